@@ -1,0 +1,33 @@
+#pragma once
+// What the emulated PC's buses talk to. A device is mapped into the physical
+// address space (MemoryDevice) or onto I/O ports (PortDevice); offsets and
+// ports are relative to where the device was mapped.
+#include <cstdint>
+#include <span>
+
+namespace romsmith::machine {
+
+class MemoryDevice {
+public:
+    virtual ~MemoryDevice() = default;
+    virtual uint8_t Read(uint32_t offset) = 0;
+    virtual void Write(uint32_t offset, uint8_t value) = 0;
+    // Block transfers; the default issues single accesses in ascending order.
+    // A device in a plain read state may answer a block read with memcpy.
+    virtual void ReadBlock(uint32_t offset, std::span<uint8_t> into) {
+        for (size_t i = 0; i < into.size(); ++i) into[i] = Read(offset + uint32_t(i));
+    }
+    virtual void WriteBlock(uint32_t offset, std::span<const uint8_t> from) {
+        for (size_t i = 0; i < from.size(); ++i) Write(offset + uint32_t(i), from[i]);
+    }
+};
+
+class PortDevice {
+public:
+    virtual ~PortDevice() = default;
+    // port is the absolute port number; width is 1, 2 or 4 bytes.
+    virtual uint32_t In(uint16_t port, unsigned width) = 0;
+    virtual void Out(uint16_t port, uint32_t value, unsigned width) = 0;
+};
+
+}  // namespace romsmith::machine

@@ -1,0 +1,107 @@
+#pragma once
+// The one interface through which the program reaches a PC: what a real-mode
+// DOS program had at hand (ports, physical memory, the processor, firmware and
+// DOS services). The emulated PC and the native backend stand behind it; the
+// platform services are written on top of it and nothing else.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/addresses.h"
+
+namespace romsmith {
+
+// Register image for software interrupts and far calls into firmware.
+struct CpuRegs {
+    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0, esi = 0, edi = 0;
+    uint16_t ds = 0, es = 0;
+    bool carry = false;
+
+    uint16_t ax() const { return uint16_t(eax); }
+    uint8_t al() const { return uint8_t(eax); }
+    uint8_t ah() const { return uint8_t(eax >> 8); }
+    uint16_t bx() const { return uint16_t(ebx); }
+    uint16_t cx() const { return uint16_t(ecx); }
+    uint16_t dx() const { return uint16_t(edx); }
+    void set_ax(uint16_t v) { eax = (eax & 0xFFFF0000u) | v; }
+    void set_bx(uint16_t v) { ebx = (ebx & 0xFFFF0000u) | v; }
+    void set_cx(uint16_t v) { ecx = (ecx & 0xFFFF0000u) | v; }
+    void set_dx(uint16_t v) { edx = (edx & 0xFFFF0000u) | v; }
+};
+
+struct CpuidResult {
+    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
+};
+
+class Machine {
+public:
+    virtual ~Machine() = default;
+
+    // --- I/O ports --------------------------------------------------------
+    virtual uint8_t In8(Port port) = 0;
+    virtual uint16_t In16(Port port) = 0;
+    virtual uint32_t In32(Port port) = 0;
+    virtual void Out8(Port port, uint8_t value) = 0;
+    virtual void Out16(Port port, uint16_t value) = 0;
+    virtual void Out32(Port port, uint32_t value) = 0;
+
+    // --- Physical memory (32-bit linear addresses) ------------------------
+    virtual uint8_t Read8(PhysAddr address) = 0;
+    virtual void Write8(PhysAddr address, uint8_t value) = 0;
+    // Block forms: a backend moves host-backed memory with memcpy/memcmp.
+    // Device memory (a flash chip) takes a block as one transfer, with the
+    // same effect as the single-byte accesses in ascending order.
+    virtual void ReadBlock(PhysAddr source, std::span<uint8_t> into) = 0;
+    virtual void WriteBlock(PhysAddr destination, std::span<const uint8_t> from) = 0;
+    virtual void Copy(PhysAddr source, PhysAddr destination, uint32_t count) = 0;
+    virtual void Fill(PhysAddr destination, uint32_t count, uint8_t value) = 0;
+    // True when all count bytes are equal (count 0: equal).
+    virtual bool Compare(PhysAddr first, PhysAddr second, uint32_t count) = 0;
+
+    // --- Processor ----------------------------------------------------------
+    virtual bool InterruptsEnabled() = 0;
+    virtual void DisableInterrupts() = 0;  // CLI
+    virtual void EnableInterrupts() = 0;   // STI
+    // Writes value into FLAGS/EFLAGS and returns what reads back: bits the
+    // processor does not implement do not stay set (286/386/ID-bit tests).
+    virtual uint32_t LoadFlags(uint32_t value) = 0;
+    virtual uint32_t ReadFlags() = 0;
+    virtual CpuidResult Cpuid(uint32_t leaf) = 0;
+    virtual uint64_t ReadTimeStampCounter() = 0;
+    // Protection-enable bit of the machine status word (set in protected or
+    // virtual-8086 mode).
+    virtual bool ProtectionEnabled() = 0;
+    // The short protected-mode switch that loads ES with a 4 GB limit (on) or
+    // the ordinary 64 KB limit (off). Physical memory above 1 MB is reachable
+    // only while the 4 GB limit is loaded.
+    virtual void LoadFlatDataSegment(bool four_gigabyte_limit) = 0;
+    virtual uint32_t ReadCr0() = 0;
+    virtual void WriteCr0(uint32_t value) = 0;
+    virtual void WriteBackAndInvalidateCaches() = 0;  // WBINVD
+
+    // --- Busy waits ---------------------------------------------------------
+    // The decrement-until-zero calibration loop run for that many iterations.
+    virtual void RunDelayLoop(uint32_t iterations) = 0;
+    // Spin reading the time-stamp counter until it is at least target.
+    virtual void SpinUntilTimeStamp(uint64_t target) = 0;
+    // The run-time library's calibrated millisecond wait.
+    virtual void WaitMilliseconds(uint16_t milliseconds) = 0;
+
+    // --- Firmware and DOS services -------------------------------------------
+    // A software interrupt (INT vector) with the given registers; returns the
+    // registers as the handler leaves them. Vectors: 10h video, 13h disk,
+    // 16h keyboard BIOS (AMI flash interface), 21h DOS, 2Fh multiplex.
+    virtual CpuRegs Interrupt(uint8_t vector, CpuRegs regs) = 0;
+    // A far call into firmware or a driver (XMS entry, BIOS flash routines).
+    virtual CpuRegs FarCall(uint16_t segment, uint16_t offset, CpuRegs regs) = 0;
+    // Opening a DOS character device by name (EMMXXXX0); true when it opens.
+    virtual bool OpenDosDevice(std::string_view name) = 0;
+
+    // Ctrl-Break was pressed (the keyboard BIOS noticed); cleared by reading.
+    virtual bool TakeCtrlBreak() = 0;
+
+    // The processor's reset entry (FFFF:0000). Does not return.
+    [[noreturn]] virtual void Restart() = 0;
+};
+
+}  // namespace romsmith
