@@ -18,6 +18,7 @@ public:
     void Write(std::string_view text);
     void WriteLine(std::string_view text);
     void Flush();
+    bool IsScreen() const { return console_ != nullptr; }
 
 private:
     Console* console_ = nullptr;

@@ -52,13 +52,11 @@ void CommandLine::ShowBanner() {
 }
 
 void CommandLine::Read(const std::vector<std::string>& words) {
-    // A blank written to standard output moves the cursor only when
-    // standard output is the screen.
+    // Paging only makes sense when standard output is the screen. The test
+    // asks the binding instead of writing a probe blank, which would land in
+    // a redirected listing.
     Console& console = output_.Screen();
-    int column = console.WhereX();
-    output_.Out().Write(" ");
-    output_.Out().Flush();
-    output_.SetPagingDisabled(console.WhereX() == column);
+    output_.SetPagingDisabled(!output_.Out().IsScreen());
 
     console.ClearScreen();
     ShowBanner();
@@ -113,7 +111,8 @@ void CommandLine::ShowHelp() {
 }
 
 void CommandLine::ShowChipList() {
-    if (actions_.list_chips) actions_.list_chips();
+    bool completed = actions_.list_chips ? actions_.list_chips() : true;
+    if (!completed && actions_.flush_keyboard) actions_.flush_keyboard();
     output_.Exits().End(exit_code::kSuccess);
 }
 

@@ -18,7 +18,7 @@ std::string NormalizeOption(std::string_view word);
 
 // The actions of the options that act while the command line is read.
 struct CommandLineActions {
-    std::function<void()> list_chips;  // writes the chip list lines
+    std::function<bool()> list_chips;  // writes the chip list; false when stopped
     std::function<void(const std::string& name)> save_cmos;
     std::function<void(const std::string& name)> restore_cmos;
     std::function<void()> clear_cmos;

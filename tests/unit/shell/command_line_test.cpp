@@ -18,7 +18,10 @@ struct StartRun {
 
     explicit StartRun(std::vector<std::string> words, bool redirected = false) : f(redirected) {
         CommandLineActions actions;
-        actions.list_chips = [this] { ++chip_lists; };
+        actions.list_chips = [this] {
+            ++chip_lists;
+            return true;
+        };
         actions.save_cmos = [this](const std::string& n) { cmos_calls.push_back("S:" + n); };
         actions.restore_cmos = [this](const std::string& n) { cmos_calls.push_back("R:" + n); };
         actions.clear_cmos = [this] { cmos_calls.push_back("C"); };
