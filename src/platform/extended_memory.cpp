@@ -1,8 +1,8 @@
 #include "platform/extended_memory.h"
 
-#include <cstdio>
+#include "platform/conversions.h"
+
 #include <limits>
-#include <string>
 #include <utility>
 
 namespace romsmith {
@@ -34,16 +34,10 @@ constexpr PhysAddr kWrapHigh = RealModeAddress(0xFFFF, 0x0010);
 constexpr uint32_t kOneMegabyte = 0x100000;
 constexpr uint32_t kPageSize = 0x1000;
 
-std::string HexLong(uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
 }  // namespace
 
-ExtendedMemory::ExtendedMemory(HardwareAccess& hardware, LogSink log)
-    : hardware_(hardware), machine_(hardware.machine()), log_(std::move(log)) {}
+ExtendedMemory::ExtendedMemory(HardwareAccess& hardware, LogSink log, ExitChain* exit_chain)
+    : hardware_(hardware), machine_(hardware.machine()), log_(std::move(log)), exit_chain_(exit_chain) {}
 
 CpuRegs ExtendedMemory::CallXms(uint8_t function, uint16_t dx) {
     CpuRegs regs;
@@ -72,6 +66,7 @@ void ExtendedMemory::InitExtendedMemory() {
             if (allocated.ax() == 1) {
                 state_.XmsHandle = allocated.dx();
                 state_.XmsBlockHeld = true;
+                ArrangeRelease();
                 const CpuRegs locked = CallXms(kXmsLock, state_.XmsHandle);
                 if (locked.ax() == 1) {
                     state_.ExtendedNext = uint32_t(locked.dx()) << 16 | locked.bx();
@@ -83,6 +78,14 @@ void ExtendedMemory::InitExtendedMemory() {
         }
     }
     if (IsA20Disabled()) state_.ExtendedFree = ExtendedMemoryState::kUnreachable;
+}
+
+void ExtendedMemory::ArrangeRelease() {
+    // Once only: the exit procedures added after it (the shell's exit
+    // handler) then run before it, also after a restart.
+    if (release_arranged_ || exit_chain_ == nullptr) return;
+    release_arranged_ = true;
+    exit_chain_->Add([this] { ReleaseExtendedMemory(); });
 }
 
 void ExtendedMemory::EnableA20WithoutDriver() {

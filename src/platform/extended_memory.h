@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/addresses.h"
+#include "platform/exit_chain.h"
 #include "platform/hardware_access.h"
 
 namespace romsmith {
@@ -40,8 +41,10 @@ public:
     // Attempts to switch A20 on without an XMS driver.
     static constexpr int kA20Attempts = 3;
 
-    // log receives the texts of log lines (time stamps are the log's business).
-    ExtendedMemory(HardwareAccess& hardware, LogSink log);
+    // log receives the texts of log lines (time stamps are the log's
+    // business). Once an XMS block is held, ReleaseExtendedMemory is added to
+    // exit_chain (when given) so the block returns to the driver at the end.
+    ExtendedMemory(HardwareAccess& hardware, LogSink log, ExitChain* exit_chain = nullptr);
 
     // Finds the XMS driver and takes its largest block, or switches A20 on
     // itself; sets ExtendedFree to -1 when memory above 1 MB stays out of
@@ -56,9 +59,9 @@ public:
     // Physical address of a new block of at least size bytes; 0 when there
     // is no room. Blocks are never freed individually.
     [[nodiscard]] uint32_t AllocateMemoryBlock(uint32_t size);
-    // Returns the XMS block; does nothing unless one is held. The owner runs
-    // it at the end of the program, after its own exit handler, and before a
-    // restart runs InitExtendedMemory again.
+    // Returns the XMS block; does nothing unless one is held. Runs from the
+    // exit chain at the end, and is called before a restart runs
+    // InitExtendedMemory again.
     void ReleaseExtendedMemory();
     // True when addresses wrap at 1 MB.
     [[nodiscard]] bool IsA20Disabled();
@@ -71,10 +74,13 @@ private:
     void EnableA20ThroughPort92();
     void EnableA20ThroughController();
     bool WaitForControllerStatus(uint8_t bit, bool set);
+    void ArrangeRelease();
 
     HardwareAccess& hardware_;
     Machine& machine_;
     LogSink log_;
+    ExitChain* exit_chain_;
+    bool release_arranged_ = false;
     ExtendedMemoryState state_;
 };
 
