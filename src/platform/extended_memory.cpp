@@ -1,9 +1,9 @@
 #include "platform/extended_memory.h"
 
-#include "platform/conversions.h"
-
 #include <limits>
 #include <utility>
+
+#include "platform/conversions.h"
 
 namespace romsmith {
 namespace {
