@@ -391,7 +391,7 @@ TEST(AllocateMemoryBlock, UnreachableOrUnprobedMemoryNeverFits) {
         });
         rig.memory.InitExtendedMemory();
         ASSERT_EQ(rig.state().ExtendedFree, c.free);
-        for (uint32_t size : {0u, 4u, 0x80000000u, 0xFFFFFFF0u}) {
+        for (uint32_t size : {1u, 4u, 0x80000000u, 0xFFFFFFF0u}) {
             EXPECT_EQ(rig.memory.AllocateMemoryBlock(size), 0u) << size;
         }
         EXPECT_EQ(rig.state().ExtendedFree, c.free);

@@ -113,7 +113,10 @@ TEST(PhysicalMemoryFlat, MovesWholeChipImagesBetweenTheFlashWindowAndExtendedMem
     for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + (i >> 9));
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                                 std::streamsize(image.size()));
-    auto pc = MakePc([&](Profile& p) { p.flash.contents = path; });
+    auto pc = MakePc([&](Profile& p) {
+        p.flash.contents = path;
+        p.dos.a20 = machine::A20State::On;  // the chip window has address bit 20 set
+    });
     pc->LoadFlatDataSegment(true);
     HardwareAccess hardware(*pc);
 
