@@ -1,7 +1,5 @@
 #include "machine/profile_loader.h"
 
-#include "machine/bios_image.h"
-
 #include <toml++/toml.h>
 
 #include <array>
@@ -12,6 +10,8 @@
 #include <span>
 #include <utility>
 #include <vector>
+
+#include "machine/bios_image.h"
 
 namespace romsmith::machine {
 namespace {
@@ -224,8 +224,8 @@ public:
         if (value == nullptr) return WrongType(name, "an integer", node);
         const int64_t v = value->get();
         if (v < range.low || v > range.high) {
-            const std::string low = range.hex ? Hex(uint64_t(range.low)) : std::to_string(range.low);
-            const std::string high = range.hex ? Hex(uint64_t(range.high)) : std::to_string(range.high);
+            const std::string low = range.hex ? Hex(uint64_t(range.low), 2) : std::to_string(range.low);
+            const std::string high = range.hex ? Hex(uint64_t(range.high), 2) : std::to_string(range.high);
             return Fail(name, "must be from " + low + " to " + high + " (got " + IntegerText(*value) + ")");
         }
         out = v;
