@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -162,6 +163,8 @@ std::string Kept(const std::string& s) {
     while (!t.empty() && t.back() == ' ') t.pop_back();
     return t;
 }
+
+void PrintTo(const DmiCase& c, std::ostream* out) { *out << c.what; }
 
 class DmiTables : public ::testing::TestWithParam<DmiCase> {};
 

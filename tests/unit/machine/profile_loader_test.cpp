@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace romsmith::machine {
@@ -436,6 +437,8 @@ const Refusal kRefusals[] = {
      "machine.toml: gate[0].kind: a \"superio\" gate needs a [superio] table"},
 };
 
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.what; }
+
 class ProfileRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ProfileRefusal, IsOneLineNamingFileKeyAndProblem) {
@@ -487,6 +490,8 @@ struct Sample {
     std::string_view file;
     std::function<bool(const Profile&)> differs;  // what sets it apart from the defaults
 };
+
+void PrintTo(const Sample& s, std::ostream* out) { *out << s.file; }
 
 class SampleMachine : public ::testing::TestWithParam<Sample> {};
 
