@@ -74,6 +74,9 @@ TEST(CmosReadOnlyRegister, ClearEndsWithMessage24AndRestoreReportsMessage26) {
     Sandbox box;
     fs::path profile = CopyMachine(box, "readonly-cmos");
     fs::path cmos_file = profile.parent_path() / "readonly-cmos.cmos.bin";
+    std::string start(128, '\0');
+    for (size_t i = 0; i < start.size(); ++i) start[i] = char(i | 1);  // no register holds 00h
+    WriteFile(cmos_file, start);
     fs::path dump = box.Root() / "s.txt";
     ASSERT_EQ(box.Run(On(profile, {"-CMOSS", "a.cmo"})).exit_code, 0);
 
@@ -92,7 +95,7 @@ TEST(CmosReadOnlyRegister, ClearEndsWithMessage24AndRestoreReportsMessage26) {
     std::string pattern(114, '\0');
     for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = char(0x80 + i);
     WriteFile(box.Work() / "p.cmo", pattern);
-    Result restore = box.Run(On(profile, {"-LOG", "-CMOSR", "p.cmo", "--screen-trace=" + dump.string()}));
+    Result restore = box.Run(On(profile, {"-LOG", "-CMOSR", "p.cmo", "--screen-dump=" + dump.string()}));
     EXPECT_EQ(restore.exit_code, 1) << "a restore that could not write every register is not a success";
     cmos = ReadFile(cmos_file);
     for (size_t r = 14; r < 128; ++r) {
@@ -139,13 +142,12 @@ TEST(CmosBadInput, FullDiskKeepsTheEarlierBackup) {
     WriteFile(disk / "fill", std::string(64 * 1024, 'F'));
     std::string state = ReadFile(box.DefaultMachine() / "cmos.bin");
     fs::path dump = box.Root() / "s.txt";
-    Result run = box.Run({"-CMOSS", "disk/good.cmo", "--screen-trace=" + dump.string()});
+    Result run = box.Run({"-CMOSS", "disk/good.cmo", "--screen-dump=" + dump.string()});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(ReadFile(disk / "good.cmo"), std::string(114, 'G')) << "the earlier backup is untouched";
     std::string screens = ReadFile(dump);
-    EXPECT_TRUE(screens.find("Disk full.") != std::string::npos ||
-                screens.find("Unable to create file disk/good.cmo !") != std::string::npos ||
-                ReadFile(box.Root() / "stderr").size() > 0)
+    EXPECT_TRUE(screens.find("Unable to write file!") != std::string::npos ||
+                screens.find("Unable to create file disk/good.cmo !") != std::string::npos)
         << screens;
     size_t entries = 0;
     for (const auto& e : fs::directory_iterator(disk)) {

@@ -14,7 +14,7 @@ TEST(Terminal, ChipListPausesAtMoreAndStopsOnQ) {
     ASSERT_TRUE(session.WaitFor("-- More --")) << session.Screen();
     std::string first_page = session.Screen();
     EXPECT_NE(first_page.find("List of supported flash chips"), std::string::npos) << first_page;
-    EXPECT_NE(first_page.find("  8901 - Intel"), std::string::npos) << first_page;
+    EXPECT_NE(first_page.find("  8914 - Intel 28F320J5/5V"), std::string::npos) << first_page;
 
     session.Keys("Space");
     ASSERT_TRUE(session.WaitFor("-- More --")) << session.Screen();
