@@ -265,17 +265,28 @@ uint64_t EmulatedPc::ReadTimeStampCounter() {
         faults_.Record("RDTSC on a processor without a time-stamp counter");
         return 0;
     }
-    return MulDiv(clock_.Now(), std::max<uint32_t>(profile_.cpu.mhz, 1),
-                  VirtualClock::kPerMicrosecond);
+    return ClocksAt(clock_.Now());
 }
 
 // --- Waits ------------------------------------------------------------------
 
+uint64_t EmulatedPc::ClocksAt(Picoseconds t) const {
+    return MulDiv(t, std::max<uint32_t>(profile_.cpu.mhz, 1), VirtualClock::kPerMicrosecond);
+}
+
+Picoseconds EmulatedPc::ClockStart(uint64_t clocks) const {
+    const uint64_t mhz = std::max<uint32_t>(profile_.cpu.mhz, 1);
+    const unsigned __int128 scaled = (unsigned __int128)clocks * VirtualClock::kPerMicrosecond;
+    return Picoseconds((scaled + mhz - 1) / mhz);
+}
+
 void EmulatedPc::RunDelayLoop(uint32_t iterations) {
     const Picoseconds started = clock_.Now();
     // One processor clock per iteration of the decrement-until-zero loop.
-    clock_.Advance(MulDiv(iterations, VirtualClock::kPerMicrosecond,
-                          std::max<uint32_t>(profile_.cpu.mhz, 1)));
+    // The loop ends at the first instant of its last clock, so a loop that
+    // starts on a clock edge ends on one and the time-stamp counter has
+    // moved by exactly the count.
+    clock_.AdvanceTo(ClockStart(ClocksAt(started) + iterations));
     AfterWait(started);
 }
 
@@ -283,13 +294,9 @@ void EmulatedPc::SpinUntilTimeStamp(uint64_t target) {
     const Picoseconds started = clock_.Now();
     if (!cpu_.HasTimeStampCounter()) {
         faults_.Record("RDTSC on a processor without a time-stamp counter");
-        AfterWait(started);
-        return;
+    } else {
+        clock_.AdvanceTo(ClockStart(target));
     }
-    // The first instant at which the counter has reached target.
-    const uint64_t mhz = std::max<uint32_t>(profile_.cpu.mhz, 1);
-    const unsigned __int128 scaled = (unsigned __int128)target * VirtualClock::kPerMicrosecond;
-    clock_.AdvanceTo(Picoseconds((scaled + mhz - 1) / mhz));
     AfterWait(started);
 }
 

@@ -173,6 +173,10 @@ private:
 
     bool Reachable(uint32_t address, uint64_t count, const char* what);
     void AfterWait(VirtualClock::Picoseconds started);
+    // Processor clocks (= time-stamp counter ticks) elapsed at t, and the
+    // first instant at which that many have elapsed.
+    uint64_t ClocksAt(VirtualClock::Picoseconds t) const;
+    VirtualClock::Picoseconds ClockStart(uint64_t clocks) const;
 
     Profile profile_;
     VirtualClock clock_;
