@@ -234,14 +234,17 @@ TEST(KeyboardReadKey, CtrlBreakWhileWaitingCallsTheBreakHandler) {
     EXPECT_EQ(reader.breaks, 1);
 }
 
-TEST(KeyboardReadKey, BreakHandlerThatReturnsLetsTheWaitGoOn) {
+TEST(KeyboardReadKey, BreakHandlerThatReturnsEndsTheWaitWithEscape) {
+    // A held break must not leave the reader waiting for keys that may
+    // never come (the key script has ended).
     ScanReplayMachine machine({{0, 0x9E}, {1'000'000, 0x1E}});
     machine.ctrl_break_at_poll = 10;
     HardwareAccess hardware(machine);
     int breaks = 0;
     Keyboard keyboard(hardware, [&] { ++breaks; });
-    EXPECT_EQ(keyboard.ReadKey(), 'a');
+    EXPECT_EQ(keyboard.ReadKey(), Keyboard::kEscape);
     EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(keyboard.ReadKey(), 'a') << "the next call waits as usual";
 }
 
 TEST(KeyboardReadKey, PollLimitEndsAWaitOnAPortThatNeverChanges) {
