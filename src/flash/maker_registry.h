@@ -34,6 +34,8 @@ public:
 
     // The entry that accepted the known chip, or nullptr when none is known.
     const MakerEntry* Current() const;
+    // No chip is known any more (a detection that found nothing).
+    void ClearCurrent() { current_.reset(); }
 
     // Called with each accepted (maker code, device code, chip); returning
     // false ends the walk.

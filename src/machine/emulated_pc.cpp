@@ -106,7 +106,79 @@ std::string EmulatedPc::Load() {
     const uint32_t flash_size = uint32_t(flash.size());
     flash_rom_ = std::make_unique<RomDevice>(std::move(flash));
     memory_.MapDevice(uint32_t(0x100000000ull - flash_size), flash_size, *flash_rom_);
+
+    if (std::string error = LoadCmos(); !error.empty()) return error;
+    SetUpDevices();
+    SetUpBiosDataArea();
     return {};
+}
+
+std::string EmulatedPc::LoadCmos() {
+    const CmosProfile& cmos = profile_.cmos;
+    if (cmos.size != 64 && cmos.size != 128 && cmos.size != 256) {
+        return profile_.file.string() + ": [cmos] size " + std::to_string(cmos.size) +
+               " is not 64, 128 or 256";
+    }
+    std::vector<uint8_t> contents(cmos.size, 0);
+    if (!cmos.contents.empty()) {
+        FileContents loaded = LoadOrCreate(cmos.contents, cmos.size, 0x00, cmos.size);
+        if (!loaded.ok()) return loaded.error;
+        contents = std::move(loaded.bytes);
+    }
+    cmos_ = std::make_unique<CmosRtc>(cmos.size, std::move(contents), cmos.read_only,
+                                      cmos.contents);
+    return {};
+}
+
+void EmulatedPc::SetUpDevices() {
+    auto reset = [this] { Restart(); };
+    a20_ = std::make_unique<A20Gate>(profile_.dos.a20, [this](bool on) { memory_.SetA20(on); });
+    port92_ = std::make_unique<SystemControlPortA>(*a20_, reset);
+    pit_ = std::make_unique<PitSpeaker>(clock_);
+    kbc_ = std::make_unique<KeyboardController>(clock_, *a20_, reset, ctrl_break_);
+    ports_.Map(0x40, 0x43, *pit_);
+    ports_.Map(0x61, 0x61, *pit_);
+    ports_.Map(0x60, 0x60, *kbc_);
+    ports_.Map(0x64, 0x64, *kbc_);
+    ports_.Map(0x70, 0x71, *cmos_);
+    if (cmos_->Size() == 256) ports_.Map(0x72, 0x73, *cmos_);
+    ports_.Map(0x92, 0x92, *port92_);
+    persistent_.push_back(cmos_.get());
+
+    if (profile_.dos.xms) {
+        // The pool starts above the high memory area, which DOS holds.
+        const uint64_t room_kb =
+            extended_bytes_ > kHighMemoryArea ? (extended_bytes_ - kHighMemoryArea) / 1024 : 0;
+        xms_ = std::make_unique<XmsDriver>(
+            memory_, *a20_, uint32_t(kExtendedBase + kHighMemoryArea),
+            uint32_t(std::min<uint64_t>(profile_.dos.xms_free_kb, room_kb)));
+    }
+    dos_ = std::make_unique<DosServices>(profile_.dos, memory_);
+}
+
+void EmulatedPc::SetUpBiosDataArea() {
+    auto word = [this](uint32_t address, uint16_t value) {
+        conventional_[address] = uint8_t(value);
+        conventional_[address + 1] = uint8_t(value >> 8);
+    };
+    word(0x410, 0x0023);  // equipment: one floppy, FPU, 80x25 colour
+    word(0x413, 640);     // conventional memory in KB
+    conventional_[0x417] = 0;  // shift states
+    conventional_[0x418] = 0;
+    word(0x41A, 0x001E);  // keyboard buffer head and tail: empty
+    word(0x41C, 0x001E);
+    conventional_[0x449] = 0x03;  // video mode
+    word(0x44A, 80);              // columns
+    word(0x463, 0x03D4);          // CRT controller port
+    word(0x480, 0x001E);          // keyboard buffer start and end
+    word(0x482, 0x003E);
+    conventional_[0x484] = 24;  // rows - 1
+    if (profile_.dos.xms) {
+        // The driver's hookable entry: a short jump over three NOPs.
+        const uint32_t entry = uint32_t(XmsDriver::kEntrySegment) * 16 + XmsDriver::kEntryOffset;
+        const uint8_t stub[] = {0xEB, 0x03, 0x90, 0x90, 0x90, 0xCB};
+        std::memcpy(&conventional_[entry], stub, sizeof stub);
+    }
 }
 
 // --- Ports ------------------------------------------------------------------
@@ -193,17 +265,28 @@ uint64_t EmulatedPc::ReadTimeStampCounter() {
         faults_.Record("RDTSC on a processor without a time-stamp counter");
         return 0;
     }
-    return MulDiv(clock_.Now(), std::max<uint32_t>(profile_.cpu.mhz, 1),
-                  VirtualClock::kPerMicrosecond);
+    return ClocksAt(clock_.Now());
 }
 
 // --- Waits ------------------------------------------------------------------
 
+uint64_t EmulatedPc::ClocksAt(Picoseconds t) const {
+    return MulDiv(t, std::max<uint32_t>(profile_.cpu.mhz, 1), VirtualClock::kPerMicrosecond);
+}
+
+Picoseconds EmulatedPc::ClockStart(uint64_t clocks) const {
+    const uint64_t mhz = std::max<uint32_t>(profile_.cpu.mhz, 1);
+    const unsigned __int128 scaled = (unsigned __int128)clocks * VirtualClock::kPerMicrosecond;
+    return Picoseconds((scaled + mhz - 1) / mhz);
+}
+
 void EmulatedPc::RunDelayLoop(uint32_t iterations) {
     const Picoseconds started = clock_.Now();
     // One processor clock per iteration of the decrement-until-zero loop.
-    clock_.Advance(MulDiv(iterations, VirtualClock::kPerMicrosecond,
-                          std::max<uint32_t>(profile_.cpu.mhz, 1)));
+    // The loop ends at the first instant of its last clock, so a loop that
+    // starts on a clock edge ends on one and the time-stamp counter has
+    // moved by exactly the count.
+    clock_.AdvanceTo(ClockStart(ClocksAt(started) + iterations));
     AfterWait(started);
 }
 
@@ -211,13 +294,9 @@ void EmulatedPc::SpinUntilTimeStamp(uint64_t target) {
     const Picoseconds started = clock_.Now();
     if (!cpu_.HasTimeStampCounter()) {
         faults_.Record("RDTSC on a processor without a time-stamp counter");
-        AfterWait(started);
-        return;
+    } else {
+        clock_.AdvanceTo(ClockStart(target));
     }
-    // The first instant at which the counter has reached target.
-    const uint64_t mhz = std::max<uint32_t>(profile_.cpu.mhz, 1);
-    const unsigned __int128 scaled = (unsigned __int128)target * VirtualClock::kPerMicrosecond;
-    clock_.AdvanceTo(Picoseconds((scaled + mhz - 1) / mhz));
     AfterWait(started);
 }
 
@@ -260,13 +339,16 @@ CpuRegs EmulatedPc::Interrupt(uint8_t vector, CpuRegs regs) {
     if (auto it = interrupt_handlers_.find(vector); it != interrupt_handlers_.end()) {
         return it->second(regs);
     }
-    return regs;
+    return dos_->Interrupt(vector, regs);
 }
 
 CpuRegs EmulatedPc::FarCall(uint16_t segment, uint16_t offset, CpuRegs regs) {
     const uint32_t key = uint32_t(segment) << 16 | offset;
     if (auto it = far_call_handlers_.find(key); it != far_call_handlers_.end()) {
         return it->second(regs);
+    }
+    if (xms_ && segment == XmsDriver::kEntrySegment && offset == XmsDriver::kEntryOffset) {
+        return xms_->Call(regs);
     }
     char text[64];
     std::snprintf(text, sizeof text, "far call to %04X:%04X, where no code answers", segment,
@@ -337,7 +419,15 @@ MemoryDevice& EmulatedPc::FlashRom() { return *flash_rom_; }
 
 // --- Host side --------------------------------------------------------------
 
-void EmulatedPc::SetKeySource(KeySource* source) { key_source_ = source; }
+void EmulatedPc::SetKeySource(KeySource* source) { kbc_->SetKeySource(source); }
+
+void EmulatedPc::SetSpeakerListener(std::function<void(const SpeakerEvent&)> listener) {
+    pit_->SetListener(std::move(listener));
+}
+
+void EmulatedPc::SetLocalTimeSource(std::function<LocalTime()> source) {
+    dos_->SetLocalTimeSource(std::move(source));
+}
 
 void EmulatedPc::SetTrace(std::ostream* out) {
     trace_.SetOutput(out);

@@ -22,17 +22,23 @@
 #include <string>
 #include <vector>
 
+#include "machine/a20_gate.h"
 #include "machine/address_space.h"
 #include "machine/bus_device.h"
 #include "machine/bus_trace.h"
+#include "machine/cmos_rtc.h"
 #include "machine/cpu_model.h"
+#include "machine/dos_services.h"
 #include "machine/fault_log.h"
 #include "machine/key_source.h"
+#include "machine/keyboard_controller.h"
 #include "machine/persistent_device.h"
+#include "machine/pit_speaker.h"
 #include "machine/port_bus.h"
 #include "machine/profile.h"
 #include "machine/state_file.h"
 #include "machine/virtual_clock.h"
+#include "machine/xms_driver.h"
 #include "platform/machine.h"
 
 namespace romsmith::machine {
@@ -130,6 +136,11 @@ public:
     // Called when the program asks for a restart; it must not return (the
     // host saves the state and ends the process). Default: abort.
     void SetRestartHandler(RestartHandler handler) { restart_ = std::move(handler); }
+    // Told when the speaker starts and stops sounding (the host rings the
+    // terminal bell).
+    void SetSpeakerListener(std::function<void(const SpeakerEvent&)> listener);
+    // Where DOS date and time come from; default the host's local clock.
+    void SetLocalTimeSource(std::function<LocalTime()> source);
     // Pace every wait to the wall clock.
     void SetRealtime(bool realtime);
     // Writes the CMOS contents and every persistent device back to their
@@ -147,13 +158,25 @@ public:
     // can be placed before the program runs.
     std::span<uint8_t> BiosSegment() { return bios_segment_; }
     bool A20Enabled() const { return memory_.A20(); }
+    std::vector<Tone> Tones() const { return pit_->Tones(); }
+    const CmosRtc& Cmos() const { return *cmos_; }
+    const XmsDriver* Xms() const { return xms_.get(); }
+    const DosServices& Dos() const { return *dos_; }
+    uint16_t CursorShape() const { return dos_->CursorShape(); }
 
 private:
     explicit EmulatedPc(const Profile& profile);
     std::string Load();
+    std::string LoadCmos();
+    void SetUpDevices();
+    void SetUpBiosDataArea();
 
     bool Reachable(uint32_t address, uint64_t count, const char* what);
     void AfterWait(VirtualClock::Picoseconds started);
+    // Processor clocks (= time-stamp counter ticks) elapsed at t, and the
+    // first instant at which that many have elapsed.
+    uint64_t ClocksAt(VirtualClock::Picoseconds t) const;
+    VirtualClock::Picoseconds ClockStart(uint64_t clocks) const;
 
     Profile profile_;
     VirtualClock clock_;
@@ -170,13 +193,19 @@ private:
     size_t extended_bytes_ = 0;
 
     std::unique_ptr<MemoryDevice> flash_rom_;
+    std::unique_ptr<A20Gate> a20_;
+    std::unique_ptr<SystemControlPortA> port92_;
+    std::unique_ptr<PitSpeaker> pit_;
+    std::unique_ptr<KeyboardController> kbc_;
+    std::unique_ptr<CmosRtc> cmos_;
+    std::unique_ptr<XmsDriver> xms_;
+    std::unique_ptr<DosServices> dos_;
     std::vector<std::unique_ptr<MemoryDevice>> owned_memory_devices_;
     std::vector<std::unique_ptr<PortDevice>> owned_port_devices_;
     std::vector<PersistentDevice*> persistent_;
     std::map<uint8_t, InterruptHandler> interrupt_handlers_;
     std::map<uint32_t, InterruptHandler> far_call_handlers_;
 
-    KeySource* key_source_ = nullptr;
     std::atomic<bool> ctrl_break_{false};
     std::unique_ptr<std::ofstream> trace_file_;
     RestartHandler restart_;
