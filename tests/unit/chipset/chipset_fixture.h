@@ -96,6 +96,8 @@ inline GateProfile SuperIoGate(uint16_t reg, uint32_t mask, uint32_t value) {
 inline Profile BareProfile() {
     Profile p;
     p.name = "test board";
+    // The program has switched A20 on before it reaches the flash chip.
+    p.dos.a20 = machine::A20State::On;
     p.bios.dmi = false;
     p.bios.bios_vendor.clear();
     p.bios.bios_version.clear();
