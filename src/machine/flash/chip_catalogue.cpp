@@ -546,35 +546,25 @@ std::unique_ptr<FlashModel> MakeFlashModel(uint16_t jedec_id, std::vector<uint8_
         case Routine::Sst29:
         case Routine::AtmelChip: {
             JedecFlashConfig c = JedecConfigFor(*row, setup.erase_units);
-            switch (row->routine) {
-                case Routine::JedecChip:
-                case Routine::AtmelChip:
-                    c.sector_erase_command = 0;
-                    c.chip_erase_us = row->routine == Routine::AtmelChip ? 1'000'000
-                                      : maker == kWinbond                 ? 100'000
-                                                                          : 1'000'000;
-                    break;
-                case Routine::LockedJedec:
-                    setup.lock_planes = LockPlanesFor(*row, setup.erase_units);
-                    c.chip_erase = false;
-                    break;
-                case Routine::LockedWinbond:
-                case Routine::Winbond:
-                    // The small unit is the page erased by 50h; 30h erases its 64 KB sector.
-                    c.sector_erase_command = 0x50;
-                    c.block_erase_command = 0x30;
-                    c.block_erase_us = 25'000;
-                    if (row->routine == Routine::LockedWinbond) {
-                        setup.lock_planes = LockPlanesFor(*row, setup.erase_units);
-                        c.chip_erase = false;
-                    }
-                    break;
-                case Routine::Sst29:
-                    c.sector_erase_command = 0x20;
-                    c.sector_erase_us = 18'000;
-                    c.alt_program_command = 0x10;
-                    break;
-                default: break;
+            const Routine r = row->routine;
+            if (r == Routine::JedecChip || r == Routine::AtmelChip) {
+                c.sector_erase_command = 0;
+                c.chip_erase_us = r == Routine::JedecChip && maker == kWinbond ? 100'000 : 1'000'000;
+            }
+            if (r == Routine::Winbond || r == Routine::LockedWinbond) {
+                // The small unit is the page erased by 50h; 30h erases its 64 KB sector.
+                c.sector_erase_command = 0x50;
+                c.block_erase_command = 0x30;
+                c.block_erase_us = 25'000;
+            }
+            if (r == Routine::LockedJedec || r == Routine::LockedWinbond) {
+                setup.lock_planes = LockPlanesFor(*row, setup.erase_units);
+                c.chip_erase = false;  // hubs erase the whole chip only in programmer mode
+            }
+            if (r == Routine::Sst29) {
+                c.sector_erase_command = 0x20;
+                c.sector_erase_us = 18'000;
+                c.alt_program_command = 0x10;
             }
             return std::make_unique<JedecFlash>(setup, c, std::move(contents), clock);
         }
