@@ -1,0 +1,73 @@
+// Intel status-register chips: program and erase run in the chip's write
+// state machine, and the status register (bit 7 ready, 5 erase error,
+// 4 program error, 3 programming voltage low) reports the outcome.
+#include "flash/algorithms/polling.h"
+#include "flash/algorithms/shared_algorithms.h"
+#include "flash/jedec_commands.h"
+
+namespace romsmith {
+namespace {
+
+constexpr int kAttempts = 4;
+constexpr uint8_t kProgramSetup = 0x40;
+constexpr uint8_t kEraseConfirm = 0xD0;
+constexpr uint8_t kClearStatus = 0x50;
+
+constexpr uint32_t kProgramPolls = 100;
+constexpr uint32_t kProgramPollWaitUs = 10;
+constexpr uint32_t kErasePolls = 65000;
+constexpr uint32_t kErasePollWaitUs = 1000;
+
+// Ready, and neither the program error nor the voltage bit.
+constexpr bool ProgramSucceeded(uint8_t status) { return (status & 0x98) == 0x80; }
+// Ready, and none of the erase error, program error and voltage bits.
+constexpr bool EraseSucceeded(uint8_t status) { return (status & 0xB8) == 0x80; }
+
+void IntelEraseWith(ChipContext& chip, ChipOffset offset, uint8_t setup) {
+    bool erased = false;
+    for (int attempt = 0; attempt < kAttempts && !erased; ++attempt) {
+        chip.Write(offset, setup);
+        chip.Write(offset, kEraseConfirm);
+        const PollResult poll = Poll(chip, offset, kErasePolls, kErasePollWaitUs,
+                                     PollOrder::ReadThenWait, Bit7Set);
+        if (poll.BudgetUsedUp) chip.Fail(WriteStatus::EraseFailure);
+        const uint8_t status = chip.Read(offset);
+        chip.Write(offset, kClearStatus);
+        erased = EraseSucceeded(status);
+    }
+    if (!erased) chip.Fail(WriteStatus::EraseFailure);
+    ResetToReadArray(chip.Bus);
+}
+
+}  // namespace
+
+void IntelByteProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
+    for (uint32_t i = 0; i < chip.ChunkSize(); ++i) {
+        const uint8_t value = chip.SourceByte(source, i);
+        if (value == 0xFF) continue;  // erased bytes already hold it
+        const ChipOffset target = offset + i;
+        bool programmed = false;
+        for (int attempt = 0; attempt < kAttempts && !programmed; ++attempt) {
+            chip.Write(target, kProgramSetup);
+            chip.Write(target, value);
+            const PollResult poll = Poll(chip, target, kProgramPolls, kProgramPollWaitUs,
+                                         PollOrder::ReadThenWait, Bit7Set);
+            if (poll.BudgetUsedUp) chip.Fail(WriteStatus::ProgramFailure);
+            const uint8_t status = chip.Read(target);
+            chip.Write(target, kClearStatus);
+            programmed = ProgramSucceeded(status);
+        }
+        if (!programmed) {
+            ResetToReadArray(chip.Bus);
+            chip.Fail(WriteStatus::ProgramFailure);
+            return;
+        }
+    }
+    ResetToReadArray(chip.Bus);
+}
+
+void IntelBlockErase(ChipContext& chip, ChipOffset offset) { IntelEraseWith(chip, offset, 0x20); }
+
+void IntelBlockErase21(ChipContext& chip, ChipOffset offset) { IntelEraseWith(chip, offset, 0x21); }
+
+}  // namespace romsmith

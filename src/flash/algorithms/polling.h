@@ -1,0 +1,54 @@
+#pragma once
+// The bounded status loops the algorithms are built from. No loop waits for
+// a chip without a budget: a chip that never answers costs a fixed time.
+#include <cstdint>
+
+#include "flash/chip_context.h"
+
+namespace romsmith {
+
+enum class PollOrder {
+    ReadThenWait,  // read, wait, then look at what was read
+    WaitThenRead,  // wait, then read and look
+};
+
+struct PollResult {
+    uint8_t Last = 0;         // the last status read
+    bool BudgetUsedUp = false;  // every poll of the budget ran, also when the last one saw the answer
+};
+
+// Reads the status at `at` up to `budget` times with a wait beside each read
+// and stops as soon as done(status) holds.
+template <typename Done>
+PollResult Poll(ChipContext& chip, ChipOffset at, uint32_t budget, uint32_t wait_us,
+                PollOrder order, Done done) {
+    PollResult result;
+    for (uint32_t poll = 1; poll <= budget; ++poll) {
+        if (order == PollOrder::WaitThenRead) chip.Wait(wait_us);
+        result.Last = chip.Read(at);
+        if (order == PollOrder::ReadThenWait) chip.Wait(wait_us);
+        if (done(result.Last)) {
+            result.BudgetUsedUp = poll == budget;
+            return result;
+        }
+    }
+    result.BudgetUsedUp = true;
+    return result;
+}
+
+// While busy(status read at `at`) holds and fewer than max_waits waits were
+// made, waits; a chip still busy afterwards is left to the caller's check.
+template <typename Busy>
+void WaitWhile(ChipContext& chip, ChipOffset at, uint32_t max_waits, uint32_t wait_us, Busy busy) {
+    uint32_t waits = 0;
+    while (busy(chip.Read(at)) && waits < max_waits) {
+        chip.Wait(wait_us);
+        ++waits;
+    }
+}
+
+constexpr bool Bit7Set(uint8_t status) { return (status & 0x80) != 0; }
+constexpr bool SameBit7(uint8_t a, uint8_t b) { return ((a ^ b) & 0x80) == 0; }
+constexpr bool SameBit6(uint8_t a, uint8_t b) { return ((a ^ b) & 0x40) == 0; }
+
+}  // namespace romsmith

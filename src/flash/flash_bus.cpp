@@ -1,0 +1,24 @@
+#include "flash/flash_bus.h"
+
+#include <utility>
+
+namespace romsmith {
+
+FlashBus::FlashBus(HardwareAccess& hardware)
+    : hardware_(hardware), route_(std::make_unique<FlatRoute>(*this)) {}
+
+void FlashBus::Install(std::unique_ptr<FlashRoute> route) { route_ = std::move(route); }
+
+void FlatRoute::ReadBlock(ChipOffset offset, PhysAddr destination, uint32_t count) {
+    hardware_.CopyPhys(bus_.ChipBase() + offset.value, destination, count);
+}
+
+void FlatRoute::WriteBlock(PhysAddr source, ChipOffset offset, uint32_t count) {
+    hardware_.CopyPhysBytes(source, bus_.ChipBase() + offset.value, count);
+}
+
+bool FlatRoute::CompareBlock(ChipOffset offset, PhysAddr address, uint32_t count) {
+    return hardware_.ComparePhys(bus_.ChipBase() + offset.value, address, count);
+}
+
+}  // namespace romsmith

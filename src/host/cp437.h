@@ -1,0 +1,18 @@
+#pragma once
+// Code page 437, the character set of the PC text screen, as Unicode: what a
+// cell shows, including the glyphs of the control codes 00h-1Fh and 7Fh that
+// the video hardware draws (smileys, arrows, the house).
+#include <cstdint>
+#include <string>
+
+namespace romsmith::host {
+
+// The Unicode character a cell holding this code shows. 00h shows blank and
+// is given as a space; FFh is the no-break space.
+char32_t Cp437ToUnicode(uint8_t code);
+
+// Appends the UTF-8 form of the cell character to text.
+void AppendUtf8(std::string& text, uint8_t code);
+std::string Cp437ToUtf8(uint8_t code);
+
+}  // namespace romsmith::host

@@ -1,0 +1,252 @@
+#include "host/dos_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace romsmith::host {
+namespace {
+
+int OpenRetrying(const std::string& name, int flags, mode_t permissions = 0666) {
+    int descriptor;
+    do {
+        descriptor = ::open(name.c_str(), flags | O_CLOEXEC, permissions);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+// The code for a failed open: a missing name is told apart from a missing
+// folder.
+DosError OpenFailure(int error_number, std::string_view name, IoDirection direction) {
+    if (error_number == ENOENT) return DosErrorForMissing(name);
+    return DosErrorFromErrno(error_number, direction);
+}
+
+bool IsDirectory(const std::string& name) {
+    struct stat status {};
+    return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Where the replacement of name is written: the file a symbolic link points
+// to, so that the link stays a link.
+std::string ReplacementTarget(std::string_view name) {
+    std::string target(name);
+    std::error_code error;
+    if (std::filesystem::is_symlink(target, error)) {
+        std::filesystem::path resolved = std::filesystem::canonical(target, error);
+        if (!error) return resolved.string();
+    }
+    return target;
+}
+
+void SyncFolderOf(const std::string& name) {
+    std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    if (folder.empty()) folder = ".";
+    const int descriptor = OpenRetrying(folder.string(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) return;
+    // The rename is made; losing it at a power failure is all that remains,
+    // and there is nothing the program could do about that.
+    (void)::fsync(descriptor);
+    ::close(descriptor);
+}
+
+}  // namespace
+
+DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+    if (this == &other) return *this;
+    Discard();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    mode_ = std::exchange(other.mode_, FileMode::Closed);
+    name_ = std::move(other.name_);
+    temporary_name_ = std::move(other.temporary_name_);
+    target_name_ = std::move(other.target_name_);
+    write_failed_ = std::exchange(other.write_failed_, false);
+    other.name_.clear();
+    other.temporary_name_.clear();
+    other.target_name_.clear();
+    return *this;
+}
+
+DosFile::~DosFile() { Discard(); }
+
+void DosFile::Discard() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    if (mode_ == FileMode::Replace && !temporary_name_.empty()) ::unlink(temporary_name_.c_str());
+    descriptor_ = -1;
+    mode_ = FileMode::Closed;
+    name_.clear();
+    temporary_name_.clear();
+    target_name_.clear();
+    write_failed_ = false;
+}
+
+DosError DosFileLayer::Note(DosError error) {
+    if (pending_ == kDosOk) pending_ = error;
+    return error;
+}
+
+DosError DosFileLayer::TakeError() { return std::exchange(pending_, kDosOk); }
+
+DosError DosFileLayer::Open(DosFile& file, std::string_view name, FileMode mode) {
+    file.Discard();
+    const std::string path(name);
+    if (path.find('\0') != std::string::npos) return Note(kDosPathNotFound);
+
+    int flags = O_RDONLY;
+    IoDirection direction = IoDirection::Write;
+    switch (mode) {
+        case FileMode::ReadOnly:
+            direction = IoDirection::Read;
+            break;
+        case FileMode::Create: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+        case FileMode::Append: flags = O_RDWR | O_CREAT | O_APPEND; break;
+        case FileMode::Closed:
+        case FileMode::Replace: return Note(kDosGeneralFailure);
+    }
+    const int descriptor = OpenRetrying(path, flags);
+    if (descriptor < 0) return Note(OpenFailure(errno, name, direction));
+
+    // Linux opens a directory for reading; DOS refuses it.
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        return Note(kDosAccessDenied);
+    }
+    file.descriptor_ = descriptor;
+    file.mode_ = mode;
+    file.name_ = path;
+    return kDosOk;
+}
+
+DosError DosFileLayer::OpenRead(DosFile& file, std::string_view name) {
+    return Open(file, name, FileMode::ReadOnly);
+}
+
+DosError DosFileLayer::Create(DosFile& file, std::string_view name) {
+    return Open(file, name, FileMode::Create);
+}
+
+DosError DosFileLayer::OpenAppend(DosFile& file, std::string_view name) {
+    return Open(file, name, FileMode::Append);
+}
+
+DosError DosFileLayer::CreateReplacing(DosFile& file, std::string_view name) {
+    file.Discard();
+    if (name.find('\0') != std::string_view::npos) return Note(kDosPathNotFound);
+    const std::string target = ReplacementTarget(name);
+    if (IsDirectory(target)) return Note(kDosAccessDenied);
+
+    const std::filesystem::path target_path(target);
+    std::string base = target_path.filename().string();
+    if (base.empty()) return Note(DosErrorForMissing(target));
+    // Leave room in the folder entry for the marks added below.
+    if (base.size() > 200) base.resize(200);
+    const std::filesystem::path folder = target_path.parent_path();
+
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string leaf =
+            "." + base + ".romsmith-" + std::to_string(::getpid()) + "-" + std::to_string(++temporary_serial_);
+        const std::string temporary = (folder / leaf).string();
+        const int descriptor = OpenRetrying(temporary, O_RDWR | O_CREAT | O_EXCL);
+        if (descriptor < 0) {
+            if (errno == EEXIST) continue;
+            return Note(OpenFailure(errno, target, IoDirection::Write));
+        }
+        file.descriptor_ = descriptor;
+        file.mode_ = FileMode::Replace;
+        file.name_ = std::string(name);
+        file.temporary_name_ = temporary;
+        file.target_name_ = target;
+        return kDosOk;
+    }
+    return Note(kDosAccessDenied);
+}
+
+TransferResult DosFileLayer::Read(DosFile& file, std::span<uint8_t> into) {
+    if (!file.IsOpen()) return {0, Note(kDosFileNotOpen)};
+    size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t count = ::read(file.descriptor_, into.data() + done, into.size() - done);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return {done, Note(DosErrorFromErrno(errno, IoDirection::Read))};
+        }
+        if (count == 0) return {done, Note(kDosDiskReadError)};
+        done += size_t(count);
+    }
+    return {done, kDosOk};
+}
+
+TransferResult DosFileLayer::Write(DosFile& file, std::span<const uint8_t> from) {
+    if (!file.IsOpen()) return {0, Note(kDosFileNotOpen)};
+    if (file.mode_ == FileMode::ReadOnly) return {0, Note(kDosAccessDenied)};
+    size_t done = 0;
+    while (done < from.size()) {
+        const ssize_t count = ::write(file.descriptor_, from.data() + done, from.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            file.write_failed_ = true;
+            const DosError error = count < 0 ? DosErrorFromErrno(errno, IoDirection::Write) : kDosDiskFull;
+            return {done, Note(error)};
+        }
+        done += size_t(count);
+    }
+    return {done, kDosOk};
+}
+
+SizeResult DosFileLayer::Size(DosFile& file) {
+    if (!file.IsOpen()) return {0, Note(kDosFileNotOpen)};
+    struct stat status {};
+    if (::fstat(file.descriptor_, &status) != 0) return {0, Note(DosErrorFromErrno(errno, IoDirection::Read))};
+    return {uint64_t(status.st_size), kDosOk};
+}
+
+DosError DosFileLayer::Close(DosFile& file) {
+    if (!file.IsOpen()) return Note(kDosFileNotOpen);
+    const int descriptor = std::exchange(file.descriptor_, -1);
+
+    if (file.mode_ != FileMode::Replace) {
+        const IoDirection direction = file.mode_ == FileMode::ReadOnly ? IoDirection::Read : IoDirection::Write;
+        file.Discard();
+        // Linux releases the descriptor even when close is interrupted.
+        if (::close(descriptor) != 0 && errno != EINTR) return Note(DosErrorFromErrno(errno, direction));
+        return kDosOk;
+    }
+
+    if (file.write_failed_) {
+        ::close(descriptor);
+        file.Discard();
+        return kDosOk;
+    }
+    // The data must be on the disk before the name points at it, or a power
+    // failure could leave an empty file where the old one was.
+    DosError error = kDosOk;
+    if (::fsync(descriptor) != 0) error = DosErrorFromErrno(errno, IoDirection::Write);
+    if (::close(descriptor) != 0 && errno != EINTR && error == kDosOk) {
+        error = DosErrorFromErrno(errno, IoDirection::Write);
+    }
+    if (error == kDosOk && ::rename(file.temporary_name_.c_str(), file.target_name_.c_str()) != 0) {
+        error = OpenFailure(errno, file.target_name_, IoDirection::Write);
+    }
+    if (error != kDosOk) {
+        file.Discard();
+        return Note(error);
+    }
+    const std::string target = file.target_name_;
+    file.temporary_name_.clear();
+    file.Discard();
+    SyncFolderOf(target);
+    return kDosOk;
+}
+
+void DosFileLayer::Abandon(DosFile& file) { file.Discard(); }
+
+}  // namespace romsmith::host

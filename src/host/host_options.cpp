@@ -1,0 +1,93 @@
+#include "host/host_options.h"
+
+namespace romsmith::host {
+namespace {
+
+bool TakeValue(const std::string& word, const std::string& name, std::string& value) {
+    std::string prefix = name + "=";
+    if (word.compare(0, prefix.size(), prefix) != 0) return false;
+    value = word.substr(prefix.size());
+    return true;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
+    ParsedCommandLine parsed;
+    HostOptions& o = parsed.host;
+    for (const std::string& word : words) {
+        if (word.size() < 2 || word.compare(0, 2, "--") != 0) {
+            parsed.program_words.push_back(word);
+            continue;
+        }
+        std::string value;
+        auto need_value = [&](const char* name) {
+            if (value.empty() && parsed.error.empty()) parsed.error = std::string("option ") + name + " needs a value";
+        };
+        if (word == "--help") {
+            o.help = true;
+        } else if (word == "--version") {
+            o.version = true;
+        } else if (word == "--realtime") {
+            o.realtime = true;
+        } else if (TakeValue(word, "--machine", value)) {
+            need_value("--machine");
+            o.machine = value;
+        } else if (TakeValue(word, "--keys", value)) {
+            need_value("--keys");
+            o.keys = value;
+        } else if (TakeValue(word, "--screen-dump", value)) {
+            need_value("--screen-dump");
+            o.screen_dump = value;
+        } else if (TakeValue(word, "--screen-trace", value)) {
+            need_value("--screen-trace");
+            o.screen_trace = value;
+        } else if (TakeValue(word, "--trace", value)) {
+            need_value("--trace");
+            o.trace = value;
+        } else if (TakeValue(word, "--screen", value)) {
+            if (value == "terminal") {
+                o.screen = ScreenMode::Terminal;
+            } else if (value == "headless") {
+                o.screen = ScreenMode::Headless;
+            } else if (parsed.error.empty()) {
+                parsed.error = "option --screen takes terminal or headless, not '" + value + "'";
+            }
+        } else if (TakeValue(word, "--hardware", value)) {
+            if (value == "native") {
+                o.backend = Backend::Native;
+            } else if (value == "emulated") {
+                o.backend = Backend::Emulated;
+            } else if (parsed.error.empty()) {
+                parsed.error = "option --hardware takes emulated or native, not '" + value + "'";
+            }
+        } else if (parsed.error.empty()) {
+            parsed.error = "unknown option '" + word + "'";
+        }
+    }
+    return parsed;
+}
+
+std::string HostHelpText() {
+    return "Usage: romsmith [HOST OPTIONS] [-H | program options...]\n"
+           "Reads, saves and rewrites the BIOS flash ROM of a PC; by default of an\n"
+           "emulated PC whose flash and CMOS contents live in files.\n"
+           "\n"
+           "Host options:\n"
+           "  --help                 show this help and exit\n"
+           "  --version              show the version and exit\n"
+           "  --machine=PATH         run on the emulated PC described by the profile PATH\n"
+           "                         (default: the built-in machine in\n"
+           "                         $XDG_DATA_HOME/romsmith/default/)\n"
+           "  --keys=SCRIPT          feed the keyboard from SCRIPT (a file, or @ and the keys)\n"
+           "  --screen=terminal      full-screen terminal (default on a terminal)\n"
+           "  --screen=headless      no terminal drawing (default otherwise)\n"
+           "  --screen-dump=FILE     write the final screen to FILE at exit\n"
+           "  --screen-trace=FILE    append the screen to FILE at every key wait\n"
+           "  --trace=FILE           write the bus trace to FILE\n"
+           "  --realtime             pace the emulated machine's waits to the wall clock\n"
+           "\n"
+           "The program's own options (-E, -SAVE, -CHIPLIST, ...) are listed by: romsmith -H\n";
+}
+
+}  // namespace romsmith::host

@@ -1,0 +1,35 @@
+#pragma once
+// Words beginning with "--" belong to the host, not to the program's own
+// command line; they are taken out before that is read.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace romsmith::host {
+
+enum class ScreenMode { Automatic, Terminal, Headless };
+enum class Backend { Emulated, Native };
+
+struct HostOptions {
+    bool help = false;
+    bool version = false;
+    std::optional<std::string> machine;  // profile path; none: the default machine
+    std::optional<std::string> keys;     // key script file, or "@" and the script
+    ScreenMode screen = ScreenMode::Automatic;
+    std::optional<std::string> screen_dump;
+    std::optional<std::string> screen_trace;
+    std::optional<std::string> trace;
+    bool realtime = false;
+    Backend backend = Backend::Emulated;
+};
+
+struct ParsedCommandLine {
+    HostOptions host;
+    std::vector<std::string> program_words;  // what remains, in order
+    std::string error;                       // non-empty: a usage error (exit code 2)
+};
+
+[[nodiscard]] ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words);
+std::string HostHelpText();
+
+}  // namespace romsmith::host

@@ -1,0 +1,63 @@
+#pragma once
+// A key of the PC keyboard as the host feeds it to the emulated keyboard: a
+// named key, or a character typed on a US keyboard, and the set-1 scan codes
+// its press and release send.
+#include <optional>
+#include <string_view>
+
+#include "machine/key_source.h"
+
+namespace romsmith::host {
+
+enum class KeyName {
+    Character,  // a printable character (20h-7Eh), typed with Shift when needed
+    Escape,
+    Enter,
+    Tab,
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Delete,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+};
+
+struct Key {
+    KeyName name = KeyName::Character;
+    char character = 0;  // for KeyName::Character only
+
+    static Key Named(KeyName name) { return Key{name, 0}; }
+    static Key Char(char character) { return Key{KeyName::Character, character}; }
+    bool operator==(const Key&) const = default;
+};
+
+// The key that types a character: printable ASCII, and the control
+// characters that have a key of their own (CR and LF are Enter, HT Tab, BS
+// and DEL Backspace, ESC Escape). Others (non-ASCII bytes among them) have no
+// key on a US keyboard.
+std::optional<Key> KeyForCharacter(char character);
+
+// A key-script name (ESC, ENTER, TAB, BKSP, UP, DOWN, LEFT, RIGHT, HOME, END,
+// PGUP, PGDN, DEL, F1..F10), in any letter case.
+std::optional<KeyName> KeyNameFromText(std::string_view text);
+
+// Press and release codes: Shift (2Ah/AAh) around shifted characters, E0h
+// before each code of the grey cursor and editing keys, release = press | 80h.
+// A Character key outside 20h-7Eh gives an empty stroke.
+machine::KeyStroke ToKeyStroke(const Key& key);
+
+}  // namespace romsmith::host

@@ -1,0 +1,154 @@
+#include "host/key_script.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace romsmith::host {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// How an untypable character is named in a message: itself when it is a
+// multi-byte UTF-8 character, its code when it is a control character.
+std::string Describe(std::string_view character) {
+    const unsigned char first = static_cast<unsigned char>(character.front());
+    if (first < 0x20 || first == 0x7F || (character.size() == 1 && first >= 0x80)) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%02Xh", first);
+        return code;
+    }
+    return "'" + std::string(character) + "'";
+}
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) : text_(text) {}
+
+    KeyScriptResult Run() {
+        while (true) {
+            while (position_ < text_.size() && IsBlank(text_[position_])) Advance();
+            if (position_ >= text_.size()) break;
+            const bool parsed = text_[position_] == '"' ? QuotedString() : Word();
+            if (!parsed) return {{}, error_};
+        }
+        return {std::move(keys_), {}};
+    }
+
+private:
+    struct Place {
+        int line;
+        int column;
+    };
+
+    Place Here() const { return {line_, column_}; }
+
+    void Advance() {
+        const char c = text_[position_++];
+        if (c == '\n') {
+            ++line_;
+            column_ = 1;
+        } else if (position_ >= text_.size() || !IsContinuationByte(text_[position_])) {
+            ++column_;
+        }
+    }
+
+    // The bytes of the UTF-8 character at the position.
+    std::string_view CharacterAt(size_t at) const {
+        size_t end = at + 1;
+        while (end < text_.size() && IsContinuationByte(text_[end])) ++end;
+        return text_.substr(at, end - at);
+    }
+
+    bool Fail(Place place, const std::string& what) {
+        error_ = "line " + std::to_string(place.line) + ", column " + std::to_string(place.column) + ": " + what;
+        return false;
+    }
+
+    bool Word() {
+        const Place start = Here();
+        const size_t begin = position_;
+        while (position_ < text_.size() && !IsBlank(text_[position_])) Advance();
+        const std::string_view word = text_.substr(begin, position_ - begin);
+
+        if (word.size() == 1 && word[0] > 0x20 && word[0] < 0x7F) {
+            keys_.push_back(Key::Char(word[0]));
+            return true;
+        }
+        if (auto name = KeyNameFromText(word)) {
+            keys_.push_back(Key::Named(*name));
+            return true;
+        }
+        if (CharacterAt(begin).size() == word.size()) {
+            return Fail(start, "character " + Describe(word) + " cannot be typed on a US keyboard");
+        }
+        return Fail(start, "unknown key name \"" + std::string(word) + "\"");
+    }
+
+    bool QuotedString() {
+        const Place start = Here();
+        Advance();  // the opening quote
+        while (true) {
+            if (position_ >= text_.size() || text_[position_] == '\n' || text_[position_] == '\r') {
+                return Fail(start, "string without its closing quote");
+            }
+            const Place place = Here();
+            char c = text_[position_];
+            if (c == '"') {
+                Advance();
+                if (position_ < text_.size() && !IsBlank(text_[position_])) {
+                    return Fail(Here(), "text right after the closing quote (separate tokens with a blank)");
+                }
+                return true;
+            }
+            if (c == '\\' && position_ + 1 < text_.size() && (text_[position_ + 1] == '"' || text_[position_ + 1] == '\\')) {
+                Advance();
+                c = text_[position_];
+            }
+            const std::string_view character = CharacterAt(position_);
+            if (character.size() != 1 || c < 0x20 || c > 0x7E) {
+                return Fail(place, "character " + Describe(character) + " in a string cannot be typed" +
+                                       (character.size() == 1 ? " (write key names outside quotes)"
+                                                              : " on a US keyboard"));
+            }
+            keys_.push_back(Key::Char(c));
+            Advance();
+        }
+    }
+
+    std::string_view text_;
+    size_t position_ = 0;
+    int line_ = 1;
+    int column_ = 1;
+    std::vector<Key> keys_;
+    std::string error_;
+};
+
+}  // namespace
+
+KeyScriptResult ParseKeyScript(std::string_view text) { return Parser(text).Run(); }
+
+KeyScriptResult LoadKeyScript(std::string_view argument) {
+    if (!argument.empty() && argument.front() == '@') {
+        KeyScriptResult result = ParseKeyScript(argument.substr(1));
+        if (!result.ok()) result.error = "key script: " + result.error;
+        return result;
+    }
+    const std::string name(argument);
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr) return {{}, "cannot read key script " + name + ": " + std::strerror(errno)};
+    std::string text;
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
+    const bool failed = std::ferror(file) != 0;
+    const int error_number = errno;
+    std::fclose(file);
+    if (failed) return {{}, "cannot read key script " + name + ": " + std::strerror(error_number)};
+    KeyScriptResult result = ParseKeyScript(text);
+    if (!result.ok()) result.error = "key script " + name + ": " + result.error;
+    return result;
+}
+
+}  // namespace romsmith::host

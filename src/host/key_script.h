@@ -1,0 +1,29 @@
+#pragma once
+// Key scripts (--keys): white-space separated tokens, each a key name (ESC
+// ENTER TAB BKSP UP DOWN LEFT RIGHT HOME END PGUP PGDN DEL F1..F10, any
+// letter case), a single printable character, or a double-quoted string whose
+// characters are typed one by one. Inside a string \" is a quote and \\ a
+// backslash; a string ends on the same line it starts. To type a blank, quote
+// it: " ".
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/key.h"
+
+namespace romsmith::host {
+
+struct [[nodiscard]] KeyScriptResult {
+    std::vector<Key> keys;
+    std::string error;  // "line L, column C: what is wrong", empty when parsed
+
+    bool ok() const { return error.empty(); }
+};
+
+KeyScriptResult ParseKeyScript(std::string_view text);
+
+// The --keys argument: "@" followed by the script text, or the name of a
+// file holding it. Errors name where the script came from.
+KeyScriptResult LoadKeyScript(std::string_view argument);
+
+}  // namespace romsmith::host

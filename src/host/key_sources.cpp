@@ -1,0 +1,116 @@
+#include "host/key_sources.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include "host/terminal_renderer.h"
+
+namespace romsmith::host {
+namespace {
+
+constexpr unsigned kCtrlC = 0x03;
+
+void Notify(const BeforeWait& before_wait) {
+    if (before_wait) before_wait();
+}
+
+}  // namespace
+
+ScriptKeySource::ScriptKeySource(std::vector<Key> keys, BeforeWait before_wait)
+    : keys_(std::move(keys)), before_wait_(std::move(before_wait)) {}
+
+std::optional<machine::KeyStroke> ScriptKeySource::NextKey() {
+    Notify(before_wait_);
+    if (next_ >= keys_.size()) return std::nullopt;
+    return ToKeyStroke(keys_[next_++]);
+}
+
+StdinKeySource::StdinKeySource(int descriptor, BeforeWait before_wait)
+    : descriptor_(descriptor), before_wait_(std::move(before_wait)), buffer_(4096) {}
+
+std::optional<char> StdinKeySource::NextByte() {
+    if (next_ < buffer_end_) return buffer_[next_++];
+    if (ended_) return std::nullopt;
+    while (true) {
+        const ssize_t count = ::read(descriptor_, buffer_.data(), buffer_.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            // A read error ends the input as its end does: the program
+            // cannot be given keys that never arrive.
+            ended_ = true;
+            return std::nullopt;
+        }
+        buffer_end_ = size_t(count);
+        next_ = 1;
+        return buffer_[0];
+    }
+}
+
+std::optional<machine::KeyStroke> StdinKeySource::NextKey() {
+    Notify(before_wait_);
+    while (std::optional<char> byte = NextByte()) {
+        const bool follows_carriage_return = std::exchange(after_carriage_return_, *byte == '\r');
+        if (*byte == '\n' && follows_carriage_return) continue;
+        if (std::optional<Key> key = KeyForCharacter(*byte)) return ToKeyStroke(*key);
+    }
+    return std::nullopt;
+}
+
+TerminalInput ClassifyTerminalInput(bool function_key, unsigned code) {
+    using Kind = TerminalInput::Kind;
+    auto named = [](KeyName name) { return TerminalInput{Kind::Key, Key::Named(name)}; };
+    if (!function_key) {
+        if (code == kCtrlC) return {Kind::Break, {}};
+        if (code > 0x7F) return {};
+        if (std::optional<Key> key = KeyForCharacter(char(code))) return {Kind::Key, *key};
+        return {};
+    }
+    switch (code) {
+        case KEY_RESIZE: return {Kind::Resize, {}};
+        case KEY_UP: return named(KeyName::Up);
+        case KEY_DOWN: return named(KeyName::Down);
+        case KEY_LEFT: return named(KeyName::Left);
+        case KEY_RIGHT: return named(KeyName::Right);
+        case KEY_HOME: return named(KeyName::Home);
+        case KEY_END: return named(KeyName::End);
+        case KEY_PPAGE: return named(KeyName::PageUp);
+        case KEY_NPAGE: return named(KeyName::PageDown);
+        case KEY_DC: return named(KeyName::Delete);
+        case KEY_BACKSPACE: return named(KeyName::Backspace);
+        case KEY_ENTER: return named(KeyName::Enter);
+        default: break;
+    }
+    constexpr KeyName kFunctionKeys[10] = {KeyName::F1, KeyName::F2, KeyName::F3, KeyName::F4, KeyName::F5,
+                                           KeyName::F6, KeyName::F7, KeyName::F8, KeyName::F9, KeyName::F10};
+    for (int n = 1; n <= 10; ++n) {
+        if (code == unsigned(KEY_F(n))) return named(kFunctionKeys[n - 1]);
+    }
+    return {};
+}
+
+TerminalKeySource::TerminalKeySource(TerminalRenderer& renderer, BeforeWait before_wait)
+    : renderer_(renderer), before_wait_(std::move(before_wait)) {}
+
+std::optional<machine::KeyStroke> TerminalKeySource::NextKey() {
+    Notify(before_wait_);
+    if (!renderer_.Running()) return std::nullopt;
+    while (true) {
+        wint_t code = 0;
+        const int result = get_wch(&code);
+        if (result == ERR) return std::nullopt;
+        const TerminalInput input = ClassifyTerminalInput(result == KEY_CODE_YES, unsigned(code));
+        switch (input.kind) {
+            case TerminalInput::Kind::Key: return ToKeyStroke(input.key);
+            case TerminalInput::Kind::Break: return std::nullopt;
+            case TerminalInput::Kind::Resize: renderer_.Redraw(); break;
+            case TerminalInput::Kind::Ignore: break;
+        }
+    }
+}
+
+}  // namespace romsmith::host

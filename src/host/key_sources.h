@@ -1,0 +1,76 @@
+#pragma once
+// The three places the emulated keyboard takes its keys from: a key script,
+// standard input that is not a terminal, and the terminal itself. Each calls
+// its "before wait" step first on every request for a key, so the host can
+// show the screen (and trace it) at each moment the program waits.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "host/key.h"
+#include "machine/key_source.h"
+
+namespace romsmith::host {
+
+class TerminalRenderer;
+
+using BeforeWait = std::function<void()>;
+
+class ScriptKeySource : public machine::KeySource {
+public:
+    explicit ScriptKeySource(std::vector<Key> keys, BeforeWait before_wait = {});
+    // The next key of the script; nullopt once it has run out.
+    std::optional<machine::KeyStroke> NextKey() override;
+
+private:
+    std::vector<Key> keys_;
+    size_t next_ = 0;
+    BeforeWait before_wait_;
+};
+
+// Bytes of a pipe or file, typed as characters: a line end ("\n", "\r\n" or
+// a lone "\r") is Enter. Bytes no key types (non-ASCII, most control
+// characters) are passed over. The end of input is the end of the keys.
+class StdinKeySource : public machine::KeySource {
+public:
+    explicit StdinKeySource(int descriptor = 0, BeforeWait before_wait = {});
+    std::optional<machine::KeyStroke> NextKey() override;
+
+private:
+    std::optional<char> NextByte();
+
+    int descriptor_;
+    BeforeWait before_wait_;
+    std::vector<char> buffer_;
+    size_t buffer_end_ = 0;
+    size_t next_ = 0;
+    bool ended_ = false;
+    bool after_carriage_return_ = false;
+};
+
+// What one result of the terminal's key reader means.
+struct TerminalInput {
+    enum class Kind { Key, Break, Resize, Ignore };
+    Kind kind = Kind::Ignore;
+    Key key;
+    bool operator==(const TerminalInput&) const = default;
+};
+
+// function_key: the code is one of curses' KEY_ codes, else a character.
+// Ctrl-C is Break, the program's Ctrl-Break.
+TerminalInput ClassifyTerminalInput(bool function_key, unsigned code);
+
+// Keys from the terminal a started TerminalRenderer holds.
+class TerminalKeySource : public machine::KeySource {
+public:
+    explicit TerminalKeySource(TerminalRenderer& renderer, BeforeWait before_wait = {});
+    // Waits for a key; nullopt for Ctrl-C or when the terminal's input ends.
+    std::optional<machine::KeyStroke> NextKey() override;
+
+private:
+    TerminalRenderer& renderer_;
+    BeforeWait before_wait_;
+};
+
+}  // namespace romsmith::host

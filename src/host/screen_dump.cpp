@@ -1,0 +1,96 @@
+#include "host/screen_dump.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "host/cp437.h"
+
+namespace romsmith::host {
+namespace {
+
+bool RowIsBlank(const TextScreen& screen, int row) { return ScreenRowText(screen, row).empty(); }
+
+std::string Failure(const char* what, const std::string& path, int error_number) {
+    return std::string(what) + " " + path + ": " + std::strerror(error_number);
+}
+
+}  // namespace
+
+std::string ScreenRowText(const TextScreen& screen, int row) {
+    std::string text;
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+        AppendUtf8(text, screen.Cell(column, row).character);
+    }
+    // 00h and 20h both give a space; the no-break space of FFh is kept, as a
+    // character that only looks blank.
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string ScreenDumpText(const TextScreen& screen) {
+    std::string text;
+    for (int row = 1; row <= TextScreen::kRows; ++row) {
+        text += ScreenRowText(screen, row);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string ScreenTraceEntry(const TextScreen& screen) {
+    return ScreenDumpText(screen) + std::string(80, '=') + "\n";
+}
+
+HostStatus WriteScreenDump(const TextScreen& screen, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return HostStatus::Failure(Failure("cannot create screen dump", path, errno));
+    const std::string text = ScreenDumpText(screen);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int write_error = errno;
+    if (std::fclose(file) != 0 || !written) {
+        return HostStatus::Failure(Failure("cannot write screen dump", path, written ? errno : write_error));
+    }
+    return HostStatus::Ok();
+}
+
+int RowsInUse(const TextScreen& screen) {
+    int rows = screen.WhereX() > 1 ? screen.WhereY() : screen.WhereY() - 1;
+    for (int row = TextScreen::kRows; row > rows; --row) {
+        if (!RowIsBlank(screen, row)) return row;
+    }
+    return rows;
+}
+
+std::string PlainText(const TextScreen& screen, int rows) {
+    std::string text;
+    for (int row = 1; row <= rows && row <= TextScreen::kRows; ++row) {
+        text += ScreenRowText(screen, row);
+        text += '\n';
+    }
+    return text;
+}
+
+ScreenTrace::~ScreenTrace() { Close(); }
+
+HostStatus ScreenTrace::Open(const std::string& path, Start start) {
+    Close();
+    file_ = std::fopen(path.c_str(), start == Start::Truncate ? "w" : "a");
+    if (file_ == nullptr) return HostStatus::Failure(Failure("cannot open screen trace", path, errno));
+    path_ = path;
+    return HostStatus::Ok();
+}
+
+HostStatus ScreenTrace::Append(const TextScreen& screen) {
+    if (file_ == nullptr) return HostStatus::Failure("screen trace is not open");
+    const std::string entry = ScreenTraceEntry(screen);
+    if (std::fwrite(entry.data(), 1, entry.size(), file_) != entry.size() || std::fflush(file_) != 0) {
+        return HostStatus::Failure(Failure("cannot write screen trace", path_, errno));
+    }
+    return HostStatus::Ok();
+}
+
+void ScreenTrace::Close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+}
+
+}  // namespace romsmith::host

@@ -1,0 +1,50 @@
+#pragma once
+// The text console the program writes through: cursor, colours that degrade
+// to inverse video in monochrome mode, and Ctrl-Break honoured while writing,
+// as the DOS run-time console did.
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/text_screen.h"
+
+namespace romsmith {
+
+namespace colour {
+constexpr uint8_t kBlack = 0, kGreen = 2, kRed = 4, kLightGrey = 7, kLightGreen = 10, kLightRed = 12,
+                  kYellow = 14, kWhite = 15;
+}
+
+class Console {
+public:
+    // break_pending is asked on every write; when it answers true, on_break
+    // runs (it ends the program and does not return).
+    Console(TextScreen& screen, std::function<bool()> break_pending, std::function<void()> on_break);
+
+    void SetMono(bool mono) { mono_ = mono; }
+    bool Mono() const { return mono_; }
+
+    void SetTextColor(uint8_t colour);
+    void SetTextBackground(uint8_t colour);
+
+    void GotoXY(int column, int row) { screen_.GotoXY(column, row); }
+    int WhereX() const { return screen_.WhereX(); }
+    int WhereY() const { return screen_.WhereY(); }
+
+    void Write(std::string_view text);
+    void WriteLine(std::string_view text = {});
+    void ClearScreen() { screen_.ClearScreen(); }
+    void ClearToEndOfLine() { screen_.ClearToEndOfLine(); }
+
+    TextScreen& Screen() { return screen_; }
+
+private:
+    void HonourBreak();
+
+    TextScreen& screen_;
+    std::function<bool()> break_pending_;
+    std::function<void()> on_break_;
+    bool mono_ = false;
+};
+
+}  // namespace romsmith

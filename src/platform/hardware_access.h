@@ -1,0 +1,87 @@
+#pragma once
+// The operations through which every other module touches the machine: ports,
+// physical memory on 32-bit addresses, microsecond and millisecond waits, and
+// the machine facts the start-up calibration needs.
+#include <cstdint>
+#include <optional>
+
+#include "platform/addresses.h"
+#include "platform/machine.h"
+
+namespace romsmith {
+
+// Which implementation DelayMicroseconds is bound to.
+enum class DelayKind { TscDelay, LoopDelay };
+
+// Written once by CalibrateDelay, read by every microsecond wait.
+struct DelayCalibration {
+    std::optional<DelayKind> Kind;        // empty until CalibrateDelay has run
+    uint32_t TscTicksPer100ms = 0;        // low 32 bits of the TSC difference over 100 ms
+    uint32_t TscTicksPerMicrosecond = 0;  // TscTicksPer100ms div 100000
+    uint16_t LoopsPerMicrosecond = 0;     // calibration-loop iterations per microsecond
+};
+
+class HardwareAccess {
+public:
+    // Ticks of timer channel 2 per second.
+    static constexpr uint32_t kTimerHz = 1'193'182;
+    // Iterations of the calibration loop that MeasureLoopSpeed times.
+    static constexpr uint32_t kCalibrationLoops = 0x40000;
+    // kCalibrationLoops x 1.193182 timer ticks per microsecond, truncated.
+    static constexpr uint32_t kLoopTicksScale = 312'785;
+
+    explicit HardwareAccess(Machine& machine) : machine_(machine) {}
+
+    // The firmware, DOS and processor services beyond these operations.
+    Machine& machine() const { return machine_; }
+
+    // --- Ports ----------------------------------------------------------------
+    uint8_t PortIn8(Port port) { return machine_.In8(port); }
+    uint32_t PortIn32(Port port) { return machine_.In32(port); }
+    void PortOut8(Port port, uint8_t value) { machine_.Out8(port, value); }
+    void PortOut16(Port port, uint16_t value) { machine_.Out16(port, value); }
+    void PortOut32(Port port, uint32_t value) { machine_.Out32(port, value); }
+
+    // --- Physical memory (above 1 MB only while flat real mode is on) --------
+    uint8_t ReadPhysByte(PhysAddr address) { return machine_.Read8(address); }
+    uint16_t ReadPhysWord(PhysAddr address);  // little-endian
+    void WritePhysByte(PhysAddr address, uint8_t value) { machine_.Write8(address, value); }
+    // Ascending order, doublewords and then the last count mod 4 bytes; the
+    // machine moves host-backed memory in one go and hands device memory the
+    // same ascending accesses. Overlapping ranges are not handled specially.
+    void CopyPhys(PhysAddr source, PhysAddr destination, uint32_t count);
+    // Ascending single-byte accesses on both sides.
+    void CopyPhysBytes(PhysAddr source, PhysAddr destination, uint32_t count);
+    void FillPhys(PhysAddr destination, uint32_t count, uint8_t value);
+    // True when all count bytes are equal; count 0 compares equal.
+    bool ComparePhys(PhysAddr first, PhysAddr second, uint32_t count);
+
+    // --- Waits ------------------------------------------------------------------
+    // Returns after at least that time. Before CalibrateDelay has run it falls
+    // back to the millisecond wait, rounded up, so no wait is ever short.
+    void DelayMicroseconds(uint32_t microseconds);
+    void DelayMilliseconds(uint16_t milliseconds) { machine_.WaitMilliseconds(milliseconds); }
+    void TscDelay(uint32_t microseconds);
+    void LoopDelay(uint32_t microseconds);
+    // Chooses and calibrates the microsecond wait; run once at start-up.
+    void CalibrateDelay();
+    const DelayCalibration& Calibration() const { return calibration_; }
+
+    // --- Machine facts ---------------------------------------------------------
+    bool IsWindowsRunning();
+    bool IsEmsDriverPresent();
+    bool HasTimeStampCounter();
+    // Timer ticks taken by kCalibrationLoops iterations of the calibration
+    // loop; never 0.
+    uint16_t MeasureLoopSpeed();
+    // Sets TscTicksPer100ms.
+    void MeasureTscRate();
+
+private:
+    void CalibrateLoopDelay();
+
+    Machine& machine_;
+    DelayCalibration calibration_;
+};
+
+}  // namespace romsmith

@@ -1,0 +1,42 @@
+#pragma once
+// ROMSMITH.LOG: opened and closed for every line, so each line is on disk
+// before the next hardware step, and the trace survives a crash or hang.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace romsmith {
+
+struct DosTime {
+    uint8_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+
+class Log {
+public:
+    static constexpr const char* kFileName = "ROMSMITH.LOG";
+
+    using Clock = std::function<DosTime()>;
+    // Shows the warning on the screen when a line cannot be written.
+    using WarningSink = std::function<void(std::string_view)>;
+
+    Log(Clock clock, WarningSink warning, std::string version, std::vector<std::string> command_line);
+
+    bool Enabled() const { return enabled_; }
+    void Enable() { enabled_ = true; }
+
+    void LogLine(std::string_view text);
+    void LogStart();
+    void LogEnd();
+    std::string TimeText() const;
+
+private:
+    Clock clock_;
+    WarningSink warning_;
+    std::string version_;
+    std::vector<std::string> command_line_;
+    bool enabled_ = false;
+};
+
+}  // namespace romsmith

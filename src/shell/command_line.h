@@ -1,0 +1,60 @@
+#pragma once
+// Start-up up to the end of the command line: banner, language switch,
+// option loop with its parameter rules, help screen and chip list.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/message_catalogue.h"
+#include "shell/settings.h"
+#include "shell/shell_output.h"
+
+namespace romsmith::shell {
+
+// "-x" or "/x" with at least two characters: the rest in upper case;
+// anything else: empty (matches no option).
+std::string NormalizeOption(std::string_view word);
+
+// The actions of the options that act while the command line is read.
+struct CommandLineActions {
+    std::function<bool()> list_chips;  // writes the chip list; false when stopped
+    std::function<void(const std::string& name)> save_cmos;
+    std::function<void(const std::string& name)> restore_cmos;
+    std::function<void()> clear_cmos;
+    std::function<void()> flush_keyboard;
+};
+
+class CommandLine {
+public:
+    CommandLine(ShellOutput& output, Settings& settings, MessageCatalogue& catalogue,
+                CommandLineActions actions, std::string version)
+        : output_(output),
+          settings_(settings),
+          catalogue_(catalogue),
+          actions_(std::move(actions)),
+          version_(std::move(version)) {}
+
+    // Steps 3 to 9 of the start: redirection test, banner, language, options.
+    // Returns when the main flow is to take over; ends the program itself for
+    // the help screen, the language list, the chip list and option errors.
+    void Read(const std::vector<std::string>& words);
+
+    void ShowBanner();
+    [[noreturn]] void ShowHelp();
+    [[noreturn]] void ListLanguages();
+    [[noreturn]] void ShowChipList();
+
+private:
+    size_t SelectLanguage(const std::vector<std::string>& words);
+    void ReadOptions(const std::vector<std::string>& words, size_t first);
+    [[noreturn]] void Fatal(uint16_t message, std::string_view suffix = {});
+
+    ShellOutput& output_;
+    Settings& settings_;
+    MessageCatalogue& catalogue_;
+    CommandLineActions actions_;
+    std::string version_;
+};
+
+}  // namespace romsmith::shell

@@ -1,0 +1,31 @@
+#pragma once
+// The program from start to end: units initialise in their fixed order, the
+// command line is read, then the main flow runs. Everything the run touches
+// comes in through ProgramHost, so the same program runs on the emulated PC
+// and on real hardware.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/exit_chain.h"
+#include "platform/machine.h"
+#include "platform/text_screen.h"
+
+namespace romsmith::shell {
+
+struct ProgramHost {
+    Machine& machine;
+    TextScreen& screen;
+    ExitChain& exits;
+    // Standard output when it is redirected; nullptr when it is the screen.
+    std::FILE* redirected_stdout = nullptr;
+    std::string version;
+    std::string program_path;  // parameter 0, as the log's start line shows it
+};
+
+// Runs the program with the words of its command line (without the host
+// options); ends through host.exits.
+[[noreturn]] void RunProgram(ProgramHost& host, const std::vector<std::string>& words);
+
+}  // namespace romsmith::shell

@@ -1,0 +1,54 @@
+#pragma once
+// The three output routines every shell operation shares: the indented
+// screen line, the paged listing line and the single fatal-error exit.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/console_out.h"
+#include "platform/exit_chain.h"
+#include "platform/log.h"
+#include "shell/settings.h"
+
+namespace romsmith::shell {
+
+struct OutputDevices {
+    Console& console;
+    ConsoleOut& console_out;
+    Log& log;
+    ExitChain& exits;
+    std::function<uint8_t()> read_key;
+    // Starts the speaker's continuous tone (left sounding after a fatal end
+    // in emergency mode).
+    std::function<void(uint16_t frequency)> speaker_on;
+};
+
+class ShellOutput {
+public:
+    ShellOutput(OutputDevices devices, const Settings& settings)
+        : devices_(std::move(devices)), settings_(settings) {}
+
+    void PrintIndented(std::string_view text);
+    // False when the user stopped the listing at "-- More --".
+    bool PagedLine(std::string_view text);
+    [[noreturn]] void ShowFatal(std::string_view text);
+
+    void SetPagingDisabled(bool disabled) { paging_disabled_ = disabled; }
+    bool PagingDisabled() const { return paging_disabled_; }
+
+    Console& Screen() { return devices_.console; }
+    ConsoleOut& Out() { return devices_.console_out; }
+    Log& Logger() { return devices_.log; }
+    ExitChain& Exits() { return devices_.exits; }
+    uint8_t ReadKey() { return devices_.read_key ? devices_.read_key() : 0x1B; }
+
+private:
+    OutputDevices devices_;
+    const Settings& settings_;
+    bool paging_disabled_ = false;
+    int paged_lines_ = 0;
+};
+
+}  // namespace romsmith::shell

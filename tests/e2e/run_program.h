@@ -1,0 +1,110 @@
+#pragma once
+// Runs the built program as a user would: in its own working folder, with its
+// own data folder (so the default machine is fresh), and with standard input,
+// output and error captured.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace romsmith::e2e {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int exit_code = -1;
+    std::string out, err;
+};
+
+inline std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class Sandbox {
+public:
+    Sandbox() {
+        char pattern[] = "/tmp/romsmith-e2e-XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        fs::create_directories(Work());
+        fs::create_directories(Data());
+    }
+    ~Sandbox() {
+        std::error_code ec;
+        fs::permissions(root_, fs::perms::owner_all, ec);
+        fs::remove_all(root_, ec);
+    }
+    fs::path Work() const { return root_ / "work"; }
+    fs::path Data() const { return root_ / "data"; }
+    fs::path DefaultMachine() const { return Data() / "romsmith" / "default"; }
+    fs::path Root() const { return root_; }
+
+    // stdin_text: bytes for standard input (empty: /dev/null).
+    Result Run(const std::vector<std::string>& args, const std::string& stdin_text = {}) const {
+        fs::path out = root_ / "stdout", err = root_ / "stderr", in = root_ / "stdin";
+        WriteFile(in, stdin_text);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::chdir(Work().c_str());
+            int fd_in = ::open(stdin_text.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
+            int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(fd_in, 0);
+            ::dup2(fd_out, 1);
+            ::dup2(fd_err, 2);
+            ::setenv("XDG_DATA_HOME", Data().c_str(), 1);
+            std::vector<char*> argv;
+            std::string binary = ROMSMITH_BINARY;
+            argv.push_back(binary.data());
+            std::vector<std::string> copy = args;
+            for (auto& a : copy) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(binary.c_str(), argv.data());
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Result r;
+        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = ReadFile(out);
+        r.err = ReadFile(err);
+        return r;
+    }
+
+private:
+    fs::path root_;
+};
+
+inline fs::path SourceDir() { return ROMSMITH_SOURCE_DIR; }
+
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+
+// A copy of a sample machine in the sandbox, so its state files are created
+// there and every test starts from a fresh machine.
+inline fs::path CopyMachine(const Sandbox& box, const std::string& name) {
+    fs::path target = box.Root() / "machine" / (name + ".toml");
+    fs::create_directories(target.parent_path());
+    fs::copy_file(SourceDir() / "tests/machines" / (name + ".toml"), target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
+inline std::vector<std::string> On(const fs::path& profile, std::vector<std::string> words) {
+    words.insert(words.begin(), "--machine=" + profile.string());
+    return words;
+}
+
+}  // namespace romsmith::e2e

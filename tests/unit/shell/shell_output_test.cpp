@@ -1,0 +1,74 @@
+#include "shell/shell_output.h"
+
+#include <gtest/gtest.h>
+
+#include "shell_fixture.h"
+
+namespace romsmith::shell {
+namespace {
+
+using testing::ProgramEnded;
+using testing::ShellFixture;
+
+TEST(PagedLine, PausesBeforeThe24thLineAndEvery24After) {
+    ShellFixture f;
+    f.keys = {' ', ' ', ' '};
+    for (int i = 1; i <= 60; ++i) ASSERT_TRUE(f.output.PagedLine("line " + std::to_string(i)));
+    // Pauses come before lines 24 and 48.
+    EXPECT_EQ(f.keys_read, 2);
+}
+
+TEST(PagedLine, QOrEscapeStopsWithoutWritingTheLine) {
+    for (uint8_t key : {uint8_t('q'), uint8_t('Q'), uint8_t(0x1B)}) {
+        ShellFixture f;
+        f.keys = {key};
+        int written = 0;
+        while (f.output.PagedLine("x")) ++written;
+        EXPECT_EQ(written, 23) << int(key);
+        EXPECT_NE(f.ScreenText().find("-- More --"), std::string::npos);
+    }
+}
+
+TEST(PagedLine, ARedirectedListingIsNeverPaused) {
+    ShellFixture f(/*stdout_redirected=*/true);
+    f.output.SetPagingDisabled(true);
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(f.output.PagedLine("row"));
+    EXPECT_EQ(f.keys_read, 0);
+    EXPECT_EQ(f.Redirected().size(), 400u);
+    EXPECT_EQ(f.ScreenText().find("-- More --"), std::string::npos);
+}
+
+TEST(ShowFatal, LogsShowsInLightRedAndEndsWithExitCode1) {
+    ShellFixture f;
+    f.console.SetTextColor(colour::kLightGrey);
+    try {
+        f.output.ShowFatal("Unknown flash chip !");
+        FAIL() << "ShowFatal returned";
+    } catch (const ProgramEnded& end) {
+        EXPECT_EQ(end.exit_code, 1);
+    }
+    // Two line ends, then the indented text after the bell.
+    EXPECT_EQ(f.screen.RowText(3).substr(0, 28), "        Unknown flash chip !");
+    EXPECT_EQ(f.screen.Cell(9, 3).attribute & 0x0F, colour::kLightRed);
+    EXPECT_EQ(f.screen.Attribute() & 0x0F, colour::kLightGrey);
+    EXPECT_EQ(f.tone, 0) << "no tone outside emergency mode";
+}
+
+TEST(ShowFatal, EmergencyModeLeavesTheToneOn) {
+    ShellFixture f;
+    f.settings.EmergencyMode = true;
+    EXPECT_THROW(f.output.ShowFatal("x"), ProgramEnded);
+    EXPECT_EQ(f.tone, 1000);
+}
+
+TEST(ShowFatal, RunsTheExitProceduresLastAddedFirst) {
+    ShellFixture f;
+    std::string order;
+    f.exits.Add([&] { order += "memory "; });
+    f.exits.Add([&] { order += "shell "; });
+    EXPECT_THROW(f.output.ShowFatal("x"), ProgramEnded);
+    EXPECT_EQ(order, "shell memory ");
+}
+
+}  // namespace
+}  // namespace romsmith::shell
