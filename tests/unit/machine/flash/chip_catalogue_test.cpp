@@ -1,14 +1,12 @@
 #include "machine/flash/chip_catalogue.h"
 
-#include <algorithm>
-
-#include "machine/flash/flash_window.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "flash_harness.h"
+#include "machine/flash/flash_window.h"
 
 namespace romsmith::machine {
 namespace {
