@@ -102,6 +102,27 @@ void MainFlow::EmergencyFlash() {
     exits_.End(target_.LastWriteFailed ? exit_code::kFlashFailed : exit_code::kSuccess);
 }
 
+void MainFlow::Redetect() {
+    shell_.settings.OptForce = false;
+    shell_.LogLine("Restarting RomSmith...");
+    if (write_access_on_) {
+        chipset_.set_flash_write_access(false);
+        write_access_on_ = false;
+    }
+    shell_.LogLine("Shutting down to real mode");
+    memory_.LeaveFlatRealMode();
+    shell_.LogLine("Turning off XMS support");
+    memory_.ReleaseExtendedMemory();
+    shell_.LogLine("Initializing again");
+    SetUpMemory();
+    SelectTarget();
+    DetectChip(engine_);
+    report_.ReportChip(target_);
+    shell_.LogLine("Welcome back");
+    report_.ShowMemoryLine();
+    engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+}
+
 void MainFlow::Run(bool cmos_options_failed) {
     Settings& settings = shell_.settings;
     Console& screen = shell_.Screen();

@@ -35,6 +35,10 @@ public:
     // Runs from the CMOS-only check to the end of the run.
     [[noreturn]] void Run(bool cmos_options_failed);
 
+    // The main menu's "Redetect Flash ROM": undoes the machine set-up, sets
+    // it up again, identifies the chip anew and reads a new backup.
+    void Redetect();
+
     FlashTarget& Target() { return target_; }
     FlashWriter& Writer() { return writer_; }
     ImageFiles& Files() { return files_; }
