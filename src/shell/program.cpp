@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include "flash/flash_engine.h"
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
 #include "host/dos_clock.h"
@@ -14,6 +15,7 @@
 #include "shell/cmos_operations.h"
 #include "shell/cmos_ram.h"
 #include "shell/command_line.h"
+#include "shell/main_flow.h"
 #include "shell/message_catalogue.h"
 #include "shell/settings.h"
 #include "shell/shell_context.h"
@@ -34,7 +36,8 @@ DosTime ReadDosTime(Machine& machine) {
 void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     Machine& machine = host.machine;
     ExitChain& exits = host.exits;
-    auto ctrl_break = [&exits] { exits.End(exit_code::kCtrlBreak); };
+    BreakControl breaks([&exits] { exits.End(exit_code::kCtrlBreak); });
+    auto ctrl_break = [&breaks] { breaks.Break(); };
 
     // The units initialise in their fixed order: the delay calibration, the
     // chip makers, the languages.
@@ -67,7 +70,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
                        settings);
     exits.Add([&console_out] { console_out.Flush(); });
 
-    ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, files);
+    ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, files, breaks);
     CmosRam cmos(hardware);
     CmosOperations cmos_operations(shell, cmos);
 
@@ -80,13 +83,11 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     CommandLine command_line(output, settings, catalogue, actions, host.version);
     command_line.Read(words);
 
-    // A run that only worked on the CMOS settings ends here.
-    if (settings.OptCmos && !settings.EmergencyMode && !settings.OptSave)
-        exits.End(cmos_operations.AnyFailed() ? exit_code::kFatal : exit_code::kSuccess);
-
-    console.WriteLine();
-    console.WriteLine();
-    output.ShowFatal("Flash detection is not available in this build.");
+    ExtendedMemory memory(hardware, [&log](std::string_view text) { log.LogLine(text); }, &exits);
+    FlashEngine engine(hardware, registry, [&log](std::string_view text) { log.LogLine(text); });
+    ChipsetServices chipset{[] { return true; }, [] { return std::string("unknown"); }, [](bool) {}, [] {}};
+    MainFlow flow(shell, memory, engine, std::move(chipset), exits, nullptr);
+    flow.Run(cmos_operations.AnyFailed());
 }
 
 }  // namespace romsmith::shell
