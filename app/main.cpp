@@ -1,23 +1,103 @@
-// RomSmith on Linux: host options, the backend, the screen, then the program.
+// RomSmith on Linux: host options, the machine, the screen and the keys, then
+// the program. Every way out of the program passes through the exit chain,
+// whose last step here writes the machine's state back and restores the
+// terminal.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/host_options.h"
+#include "host/key_script.h"
+#include "host/key_sources.h"
+#include "host/screen_dump.h"
+#include "host/terminal_renderer.h"
+#include "machine/default_machine.h"
+#include "machine/emulated_pc.h"
+#include "machine/profile_loader.h"
 #include "platform/exit_chain.h"
 #include "platform/text_screen.h"
 #include "shell/program.h"
 
 using namespace romsmith;
 
+namespace {
+
+machine::EmulatedPc* g_interrupted_machine = nullptr;
+
+void OnInterrupt(int) {
+    if (g_interrupted_machine) g_interrupted_machine->RequestCtrlBreak();
+}
+
+[[noreturn]] void HostError(const std::string& message) {
+    std::fprintf(stderr, "romsmith: %s\n", message.c_str());
+    std::exit(exit_code::kHostUsage);
+}
+
+machine::Profile LoadMachineProfile(const host::HostOptions& options) {
+    std::filesystem::path path;
+    if (options.machine) {
+        path = *options.machine;
+    } else {
+        machine::DefaultMachineResult created = machine::EnsureDefaultMachine();
+        if (!created.ok()) HostError(created.error);
+        path = created.profile_file;
+    }
+    machine::ProfileResult loaded = machine::LoadProfile(path);
+    if (!loaded.ok()) HostError(loaded.error);
+    return std::move(*loaded.profile);
+}
+
+// Everything the host owns for one run, torn down by Finish.
+struct HostRun {
+    TextScreen screen;
+    std::unique_ptr<machine::EmulatedPc> pc;
+    host::TerminalRenderer renderer{screen};
+    bool terminal = false;
+    std::unique_ptr<machine::KeySource> keys;
+    host::ScreenTrace screen_trace;
+    host::HostOptions options;
+
+    void BeforeKeyWait() {
+        if (terminal) renderer.Refresh();
+        if (screen_trace.IsOpen()) (void)screen_trace.Append(screen);
+    }
+
+    // Last step of every way out: the machine's files, the screen dump, the
+    // terminal, then what the program drew stays visible as on DOS.
+    void Finish() {
+        std::fflush(stdout);
+        if (pc) {
+            machine::FileResult saved = pc->SaveState();
+            if (!saved.ok()) std::fprintf(stderr, "romsmith: %s\n", saved.error.c_str());
+        }
+        if (options.screen_dump) {
+            host::HostStatus dumped = host::WriteScreenDump(screen, *options.screen_dump);
+            if (!dumped.ok()) std::fprintf(stderr, "romsmith: %s\n", dumped.error.c_str());
+        }
+        screen_trace.Close();
+        renderer.Stop();
+        std::FILE* visible = ::isatty(STDOUT_FILENO) ? stdout : (::isatty(STDERR_FILENO) ? stderr : nullptr);
+        if (visible) {
+            std::string text = host::PlainText(screen, host::RowsInUse(screen));
+            std::fputs(text.c_str(), visible);
+            std::fflush(visible);
+        }
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
     host::ParsedCommandLine parsed = host::ParseHostOptions(words);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "romsmith: %s\nTry 'romsmith --help' for the host options, 'romsmith -H' for the program's.\n",
+        std::fprintf(stderr,
+                     "romsmith: %s\nTry 'romsmith --help' for the host options, 'romsmith -H' for the program's.\n",
                      parsed.error.c_str());
         return exit_code::kHostUsage;
     }
@@ -29,14 +109,67 @@ int main(int argc, char** argv) {
         std::printf("RomSmith %s\n", ROMSMITH_VERSION);
         return exit_code::kSuccess;
     }
+    if (parsed.host.backend == host::Backend::Native)
+        HostError("the native hardware backend is not part of this build; run without --hardware");
 
-    TextScreen screen;
+    static HostRun run;
+    run.options = parsed.host;
+
+    machine::Profile profile = LoadMachineProfile(run.options);
+    machine::CreateResult created = machine::EmulatedPc::Create(profile);
+    if (!created.ok()) HostError(created.error);
+    run.pc = std::move(created.machine);
+    if (run.options.trace) {
+        machine::FileResult traced = run.pc->SetTraceFile(*run.options.trace);
+        if (!traced.ok()) HostError(traced.error);
+    }
+    run.pc->SetRealtime(run.options.realtime);
+
+    if (run.options.screen_trace) {
+        host::HostStatus opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate);
+        if (!opened.ok()) HostError(opened.error);
+    }
+
+    bool stdin_tty = ::isatty(STDIN_FILENO), stdout_tty = ::isatty(STDOUT_FILENO);
+    run.terminal = run.options.screen == host::ScreenMode::Terminal ||
+                   (run.options.screen == host::ScreenMode::Automatic && stdin_tty && stdout_tty);
+    if (run.terminal) {
+        host::HostStatus started = run.renderer.Start();
+        if (!started.ok()) HostError(started.error);
+        run.screen.OnBell([] { run.renderer.Bell(); });
+    }
+
+    auto before_wait = [] { run.BeforeKeyWait(); };
+    if (run.options.keys) {
+        host::KeyScriptResult script = host::LoadKeyScript(*run.options.keys);
+        if (!script.ok()) {
+            run.renderer.Stop();
+            HostError(script.error);
+        }
+        run.keys = std::make_unique<host::ScriptKeySource>(std::move(script.keys), before_wait);
+    } else if (run.terminal) {
+        run.keys = std::make_unique<host::TerminalKeySource>(run.renderer, before_wait);
+    } else {
+        run.keys = std::make_unique<host::StdinKeySource>(STDIN_FILENO, before_wait);
+    }
+    run.pc->SetKeySource(run.keys.get());
+
+    g_interrupted_machine = run.pc.get();
+    struct sigaction on_interrupt {};
+    on_interrupt.sa_handler = OnInterrupt;
+    sigemptyset(&on_interrupt.sa_mask);
+    sigaction(SIGINT, &on_interrupt, nullptr);
+
     ExitChain exits([](int code) {
-        std::fflush(stdout);
+        run.Finish();
         std::exit(code);
     });
-    shell::ProgramHost program{screen, exits};
-    program.redirected_stdout = ::isatty(STDOUT_FILENO) ? nullptr : stdout;
+    // A restart through the reset entry ends the run as a reset would: no
+    // exit procedures, the machine's files kept.
+    run.pc->SetRestartHandler([&exits] { exits.EndWithoutProcedures(exit_code::kSuccess); });
+
+    shell::ProgramHost program{*run.pc, run.screen, exits};
+    program.redirected_stdout = stdout_tty ? nullptr : stdout;
     program.version = ROMSMITH_VERSION;
     program.program_path = argv[0];
     shell::RunProgram(program, parsed.program_words);

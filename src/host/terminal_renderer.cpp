@@ -21,35 +21,30 @@ constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  CO
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 void InitialisePairs(ColourMode mode) {
-    switch (mode) {
-        case ColourMode::Sixteen:
-            for (int background = 0; background < 8; ++background) {
-                for (int foreground = 0; foreground < 16; ++foreground) {
-                    const CellLook look = LookFor(uint8_t(background << 4 | foreground), mode);
-                    init_pair(look.pair, look.foreground, look.background);
-                }
-            }
-            return;
-        case ColourMode::EightAndBold:
-            for (int background = 0; background < 8; ++background) {
-                for (int foreground = 0; foreground < 8; ++foreground) {
-                    const CellLook look = LookFor(uint8_t(background << 4 | foreground), mode);
-                    init_pair(look.pair, look.foreground, look.background);
-                }
-            }
-            return;
-        case ColourMode::Monochrome: return;
+    if (mode == ColourMode::Monochrome) return;
+    // Pair 0 cannot be changed by init_pair; it is grey on black, the
+    // screen's normal colours.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    const int foregrounds = mode == ColourMode::Sixteen ? 16 : 8;
+    for (int background = 0; background < 8; ++background) {
+        for (int foreground = 0; foreground < foregrounds; ++foreground) {
+            const CellLook look = LookFor(uint8_t(background << 4 | foreground), mode);
+            if (look.pair != 0) init_pair(look.pair, look.foreground, look.background);
+        }
     }
 }
 
 }  // namespace
 
 ColourMode ChooseColourMode(bool has_colours, int colours, int colour_pairs) {
-    if (has_colours && colours >= 16 && colour_pairs > 8 * 16) return ColourMode::Sixteen;
-    if (has_colours && colours >= 8 && colour_pairs > 8 * 8) return ColourMode::EightAndBold;
+    if (has_colours && colours >= 16 && colour_pairs >= 8 * 16) return ColourMode::Sixteen;
+    if (has_colours && colours >= 8 && colour_pairs >= 8 * 8) return ColourMode::EightAndBold;
     return ColourMode::Monochrome;
 }
 
+// Every pair a terminal offers is needed (xterm has exactly 64), pair 0
+// included: the pair number is the colour index with grey on black, the most
+// common cell, turned into 0.
 CellLook LookFor(uint8_t attribute, ColourMode mode) {
     const int foreground = attribute & 0x0F;
     const int background = (attribute >> 4) & 0x07;
@@ -59,12 +54,12 @@ CellLook LookFor(uint8_t attribute, ColourMode mode) {
         case ColourMode::Sixteen:
             look.foreground = short(kCursesColour[foreground & 7] + (foreground & 8));
             look.background = kCursesColour[background];
-            look.pair = short(1 + background * 16 + foreground);
+            look.pair = short((background * 16 + foreground) ^ 7);
             return look;
         case ColourMode::EightAndBold:
             look.foreground = kCursesColour[foreground & 7];
             look.background = kCursesColour[background];
-            look.pair = short(1 + background * 8 + (foreground & 7));
+            look.pair = short((background * 8 + (foreground & 7)) ^ 7);
             look.bold = (foreground & 8) != 0;
             return look;
         case ColourMode::Monochrome:

@@ -21,7 +21,7 @@ ColourMode ChooseColourMode(bool has_colours, int colours, int colour_pairs);
 
 // What a cell attribute (background << 4 | foreground, bit 7 blink) looks
 // like in a colour mode: curses colour numbers, the colour pair that holds
-// them (0 in monochrome) and the attributes that make up for missing colours.
+// them (none in monochrome) and the attributes that make up for missing colours.
 struct CellLook {
     short foreground = 7;
     short background = 0;

@@ -19,6 +19,8 @@ struct CpuProfile {
     CpuClass cpu_class = CpuClass::Pentium;
     CpuMode mode = CpuMode::Real;
     uint32_t mhz = 450;
+
+    bool operator==(const CpuProfile&) const = default;
 };
 
 struct DosProfile {
@@ -29,17 +31,23 @@ struct DosProfile {
     uint32_t extended_kb = 65536;
     A20State a20 = A20State::Off;
     uint32_t conventional_free_kb = 560;
+
+    bool operator==(const DosProfile&) const = default;
 };
 
 struct CmosProfile {
     uint16_t size = 128;  // 64, 128 or 256
     std::filesystem::path contents;
     std::vector<uint8_t> read_only;
+
+    bool operator==(const CmosProfile&) const = default;
 };
 
 struct StuckBits {
     uint32_t offset = 0;
     uint8_t mask = 0;  // bits that always read 0
+
+    bool operator==(const StuckBits&) const = default;
 };
 
 struct FlashFaults {
@@ -50,21 +58,29 @@ struct FlashFaults {
     bool id_erased = false;
     bool boot_block_locked = false;
     uint32_t power_fail_after_writes = 0;
+
+    bool operator==(const FlashFaults&) const = default;
 };
 
 struct FlashProfile {
     uint16_t id = 0xBFB6;  // maker code in the high byte, device code low
     std::filesystem::path contents;
     FlashFaults faults;
+
+    bool operator==(const FlashProfile&) const = default;
 };
 
 struct PciAddress {
     uint8_t bus = 0, device = 0, function = 0;
+
+    bool operator==(const PciAddress&) const = default;
 };
 
 struct BarProfile {
     bool io = false;  // "io:" or "mem:"
     uint32_t base = 0;
+
+    bool operator==(const BarProfile&) const = default;
 };
 
 struct PciFunctionProfile {
@@ -77,6 +93,8 @@ struct PciFunctionProfile {
     std::optional<uint16_t> rom_chip;
     std::filesystem::path rom_contents;
     std::vector<BarProfile> bars;
+
+    bool operator==(const PciFunctionProfile&) const = default;
 };
 
 enum class GateKind { Pci, Port, Index, SuperIo };
@@ -88,11 +106,15 @@ struct GateProfile {
     uint16_t port = 0;      // port
     uint16_t index_port = 0, data_port = 0;  // index
     uint32_t mask = 0, value = 0;
+
+    bool operator==(const GateProfile&) const = default;
 };
 
 struct SuperIoProfile {
     uint16_t port = 0x2E;
     uint16_t id = 0;
+
+    bool operator==(const SuperIoProfile&) const = default;
 };
 
 enum class BiosInterface { None, Award, Ami, Asus };
@@ -108,6 +130,8 @@ struct BiosProfile {
     std::string bios_date = "01/01/2001";
     std::string system_maker, system_product, system_version, system_serial;
     std::string board_maker, board_product, board_version;
+
+    bool operator==(const BiosProfile&) const = default;
 };
 
 struct CtFlashProfile {
@@ -115,6 +139,8 @@ struct CtFlashProfile {
     uint32_t window = 0xCC000;
     uint16_t id = 0xDAC1;
     std::filesystem::path contents;
+
+    bool operator==(const CtFlashProfile&) const = default;
 };
 
 struct Profile {
@@ -130,6 +156,8 @@ struct Profile {
     std::optional<SuperIoProfile> superio;
     BiosProfile bios;
     std::optional<CtFlashProfile> ctflash;
+
+    bool operator==(const Profile&) const = default;
 };
 
 }  // namespace romsmith::machine

@@ -62,8 +62,10 @@ void Keyboard::TakeKey(uint8_t scan) {
     state_.LastScan = scan;
 }
 
-void Keyboard::CheckCtrlBreak() {
-    if (hardware_.machine().TakeCtrlBreak() && on_break_) on_break_();
+bool Keyboard::CheckCtrlBreak() {
+    if (!hardware_.machine().TakeCtrlBreak()) return false;
+    if (on_break_) on_break_();
+    return true;
 }
 
 uint8_t Keyboard::ReadKey() {
@@ -89,7 +91,9 @@ uint8_t Keyboard::ReadKey() {
             if (on_break_) on_break_();
             return kEscape;
         }
-        CheckCtrlBreak();
+        // A break handler that returns (the break is being held) ends the
+        // wait with Escape instead of waiting for keys that may never come.
+        if (CheckCtrlBreak()) return kEscape;
         const uint8_t scan = hardware_.PortIn8(kKeyboardData);
         if (scan == kLeftShiftPress || scan == kRightShiftPress) {
             state_.ShiftDown = true;

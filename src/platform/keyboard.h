@@ -38,7 +38,8 @@ public:
 
     // on_break runs when Ctrl-Break is seen while waiting for a key; it is
     // expected to end the program (exit code 255) and not return. If it does
-    // return, the wait goes on; after the poll limit ReadKey returns Escape.
+    // return (the caller holds the break for later), ReadKey returns Escape;
+    // so it does after the poll limit.
     Keyboard(HardwareAccess& hardware, BreakHandler on_break, KeyboardOptions options = {});
 
     // A character; 0 announces an extended key (scan codes 3Bh to 7Fh),
@@ -56,7 +57,7 @@ public:
 
 private:
     void TakeKey(uint8_t scan);
-    void CheckCtrlBreak();
+    bool CheckCtrlBreak();
 
     HardwareAccess& hardware_;
     BreakHandler on_break_;

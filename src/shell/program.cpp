@@ -2,48 +2,87 @@
 
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
+#include "host/dos_clock.h"
+#include "host/dos_file.h"
 #include "platform/console.h"
 #include "platform/console_out.h"
+#include "platform/extended_memory.h"
+#include "platform/hardware_access.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
 #include "shell/chip_list.h"
+#include "shell/cmos_operations.h"
+#include "shell/cmos_ram.h"
 #include "shell/command_line.h"
 #include "shell/message_catalogue.h"
 #include "shell/settings.h"
+#include "shell/shell_context.h"
 #include "shell/shell_output.h"
 
 namespace romsmith::shell {
+namespace {
+
+DosTime ReadDosTime(Machine& machine) {
+    CpuRegs regs;
+    regs.set_ax(0x2C00);
+    CpuRegs out = machine.Interrupt(0x21, regs);
+    return DosTime{uint8_t(out.cx() >> 8), uint8_t(out.cx()), uint8_t(out.dx() >> 8), uint8_t(out.dx())};
+}
+
+}  // namespace
 
 void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
-    // The units initialise in their fixed order.
+    Machine& machine = host.machine;
+    ExitChain& exits = host.exits;
+    auto ctrl_break = [&exits] { exits.End(exit_code::kCtrlBreak); };
+
+    // The units initialise in their fixed order: the delay calibration, the
+    // chip makers, the languages.
+    HardwareAccess hardware(machine);
+    hardware.CalibrateDelay();
     MakerRegistry registry;
     RegisterAllMakers(registry);
     MessageCatalogue catalogue;
     RegisterLanguages(catalogue);
 
+    Keyboard keyboard(hardware, ctrl_break);
+    Speaker speaker(hardware);
+    host::DosFileLayer files;
+
     Settings settings;
-    Console console(host.screen, host.break_pending, [&host] { host.exits.End(exit_code::kCtrlBreak); });
+    Console console(host.screen, [&machine] { return machine.TakeCtrlBreak(); }, ctrl_break);
     ConsoleOut console_out = host.redirected_stdout ? ConsoleOut(host.redirected_stdout) : ConsoleOut(console);
 
     std::vector<std::string> log_words{host.program_path};
     log_words.insert(log_words.end(), words.begin(), words.end());
-    Log log(host.dos_time,
+    Log log([&machine] { return ReadDosTime(machine); },
             [&console](std::string_view warning) {
                 console.WriteLine();
                 console.WriteLine(warning);
             },
             host.version, log_words);
 
-    ShellOutput output(OutputDevices{console, console_out, log, host.exits, host.read_key, host.speaker_on},
+    ShellOutput output(OutputDevices{console, console_out, log, exits, [&keyboard] { return keyboard.ReadKey(); },
+                                     [&speaker](uint16_t frequency) { speaker.SpeakerOn(frequency); }},
                        settings);
-    host.exits.Add([&console_out] { console_out.Flush(); });
+    exits.Add([&console_out] { console_out.Flush(); });
+
+    ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, files);
+    CmosRam cmos(hardware);
+    CmosOperations cmos_operations(shell, cmos);
 
     CommandLineActions actions;
     actions.list_chips = [&] { return ListChips(output, registry); };
-    actions.flush_keyboard = host.flush_keyboard;
+    actions.flush_keyboard = [&keyboard] { keyboard.FlushKeyboardBuffer(); };
+    actions.save_cmos = [&](const std::string& name) { cmos_operations.SaveOption(name); };
+    actions.restore_cmos = [&](const std::string& name) { cmos_operations.RestoreOption(name); };
+    actions.clear_cmos = [&] { cmos_operations.ClearOption(); };
     CommandLine command_line(output, settings, catalogue, actions, host.version);
     command_line.Read(words);
 
     // A run that only worked on the CMOS settings ends here.
-    if (settings.OptCmos && !settings.EmergencyMode && !settings.OptSave) host.exits.End(exit_code::kSuccess);
+    if (settings.OptCmos && !settings.EmergencyMode && !settings.OptSave)
+        exits.End(cmos_operations.AnyFailed() ? exit_code::kFatal : exit_code::kSuccess);
 
     console.WriteLine();
     console.WriteLine();

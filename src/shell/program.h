@@ -2,28 +2,24 @@
 // The program from start to end: units initialise in their fixed order, the
 // command line is read, then the main flow runs. Everything the run touches
 // comes in through ProgramHost, so the same program runs on the emulated PC
-// and (later) on real hardware.
+// and on real hardware.
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/exit_chain.h"
-#include "platform/log.h"
+#include "platform/machine.h"
 #include "platform/text_screen.h"
 
 namespace romsmith::shell {
 
 struct ProgramHost {
+    Machine& machine;
     TextScreen& screen;
     ExitChain& exits;
     // Standard output when it is redirected; nullptr when it is the screen.
     std::FILE* redirected_stdout = nullptr;
-    std::function<DosTime()> dos_time;
-    std::function<bool()> break_pending;
-    std::function<uint8_t()> read_key;
-    std::function<void()> flush_keyboard;
-    std::function<void(uint16_t frequency)> speaker_on;
     std::string version;
     std::string program_path;  // parameter 0, as the log's start line shows it
 };

@@ -90,3 +90,21 @@ private:
 inline fs::path SourceDir() { return ROMSMITH_SOURCE_DIR; }
 
 }  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+
+// A copy of a sample machine in the sandbox, so its state files are created
+// there and every test starts from a fresh machine.
+inline fs::path CopyMachine(const Sandbox& box, const std::string& name) {
+    fs::path target = box.Root() / "machine" / (name + ".toml");
+    fs::create_directories(target.parent_path());
+    fs::copy_file(SourceDir() / "tests/machines" / (name + ".toml"), target, fs::copy_options::overwrite_existing);
+    return target;
+}
+
+inline std::vector<std::string> On(const fs::path& profile, std::vector<std::string> words) {
+    words.insert(words.begin(), "--machine=" + profile.string());
+    return words;
+}
+
+}  // namespace romsmith::e2e

@@ -4,9 +4,13 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "emulated_pc_fixture.h"
+#include "machine/key_source.h"
 
 namespace romsmith {
 namespace {
@@ -230,14 +234,17 @@ TEST(KeyboardReadKey, CtrlBreakWhileWaitingCallsTheBreakHandler) {
     EXPECT_EQ(reader.breaks, 1);
 }
 
-TEST(KeyboardReadKey, BreakHandlerThatReturnsLetsTheWaitGoOn) {
+TEST(KeyboardReadKey, BreakHandlerThatReturnsEndsTheWaitWithEscape) {
+    // A held break must not leave the reader waiting for keys that may
+    // never come (the key script has ended).
     ScanReplayMachine machine({{0, 0x9E}, {1'000'000, 0x1E}});
     machine.ctrl_break_at_poll = 10;
     HardwareAccess hardware(machine);
     int breaks = 0;
     Keyboard keyboard(hardware, [&] { ++breaks; });
-    EXPECT_EQ(keyboard.ReadKey(), 'a');
+    EXPECT_EQ(keyboard.ReadKey(), Keyboard::kEscape);
     EXPECT_EQ(breaks, 1);
+    EXPECT_EQ(keyboard.ReadKey(), 'a') << "the next call waits as usual";
 }
 
 TEST(KeyboardReadKey, PollLimitEndsAWaitOnAPortThatNeverChanges) {
@@ -272,6 +279,48 @@ TEST(KeyboardEcho, SendsTheEchoCommandToTheKeyboard) {
     Reader reader({});
     reader.keyboard.KeyboardEcho();
     EXPECT_EQ(reader.machine.port60_writes, std::vector<uint8_t>{0xEE});
+}
+
+// --- On the emulated PC's keyboard controller ----------------------------------------
+
+class ScriptedKeys : public machine::KeySource {
+public:
+    explicit ScriptedKeys(std::vector<machine::KeyStroke> keys) : keys_(keys.begin(), keys.end()) {}
+    std::optional<machine::KeyStroke> NextKey() override {
+        if (keys_.empty()) return std::nullopt;
+        machine::KeyStroke next = keys_.front();
+        keys_.pop_front();
+        return next;
+    }
+
+private:
+    std::deque<machine::KeyStroke> keys_;
+};
+
+TEST(KeyboardOnTheEmulatedPc, ReadsTypedKeysAndEndsWithCtrlBreak) {
+    auto pc = testing_pc::MakePc();
+    ScriptedKeys keys({
+        {{0x2A, 0x03}, {0x83, 0xAA}},  // Shift+2
+        {{0x1E}, {0x9E}},              // a
+        {{0xE0, 0x50}, {0xE0, 0xD0}},  // Down, from the grey cursor keys
+        {{0x1C}, {0x9C}},              // Enter
+    });
+    pc->SetKeySource(&keys);
+    HardwareAccess hardware(*pc);
+    int breaks = 0;
+    Keyboard keyboard(hardware, [&] {
+        ++breaks;
+        throw BreakSeen{};
+    });
+    keyboard.KeyboardEcho();
+    EXPECT_EQ(keyboard.ReadKey(), '@');
+    EXPECT_EQ(keyboard.ReadKey(), 'a');
+    EXPECT_EQ(keyboard.ReadKey(), 0);
+    EXPECT_EQ(keyboard.ReadKey(), 0x50);
+    EXPECT_EQ(keyboard.ReadKey(), 0x0D);
+    EXPECT_FALSE(keyboard.State().ShiftDown);
+    EXPECT_THROW(keyboard.ReadKey(), BreakSeen);  // the keys have run out
+    EXPECT_EQ(breaks, 1);
 }
 
 }  // namespace

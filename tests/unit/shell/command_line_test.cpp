@@ -212,7 +212,9 @@ TEST(CommandLine, OddWordsNeverCrash) {
         {"-BASE", std::string(300, 'F')}, {"-PCIROM", "999999999999", "x", "y"}, {"/\x7F"}};
     for (const auto& words : lists) {
         StartRun run(words);
-        if (run.exit_code) EXPECT_TRUE(*run.exit_code == 0 || *run.exit_code == 1);
+        if (run.exit_code) {
+            EXPECT_TRUE(*run.exit_code == 0 || *run.exit_code == 1);
+        }
     }
     StartRun long_e({"-E", std::string(5000, 'x')});
     EXPECT_EQ(long_e.f.settings.EmergencyFile.size(), 127u) << "file names hold at most 127 characters";

@@ -40,7 +40,6 @@ TEST(PagedLine, ARedirectedListingIsNeverPaused) {
 
 TEST(ShowFatal, LogsShowsInLightRedAndEndsWithExitCode1) {
     ShellFixture f;
-    f.log.Enable();
     f.console.SetTextColor(colour::kLightGrey);
     try {
         f.output.ShowFatal("Unknown flash chip !");

@@ -1,0 +1,85 @@
+#pragma once
+// The 4 GB physical address space of the emulated PC: a set of mapped
+// regions, each backed by host memory (RAM, shadow ROM) or by a device.
+// A later mapping covers what lies below it; unmapping a device uncovers it
+// again. Space where nothing is mapped reads FFh and loses writes, as on a
+// bus with no one answering.
+//
+// Host-backed regions move with memcpy/memcmp; a device sees a block as one
+// ReadBlock/WriteBlock call. Everything that is not host memory is traced.
+// With the A20 gate off, address bit 20 is forced to 0 (the 1 MB wrap).
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "machine/bus_device.h"
+#include "machine/bus_trace.h"
+
+namespace romsmith::machine {
+
+enum class HostAccess { ReadWrite, ReadOnly };
+
+class AddressSpace {
+public:
+    // data must stay valid while the mapping exists. Writes to a read-only
+    // region are lost.
+    void MapHost(uint32_t base, uint32_t size, uint8_t* data, HostAccess access);
+    void MapDevice(uint32_t base, uint32_t size, MemoryDevice& device);
+    // Removes every mapping of device.
+    void UnmapDevice(MemoryDevice& device);
+
+    void SetA20(bool enabled) { a20_ = enabled; }
+    bool A20() const { return a20_; }
+    void SetTrace(BusTrace* trace) { trace_ = trace; }
+
+    uint8_t Read8(uint32_t address);
+    void Write8(uint32_t address, uint8_t value);
+    void ReadBlock(uint32_t address, std::span<uint8_t> into);
+    void WriteBlock(uint32_t address, std::span<const uint8_t> from);
+    // Same result as single bytes moved in ascending order, also when the
+    // ranges overlap.
+    void Copy(uint32_t source, uint32_t destination, uint32_t count);
+    void Fill(uint32_t destination, uint32_t count, uint8_t value);
+    bool Compare(uint32_t first, uint32_t second, uint32_t count);
+
+private:
+    enum class Backing { None, Host, Device };
+
+    struct Mapping {
+        uint64_t begin = 0, end = 0;
+        Backing backing = Backing::None;
+        uint8_t* data = nullptr;
+        bool writable = false;
+        MemoryDevice* device = nullptr;
+    };
+    struct Segment {
+        uint64_t begin = 0, end = 0;
+        size_t mapping = 0;
+    };
+    // The stretch of the space starting at one address that one backing
+    // answers, already cut to what the caller asked for.
+    struct Piece {
+        Backing backing = Backing::None;
+        uint32_t physical = 0;
+        uint32_t length = 0;
+        uint8_t* host = nullptr;
+        bool writable = false;
+        MemoryDevice* device = nullptr;
+        uint32_t offset = 0;
+    };
+
+    void Rebuild();
+    Piece Locate(uint32_t address, uint64_t wanted);
+    uint32_t Physical(uint32_t address) const { return a20_ ? address : address & ~0x100000u; }
+    void ReadPiece(const Piece& piece, uint8_t* into);
+    void WritePiece(const Piece& piece, const uint8_t* from);
+
+    std::vector<Mapping> mappings_;  // in mapping order: later ones on top
+    std::vector<Segment> segments_;  // sorted, disjoint
+    size_t last_segment_ = 0;
+    bool a20_ = true;
+    BusTrace* trace_ = nullptr;
+    std::vector<uint8_t> scratch_, scratch2_;
+};
+
+}  // namespace romsmith::machine

@@ -1,0 +1,52 @@
+#include "machine/cmos_rtc.h"
+
+namespace romsmith::machine {
+
+CmosRtc::CmosRtc(uint16_t size, std::vector<uint8_t> contents,
+                 const std::vector<uint8_t>& read_only, std::filesystem::path path)
+    : cells_(std::move(contents)), path_(std::move(path)) {
+    cells_.resize(size, 0);
+    for (uint8_t reg : read_only) read_only_.set(reg);
+}
+
+uint8_t CmosRtc::LowerRegister(uint8_t index) const {
+    return uint8_t(index & (cells_.size() == 64 ? 0x3F : 0x7F));
+}
+
+uint32_t CmosRtc::In(uint16_t port, unsigned) {
+    switch (port) {
+        case 0x71: return cells_[LowerRegister(lower_index_)];
+        case 0x73: return cells_.size() == 256 ? cells_[upper_index_] : 0xFF;
+        default: return 0xFF;  // the index ports are write-only
+    }
+}
+
+void CmosRtc::Out(uint16_t port, uint32_t value, unsigned) {
+    const uint8_t byte = uint8_t(value);
+    switch (port) {
+        case 0x70:
+            lower_index_ = byte & 0x7F;
+            nmi_masked_ = (byte & 0x80) != 0;
+            return;
+        case 0x71: {
+            const uint8_t reg = LowerRegister(lower_index_);
+            if (!read_only_.test(reg)) cells_[reg] = byte;
+            return;
+        }
+        case 0x72:
+            upper_index_ = uint8_t(0x80 | (byte & 0x7F));
+            return;
+        case 0x73:
+            if (cells_.size() == 256 && !read_only_.test(upper_index_)) cells_[upper_index_] = byte;
+            return;
+        default:
+            return;
+    }
+}
+
+FileResult CmosRtc::SaveContents() {
+    if (path_.empty()) return {};
+    return WriteFileAtomically(path_, cells_);
+}
+
+}  // namespace romsmith::machine

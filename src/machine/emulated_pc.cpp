@@ -1,0 +1,455 @@
+#include "machine/emulated_pc.h"
+
+#include <sys/mman.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "machine/rom_device.h"
+
+namespace romsmith::machine {
+
+namespace {
+
+constexpr uint32_t kConventionalEnd = 0xA0000;
+constexpr uint32_t kVideoBase = 0xA0000;
+constexpr uint32_t kVideoSize = 0x20000;
+constexpr uint32_t kBiosSegmentBase = 0xF0000;
+constexpr uint32_t kBiosSegmentSize = 0x10000;
+constexpr uint32_t kExtendedBase = 0x100000;
+// FFFF:FFFF + 1: the highest a real-mode segment reaches without the flat
+// data segment.
+constexpr uint64_t kRealModeReach = 0x10FFF0;
+constexpr size_t kDefaultFlashSize = 256 * 1024;
+constexpr size_t kLargestFlash = 16 * 1024 * 1024;
+// Room below 1 MB + 64 KB that the high memory area keeps from XMS.
+constexpr uint64_t kHighMemoryArea = 0x10000;
+
+using Picoseconds = VirtualClock::Picoseconds;
+
+uint64_t MulDiv(uint64_t value, uint64_t multiplier, uint64_t divisor) {
+    return uint64_t((unsigned __int128)value * multiplier / divisor);
+}
+
+}  // namespace
+
+EmulatedPc::EmulatedPc(const Profile& profile)
+    : profile_(profile), cpu_(profile.cpu, faults_) {}
+
+EmulatedPc::~EmulatedPc() {
+    trace_.Flush();
+    trace_.SetOutput(nullptr);
+    if (extended_) ::munmap(extended_, extended_bytes_);
+}
+
+CreateResult EmulatedPc::Create(const Profile& profile) {
+    std::unique_ptr<EmulatedPc> pc(new EmulatedPc(profile));
+    std::string error = pc->Load();
+    if (!error.empty()) return {nullptr, error};
+    return {std::move(pc), {}};
+}
+
+std::string EmulatedPc::Load() {
+    // Flash contents first: the BIOS segment shadows their top 64 KB.
+    std::vector<uint8_t> flash;
+    if (profile_.flash.contents.empty()) {
+        flash.assign(kDefaultFlashSize, 0xFF);
+    } else {
+        FileContents loaded = LoadOrCreate(profile_.flash.contents, kDefaultFlashSize, 0xFF, 0);
+        if (!loaded.ok()) return loaded.error;
+        flash = std::move(loaded.bytes);
+    }
+    if (flash.empty() || flash.size() > kLargestFlash) {
+        return profile_.flash.contents.string() + ": holds " + std::to_string(flash.size()) +
+               " bytes, a flash ROM holds 1 byte to 16 MB";
+    }
+
+    conventional_.assign(kConventionalEnd, 0);
+    video_.assign(kVideoSize, 0);
+    bios_segment_.resize(kBiosSegmentSize);
+    for (size_t i = 0; i < kBiosSegmentSize; ++i) {
+        // A ROM smaller than the segment appears repeated, as its address
+        // lines decode only part of the range.
+        const size_t from_top = kBiosSegmentSize - i;
+        const size_t back = (from_top - 1) % flash.size() + 1;
+        bios_segment_[i] = flash[flash.size() - back];
+    }
+
+    // Extended RAM comes from the kernel on first touch, so a large profile
+    // costs only what the program uses. It covers the XMS pool even where a
+    // profile names less memory than the driver hands out.
+    const uint64_t extended = std::max<uint64_t>(
+        uint64_t(profile_.dos.extended_kb) * 1024,
+        profile_.dos.xms ? kHighMemoryArea + uint64_t(profile_.dos.xms_free_kb) * 1024 : 0);
+    extended_bytes_ = size_t(std::min<uint64_t>(extended, 0xFF000000ull - kExtendedBase));
+    if (extended_bytes_ > 0) {
+        void* p = ::mmap(nullptr, extended_bytes_, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) {
+            return "cannot reserve " + std::to_string(extended_bytes_ / 1024) +
+                   " KB of extended memory: " + std::strerror(errno);
+        }
+        extended_ = static_cast<uint8_t*>(p);
+    }
+
+    memory_.SetTrace(&trace_);
+    ports_.SetTrace(&trace_);
+    memory_.MapHost(0, kConventionalEnd, conventional_.data(), HostAccess::ReadWrite);
+    memory_.MapHost(kVideoBase, kVideoSize, video_.data(), HostAccess::ReadWrite);
+    memory_.MapHost(kBiosSegmentBase, kBiosSegmentSize, bios_segment_.data(), HostAccess::ReadOnly);
+    if (extended_) {
+        memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, HostAccess::ReadWrite);
+    }
+    const uint32_t flash_size = uint32_t(flash.size());
+    flash_rom_ = std::make_unique<RomDevice>(std::move(flash));
+    memory_.MapDevice(uint32_t(0x100000000ull - flash_size), flash_size, *flash_rom_);
+
+    if (std::string error = LoadCmos(); !error.empty()) return error;
+    SetUpDevices();
+    SetUpBiosDataArea();
+    return {};
+}
+
+std::string EmulatedPc::LoadCmos() {
+    const CmosProfile& cmos = profile_.cmos;
+    if (cmos.size != 64 && cmos.size != 128 && cmos.size != 256) {
+        return profile_.file.string() + ": [cmos] size " + std::to_string(cmos.size) +
+               " is not 64, 128 or 256";
+    }
+    std::vector<uint8_t> contents(cmos.size, 0);
+    if (!cmos.contents.empty()) {
+        FileContents loaded = LoadOrCreate(cmos.contents, cmos.size, 0x00, cmos.size);
+        if (!loaded.ok()) return loaded.error;
+        contents = std::move(loaded.bytes);
+    }
+    cmos_ = std::make_unique<CmosRtc>(cmos.size, std::move(contents), cmos.read_only,
+                                      cmos.contents);
+    return {};
+}
+
+void EmulatedPc::SetUpDevices() {
+    auto reset = [this] { Restart(); };
+    a20_ = std::make_unique<A20Gate>(profile_.dos.a20, [this](bool on) { memory_.SetA20(on); });
+    port92_ = std::make_unique<SystemControlPortA>(*a20_, reset);
+    pit_ = std::make_unique<PitSpeaker>(clock_);
+    kbc_ = std::make_unique<KeyboardController>(clock_, *a20_, reset, ctrl_break_);
+    ports_.Map(0x40, 0x43, *pit_);
+    ports_.Map(0x61, 0x61, *pit_);
+    ports_.Map(0x60, 0x60, *kbc_);
+    ports_.Map(0x64, 0x64, *kbc_);
+    ports_.Map(0x70, 0x71, *cmos_);
+    if (cmos_->Size() == 256) ports_.Map(0x72, 0x73, *cmos_);
+    ports_.Map(0x92, 0x92, *port92_);
+    persistent_.push_back(cmos_.get());
+
+    if (profile_.dos.xms) {
+        // The pool starts above the high memory area, which DOS holds.
+        const uint64_t room_kb =
+            extended_bytes_ > kHighMemoryArea ? (extended_bytes_ - kHighMemoryArea) / 1024 : 0;
+        xms_ = std::make_unique<XmsDriver>(
+            memory_, *a20_, uint32_t(kExtendedBase + kHighMemoryArea),
+            uint32_t(std::min<uint64_t>(profile_.dos.xms_free_kb, room_kb)));
+    }
+    dos_ = std::make_unique<DosServices>(profile_.dos, memory_);
+}
+
+void EmulatedPc::SetUpBiosDataArea() {
+    auto word = [this](uint32_t address, uint16_t value) {
+        conventional_[address] = uint8_t(value);
+        conventional_[address + 1] = uint8_t(value >> 8);
+    };
+    word(0x410, 0x0023);  // equipment: one floppy, FPU, 80x25 colour
+    word(0x413, 640);     // conventional memory in KB
+    conventional_[0x417] = 0;  // shift states
+    conventional_[0x418] = 0;
+    word(0x41A, 0x001E);  // keyboard buffer head and tail: empty
+    word(0x41C, 0x001E);
+    conventional_[0x449] = 0x03;  // video mode
+    word(0x44A, 80);              // columns
+    word(0x463, 0x03D4);          // CRT controller port
+    word(0x480, 0x001E);          // keyboard buffer start and end
+    word(0x482, 0x003E);
+    conventional_[0x484] = 24;  // rows - 1
+    if (profile_.dos.xms) {
+        // The driver's hookable entry: a short jump over three NOPs.
+        const uint32_t entry = uint32_t(XmsDriver::kEntrySegment) * 16 + XmsDriver::kEntryOffset;
+        const uint8_t stub[] = {0xEB, 0x03, 0x90, 0x90, 0x90, 0xCB};
+        std::memcpy(&conventional_[entry], stub, sizeof stub);
+    }
+}
+
+// --- Ports ------------------------------------------------------------------
+
+uint8_t EmulatedPc::In8(Port port) { return uint8_t(ports_.In(port.value, 1)); }
+uint16_t EmulatedPc::In16(Port port) { return uint16_t(ports_.In(port.value, 2)); }
+uint32_t EmulatedPc::In32(Port port) { return ports_.In(port.value, 4); }
+void EmulatedPc::Out8(Port port, uint8_t value) { ports_.Out(port.value, value, 1); }
+void EmulatedPc::Out16(Port port, uint16_t value) { ports_.Out(port.value, value, 2); }
+void EmulatedPc::Out32(Port port, uint32_t value) { ports_.Out(port.value, value, 4); }
+
+// --- Memory -----------------------------------------------------------------
+
+bool EmulatedPc::Reachable(uint32_t address, uint64_t count, const char* what) {
+    if (count == 0 || cpu_.FlatDataSegment()) return true;
+    if (uint64_t(address) + count <= kRealModeReach) return true;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s at %08X without the flat data segment", what, address);
+    faults_.Record(text);
+    return false;
+}
+
+uint8_t EmulatedPc::Read8(PhysAddr address) {
+    if (!Reachable(address.value, 1, "read")) return 0xFF;
+    return memory_.Read8(address.value);
+}
+
+void EmulatedPc::Write8(PhysAddr address, uint8_t value) {
+    if (!Reachable(address.value, 1, "write")) return;
+    memory_.Write8(address.value, value);
+}
+
+void EmulatedPc::ReadBlock(PhysAddr source, std::span<uint8_t> into) {
+    if (!Reachable(source.value, into.size(), "block read")) {
+        std::memset(into.data(), 0xFF, into.size());
+        return;
+    }
+    memory_.ReadBlock(source.value, into);
+}
+
+void EmulatedPc::WriteBlock(PhysAddr destination, std::span<const uint8_t> from) {
+    if (!Reachable(destination.value, from.size(), "block write")) return;
+    memory_.WriteBlock(destination.value, from);
+}
+
+void EmulatedPc::Copy(PhysAddr source, PhysAddr destination, uint32_t count) {
+    if (!Reachable(source.value, count, "copy from") ||
+        !Reachable(destination.value, count, "copy to")) {
+        return;
+    }
+    memory_.Copy(source.value, destination.value, count);
+}
+
+void EmulatedPc::Fill(PhysAddr destination, uint32_t count, uint8_t value) {
+    if (!Reachable(destination.value, count, "fill")) return;
+    memory_.Fill(destination.value, count, value);
+}
+
+bool EmulatedPc::Compare(PhysAddr first, PhysAddr second, uint32_t count) {
+    if (!Reachable(first.value, count, "compare") || !Reachable(second.value, count, "compare")) {
+        return false;
+    }
+    return memory_.Compare(first.value, second.value, count);
+}
+
+// --- Processor --------------------------------------------------------------
+
+bool EmulatedPc::InterruptsEnabled() { return cpu_.InterruptsEnabled(); }
+void EmulatedPc::DisableInterrupts() { cpu_.SetInterruptFlag(false); }
+void EmulatedPc::EnableInterrupts() { cpu_.SetInterruptFlag(true); }
+uint32_t EmulatedPc::LoadFlags(uint32_t value) { return cpu_.LoadFlags(value); }
+uint32_t EmulatedPc::ReadFlags() { return cpu_.Flags(); }
+CpuidResult EmulatedPc::Cpuid(uint32_t leaf) { return cpu_.Cpuid(leaf); }
+bool EmulatedPc::ProtectionEnabled() { return cpu_.ProtectionEnabled(); }
+void EmulatedPc::LoadFlatDataSegment(bool four_gigabyte_limit) {
+    cpu_.LoadFlatDataSegment(four_gigabyte_limit);
+}
+uint32_t EmulatedPc::ReadCr0() { return cpu_.ReadCr0(); }
+void EmulatedPc::WriteCr0(uint32_t value) { cpu_.WriteCr0(value); }
+void EmulatedPc::WriteBackAndInvalidateCaches() { cpu_.WriteBackAndInvalidateCaches(); }
+
+uint64_t EmulatedPc::ReadTimeStampCounter() {
+    if (!cpu_.HasTimeStampCounter()) {
+        faults_.Record("RDTSC on a processor without a time-stamp counter");
+        return 0;
+    }
+    return ClocksAt(clock_.Now());
+}
+
+// --- Waits ------------------------------------------------------------------
+
+uint64_t EmulatedPc::ClocksAt(Picoseconds t) const {
+    return MulDiv(t, std::max<uint32_t>(profile_.cpu.mhz, 1), VirtualClock::kPerMicrosecond);
+}
+
+Picoseconds EmulatedPc::ClockStart(uint64_t clocks) const {
+    const uint64_t mhz = std::max<uint32_t>(profile_.cpu.mhz, 1);
+    const unsigned __int128 scaled = (unsigned __int128)clocks * VirtualClock::kPerMicrosecond;
+    return Picoseconds((scaled + mhz - 1) / mhz);
+}
+
+void EmulatedPc::RunDelayLoop(uint32_t iterations) {
+    const Picoseconds started = clock_.Now();
+    // One processor clock per iteration of the decrement-until-zero loop.
+    // The loop ends at the first instant of its last clock, so a loop that
+    // starts on a clock edge ends on one and the time-stamp counter has
+    // moved by exactly the count.
+    clock_.AdvanceTo(ClockStart(ClocksAt(started) + iterations));
+    AfterWait(started);
+}
+
+void EmulatedPc::SpinUntilTimeStamp(uint64_t target) {
+    const Picoseconds started = clock_.Now();
+    if (!cpu_.HasTimeStampCounter()) {
+        faults_.Record("RDTSC on a processor without a time-stamp counter");
+    } else {
+        clock_.AdvanceTo(ClockStart(target));
+    }
+    AfterWait(started);
+}
+
+void EmulatedPc::WaitMilliseconds(uint16_t milliseconds) {
+    const Picoseconds started = clock_.Now();
+    clock_.Advance(Picoseconds(milliseconds) * VirtualClock::kPerMillisecond);
+    AfterWait(started);
+}
+
+void EmulatedPc::AfterWait(Picoseconds started) {
+    const Picoseconds waited = clock_.Now() - started;
+    trace_.Wait((waited + VirtualClock::kPerMicrosecond / 2) / VirtualClock::kPerMicrosecond);
+    if (realtime_) {
+        using namespace std::chrono;
+        static_assert(VirtualClock::kPerMicrosecond == 1'000'000);
+        // Waits the host makes up for; time the program spent waiting for a
+        // key or computing is not caught up afterwards.
+        const auto wall = steady_clock::now();
+        auto due = realtime_wall_start_ +
+                   duration_cast<steady_clock::duration>(
+                       nanoseconds((clock_.Now() - realtime_virtual_start_) / 1000));
+        if (due < wall - milliseconds(50)) {
+            realtime_wall_start_ = wall;
+            realtime_virtual_start_ = clock_.Now();
+        } else {
+            std::this_thread::sleep_until(due);
+        }
+    }
+}
+
+void EmulatedPc::SetRealtime(bool realtime) {
+    realtime_ = realtime;
+    realtime_wall_start_ = std::chrono::steady_clock::now();
+    realtime_virtual_start_ = clock_.Now();
+}
+
+// --- Services ---------------------------------------------------------------
+
+CpuRegs EmulatedPc::Interrupt(uint8_t vector, CpuRegs regs) {
+    if (auto it = interrupt_handlers_.find(vector); it != interrupt_handlers_.end()) {
+        return it->second(regs);
+    }
+    return dos_->Interrupt(vector, regs);
+}
+
+CpuRegs EmulatedPc::FarCall(uint16_t segment, uint16_t offset, CpuRegs regs) {
+    const uint32_t key = uint32_t(segment) << 16 | offset;
+    if (auto it = far_call_handlers_.find(key); it != far_call_handlers_.end()) {
+        return it->second(regs);
+    }
+    if (xms_ && segment == XmsDriver::kEntrySegment && offset == XmsDriver::kEntryOffset) {
+        return xms_->Call(regs);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "far call to %04X:%04X, where no code answers", segment,
+                  offset);
+    faults_.Record(text);
+    return regs;
+}
+
+bool EmulatedPc::OpenDosDevice(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper) c = char(std::toupper(uint8_t(c)));
+    if (upper == "EMMXXXX0") return profile_.dos.ems;
+    if (upper == "XMSXXXX0") return profile_.dos.xms;
+    return upper == "CON" || upper == "NUL" || upper == "AUX" || upper == "PRN" ||
+           upper == "CLOCK$";
+}
+
+bool EmulatedPc::TakeCtrlBreak() { return ctrl_break_.exchange(false, std::memory_order_relaxed); }
+
+void EmulatedPc::Restart() {
+    trace_.Flush();
+    if (restart_) restart_();
+    std::fputs("romsmith: the emulated PC was restarted, and no one handles the restart\n",
+               stderr);
+    std::abort();
+}
+
+// --- Plugging in ------------------------------------------------------------
+
+void EmulatedPc::MapDevice(PhysAddr base, uint32_t size, MemoryDevice& device) {
+    memory_.MapDevice(base.value, size, device);
+}
+
+MemoryDevice& EmulatedPc::MapDevice(PhysAddr base, uint32_t size,
+                                    std::unique_ptr<MemoryDevice> device) {
+    MemoryDevice& ref = *device;
+    owned_memory_devices_.push_back(std::move(device));
+    memory_.MapDevice(base.value, size, ref);
+    return ref;
+}
+
+void EmulatedPc::UnmapDevice(MemoryDevice& device) { memory_.UnmapDevice(device); }
+
+void EmulatedPc::MapPorts(Port first, Port last, PortDevice& device) {
+    ports_.Map(first.value, last.value, device);
+}
+
+PortDevice& EmulatedPc::MapPorts(Port first, Port last, std::unique_ptr<PortDevice> device) {
+    PortDevice& ref = *device;
+    owned_port_devices_.push_back(std::move(device));
+    ports_.Map(first.value, last.value, ref);
+    return ref;
+}
+
+void EmulatedPc::UnmapPorts(Port first, Port last) { ports_.Unmap(first.value, last.value); }
+
+void EmulatedPc::AddPersistentDevice(PersistentDevice& device) { persistent_.push_back(&device); }
+
+void EmulatedPc::SetInterruptHandler(uint8_t vector, InterruptHandler handler) {
+    interrupt_handlers_[vector] = std::move(handler);
+}
+
+void EmulatedPc::SetFarCallHandler(uint16_t segment, uint16_t offset, InterruptHandler handler) {
+    far_call_handlers_[uint32_t(segment) << 16 | offset] = std::move(handler);
+}
+
+MemoryDevice& EmulatedPc::FlashRom() { return *flash_rom_; }
+
+// --- Host side --------------------------------------------------------------
+
+void EmulatedPc::SetKeySource(KeySource* source) { kbc_->SetKeySource(source); }
+
+void EmulatedPc::SetSpeakerListener(std::function<void(const SpeakerEvent&)> listener) {
+    pit_->SetListener(std::move(listener));
+}
+
+void EmulatedPc::SetLocalTimeSource(std::function<LocalTime()> source) {
+    dos_->SetLocalTimeSource(std::move(source));
+}
+
+void EmulatedPc::SetTrace(std::ostream* out) {
+    trace_.SetOutput(out);
+    trace_file_.reset();
+}
+
+FileResult EmulatedPc::SetTraceFile(const std::filesystem::path& path) {
+    auto file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+    if (!*file) return {path.string() + ": cannot create the trace file: " + std::strerror(errno)};
+    trace_.SetOutput(file.get());
+    trace_file_ = std::move(file);
+    return {};
+}
+
+FileResult EmulatedPc::SaveState() {
+    trace_.Flush();
+    std::string errors;
+    for (PersistentDevice* device : persistent_) {
+        FileResult saved = device->SaveContents();
+        if (!saved.ok()) errors += (errors.empty() ? "" : "; ") + saved.error;
+    }
+    return {errors};
+}
+
+}  // namespace romsmith::machine

@@ -1,0 +1,217 @@
+#pragma once
+// The emulated PC: a whole legacy PC in software behind the Machine
+// interface, built from a profile. It owns the address space (conventional
+// RAM, video memory, the BIOS segment shadow, extended RAM, the flash ROM at
+// the top of 4 GB), the port bus with its devices (timer and speaker,
+// keyboard controller with A20, port 92h, CMOS RTC), the processor model and
+// the firmware and DOS services a DOS program calls.
+//
+// Time is virtual: only the program's waits advance it (and, by 1 us each,
+// accesses to the keyboard controller, an ISA device slow enough that a
+// program polling it sees its bytes come and go). Other port and memory
+// accesses take no time, so the delay calibration comes out exact.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "machine/a20_gate.h"
+#include "machine/address_space.h"
+#include "machine/bus_device.h"
+#include "machine/bus_trace.h"
+#include "machine/cmos_rtc.h"
+#include "machine/cpu_model.h"
+#include "machine/dos_services.h"
+#include "machine/fault_log.h"
+#include "machine/key_source.h"
+#include "machine/keyboard_controller.h"
+#include "machine/persistent_device.h"
+#include "machine/pit_speaker.h"
+#include "machine/port_bus.h"
+#include "machine/profile.h"
+#include "machine/state_file.h"
+#include "machine/virtual_clock.h"
+#include "machine/xms_driver.h"
+#include "platform/machine.h"
+
+namespace romsmith::machine {
+
+class EmulatedPc;
+
+struct [[nodiscard]] CreateResult {
+    std::unique_ptr<EmulatedPc> machine;
+    std::string error;  // empty when machine is set
+    bool ok() const { return machine != nullptr; }
+};
+
+class EmulatedPc final : public Machine {
+public:
+    using InterruptHandler = std::function<CpuRegs(CpuRegs)>;
+    using RestartHandler = std::function<void()>;
+
+    // Builds the PC a profile describes. State files named in the profile
+    // are loaded, or created when missing (CMOS zero-filled at its size,
+    // flash 256 KB of FFh); an empty path keeps that state in memory only.
+    // A file of the wrong size is refused with a message naming it.
+    static CreateResult Create(const Profile& profile);
+    ~EmulatedPc() override;
+    EmulatedPc(const EmulatedPc&) = delete;
+    EmulatedPc& operator=(const EmulatedPc&) = delete;
+
+    // --- Machine -------------------------------------------------------------
+    uint8_t In8(Port port) override;
+    uint16_t In16(Port port) override;
+    uint32_t In32(Port port) override;
+    void Out8(Port port, uint8_t value) override;
+    void Out16(Port port, uint16_t value) override;
+    void Out32(Port port, uint32_t value) override;
+
+    uint8_t Read8(PhysAddr address) override;
+    void Write8(PhysAddr address, uint8_t value) override;
+    void ReadBlock(PhysAddr source, std::span<uint8_t> into) override;
+    void WriteBlock(PhysAddr destination, std::span<const uint8_t> from) override;
+    void Copy(PhysAddr source, PhysAddr destination, uint32_t count) override;
+    void Fill(PhysAddr destination, uint32_t count, uint8_t value) override;
+    bool Compare(PhysAddr first, PhysAddr second, uint32_t count) override;
+
+    bool InterruptsEnabled() override;
+    void DisableInterrupts() override;
+    void EnableInterrupts() override;
+    uint32_t LoadFlags(uint32_t value) override;
+    uint32_t ReadFlags() override;
+    CpuidResult Cpuid(uint32_t leaf) override;
+    uint64_t ReadTimeStampCounter() override;
+    bool ProtectionEnabled() override;
+    void LoadFlatDataSegment(bool four_gigabyte_limit) override;
+    uint32_t ReadCr0() override;
+    void WriteCr0(uint32_t value) override;
+    void WriteBackAndInvalidateCaches() override;
+
+    void RunDelayLoop(uint32_t iterations) override;
+    void SpinUntilTimeStamp(uint64_t target) override;
+    void WaitMilliseconds(uint16_t milliseconds) override;
+
+    CpuRegs Interrupt(uint8_t vector, CpuRegs regs) override;
+    CpuRegs FarCall(uint16_t segment, uint16_t offset, CpuRegs regs) override;
+    bool OpenDosDevice(std::string_view name) override;
+    bool TakeCtrlBreak() override;
+    [[noreturn]] void Restart() override;
+
+    // --- Plugging devices in -------------------------------------------------
+    // A device mapped over other memory covers it until unmapped. The
+    // reference must outlive the mapping; the owning form keeps the device.
+    void MapDevice(PhysAddr base, uint32_t size, MemoryDevice& device);
+    MemoryDevice& MapDevice(PhysAddr base, uint32_t size, std::unique_ptr<MemoryDevice> device);
+    void UnmapDevice(MemoryDevice& device);
+    void MapPorts(Port first, Port last, PortDevice& device);
+    PortDevice& MapPorts(Port first, Port last, std::unique_ptr<PortDevice> device);
+    void UnmapPorts(Port first, Port last);
+    // SaveState writes these back (a flash chip model registers itself).
+    void AddPersistentDevice(PersistentDevice& device);
+    // Firmware entries of later device models (the AMI interrupt 16h
+    // interface, Award and ASUS routines in segment F000h); they take the
+    // place of the built-in answer for that vector or address.
+    void SetInterruptHandler(uint8_t vector, InterruptHandler handler);
+    void SetFarCallHandler(uint16_t segment, uint16_t offset, InterruptHandler handler);
+    // The flash ROM mapped at the top of 4 GB until a chip model replaces it
+    // (UnmapDevice, then MapDevice of the model).
+    MemoryDevice& FlashRom();
+
+    // --- Host side -------------------------------------------------------------
+    // Not owned; nullptr: the program waits for keys in vain (treated as the
+    // end of input: Ctrl-Break).
+    void SetKeySource(KeySource* source);
+    // From a signal handler: only an atomic store.
+    void RequestCtrlBreak() { ctrl_break_.store(true, std::memory_order_relaxed); }
+    // nullptr: no trace. The stream must outlive the machine or the next call.
+    void SetTrace(std::ostream* out);
+    FileResult SetTraceFile(const std::filesystem::path& path);
+    // Called when the program asks for a restart; it must not return (the
+    // host saves the state and ends the process). Default: abort.
+    void SetRestartHandler(RestartHandler handler) { restart_ = std::move(handler); }
+    // Told when the speaker starts and stops sounding (the host rings the
+    // terminal bell).
+    void SetSpeakerListener(std::function<void(const SpeakerEvent&)> listener);
+    // Where DOS date and time come from; default the host's local clock.
+    void SetLocalTimeSource(std::function<LocalTime()> source);
+    // Pace every wait to the wall clock.
+    void SetRealtime(bool realtime);
+    // Writes the CMOS contents and every persistent device back to their
+    // files, each atomically. All are tried; the errors are joined.
+    FileResult SaveState();
+
+    // --- Inspection (tests, device models) --------------------------------------
+    VirtualClock& Clock() { return clock_; }
+    const Profile& profile() const { return profile_; }
+    const FaultLog& Faults() const { return faults_; }
+    const CpuModel& Cpu() const { return cpu_; }
+    AddressSpace& Memory() { return memory_; }
+    PortBus& Ports() { return ports_; }
+    // The F0000h-FFFFFh shadow, writable here so DMI tables and BIOS texts
+    // can be placed before the program runs.
+    std::span<uint8_t> BiosSegment() { return bios_segment_; }
+    bool A20Enabled() const { return memory_.A20(); }
+    std::vector<Tone> Tones() const { return pit_->Tones(); }
+    const CmosRtc& Cmos() const { return *cmos_; }
+    const XmsDriver* Xms() const { return xms_.get(); }
+    const DosServices& Dos() const { return *dos_; }
+    uint16_t CursorShape() const { return dos_->CursorShape(); }
+
+private:
+    explicit EmulatedPc(const Profile& profile);
+    std::string Load();
+    std::string LoadCmos();
+    void SetUpDevices();
+    void SetUpBiosDataArea();
+
+    bool Reachable(uint32_t address, uint64_t count, const char* what);
+    void AfterWait(VirtualClock::Picoseconds started);
+    // Processor clocks (= time-stamp counter ticks) elapsed at t, and the
+    // first instant at which that many have elapsed.
+    uint64_t ClocksAt(VirtualClock::Picoseconds t) const;
+    VirtualClock::Picoseconds ClockStart(uint64_t clocks) const;
+
+    Profile profile_;
+    VirtualClock clock_;
+    FaultLog faults_;
+    CpuModel cpu_;
+    BusTrace trace_;
+    AddressSpace memory_;
+    PortBus ports_;
+
+    std::vector<uint8_t> conventional_;
+    std::vector<uint8_t> video_;
+    std::vector<uint8_t> bios_segment_;
+    uint8_t* extended_ = nullptr;
+    size_t extended_bytes_ = 0;
+
+    std::unique_ptr<MemoryDevice> flash_rom_;
+    std::unique_ptr<A20Gate> a20_;
+    std::unique_ptr<SystemControlPortA> port92_;
+    std::unique_ptr<PitSpeaker> pit_;
+    std::unique_ptr<KeyboardController> kbc_;
+    std::unique_ptr<CmosRtc> cmos_;
+    std::unique_ptr<XmsDriver> xms_;
+    std::unique_ptr<DosServices> dos_;
+    std::vector<std::unique_ptr<MemoryDevice>> owned_memory_devices_;
+    std::vector<std::unique_ptr<PortDevice>> owned_port_devices_;
+    std::vector<PersistentDevice*> persistent_;
+    std::map<uint8_t, InterruptHandler> interrupt_handlers_;
+    std::map<uint32_t, InterruptHandler> far_call_handlers_;
+
+    std::atomic<bool> ctrl_break_{false};
+    std::unique_ptr<std::ofstream> trace_file_;
+    RestartHandler restart_;
+    bool realtime_ = false;
+    std::chrono::steady_clock::time_point realtime_wall_start_;
+    VirtualClock::Picoseconds realtime_virtual_start_ = 0;
+};
+
+}  // namespace romsmith::machine

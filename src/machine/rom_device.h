@@ -1,0 +1,41 @@
+#pragma once
+// A plain read-only memory: reads return its contents, writes are ignored.
+// Stands at the top of 4 GB for the flash chip until a chip model with
+// command cycles takes its place, and serves as a simple expansion ROM.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "machine/bus_device.h"
+
+namespace romsmith::machine {
+
+class RomDevice final : public MemoryDevice {
+public:
+    explicit RomDevice(std::vector<uint8_t> contents) : contents_(std::move(contents)) {}
+
+    uint8_t Read(uint32_t offset) override {
+        return offset < contents_.size() ? contents_[offset] : 0xFF;
+    }
+    void Write(uint32_t, uint8_t) override {}
+    void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
+        for (size_t i = 0; i < into.size();) {
+            const size_t at = size_t(offset) + i;
+            if (at >= contents_.size()) {
+                std::memset(into.data() + i, 0xFF, into.size() - i);
+                return;
+            }
+            const size_t n = std::min(into.size() - i, contents_.size() - at);
+            std::memcpy(into.data() + i, contents_.data() + at, n);
+            i += n;
+        }
+    }
+    void WriteBlock(uint32_t, std::span<const uint8_t>) override {}
+
+    const std::vector<uint8_t>& Contents() const { return contents_; }
+
+private:
+    std::vector<uint8_t> contents_;
+};
+
+}  // namespace romsmith::machine

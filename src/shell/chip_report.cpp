@@ -1,0 +1,131 @@
+#include "shell/chip_report.h"
+
+#include <algorithm>
+
+#include "platform/conversions.h"
+
+namespace romsmith::shell {
+
+std::string OrganisationText(const FlashEngine& engine, const MessageCatalogue& catalogue) {
+    if (engine.Status != WriteStatus::NoFailure) return catalogue.GetMessage(54);
+    const FlashChip& chip = engine.Chip;
+    std::string text;
+    uint32_t chunks = chip.ChunkSize ? chip.SizeBytes() / chip.ChunkSize : 0;
+    switch (chip.Organisation()) {
+        case ChipOrganisation::Sectored: {
+            text = catalogue.GetMessage(55);
+            bool first = true;
+            for (const LayoutEntry& entry : chip.Layout) {
+                if (entry.BlockCount == 0) break;
+                if (!first) text += ",";
+                first = false;
+                text += IntToText(entry.BlockCount) + "x";
+                text += entry.BlockUnits >= 8 ? IntToText(entry.BlockUnits / 8) + "k"
+                                              : IntToText(entry.BlockUnits * 128) + "b";
+            }
+            break;
+        }
+        case ChipOrganisation::PageWrite:
+            text = IntToText(int32_t(chunks)) + catalogue.GetMessage(56) + IntToText(chip.ChunkSize) +
+                   catalogue.GetMessage(57);
+            break;
+        case ChipOrganisation::WholeChip: text = catalogue.GetMessage(58); break;
+        case ChipOrganisation::SectorWrite:
+            text = IntToText(int32_t(chunks)) + catalogue.GetMessage(59) + IntToText(chip.ChunkSize) +
+                   catalogue.GetMessage(57);
+            break;
+    }
+    text += " (";
+    text += chip.SizeKb % 1024 != 0 ? IntToText(chip.SizeKb) + "K)" : IntToText(chip.SizeKb / 1024) + "M)";
+    return text;
+}
+
+void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
+    Settings& settings = shell_.settings;
+    Console& screen = shell_.Screen();
+    const FlashChip& chip = engine_.Chip;
+    FlashBus& bus = engine_.Bus;
+    bool identified = engine_.Status == WriteStatus::NoFailure;
+    auto allocate = [&](uint32_t size) {
+        uint32_t address = memory_.AllocateMemoryBlock(size);
+        if (address == 0) shell_.output.ShowFatal(shell_.Message(50));
+        return PhysAddr(address);
+    };
+
+    if (identified) {
+        target.ChipSize = chip.SizeBytes();
+        switch (chip.Organisation()) {
+            case ChipOrganisation::Sectored: {
+                uint16_t largest = 0;
+                for (const LayoutEntry& entry : chip.Layout) {
+                    if (entry.BlockCount == 0) break;
+                    largest = std::max(largest, entry.BlockUnits);
+                }
+                target.WorkSize = (uint32_t(largest) + 1) * 128;
+                break;
+            }
+            case ChipOrganisation::PageWrite:
+            case ChipOrganisation::SectorWrite: target.WorkSize = chip.ChunkSize; break;
+            case ChipOrganisation::WholeChip: target.WorkSize = target.ChipSize; break;
+        }
+        target.BackupImage = allocate(target.ChipSize);
+        target.FileImage = allocate(target.ChipSize);
+        target.WorkBuffer = allocate(target.WorkSize);
+    } else {
+        if (settings.OptPciRom) {
+            target.ChipSize = card_rom_size;
+        } else {
+            target.ChipSize = 0x20000;
+            uint32_t base = bus.ChipBase().value;
+            if (settings.BaseOverride == 0 && (base == 0 || base == 0xFFF00000u)) bus.SetChipBase(PhysAddr(0xFFFE0000u));
+        }
+        target.BackupImage = allocate(target.ChipSize);
+        target.FileImage = target.WorkBuffer = PhysAddr(0);
+        target.WorkSize = 0;
+    }
+
+    std::string name = std::string(chip.MakerName) + " " + std::string(chip.ChipName);
+    shell_.ClearRowFrom(5, 2);
+    screen.SetTextColor(colour::kYellow);
+    screen.Write(shell_.Message(51));
+    screen.SetTextColor(colour::kWhite);
+    screen.Write(identified ? name : shell_.Message(52));
+    if (settings.OptForce) screen.Write(" (forced)");
+
+    if (settings.OptForce)
+        shell_.LogLine("Flash ROM chip forced: " + (identified ? name : shell_.Message(52)));
+    else if (!identified)
+        shell_.LogLine("Flash ROM chip not detected");
+    else
+        shell_.LogLine("Flash ROM chip detected: " + name);
+
+    const DetectedIds& id = engine_.Ids;
+    std::string id_text = HexByte(id.MakerId) + HexByte(id.DeviceId) + "," + HexByte(id.FirstMethodMakerId) +
+                          HexByte(id.FirstMethodDeviceId);
+    screen.GotoXY(1, 5);
+    screen.Write(" (" + id_text + ")");
+    shell_.LogLine("Flash ROM ID: " + id_text);
+
+    screen.GotoXY(2, 6);
+    screen.SetTextColor(colour::kYellow);
+    screen.ClearToEndOfLine();
+    screen.Write(shell_.Message(53));
+    screen.SetTextColor(colour::kWhite);
+    screen.Write(OrganisationText(engine_, shell_.catalogue));
+    screen.GotoXY(2, 8);
+}
+
+void ChipReport::ShowMemoryLine() {
+    Console& screen = shell_.Screen();
+    const ExtendedMemoryState& state = memory_.State();
+    screen.SetTextColor(8);
+    screen.GotoXY(1, 24);
+    screen.Write(shell_.Message(68) + "XMSPos=" + HexLong(state.ExtendedNext) +
+                 ", XMSLeft=" + IntToText(state.ExtendedFree));
+    PhysAddr base = engine_.Bus.ChipBase();
+    screen.GotoXY(1, 23);
+    screen.Write(shell_.Message(69) + HexLong(base.value) + shell_.Message(70) + HexLong(base.value) + "-->(" +
+                 HexWord(shell_.hardware.ReadPhysWord(base)) + HexWord(shell_.hardware.ReadPhysWord(base + 2)) + ")");
+}
+
+}  // namespace romsmith::shell

@@ -1,0 +1,104 @@
+#include "shell/cmos_operations.h"
+
+#include "platform/conversions.h"
+
+namespace romsmith::shell {
+
+bool CmosOperations::SaveCmosToFile(host::DosFile& file) {
+    uint8_t top = shell_.settings.CmosTop;
+    std::vector<uint8_t> settings = cmos_.ReadSettings(top);
+    host::TransferResult written = shell_.files.Write(file, settings);
+    if (written.error != host::kDosOk) {
+        shell_.ReportIoError();
+        shell_.ShowStatus(shell_.Message(65));
+        return false;
+    }
+    return true;
+}
+
+bool CmosOperations::RestoreCmosFromFile(host::DosFile& file) {
+    uint8_t top = shell_.settings.CmosTop;
+    std::span<uint8_t> settings(transfer_buffer_.data(), CmosSettingsBytes(top));
+    host::TransferResult read = shell_.files.Read(file, settings);
+    if (read.error != host::kDosOk) {
+        shell_.ReportIoError();
+        shell_.ShowStatus(shell_.Message(64));
+        return false;
+    }
+    if (cmos_.WriteAndVerify(top, settings)) return true;
+    Console& screen = shell_.Screen();
+    screen.SetTextColor(colour::kLightRed);
+    screen.GotoXY(11, 22);
+    screen.Write(shell_.Message(26));
+    shell_.hardware.DelayMilliseconds(2000);
+    shell_.ClearRowFrom(22, 11);
+    return false;
+}
+
+bool CmosOperations::ClearCmos() {
+    uint8_t top = shell_.settings.CmosTop;
+    std::vector<uint8_t> zeros(CmosSettingsBytes(top), 0);
+    if (cmos_.WriteAndVerify(top, zeros)) return true;
+    shell_.Screen().Write(shell_.Message(24));
+    shell_.hardware.DelayMilliseconds(2000);
+    return false;
+}
+
+void CmosOperations::Finish(const std::string& text) {
+    shell_.Screen().WriteLine();
+    shell_.Screen().WriteLine();
+    shell_.LogLine(text);
+    shell_.output.PrintIndented(text);
+}
+
+void CmosOperations::SaveOption(const std::string& name) {
+    shell_.settings.CmosTop = cmos_.DetectCmosSize();
+    host::DosFile file;
+    // Written to a temporary file and renamed when complete, so a failed save
+    // never destroys an earlier good file of that name.
+    if (shell_.files.CreateReplacing(file, name) != host::kDosOk) {
+        (void)shell_.files.TakeError();
+        shell_.output.ShowFatal(shell_.Message(7) + name + shell_.Message(95));
+    }
+    bool saved = SaveCmosToFile(file);
+    if (!saved) shell_.files.Abandon(file);
+    host::DosError closed = shell_.files.Close(file);
+    shell_.ReportIoError();
+    // A save that did not reach the disk must not be reported as done.
+    if (!saved || closed != host::kDosOk) shell_.output.ShowFatal(shell_.Message(65));
+    Finish("CMOS settings saved to " + name);
+}
+
+void CmosOperations::RestoreOption(const std::string& name) {
+    uint8_t top = cmos_.DetectCmosSize();
+    shell_.settings.CmosTop = top;
+    host::DosFile file;
+    if (shell_.files.OpenRead(file, name) != host::kDosOk) {
+        (void)shell_.files.TakeError();
+        shell_.output.ShowFatal(shell_.Message(8) + name + shell_.Message(95));
+    }
+    host::SizeResult size = shell_.files.Size(file);
+    if (size.error != host::kDosOk || size.size != CmosSettingsBytes(top)) {
+        (void)shell_.files.TakeError();
+        shell_.output.ShowFatal(shell_.Message(98) + IntToText(int32_t(CmosSettingsBytes(top))) +
+                                shell_.Message(99));
+    }
+    bool restored = RestoreCmosFromFile(file);
+    (void)shell_.files.Close(file);
+    shell_.ReportIoError();
+    if (!restored) {
+        // The registers that could be written stay written; the run goes on.
+        any_failed_ = true;
+        Finish("Error restoring CMOS settings - may be write protected");
+        return;
+    }
+    Finish("CMOS settings restored from " + name);
+}
+
+void CmosOperations::ClearOption() {
+    shell_.settings.CmosTop = cmos_.DetectCmosSize();
+    if (!ClearCmos()) shell_.output.ShowFatal(shell_.Message(24));
+    Finish("CMOS settings cleared");
+}
+
+}  // namespace romsmith::shell

@@ -1,0 +1,35 @@
+#include "shell/shell_context.h"
+
+#include "shell/io_error_text.h"
+
+namespace romsmith::shell {
+
+void ShellContext::ClearRowFrom(int row, int column) {
+    Screen().GotoXY(column, row);
+    Screen().ClearToEndOfLine();
+}
+
+void ShellContext::ShowStatus(std::string_view text) {
+    ClearRowFrom(20, 1);
+    Screen().GotoXY(18, 20);
+    Screen().Write(text);
+    hardware.DelayMilliseconds(2000);
+    ClearRowFrom(20, 1);
+}
+
+bool ShellContext::ReportIoError() {
+    host::DosError code = files.TakeError();
+    if (code == host::kDosOk) return false;
+    ShowStatus(IoErrorReport(code));
+    return true;
+}
+
+char ShellContext::AskYesNo() {
+    for (;;) {
+        uint8_t key = keyboard.ReadKey();
+        char upper = (key >= 'a' && key <= 'z') ? char(key - 'a' + 'A') : char(key);
+        if (upper == settings.YesKey || upper == settings.NoKey) return upper;
+    }
+}
+
+}  // namespace romsmith::shell

@@ -1,0 +1,57 @@
+#pragma once
+// What every shell operation shares: the settings, the catalogue, the screen
+// routines, the machine services and the file layer, with the three small
+// routines of the main flow (status row message, file-error report, yes/no
+// question).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/dos_file.h"
+#include "platform/hardware_access.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "shell/message_catalogue.h"
+#include "shell/settings.h"
+#include "shell/shell_output.h"
+
+namespace romsmith::shell {
+
+class ShellContext {
+public:
+    ShellContext(Settings& settings, MessageCatalogue& catalogue, ShellOutput& output, HardwareAccess& hardware,
+                 Keyboard& keyboard, Speaker& speaker, host::DosFileLayer& files)
+        : settings(settings),
+          catalogue(catalogue),
+          output(output),
+          hardware(hardware),
+          keyboard(keyboard),
+          speaker(speaker),
+          files(files) {}
+
+    std::string Message(uint16_t number) const { return catalogue.GetMessage(number); }
+    Console& Screen() { return output.Screen(); }
+    Log& Logger() { return output.Logger(); }
+    void LogLine(std::string_view text) { output.Logger().LogLine(text); }
+
+    // Clears row 20, shows the text at its column 18 for two seconds, clears
+    // the row again.
+    void ShowStatus(std::string_view text);
+    // Takes the pending file error; when there is one, shows it with
+    // ShowStatus and answers true.
+    bool ReportIoError();
+    // The first key that is YesKey or NoKey (upper-cased); others are ignored.
+    char AskYesNo();
+    // Clears a screen row from the column to its end.
+    void ClearRowFrom(int row, int column);
+
+    Settings& settings;
+    MessageCatalogue& catalogue;
+    ShellOutput& output;
+    HardwareAccess& hardware;
+    Keyboard& keyboard;
+    Speaker& speaker;
+    host::DosFileLayer& files;
+};
+
+}  // namespace romsmith::shell

@@ -1,0 +1,61 @@
+#pragma once
+// The program in a real 80x25 terminal: a detached tmux session that tests
+// type into and read the screen of.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "run_program.h"
+
+namespace romsmith::e2e {
+
+inline std::string Shell(const std::string& command) {
+    std::string output;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return output;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    ::pclose(pipe);
+    return output;
+}
+
+inline bool HaveTmux() { return Shell("command -v tmux").find("tmux") != std::string::npos; }
+
+class TmuxSession {
+public:
+    // Runs command (a shell command line) in the sandbox's work folder.
+    TmuxSession(const Sandbox& box, const std::string& command)
+        : name_("romsmith-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter())),
+          socket_((box.Root() / "tmux.sock").string()) {
+        std::string env = "XDG_DATA_HOME=" + box.Data().string() + " TERM=xterm-256color LANG=C.UTF-8";
+        Shell(Tmux() + " new-session -d -x 80 -y 25 -s " + name_ + " -c " + box.Work().string() + " 'env " + env +
+              " " + command + "; echo EXIT=$?; sleep 30'");
+    }
+    ~TmuxSession() { Shell(Tmux() + " kill-server 2>/dev/null"); }
+
+    std::string Screen() const { return Shell(Tmux() + " capture-pane -p -t " + name_); }
+    void Keys(const std::string& keys) const { Shell(Tmux() + " send-keys -t " + name_ + " " + keys); }
+
+    // Waits up to the timeout for text to appear on the screen.
+    bool WaitFor(const std::string& text, int timeout_ms = 10000) const {
+        for (int waited = 0; waited < timeout_ms; waited += 50) {
+            if (Screen().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+private:
+    static int& Counter() {
+        static int counter = 0;
+        return counter;
+    }
+    std::string Tmux() const { return "tmux -S " + socket_; }
+    std::string name_, socket_;
+};
+
+}  // namespace romsmith::e2e

@@ -1,0 +1,274 @@
+#include "host/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "temporary_folder.h"
+
+namespace romsmith::host {
+namespace {
+
+using testing::TemporaryFolder;
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+class DosFileTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder_;
+    DosFileLayer files_;
+    DosFile file_;
+};
+
+TEST_F(DosFileTest, open_failures_give_the_dos_codes) {
+    std::filesystem::create_directory(folder_.path() / "sub");
+    struct Case {
+        const char* what;
+        DosError (DosFileLayer::*open)(DosFile&, std::string_view);
+        std::string name;
+        DosError expected;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", &DosFileLayer::OpenRead, folder_ / "none.bin", kDosFileNotFound},
+        {"missing folder", &DosFileLayer::OpenRead, folder_ / "nodir/none.bin", kDosPathNotFound},
+        {"a file used as a folder", &DosFileLayer::OpenRead, folder_ / "sub/x/../y", kDosPathNotFound},
+        {"directory read", &DosFileLayer::OpenRead, folder_ / "sub", kDosAccessDenied},
+        {"create in missing folder", &DosFileLayer::Create, folder_ / "nodir/new.bin", kDosPathNotFound},
+        {"create over a directory", &DosFileLayer::Create, folder_ / "sub", kDosAccessDenied},
+        {"append in missing folder", &DosFileLayer::OpenAppend, folder_ / "nodir/log", kDosPathNotFound},
+        {"replace in missing folder", &DosFileLayer::CreateReplacing, folder_ / "nodir/new.bin", kDosPathNotFound},
+        {"replace a directory", &DosFileLayer::CreateReplacing, folder_ / "sub", kDosAccessDenied},
+    };
+    folder_.WriteFile("plain", "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ((files_.*c.open)(file_, c.name), c.expected);
+        EXPECT_FALSE(file_.IsOpen());
+        EXPECT_EQ(files_.TakeError(), c.expected);
+    }
+    // A path through an ordinary file is a missing path as well.
+    EXPECT_EQ(files_.OpenRead(file_, folder_ / "plain/inner"), kDosPathNotFound);
+}
+
+TEST_F(DosFileTest, names_are_used_exactly_as_given) {
+    folder_.WriteFile("Mixed.BIN", "abc");
+    EXPECT_EQ(files_.OpenRead(file_, folder_ / "mixed.bin"), kDosFileNotFound);
+    EXPECT_EQ(files_.OpenRead(file_, folder_ / "Mixed.BIN"), kDosOk);
+    EXPECT_EQ(file_.Name(), folder_ / "Mixed.BIN");
+}
+
+TEST_F(DosFileTest, short_read_is_error_100_and_keeps_what_it_read) {
+    folder_.WriteFile("ten", "0123456789");
+    ASSERT_EQ(files_.OpenRead(file_, folder_ / "ten"), kDosOk);
+    const SizeResult size = files_.Size(file_);
+    EXPECT_EQ(size.size, 10u);
+    EXPECT_EQ(size.error, kDosOk);
+
+    std::vector<uint8_t> buffer(8);
+    TransferResult first = files_.Read(file_, buffer);
+    EXPECT_EQ(first.bytes, 8u);
+    EXPECT_EQ(first.error, kDosOk);
+
+    std::fill(buffer.begin(), buffer.end(), 0);
+    TransferResult second = files_.Read(file_, buffer);
+    EXPECT_EQ(second.bytes, 2u);
+    EXPECT_EQ(second.error, kDosDiskReadError);
+    EXPECT_EQ(buffer[0], '8');
+    EXPECT_EQ(buffer[1], '9');
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    EXPECT_EQ(files_.TakeError(), kDosDiskReadError);
+}
+
+TEST_F(DosFileTest, writing_to_a_full_disk_is_error_101) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(files_.Create(file_, "/dev/full"), kDosOk);
+    const TransferResult result = files_.Write(file_, Bytes("data"));
+    EXPECT_EQ(result.error, kDosDiskFull);
+    EXPECT_EQ(result.bytes, 0u);
+    EXPECT_EQ(files_.TakeError(), kDosDiskFull);
+}
+
+TEST_F(DosFileTest, operations_on_a_file_not_open_are_error_103) {
+    std::vector<uint8_t> buffer(4);
+    EXPECT_EQ(files_.Close(file_), kDosFileNotOpen);
+    EXPECT_EQ(files_.Read(file_, buffer).error, kDosFileNotOpen);
+    EXPECT_EQ(files_.Write(file_, Bytes("x")).error, kDosFileNotOpen);
+    EXPECT_EQ(files_.Size(file_).error, kDosFileNotOpen);
+
+    folder_.WriteFile("f", "x");
+    ASSERT_EQ(files_.OpenRead(file_, folder_ / "f"), kDosOk);
+    (void)files_.TakeError();
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    EXPECT_EQ(files_.Close(file_), kDosFileNotOpen);  // closed twice
+}
+
+TEST_F(DosFileTest, writing_a_file_opened_read_only_is_refused) {
+    folder_.WriteFile("f", "keep");
+    ASSERT_EQ(files_.OpenRead(file_, folder_ / "f"), kDosOk);
+    EXPECT_EQ(files_.Write(file_, Bytes("over")).error, kDosAccessDenied);
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    EXPECT_EQ(folder_.ReadFile("f"), "keep");
+}
+
+TEST_F(DosFileTest, pending_error_keeps_the_first_failure_until_taken) {
+    folder_.WriteFile("f", "x");
+    EXPECT_EQ(files_.PendingError(), kDosOk);
+    EXPECT_EQ(files_.OpenRead(file_, folder_ / "nodir/a"), kDosPathNotFound);
+    EXPECT_EQ(files_.OpenRead(file_, folder_ / "missing"), kDosFileNotFound);
+    EXPECT_EQ(files_.OpenRead(file_, folder_ / "f"), kDosOk);  // success does not clear it
+    EXPECT_EQ(files_.PendingError(), kDosPathNotFound);
+    EXPECT_EQ(files_.TakeError(), kDosPathNotFound);
+    EXPECT_EQ(files_.TakeError(), kDosOk);
+}
+
+TEST_F(DosFileTest, create_empties_an_existing_file_and_append_adds_to_it) {
+    folder_.WriteFile("f", "old contents");
+    ASSERT_EQ(files_.Create(file_, folder_ / "f"), kDosOk);
+    EXPECT_EQ(files_.Write(file_, Bytes("new")).error, kDosOk);
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    EXPECT_EQ(folder_.ReadFile("f"), "new");
+
+    ASSERT_EQ(files_.OpenAppend(file_, folder_ / "f"), kDosOk);
+    EXPECT_EQ(files_.Write(file_, Bytes(" line")).error, kDosOk);
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    EXPECT_EQ(folder_.ReadFile("f"), "new line");
+
+    ASSERT_EQ(files_.OpenAppend(file_, folder_ / "created.log"), kDosOk);
+    EXPECT_EQ(files_.Write(file_, Bytes("first")).error, kDosOk);
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    EXPECT_EQ(folder_.ReadFile("created.log"), "first");
+    EXPECT_EQ(files_.TakeError(), kDosOk);
+}
+
+TEST_F(DosFileTest, replacement_takes_the_name_only_when_closed) {
+    folder_.WriteFile("backup.bin", "old image");
+    ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "backup.bin"), kDosOk);
+    EXPECT_EQ(files_.Write(file_, Bytes("new ")).error, kDosOk);
+    EXPECT_EQ(files_.Write(file_, Bytes("image!")).error, kDosOk);
+    EXPECT_EQ(folder_.ReadFile("backup.bin"), "old image");  // not yet
+    EXPECT_EQ(files_.Size(file_).size, 10u);
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    EXPECT_EQ(folder_.ReadFile("backup.bin"), "new image!");
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"backup.bin"});
+    EXPECT_EQ(files_.TakeError(), kDosOk);
+}
+
+TEST_F(DosFileTest, replacement_creates_a_missing_file_in_the_current_folder) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder_.path());
+    ASSERT_EQ(files_.CreateReplacing(file_, "new.bin"), kDosOk);
+    EXPECT_EQ(files_.Write(file_, Bytes("data")).error, kDosOk);
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(folder_.ReadFile("new.bin"), "data");
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"new.bin"});
+}
+
+// Writes past a file-size limit fail with EFBIG, even for root; that stands in
+// for a disk that fills during a save.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previous_handler_)(int) = nullptr;
+};
+
+TEST_F(DosFileTest, failed_replacement_keeps_the_old_file_and_leaves_no_temporary) {
+    folder_.WriteFile("backup.bin", "old image");
+    ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "backup.bin"), kDosOk);
+    const std::vector<uint8_t> block(8192, 0x5A);
+    TransferResult result;
+    {
+        FileSizeLimit limit(4096);
+        result = files_.Write(file_, block);
+    }
+    EXPECT_EQ(result.error, kDosDiskFull);
+    EXPECT_EQ(result.bytes, 4096u);
+    EXPECT_EQ(files_.TakeError(), kDosDiskFull);
+    // The write reported the failure; closing only discards the rest.
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    EXPECT_EQ(files_.TakeError(), kDosOk);
+    EXPECT_EQ(folder_.ReadFile("backup.bin"), "old image");
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"backup.bin"});
+}
+
+TEST_F(DosFileTest, abandoned_replacement_keeps_the_old_file_and_leaves_no_temporary) {
+    folder_.WriteFile("backup.bin", "old image");
+    ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "backup.bin"), kDosOk);
+    EXPECT_EQ(files_.Write(file_, Bytes("half")).error, kDosOk);
+    files_.Abandon(file_);
+    EXPECT_FALSE(file_.IsOpen());
+    {
+        DosFile dropped;
+        ASSERT_EQ(files_.CreateReplacing(dropped, folder_ / "backup.bin"), kDosOk);
+        EXPECT_EQ(files_.Write(dropped, Bytes("half")).error, kDosOk);
+    }  // dropped without a close
+    EXPECT_EQ(folder_.ReadFile("backup.bin"), "old image");
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"backup.bin"});
+}
+
+TEST_F(DosFileTest, replacement_that_cannot_take_the_name_reports_it_at_close) {
+    ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "target"), kDosOk);
+    EXPECT_EQ(files_.Write(file_, Bytes("data")).error, kDosOk);
+    // Something else takes the name meanwhile: a directory cannot be
+    // replaced by a file.
+    std::filesystem::create_directories(folder_.path() / "target" / "inside");
+    EXPECT_EQ(files_.Close(file_), kDosAccessDenied);
+    EXPECT_EQ(files_.TakeError(), kDosAccessDenied);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{"target"});
+    EXPECT_TRUE(std::filesystem::is_directory(folder_.path() / "target" / "inside"));
+}
+
+TEST_F(DosFileTest, replacement_through_a_link_keeps_the_link) {
+    folder_.WriteFile("real.bin", "old");
+    std::filesystem::create_symlink("real.bin", folder_.path() / "link.bin");
+    ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "link.bin"), kDosOk);
+    EXPECT_EQ(files_.Write(file_, Bytes("new")).error, kDosOk);
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_.path() / "link.bin"));
+    EXPECT_EQ(folder_.ReadFile("real.bin"), "new");
+}
+
+TEST(DosErrorFromErrno, maps_host_errors_to_the_codes_dos_gives) {
+    struct Case {
+        int error_number;
+        IoDirection direction;
+        DosError expected;
+    };
+    const std::vector<Case> cases = {
+        {ENOENT, IoDirection::Read, kDosFileNotFound},     {ENOTDIR, IoDirection::Read, kDosPathNotFound},
+        {EACCES, IoDirection::Write, kDosAccessDenied},    {EPERM, IoDirection::Write, kDosAccessDenied},
+        {EISDIR, IoDirection::Read, kDosAccessDenied},     {EROFS, IoDirection::Write, kDosWriteProtected},
+        {EMFILE, IoDirection::Read, kDosTooManyOpenFiles}, {EBADF, IoDirection::Read, kDosInvalidHandle},
+        {EIO, IoDirection::Read, kDosDiskReadError},       {EIO, IoDirection::Write, kDosDiskFull},
+        {ENOSPC, IoDirection::Write, kDosDiskFull},        {EINVAL, IoDirection::Read, kDosGeneralFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error_number);
+        EXPECT_EQ(DosErrorFromErrno(c.error_number, c.direction), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace romsmith::host

@@ -1,0 +1,170 @@
+#include "host/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "temporary_folder.h"
+
+namespace romsmith::host {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(KeyScript, parses_names_characters_and_strings) {
+    struct Case {
+        std::string script;
+        std::vector<Key> expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"  \n\t ", {}},
+        {"ESC ENTER TAB BKSP", {Key::Named(KeyName::Escape), Key::Named(KeyName::Enter), Key::Named(KeyName::Tab),
+                                Key::Named(KeyName::Backspace)}},
+        {"UP DOWN LEFT RIGHT HOME END PGUP PGDN DEL",
+         {Key::Named(KeyName::Up), Key::Named(KeyName::Down), Key::Named(KeyName::Left), Key::Named(KeyName::Right),
+          Key::Named(KeyName::Home), Key::Named(KeyName::End), Key::Named(KeyName::PageUp),
+          Key::Named(KeyName::PageDown), Key::Named(KeyName::Delete)}},
+        {"F1 F9 F10", {Key::Named(KeyName::F1), Key::Named(KeyName::F9), Key::Named(KeyName::F10)}},
+        {"esc Enter f1", {Key::Named(KeyName::Escape), Key::Named(KeyName::Enter), Key::Named(KeyName::F1)}},
+        {"Y\nn\r\n@ \\ ~", {Key::Char('Y'), Key::Char('n'), Key::Char('@'), Key::Char('\\'), Key::Char('~')}},
+        {"\"a B\" ENTER", {Key::Char('a'), Key::Char(' '), Key::Char('B'), Key::Named(KeyName::Enter)}},
+        {"\"say \\\"hi\\\" \\\\ \\n\"",
+         {Key::Char('s'), Key::Char('a'), Key::Char('y'), Key::Char(' '), Key::Char('"'), Key::Char('h'),
+          Key::Char('i'), Key::Char('"'), Key::Char(' '), Key::Char('\\'), Key::Char(' '), Key::Char('\\'),
+          Key::Char('n')}},
+        {"\"\"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const KeyScriptResult result = ParseKeyScript(c.script);
+        EXPECT_TRUE(result.ok()) << result.error;
+        EXPECT_EQ(result.keys, c.expected);
+    }
+}
+
+TEST(KeyScript, reports_each_bad_token_with_its_place) {
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"ENTER ESCAPE", "line 1, column 7: unknown key name \"ESCAPE\""},
+        {"F11", "line 1, column 1: unknown key name \"F11\""},
+        {"Y\n  ab", "line 2, column 3: unknown key name \"ab\""},
+        {"\"abc", "line 1, column 1: string without its closing quote"},
+        {"x \"ab\ncd\"", "line 1, column 3: string without its closing quote"},
+        {"\"ab\"cd", "line 1, column 5: text right after the closing quote (separate tokens with a blank)"},
+        {"é", "line 1, column 1: character 'é' cannot be typed on a US keyboard"},
+        {"ÄÖ x \x01", "line 1, column 1: unknown key name \"ÄÖ\""},
+        {"ENTER \x01", "line 1, column 7: character 01h cannot be typed on a US keyboard"},
+        {"\"né\"", "line 1, column 3: character 'é' in a string cannot be typed on a US keyboard"},
+        {"\"a\tb\"", "line 1, column 3: character 09h in a string cannot be typed (write key names outside quotes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const KeyScriptResult result = ParseKeyScript(c.script);
+        EXPECT_FALSE(result.ok());
+        EXPECT_EQ(result.error, c.error);
+        EXPECT_TRUE(result.keys.empty());
+    }
+    // Columns count characters, not bytes.
+    EXPECT_EQ(ParseKeyScript("\"éé\" BAD").error, "line 1, column 2: character 'é' in a string cannot be typed on a US keyboard");
+    EXPECT_EQ(ParseKeyScript("\"ab\" ÄÄ BAD").error, "line 1, column 6: unknown key name \"ÄÄ\"");
+}
+
+TEST(KeyScript, loads_from_text_after_an_at_sign_or_from_a_file) {
+    const KeyScriptResult inline_script = LoadKeyScript("@Y ENTER");
+    ASSERT_TRUE(inline_script.ok()) << inline_script.error;
+    EXPECT_EQ(inline_script.keys, (std::vector<Key>{Key::Char('Y'), Key::Named(KeyName::Enter)}));
+    EXPECT_EQ(LoadKeyScript("@Y BAD").error, "key script: line 1, column 3: unknown key name \"BAD\"");
+
+    testing::TemporaryFolder folder;
+    folder.WriteFile("keys.txt", "DOWN\nENTER\n\"backup.bin\" ENTER\n");
+    const KeyScriptResult from_file = LoadKeyScript(folder / "keys.txt");
+    ASSERT_TRUE(from_file.ok()) << from_file.error;
+    EXPECT_EQ(from_file.keys.size(), 13u);
+    EXPECT_EQ(from_file.keys.front(), Key::Named(KeyName::Down));
+    EXPECT_EQ(from_file.keys[2], Key::Char('b'));
+
+    folder.WriteFile("bad.txt", "ENTER\nNOPE\n");
+    EXPECT_EQ(LoadKeyScript(folder / "bad.txt").error,
+              "key script " + (folder / "bad.txt") + ": line 2, column 1: unknown key name \"NOPE\"");
+    EXPECT_EQ(LoadKeyScript(folder / "missing.txt").error,
+              "cannot read key script " + (folder / "missing.txt") + ": No such file or directory");
+    EXPECT_FALSE(LoadKeyScript(folder.path().string()).ok());  // a directory
+}
+
+TEST(KeyStroke, sends_set_1_codes_with_shift_and_extended_prefixes) {
+    struct Case {
+        Key key;
+        Bytes press;
+        Bytes release;
+    };
+    const std::vector<Case> cases = {
+        {Key::Char('a'), {0x1E}, {0x9E}},
+        {Key::Char('A'), {0x2A, 0x1E}, {0x9E, 0xAA}},
+        {Key::Char('@'), {0x2A, 0x03}, {0x83, 0xAA}},
+        {Key::Char('2'), {0x03}, {0x83}},
+        {Key::Char('m'), {0x32}, {0xB2}},
+        {Key::Char('?'), {0x2A, 0x35}, {0xB5, 0xAA}},
+        {Key::Char('\''), {0x28}, {0xA8}},
+        {Key::Char('"'), {0x2A, 0x28}, {0xA8, 0xAA}},
+        {Key::Char('|'), {0x2A, 0x2B}, {0xAB, 0xAA}},
+        {Key::Char(' '), {0x39}, {0xB9}},
+        {Key::Named(KeyName::Enter), {0x1C}, {0x9C}},
+        {Key::Named(KeyName::Escape), {0x01}, {0x81}},
+        {Key::Named(KeyName::Tab), {0x0F}, {0x8F}},
+        {Key::Named(KeyName::Backspace), {0x0E}, {0x8E}},
+        {Key::Named(KeyName::Up), {0xE0, 0x48}, {0xE0, 0xC8}},
+        {Key::Named(KeyName::Down), {0xE0, 0x50}, {0xE0, 0xD0}},
+        {Key::Named(KeyName::Left), {0xE0, 0x4B}, {0xE0, 0xCB}},
+        {Key::Named(KeyName::Right), {0xE0, 0x4D}, {0xE0, 0xCD}},
+        {Key::Named(KeyName::Home), {0xE0, 0x47}, {0xE0, 0xC7}},
+        {Key::Named(KeyName::End), {0xE0, 0x4F}, {0xE0, 0xCF}},
+        {Key::Named(KeyName::PageUp), {0xE0, 0x49}, {0xE0, 0xC9}},
+        {Key::Named(KeyName::PageDown), {0xE0, 0x51}, {0xE0, 0xD1}},
+        {Key::Named(KeyName::Delete), {0xE0, 0x53}, {0xE0, 0xD3}},
+        {Key::Named(KeyName::F1), {0x3B}, {0xBB}},
+        {Key::Named(KeyName::F10), {0x44}, {0xC4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.key.name) << " '" << c.key.character << "'");
+        const machine::KeyStroke stroke = ToKeyStroke(c.key);
+        EXPECT_EQ(stroke.press, c.press);
+        EXPECT_EQ(stroke.release, c.release);
+    }
+}
+
+// The reader of the program turns scan codes back into characters with the
+// US tables; every printable character must come back as itself.
+TEST(KeyStroke, every_printable_character_has_a_distinct_stroke) {
+    std::vector<Bytes> seen;
+    for (char c = 0x20; c < 0x7F; ++c) {
+        SCOPED_TRACE(c);
+        const machine::KeyStroke stroke = ToKeyStroke(Key::Char(c));
+        ASSERT_FALSE(stroke.press.empty());
+        const bool shifted = stroke.press.front() == 0x2A;
+        EXPECT_EQ(stroke.press.size(), shifted ? 2u : 1u);
+        EXPECT_EQ(shifted, (c >= 'A' && c <= 'Z') || std::string("~!@#$%^&*()_+{}|:\"<>?").find(c) != std::string::npos);
+        EXPECT_EQ(std::find(seen.begin(), seen.end(), stroke.press), seen.end()) << "same keys as another character";
+        seen.push_back(stroke.press);
+    }
+    EXPECT_TRUE(ToKeyStroke(Key::Char('\x80')).press.empty());
+}
+
+TEST(KeyForCharacter, gives_keys_to_line_ends_and_editing_characters_only) {
+    EXPECT_EQ(KeyForCharacter('\n'), Key::Named(KeyName::Enter));
+    EXPECT_EQ(KeyForCharacter('\r'), Key::Named(KeyName::Enter));
+    EXPECT_EQ(KeyForCharacter('\t'), Key::Named(KeyName::Tab));
+    EXPECT_EQ(KeyForCharacter('\b'), Key::Named(KeyName::Backspace));
+    EXPECT_EQ(KeyForCharacter('\x7F'), Key::Named(KeyName::Backspace));
+    EXPECT_EQ(KeyForCharacter('\x1B'), Key::Named(KeyName::Escape));
+    EXPECT_EQ(KeyForCharacter('q'), Key::Char('q'));
+    EXPECT_EQ(KeyForCharacter('\x01'), std::nullopt);
+    EXPECT_EQ(KeyForCharacter('\xC3'), std::nullopt);
+}
+
+}  // namespace
+}  // namespace romsmith::host

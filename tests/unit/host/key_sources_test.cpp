@@ -1,0 +1,150 @@
+#include "host/key_sources.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include "host/terminal_renderer.h"
+#include "pseudo_terminal.h"
+
+namespace romsmith::host {
+namespace {
+
+machine::KeyStroke StrokeOf(Key key) { return ToKeyStroke(key); }
+
+void ExpectStroke(const std::optional<machine::KeyStroke>& stroke, Key key) {
+    ASSERT_TRUE(stroke.has_value());
+    EXPECT_EQ(stroke->press, StrokeOf(key).press);
+    EXPECT_EQ(stroke->release, StrokeOf(key).release);
+}
+
+TEST(ScriptKeySource, gives_the_script_then_ends_and_waits_are_announced_each_time) {
+    int waits = 0;
+    ScriptKeySource source({Key::Char('Y'), Key::Named(KeyName::Up)}, [&] { ++waits; });
+    ExpectStroke(source.NextKey(), Key::Char('Y'));
+    ExpectStroke(source.NextKey(), Key::Named(KeyName::Up));
+    EXPECT_EQ(source.NextKey(), std::nullopt);
+    EXPECT_EQ(source.NextKey(), std::nullopt);
+    // The last screen before the end is announced too, for the trace.
+    EXPECT_EQ(waits, 4);
+}
+
+class StdinKeySourceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(::pipe(pipe_), 0); }
+    void TearDown() override {
+        ::close(pipe_[0]);
+        if (pipe_[1] >= 0) ::close(pipe_[1]);
+    }
+    void Send(const std::string& bytes) { ASSERT_EQ(::write(pipe_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void EndInput() {
+        ::close(pipe_[1]);
+        pipe_[1] = -1;
+    }
+    int pipe_[2] = {-1, -1};
+};
+
+TEST_F(StdinKeySourceTest, types_bytes_as_characters_with_each_line_end_one_enter) {
+    Send("y\r\nN\n\rab\xC3\xA9\x01" "c");
+    EndInput();
+    int waits = 0;
+    StdinKeySource source(pipe_[0], [&] { ++waits; });
+    const Key enter = Key::Named(KeyName::Enter);
+    for (Key expected : {Key::Char('y'), enter, Key::Char('N'), enter, enter, Key::Char('a'), Key::Char('b'),
+                         Key::Char('c')}) {
+        ExpectStroke(source.NextKey(), expected);
+    }
+    EXPECT_EQ(source.NextKey(), std::nullopt);
+    EXPECT_EQ(source.NextKey(), std::nullopt);
+    EXPECT_EQ(waits, 10);
+}
+
+TEST_F(StdinKeySourceTest, carriage_return_and_line_feed_in_separate_reads_are_one_enter) {
+    StdinKeySource source(pipe_[0]);
+    Send("x\r");
+    ExpectStroke(source.NextKey(), Key::Char('x'));
+    ExpectStroke(source.NextKey(), Key::Named(KeyName::Enter));
+    Send("\nz");
+    EndInput();
+    ExpectStroke(source.NextKey(), Key::Char('z'));
+    EXPECT_EQ(source.NextKey(), std::nullopt);
+}
+
+TEST(ClassifyTerminalInput, maps_terminal_keys_to_pc_keys) {
+    using Kind = TerminalInput::Kind;
+    struct Case {
+        bool function_key;
+        unsigned code;
+        TerminalInput expected;
+    };
+    auto key = [](Key k) { return TerminalInput{Kind::Key, k}; };
+    const std::vector<Case> cases = {
+        {false, 'x', key(Key::Char('x'))},
+        {false, '\r', key(Key::Named(KeyName::Enter))},
+        {false, '\n', key(Key::Named(KeyName::Enter))},
+        {false, 0x1B, key(Key::Named(KeyName::Escape))},
+        {false, 0x7F, key(Key::Named(KeyName::Backspace))},
+        {false, '\t', key(Key::Named(KeyName::Tab))},
+        {false, 0x03, {Kind::Break, {}}},
+        {false, 0xE9, {}},  // é: no key on a US keyboard
+        {false, 0x01, {}},
+        {true, KEY_UP, key(Key::Named(KeyName::Up))},
+        {true, KEY_DOWN, key(Key::Named(KeyName::Down))},
+        {true, KEY_LEFT, key(Key::Named(KeyName::Left))},
+        {true, KEY_RIGHT, key(Key::Named(KeyName::Right))},
+        {true, KEY_HOME, key(Key::Named(KeyName::Home))},
+        {true, KEY_END, key(Key::Named(KeyName::End))},
+        {true, KEY_PPAGE, key(Key::Named(KeyName::PageUp))},
+        {true, KEY_NPAGE, key(Key::Named(KeyName::PageDown))},
+        {true, KEY_DC, key(Key::Named(KeyName::Delete))},
+        {true, KEY_BACKSPACE, key(Key::Named(KeyName::Backspace))},
+        {true, KEY_ENTER, key(Key::Named(KeyName::Enter))},
+        {true, unsigned(KEY_F(1)), key(Key::Named(KeyName::F1))},
+        {true, unsigned(KEY_F(10)), key(Key::Named(KeyName::F10))},
+        {true, unsigned(KEY_F(11)), {}},
+        {true, KEY_RESIZE, {Kind::Resize, {}}},
+        {true, KEY_IC, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.function_key << " " << c.code);
+        EXPECT_EQ(ClassifyTerminalInput(c.function_key, c.code), c.expected);
+    }
+}
+
+TEST(TerminalKeySource, reads_keys_from_the_terminal_until_ctrl_c) {
+    testing::TerminalEnvironment environment;
+    testing::PseudoTerminal terminal(80, 25);
+    TextScreen screen;
+    TerminalRenderer renderer(screen);
+    ASSERT_TRUE(renderer.Start(terminal.output(), terminal.input(), "xterm").ok());
+    const char* up = tigetstr("kcuu1");
+    const char* f1 = tigetstr("kf1");
+    ASSERT_TRUE(up != nullptr && up != (char*)-1 && f1 != nullptr && f1 != (char*)-1);
+
+    int waits = 0;
+    TerminalKeySource source(renderer, [&] {
+        ++waits;
+        renderer.Refresh();
+    });
+    terminal.Type(std::string("a") + up + f1 + "\r");
+    ExpectStroke(source.NextKey(), Key::Char('a'));
+    ExpectStroke(source.NextKey(), Key::Named(KeyName::Up));
+    ExpectStroke(source.NextKey(), Key::Named(KeyName::F1));
+    ExpectStroke(source.NextKey(), Key::Named(KeyName::Enter));
+    terminal.Type("\x1B");  // a lone Escape, told from a sequence by the delay
+    ExpectStroke(source.NextKey(), Key::Named(KeyName::Escape));
+    terminal.Type("\x03");
+    EXPECT_EQ(source.NextKey(), std::nullopt);
+    EXPECT_EQ(waits, 6);
+    renderer.Stop();
+    EXPECT_EQ(source.NextKey(), std::nullopt);  // no terminal any more
+}
+
+}  // namespace
+}  // namespace romsmith::host

@@ -1,0 +1,151 @@
+#include "host/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pseudo_terminal.h"
+
+namespace romsmith::host {
+namespace {
+
+TEST(TerminalColours, picks_the_mode_the_terminal_can_show) {
+    EXPECT_EQ(ChooseColourMode(true, 256, 65536), ColourMode::Sixteen);
+    EXPECT_EQ(ChooseColourMode(true, 16, 256), ColourMode::Sixteen);
+    EXPECT_EQ(ChooseColourMode(true, 16, 127), ColourMode::EightAndBold);
+    EXPECT_EQ(ChooseColourMode(true, 8, 64), ColourMode::EightAndBold);  // xterm
+    EXPECT_EQ(ChooseColourMode(true, 8, 63), ColourMode::Monochrome);
+    EXPECT_EQ(ChooseColourMode(true, 4, 64), ColourMode::Monochrome);
+    EXPECT_EQ(ChooseColourMode(false, 256, 65536), ColourMode::Monochrome);
+}
+
+TEST(TerminalColours, pc_colours_become_curses_colours) {
+    // curses numbers: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta,
+    // 6 cyan, 7 white; +8 bright.
+    struct Case {
+        uint8_t attribute;
+        ColourMode mode;
+        CellLook expected;
+    };
+    const std::vector<Case> cases = {
+        {0x07, ColourMode::Sixteen, {7, 0, 0, false, false, false}},
+        {0x1E, ColourMode::Sixteen, {11, 4, 25, false, false, false}},   // yellow on blue
+        {0x4C, ColourMode::Sixteen, {9, 1, 75, false, false, false}},    // light red on red
+        {0x0A, ColourMode::Sixteen, {10, 0, 13, false, false, false}},        // light green
+        {0x03, ColourMode::Sixteen, {6, 0, 4, false, false, false}},          // cyan
+        {0x06, ColourMode::Sixteen, {3, 0, 1, false, false, false}},          // brown
+        {0x08, ColourMode::Sixteen, {8, 0, 15, false, false, false}},          // dark grey
+        {0x8F, ColourMode::Sixteen, {15, 0, 8, false, false, true}},         // blinking white
+        {0x1E, ColourMode::EightAndBold, {3, 4, 9, true, false, false}},
+        {0x07, ColourMode::EightAndBold, {7, 0, 0, false, false, false}},
+        {0x70, ColourMode::EightAndBold, {0, 7, 63, false, false, false}},
+        {0x0F, ColourMode::Monochrome, {7, 0, 0, true, false, false}},
+        {0x70, ColourMode::Monochrome, {7, 0, 0, false, true, false}},
+        {0x4E, ColourMode::Monochrome, {7, 0, 0, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << int(c.attribute) << " mode " << int(c.mode));
+        EXPECT_EQ(LookFor(c.attribute, c.mode), c.expected);
+    }
+}
+
+TEST(TerminalColours, pairs_are_distinct_for_every_attribute) {
+    for (ColourMode mode : {ColourMode::Sixteen, ColourMode::EightAndBold}) {
+        const int limit = mode == ColourMode::Sixteen ? 8 * 16 : 8 * 8;
+        std::vector<int> owner(size_t(limit), -1);
+        for (int attribute = 0; attribute < 0x80; ++attribute) {
+            const CellLook look = LookFor(uint8_t(attribute), mode);
+            ASSERT_GE(look.pair, 0);
+            ASSERT_LT(look.pair, limit);
+            const int colours = look.foreground * 16 + look.background;
+            if (look.pair == 0) {
+                EXPECT_EQ(colours, 7 * 16 + 0) << "pair 0 is grey on black";
+            }
+            if (owner[size_t(look.pair)] == -1) owner[size_t(look.pair)] = colours;
+            EXPECT_EQ(owner[size_t(look.pair)], colours) << "pair " << look.pair << " holds two colourings";
+        }
+    }
+}
+
+TEST(TerminalColours, ascii_fallback_keeps_boxes_and_shades_recognisable) {
+    EXPECT_EQ(AsciiFallback('A'), 'A');
+    EXPECT_EQ(AsciiFallback(0xC9), '+');
+    EXPECT_EQ(AsciiFallback(0xCD), '-');
+    EXPECT_EQ(AsciiFallback(0xBA), '|');
+    EXPECT_EQ(AsciiFallback(0xB1), '#');
+    EXPECT_EQ(AsciiFallback(0xAE), '<');
+    EXPECT_EQ(AsciiFallback(0x00), ' ');
+}
+
+class TerminalRendererTest : public ::testing::Test {
+protected:
+    testing::TerminalEnvironment environment_;
+    TextScreen screen_;
+    TerminalRenderer renderer_{screen_};
+};
+
+TEST_F(TerminalRendererTest, refuses_a_terminal_smaller_than_80x25) {
+    struct Case {
+        int columns;
+        int rows;
+        const char* message;
+    };
+    const Case cases[] = {
+        {60, 20, "terminal is 60x20; RomSmith needs at least 80x25"},
+        {80, 24, "terminal is 80x24; RomSmith needs at least 80x25"},
+        {79, 40, "terminal is 79x40; RomSmith needs at least 80x25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        testing::PseudoTerminal terminal(c.columns, c.rows);
+        const HostStatus status = renderer_.Start(terminal.output(), terminal.input(), "xterm");
+        EXPECT_EQ(status.error, c.message);
+        EXPECT_FALSE(renderer_.Running());
+    }
+}
+
+TEST_F(TerminalRendererTest, an_unknown_terminal_type_is_refused) {
+    testing::PseudoTerminal terminal(80, 25);
+    const HostStatus status = renderer_.Start(terminal.output(), terminal.input(), "no-such-terminal");
+    EXPECT_EQ(status.error, "cannot use the terminal (TERM=no-such-terminal)");
+    EXPECT_FALSE(renderer_.Running());
+}
+
+TEST_F(TerminalRendererTest, draws_the_screen_in_unicode_and_gives_the_terminal_back) {
+    testing::PseudoTerminal terminal(100, 30);
+    ASSERT_TRUE(renderer_.Start(terminal.output(), terminal.input(), "xterm-256color").ok());
+    EXPECT_TRUE(renderer_.ShowsUnicode());
+    EXPECT_EQ(renderer_.Colours(), ColourMode::Sixteen);
+
+    screen_.SetTextColor(14);
+    screen_.GotoXY(33, 19);
+    screen_.Write("\xC9\xCD\xCD\xBB Flash \xAE\xB1\xAF");
+    renderer_.Refresh();
+    EXPECT_TRUE(terminal.WaitFor("Flash"));
+    EXPECT_TRUE(terminal.WaitFor("╔══╗"));
+    EXPECT_TRUE(terminal.WaitFor("«▒»"));
+
+    renderer_.Stop();
+    renderer_.Stop();  // twice is harmless, as from more than one exit path
+    EXPECT_FALSE(renderer_.Running());
+    renderer_.Refresh();  // and drawing after the end does nothing
+    renderer_.Bell();
+    // xterm's alternate screen is left at the end.
+    EXPECT_TRUE(terminal.WaitFor("\x1B[?1049l"));
+}
+
+TEST_F(TerminalRendererTest, a_terminal_without_unicode_shows_ascii) {
+    ::setenv("LC_ALL", "C", 1);
+    testing::PseudoTerminal terminal(80, 25);
+    ASSERT_TRUE(renderer_.Start(terminal.output(), terminal.input(), "xterm").ok());
+    EXPECT_FALSE(renderer_.ShowsUnicode());
+    EXPECT_EQ(renderer_.Colours(), ColourMode::EightAndBold);
+    screen_.Write("\xC9\xCD\xCD\xBB box");
+    renderer_.Refresh();
+    EXPECT_TRUE(terminal.WaitFor("+--+"));
+    renderer_.Stop();
+}
+
+}  // namespace
+}  // namespace romsmith::host

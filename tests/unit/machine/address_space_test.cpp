@@ -1,0 +1,161 @@
+#include "machine/address_space.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <sstream>
+#include <vector>
+
+namespace romsmith::machine {
+namespace {
+
+// A device that stores what it gets and counts the calls of each form.
+class RecordingDevice : public MemoryDevice {
+public:
+    explicit RecordingDevice(size_t size, uint8_t fill = 0) : cells(size, fill) {}
+    uint8_t Read(uint32_t offset) override {
+        ++single_reads;
+        return cells.at(offset);
+    }
+    void Write(uint32_t offset, uint8_t value) override {
+        ++single_writes;
+        cells.at(offset) = value;
+    }
+    void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
+        blocks.push_back({'R', offset, uint32_t(into.size())});
+        for (size_t i = 0; i < into.size(); ++i) into[i] = cells.at(offset + i);
+    }
+    void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override {
+        blocks.push_back({'W', offset, uint32_t(from.size())});
+        for (size_t i = 0; i < from.size(); ++i) cells.at(offset + i) = from[i];
+    }
+    struct Block {
+        char kind;
+        uint32_t offset, length;
+        bool operator==(const Block&) const = default;
+    };
+    std::vector<uint8_t> cells;
+    std::vector<Block> blocks;
+    int single_reads = 0, single_writes = 0;
+};
+
+class AddressSpaceTest : public ::testing::Test {
+protected:
+    AddressSpaceTest() : ram(0x20000), rom(0x1000, 0x5A), device(0x1000) {
+        std::iota(ram.begin(), ram.end(), uint8_t(0));
+        space.MapHost(0x0, 0x10000, ram.data(), HostAccess::ReadWrite);
+        space.MapHost(0x10000, 0x10000, ram.data() + 0x10000, HostAccess::ReadWrite);
+        space.MapHost(0x30000, 0x1000, rom.data(), HostAccess::ReadOnly);
+        space.MapDevice(0x40000, 0x1000, device);
+        space.SetTrace(&trace);
+        trace.SetOutput(&out);
+    }
+    std::string Trace() {
+        trace.Flush();
+        return out.str();
+    }
+
+    std::vector<uint8_t> ram, rom;
+    RecordingDevice device;
+    AddressSpace space;
+    BusTrace trace;
+    std::ostringstream out;
+};
+
+TEST_F(AddressSpaceTest, RegionsAnswerAndUnbackedSpaceReadsAllOnes) {
+    EXPECT_EQ(space.Read8(0x1234), 0x34);
+    EXPECT_EQ(space.Read8(0x30010), 0x5A);
+    space.Write8(0x30010, 0x00);
+    EXPECT_EQ(space.Read8(0x30010), 0x5A) << "read-only memory keeps its contents";
+    space.Write8(0x25000, 0x12);
+    EXPECT_EQ(space.Read8(0x25000), 0xFF) << "nothing answers between the regions";
+    EXPECT_EQ(space.Read8(0xFFFFFFFF), 0xFF);
+    device.cells[7] = 0x77;
+    EXPECT_EQ(space.Read8(0x40007), 0x77);
+    EXPECT_EQ(Trace(), "MW8 00025000 12\nMR8 00025000 FF\nMR8 FFFFFFFF FF\nMR8 00040007 77\n")
+        << "RAM and ROM traffic is not traced";
+}
+
+TEST_F(AddressSpaceTest, BlocksSplitAtRegionBoundaries) {
+    std::vector<uint8_t> into(0x20);
+    space.ReadBlock(0xFFF0, into);  // across two host regions
+    for (size_t i = 0; i < into.size(); ++i) EXPECT_EQ(into[i], uint8_t(0xF0 + i));
+
+    std::vector<uint8_t> edge(0x20);
+    space.ReadBlock(0x40FF0, edge);  // device, then unbacked space
+    EXPECT_EQ(edge[0x0F], 0x00);
+    EXPECT_EQ(edge[0x10], 0xFF);
+    EXPECT_EQ(device.blocks, (std::vector<RecordingDevice::Block>{{'R', 0xFF0, 0x10}}));
+    EXPECT_EQ(device.single_reads, 0) << "a device gets a block as one transfer";
+    EXPECT_EQ(Trace(), "MRB 00040FF0 00000010\nMRB 00041000 00000010\n");
+}
+
+TEST_F(AddressSpaceTest, CopyBetweenRamAndDeviceUsesBlockTransfers) {
+    space.Copy(0x100, 0x40000, 0x200);  // RAM to device
+    EXPECT_EQ(device.cells[0x1FF], uint8_t(0xFF));
+    EXPECT_EQ(device.cells[0x00], 0x00);
+    space.Fill(0x40400, 8, 0xC3);
+    space.Copy(0x40400, 0x20, 8);  // device to RAM
+    EXPECT_EQ(ram[0x27], 0xC3);
+    EXPECT_EQ(ram[0x28], 0x28);
+    EXPECT_EQ(device.blocks, (std::vector<RecordingDevice::Block>{
+                                 {'W', 0x000, 0x200}, {'W', 0x400, 8}, {'R', 0x400, 8}}));
+    EXPECT_TRUE(space.Compare(0x40400, 0x20, 8));
+    EXPECT_FALSE(space.Compare(0x40400, 0x20, 9));
+}
+
+TEST_F(AddressSpaceTest, OverlappingCopyActsAsAscendingBytes) {
+    // Destination one byte above the source spreads the first byte.
+    space.Copy(0x1000, 0x1001, 0x10);
+    for (int i = 0; i <= 0x10; ++i) EXPECT_EQ(ram[0x1000 + i], 0x00) << i;
+    // Destination below the source is an ordinary move.
+    space.Copy(0x2003, 0x2000, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(ram[0x2000 + i], uint8_t(0x03 + i));
+}
+
+TEST_F(AddressSpaceTest, CompareCountsMatter) {
+    ram[0x5003] = 0xEE;
+    EXPECT_TRUE(space.Compare(0x5000, 0x5000 + 0x10000, 0)) << "count 0 is equal";
+    // 0x5000.. and 0x15000.. hold the same iota bytes except where changed.
+    for (uint32_t count : {1u, 2u, 3u}) EXPECT_TRUE(space.Compare(0x5000, 0x15000, count));
+    EXPECT_FALSE(space.Compare(0x5000, 0x15000, 4));
+    EXPECT_FALSE(space.Compare(0x40000, 0x25000, 1)) << "device 00 against unbacked FF";
+}
+
+TEST_F(AddressSpaceTest, A20OffWrapsBitTwenty) {
+    std::vector<uint8_t> high(0x10000, 0xAB);
+    space.MapHost(0x100000, 0x10000, high.data(), HostAccess::ReadWrite);
+    EXPECT_EQ(space.Read8(0x100000), 0xAB);
+    space.SetA20(false);
+    EXPECT_EQ(space.Read8(0x100000), 0x00) << "FFFF:0010 is 0000:0000";
+    space.Write8(0x100005, 0x99);
+    EXPECT_EQ(ram[5], 0x99);
+    std::vector<uint8_t> into(0x20);
+    space.ReadBlock(0xFFFF0, into);  // 0FFFF0h.. then wraps to 0
+    EXPECT_EQ(into[0x0F], 0xFF) << "below 1 MB nothing is mapped";
+    EXPECT_EQ(into[0x15], 0x99);
+    space.SetA20(true);
+    EXPECT_EQ(space.Read8(0x100005), 0xAB);
+}
+
+TEST_F(AddressSpaceTest, DeviceCoversMemoryUntilUnmapped) {
+    RecordingDevice window(0x100, 0x11);
+    space.MapDevice(0x1080, 0x100, window);
+    EXPECT_EQ(space.Read8(0x107F), 0x7F);
+    EXPECT_EQ(space.Read8(0x1080), 0x11);
+    EXPECT_EQ(space.Read8(0x117F), 0x11);
+    EXPECT_EQ(space.Read8(0x1180), 0x80);
+    space.Write8(0x1100, 0x22);
+    EXPECT_EQ(window.cells[0x80], 0x22) << "offsets count from the mapping's base";
+    space.UnmapDevice(window);
+    EXPECT_EQ(space.Read8(0x1100), 0x00) << "the RAM below shows again";
+}
+
+TEST_F(AddressSpaceTest, BlockOperationsWrapAtFourGigabytes) {
+    std::vector<uint8_t> into(4);
+    space.ReadBlock(0xFFFFFFFE, into);
+    EXPECT_EQ(into, (std::vector<uint8_t>{0xFF, 0xFF, 0x00, 0x01}));
+}
+
+}  // namespace
+}  // namespace romsmith::machine
