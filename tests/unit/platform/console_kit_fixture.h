@@ -3,12 +3,15 @@
 // of the screen each time the program waits for a key.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../host/temporary_folder.h"
 #include "emulated_pc_fixture.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
@@ -61,6 +64,23 @@ public:
 private:
     std::function<void(size_t)> before_each_;
     std::unique_ptr<host::ScriptKeySource> source_;
+};
+
+// A fresh folder that is the current directory while the object lives.
+class WorkingFolder {
+public:
+    WorkingFolder() : start_(std::filesystem::current_path()) { std::filesystem::current_path(folder_.path()); }
+    ~WorkingFolder() { std::filesystem::current_path(start_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+    const std::filesystem::path& path() const { return folder_.path(); }
+    void AddFile(const std::string& name) const { std::ofstream(folder_.path() / name) << name; }
+    void AddDirectory(const std::string& name) const { std::filesystem::create_directories(folder_.path() / name); }
+
+private:
+    std::filesystem::path start_;
+    host::testing::TemporaryFolder folder_;
 };
 
 // The text of columns first to last of a row.
