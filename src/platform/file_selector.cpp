@@ -8,6 +8,8 @@
 namespace romsmith {
 namespace {
 
+constexpr uint8_t kBlue = 1;  // the background of the highlighted line
+
 char DosCase(char character, bool upper) {
     // A byte no DOS name could hold (control codes, the bytes of UTF-8
     // characters) is shown as "?"; the entry keeps the real name.
@@ -122,7 +124,7 @@ void FileSelector::DrawLine(int index) {
     std::string line = " " + At(index).Entry.DisplayText();
     line.resize(kLineWidth, ' ');
     console_.GotoXY(kFirstColumn, kFirstRow + index - top_);
-    console_.SetTextBackground(index == selected_ ? 1 : colour::kBlack);
+    console_.SetTextBackground(index == selected_ ? kBlue : colour::kBlack);
     console_.Write(line);
     console_.SetTextBackground(colour::kBlack);
 }
@@ -138,7 +140,7 @@ void FileSelector::DrawList() {
 void FileSelector::KeepInRange() {
     constexpr int kSpan = file_selector::kLines - 1;
     selected_ = std::clamp(selected_, 1, std::max(1, Total()));
-    top_ = std::clamp(top_, std::max(1, selected_ - kSpan), selected_);
+    top_ = std::clamp(top_, std::max(1, selected_ - kSpan), std::min(selected_, std::max(1, Total() - kSpan)));
 }
 
 void FileSelector::ScrollTo() {
@@ -244,8 +246,8 @@ void FileSelector::DriveBar() {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         if (DriveValid(kit_.machine(), letter)) letters.push_back(letter);
     }
-    const char current = char('A' + CurrentDosDrive(kit_.machine()));
-    size_t highlight = std::min(letters.find(current), letters.empty() ? 0 : letters.size() - 1);
+    size_t highlight = letters.find(char('A' + CurrentDosDrive(kit_.machine())));
+    if (highlight == std::string::npos) highlight = 0;
     DrawDriveBar(letters, highlight);
 
     for (bool done = false; !done;) {

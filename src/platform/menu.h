@@ -2,6 +2,7 @@
 // The menu engine: menus of items on rows 10 to 22, one item highlighted,
 // its hint on row 25, moved with the cursor keys and chosen with Enter. An
 // item runs a routine, opens a submenu or closes its menu.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
