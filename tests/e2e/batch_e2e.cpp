@@ -34,7 +34,7 @@ TEST(Batch, SaveAndQuitOnTheDefaultMachine) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     std::string flash = ReadFile(box.DefaultMachine() / "flash.bin");
     ASSERT_EQ(flash.size(), 256u * 1024);
-    EXPECT_EQ(ReadFile(box.Work() / "b.bin"), flash);
+    EXPECT_TRUE(ReadFile(box.Work() / "b.bin") == flash) << "the saved image is the chip's contents";
 
     auto lines = Lines(ReadFile(box.Work() / "ROMSMITH.LOG"));
     int chipset = Find(lines, "Chipset detected: Intel AGPSet 440BX/ZX");
@@ -47,8 +47,9 @@ TEST(Batch, SaveAndQuitOnTheDefaultMachine) {
     EXPECT_GT(id, chip);
     EXPECT_GT(saved, id);
     EXPECT_GT(exiting, saved);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().empty() ? lines[lines.size() - 2] : lines.back(), std::string(78, '-'));
+    EXPECT_EQ(lines.back(), std::string(78, '-'));
 }
 
 TEST(Batch, EmergencyFlashWritesAndVerifiesAfterSavingTheOldImage) {
@@ -59,8 +60,8 @@ TEST(Batch, EmergencyFlashWritesAndVerifiesAfterSavingTheOldImage) {
     WriteFile(box.Work() / "new.bin", image);
     Result run = box.Run({"-LOG", "-SAVE", "old.bin", "-E", "new.bin"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(ReadFile(box.Work() / "old.bin"), old_image);
-    EXPECT_EQ(ReadFile(box.DefaultMachine() / "flash.bin"), image);
+    EXPECT_TRUE(ReadFile(box.Work() / "old.bin") == old_image) << "old.bin holds the image from before";
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image) << "the chip holds new.bin";
     auto lines = Lines(ReadFile(box.Work() / "ROMSMITH.LOG"));
     EXPECT_GE(Find(lines, "Entering emergency mode"), 0);
     EXPECT_GE(Find(lines, "Flashing 262144b long BIOS image to 0"), 0);
@@ -76,8 +77,8 @@ TEST(Batch, ASmallerFileIsWrittenToTheTopOfTheChip) {
     Result run = box.Run({"-E", "top.bin"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     std::string flash = ReadFile(box.DefaultMachine() / "flash.bin");
-    EXPECT_EQ(flash.substr(flash.size() - top.size()), top);
-    EXPECT_EQ(flash.substr(0, flash.size() - top.size()), old_image.substr(0, flash.size() - top.size()))
+    EXPECT_TRUE(flash.substr(flash.size() - top.size()) == top) << "the file ends at the chip's last byte";
+    EXPECT_TRUE(flash.substr(0, flash.size() - top.size()) == old_image.substr(0, flash.size() - top.size()))
         << "the rest of the chip keeps its contents";
 }
 
@@ -90,7 +91,7 @@ TEST(Batch, AnImageLargerThanTheChipIsRefusedBeforeAnythingIsWritten) {
     Result run = box.Run({"-E", "big.bin", "--screen-dump=" + dump.string()});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(ReadFile(dump).find("FILE SIZE DOES NOT MATCH FLASH ROM CHIP SIZE!"), std::string::npos);
-    EXPECT_EQ(ReadFile(box.DefaultMachine() / "flash.bin"), old_image);
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == old_image) << "nothing was written";
 }
 
 TEST(Batch, MissingEmergencyFileIsFatal) {

@@ -1,0 +1,142 @@
+#include "machine/emulated_pc.h"
+
+#include <gtest/gtest.h>
+
+#include "machine/rom_device.h"
+#include "machine/state_file.h"
+#include "machine_test_support.h"
+
+namespace romsmith::machine {
+namespace {
+
+using testing::MakePc;
+using testing::MemoryProfile;
+using testing::ScratchFolder;
+
+std::vector<uint8_t> Pattern(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + (i >> 16));
+    return bytes;
+}
+
+TEST(Layout, FlashFileSitsBelowFourGigabytesAndShadowsTheBiosSegment) {
+    ScratchFolder folder;
+    Profile profile = MemoryProfile();
+    profile.flash.contents = folder / "flash.bin";
+    const std::vector<uint8_t> flash = Pattern(512 * 1024);
+    ASSERT_TRUE(WriteFileAtomically(profile.flash.contents, flash).ok());
+    auto pc = MakePc(profile);
+    pc->Out8(Port(0x92), 0x02);
+    pc->LoadFlatDataSegment(true);
+
+    EXPECT_EQ(pc->Read8(PhysAddr(0xFFF80000)), flash[0]);
+    EXPECT_EQ(pc->Read8(PhysAddr(0xFFFFFFF0)), flash[0x7FFF0]);
+    EXPECT_EQ(pc->Read8(PhysAddr(0xFFF7FFFF)), 0xFF) << "below the chip nothing answers";
+    EXPECT_EQ(pc->Read8(RealModeAddress(0xF000, 0x1234)), flash[0x70000 + 0x1234]);
+    pc->Write8(RealModeAddress(0xF000, 0x1234), 0x00);
+    EXPECT_EQ(pc->Read8(RealModeAddress(0xF000, 0x1234)), flash[0x71234]) << "read-only";
+    EXPECT_TRUE(pc->Compare(PhysAddr(0xFFFF0000), PhysAddr(0xF0000), 0x10000));
+}
+
+TEST(Layout, MissingFlashFileIsCreatedAs256KbOfFF) {
+    ScratchFolder folder;
+    Profile profile = MemoryProfile();
+    profile.flash.contents = folder / "flash.bin";
+    auto pc = MakePc(profile);
+    EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes, std::vector<uint8_t>(256 * 1024, 0xFF));
+}
+
+TEST(Layout, EmptyFlashFileIsRefused) {
+    ScratchFolder folder;
+    Profile profile = MemoryProfile();
+    profile.flash.contents = folder / "flash.bin";
+    ASSERT_TRUE(WriteFileAtomically(profile.flash.contents, {}).ok());
+    CreateResult created = EmulatedPc::Create(profile);
+    EXPECT_FALSE(created.ok());
+    EXPECT_NE(created.error.find("flash.bin"), std::string::npos) << created.error;
+}
+
+TEST(Layout, ConventionalVideoAndOptionRomAreas) {
+    auto pc = MakePc();
+    for (uint32_t address : {0x0u, 0x9FFFFu, 0xA0000u, 0xB8000u}) {
+        pc->Write8(PhysAddr(address), 0x3C);
+        EXPECT_EQ(pc->Read8(PhysAddr(address)), 0x3C) << std::hex << address;
+    }
+    pc->Write8(PhysAddr(0xC8000), 0x3C);
+    EXPECT_EQ(pc->Read8(PhysAddr(0xC8000)), 0xFF) << "no option ROM mapped";
+}
+
+// The raw probe without XMS: 55h and AAh at the first and last byte of
+// each 4 KB page from 1 MB up until a page does not keep them.
+TEST(Layout, ExtendedRamEndsWhereTheProfileSays) {
+    Profile profile = MemoryProfile();
+    profile.dos.xms = false;
+    profile.dos.extended_kb = 2048;
+    auto pc = MakePc(profile);
+    pc->Out8(Port(0x92), 0x02);
+    pc->LoadFlatDataSegment(true);
+    uint32_t found = 0;
+    for (uint32_t page = 0x100000;; page += 0x1000) {
+        bool good = true;
+        for (uint32_t at : {page, page + 0xFFF}) {
+            for (uint8_t v : {uint8_t(0x55), uint8_t(0xAA)}) {
+                pc->Write8(PhysAddr(at), v);
+                good = good && pc->Read8(PhysAddr(at)) == v;
+            }
+        }
+        if (!good) break;
+        found += 0x1000;
+    }
+    EXPECT_EQ(found, 2048u * 1024);
+}
+
+TEST(Plugging, MappedDevicesAndPortsAnswer) {
+    auto pc = MakePc();
+    pc->MapDevice(PhysAddr(0xCC000), 0x2000,
+                  std::make_unique<RomDevice>(std::vector<uint8_t>(0x2000, 0x42)));
+    EXPECT_EQ(pc->Read8(PhysAddr(0xCDFFF)), 0x42);
+
+    struct Latch : PortDevice {
+        uint32_t value = 0;
+        uint32_t In(uint16_t, unsigned) override { return value; }
+        void Out(uint16_t, uint32_t v, unsigned) override { value = v; }
+    } latch;
+    pc->MapPorts(Port(0x300), Port(0x303), latch);
+    pc->Out32(Port(0x300), 0x12345678);
+    EXPECT_EQ(pc->In32(Port(0x300)), 0x12345678u);
+    EXPECT_EQ(pc->In8(Port(0x304)), 0xFF);
+    pc->UnmapPorts(Port(0x300), Port(0x303));
+    EXPECT_EQ(pc->In16(Port(0x300)), 0xFFFF);
+
+    // The flash ROM can be taken out for a chip model.
+    pc->Out8(Port(0x92), 0x02);
+    pc->LoadFlatDataSegment(true);
+    pc->UnmapDevice(pc->FlashRom());
+    EXPECT_EQ(pc->Faults().count, 0u);
+}
+
+TEST(Plugging, InterruptAndFarCallHandlersTakeOver) {
+    auto pc = MakePc();
+    pc->SetInterruptHandler(0x16, [](CpuRegs regs) {
+        regs.carry = false;
+        regs.set_ax(0x1234);
+        return regs;
+    });
+    CpuRegs regs;
+    regs.set_ax(0xE000);
+    EXPECT_EQ(pc->Interrupt(0x16, regs).ax(), 0x1234);
+    pc->SetFarCallHandler(0xF000, 0x1000, [](CpuRegs r) {
+        r.set_bx(7);
+        return r;
+    });
+    EXPECT_EQ(pc->FarCall(0xF000, 0x1000, regs).bx(), 7);
+    EXPECT_EQ(pc->Faults().count, 0u);
+}
+
+TEST(RestartDeathTest, WithoutAHandlerTheProcessAborts) {
+    auto pc = MakePc();
+    EXPECT_DEATH(pc->Restart(), "restarted");
+}
+
+}  // namespace
+}  // namespace romsmith::machine
