@@ -29,9 +29,9 @@ void A20Gate::Update() {
     apply_(enabled_);
 }
 
-uint32_t SystemControlPortA::In(uint16_t, unsigned) { return gate_.FastLine() ? 0x02 : 0x00; }
+uint8_t SystemControlPortA::In8(uint16_t) { return gate_.FastLine() ? 0x02 : 0x00; }
 
-void SystemControlPortA::Out(uint16_t, uint32_t value, unsigned) {
+void SystemControlPortA::Out8(uint16_t, uint8_t value) {
     gate_.SetFastLine(value & 0x02);
     if (value & 0x01) reset_();
 }

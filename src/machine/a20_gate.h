@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "machine/bus_device.h"
+#include "machine/isa_device.h"
 #include "machine/profile.h"
 
 namespace romsmith::machine {
@@ -33,13 +33,13 @@ private:
     bool enabled_ = false;
 };
 
-class SystemControlPortA final : public PortDevice {
+class SystemControlPortA final : public IsaDevice {
 public:
     SystemControlPortA(A20Gate& gate, std::function<void()> reset)
         : gate_(gate), reset_(std::move(reset)) {}
 
-    uint32_t In(uint16_t port, unsigned width) override;
-    void Out(uint16_t port, uint32_t value, unsigned width) override;
+    uint8_t In8(uint16_t port) override;
+    void Out8(uint16_t port, uint8_t value) override;
 
 private:
     A20Gate& gate_;

@@ -13,7 +13,7 @@ uint8_t CmosRtc::LowerRegister(uint8_t index) const {
     return uint8_t(index & (cells_.size() == 64 ? 0x3F : 0x7F));
 }
 
-uint32_t CmosRtc::In(uint16_t port, unsigned) {
+uint8_t CmosRtc::In8(uint16_t port) {
     switch (port) {
         case 0x71: return cells_[LowerRegister(lower_index_)];
         case 0x73: return cells_.size() == 256 ? cells_[upper_index_] : 0xFF;
@@ -21,7 +21,7 @@ uint32_t CmosRtc::In(uint16_t port, unsigned) {
     }
 }
 
-void CmosRtc::Out(uint16_t port, uint32_t value, unsigned) {
+void CmosRtc::Out8(uint16_t port, uint8_t value) {
     const uint8_t byte = uint8_t(value);
     switch (port) {
         case 0x70:

@@ -12,20 +12,20 @@
 #include <filesystem>
 #include <vector>
 
-#include "machine/bus_device.h"
+#include "machine/isa_device.h"
 #include "machine/persistent_device.h"
 
 namespace romsmith::machine {
 
-class CmosRtc final : public PortDevice, public PersistentDevice {
+class CmosRtc final : public IsaDevice, public PersistentDevice {
 public:
     // contents holds size bytes (64, 128 or 256); an empty path saves
     // nowhere.
     CmosRtc(uint16_t size, std::vector<uint8_t> contents, const std::vector<uint8_t>& read_only,
             std::filesystem::path path);
 
-    uint32_t In(uint16_t port, unsigned width) override;
-    void Out(uint16_t port, uint32_t value, unsigned width) override;
+    uint8_t In8(uint16_t port) override;
+    void Out8(uint16_t port, uint8_t value) override;
     FileResult SaveContents() override;
 
     uint16_t Size() const { return uint16_t(cells_.size()); }

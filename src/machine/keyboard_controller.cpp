@@ -11,7 +11,7 @@ constexpr uint8_t kNotInhibited = 0x10;
 constexpr uint8_t kAck = 0xFA;
 
 // Ctrl held, Pause/Break pressed, both released.
-const KeyStroke kCtrlBreak{{0x1D, 0xE0, 0x46}, {0xE0, 0xC6, 0x9D}};
+KeyStroke CtrlBreak() { return {{0x1D, 0xE0, 0x46}, {0xE0, 0xC6, 0x9D}}; }
 }  // namespace
 
 KeyboardController::KeyboardController(VirtualClock& clock, A20Gate& a20,
@@ -34,7 +34,7 @@ void KeyboardController::TakeKey() {
         return;
     }
     ctrl_break_.store(true, std::memory_order_relaxed);
-    Enqueue(kCtrlBreak);
+    Enqueue(CtrlBreak());
 }
 
 void KeyboardController::Advance(Picoseconds now, bool may_take_key) {
@@ -54,7 +54,7 @@ void KeyboardController::Advance(Picoseconds now, bool may_take_key) {
     }
 }
 
-uint32_t KeyboardController::In(uint16_t port, unsigned) {
+uint8_t KeyboardController::In8(uint16_t port) {
     clock_.Advance(kAccessTime);
     const Picoseconds now = clock_.Now();
     if (port == kDataPort) {
@@ -76,7 +76,7 @@ uint32_t KeyboardController::In(uint16_t port, unsigned) {
            kNotInhibited;
 }
 
-void KeyboardController::Out(uint16_t port, uint32_t value, unsigned) {
+void KeyboardController::Out8(uint16_t port, uint8_t value) {
     clock_.Advance(kAccessTime);
     const uint8_t byte = uint8_t(value);
     last_write_command_ = port != kDataPort;

@@ -24,13 +24,13 @@
 #include <optional>
 
 #include "machine/a20_gate.h"
-#include "machine/bus_device.h"
+#include "machine/isa_device.h"
 #include "machine/key_source.h"
 #include "machine/virtual_clock.h"
 
 namespace romsmith::machine {
 
-class KeyboardController final : public PortDevice {
+class KeyboardController final : public IsaDevice {
 public:
     using Picoseconds = VirtualClock::Picoseconds;
     static constexpr Picoseconds kAccessTime = VirtualClock::kPerMicrosecond;
@@ -42,8 +42,8 @@ public:
 
     void SetKeySource(KeySource* source) { source_ = source; }
 
-    uint32_t In(uint16_t port, unsigned width) override;
-    void Out(uint16_t port, uint32_t value, unsigned width) override;
+    uint8_t In8(uint16_t port) override;
+    void Out8(uint16_t port, uint8_t value) override;
 
 private:
     struct Shown {

@@ -211,7 +211,7 @@ PitSpeaker::PitSpeaker(VirtualClock& clock) : clock_(clock) {
     channels_[2].SetGate(false, 0);
 }
 
-uint32_t PitSpeaker::In(uint16_t port, unsigned) {
+uint8_t PitSpeaker::In8(uint16_t port) {
     const Picoseconds now = clock_.Now();
     switch (port) {
         case 0x40:
@@ -228,7 +228,7 @@ uint32_t PitSpeaker::In(uint16_t port, unsigned) {
     }
 }
 
-void PitSpeaker::Out(uint16_t port, uint32_t value, unsigned) {
+void PitSpeaker::Out8(uint16_t port, uint8_t value) {
     const Picoseconds now = clock_.Now();
     const uint8_t byte = uint8_t(value);
     switch (port) {

@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "machine/bus_device.h"
+#include "machine/isa_device.h"
 #include "machine/virtual_clock.h"
 
 namespace romsmith::machine {
@@ -84,12 +84,12 @@ struct SpeakerEvent {
     Picoseconds at = 0;
 };
 
-class PitSpeaker final : public PortDevice {
+class PitSpeaker final : public IsaDevice {
 public:
     explicit PitSpeaker(VirtualClock& clock);
 
-    uint32_t In(uint16_t port, unsigned width) override;
-    void Out(uint16_t port, uint32_t value, unsigned width) override;
+    uint8_t In8(uint16_t port) override;
+    void Out8(uint16_t port, uint8_t value) override;
 
     void SetListener(std::function<void(const SpeakerEvent&)> listener) {
         listener_ = std::move(listener);

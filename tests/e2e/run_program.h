@@ -108,3 +108,40 @@ inline std::vector<std::string> On(const fs::path& profile, std::vector<std::str
 }
 
 }  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+
+// The board of the default machine (440BX + PIIX4E with its BIOS write
+// enable) with another flash chip and the given extra profile lines.
+inline fs::path MachineWithChip(const Sandbox& box, const std::string& chip_id, const std::string& flash_lines = "",
+                                const std::string& other_sections = "") {
+    fs::path profile = box.Root() / "machine" / ("chip-" + chip_id + ".toml");
+    fs::create_directories(profile.parent_path());
+    WriteFile(profile, "name = \"440BX with " + chip_id + "\"\n" + other_sections +
+                           "\n[flash]\nid = \"" + chip_id + "\"\ncontents = \"flash-" + chip_id + ".bin\"\n" +
+                           flash_lines +
+                           "\n[[pci]]\nat = \"00:00.0\"\nid = \"8086:7190\"\nrevision = 0x02\nclass = 0x060000\n"
+                           "\n[[pci]]\nat = \"00:07.0\"\nid = \"8086:7110\"\nrevision = 0x02\nclass = 0x060100\n"
+                           "\n[[gate]]\nkind = \"pci\"\nat = \"00:07.0\"\nreg = 0x4C\nmask = 0x00040000\n"
+                           "value = 0x00040000\n");
+    return profile;
+}
+
+inline fs::path FlashFileOf(const fs::path& profile, const std::string& chip_id) {
+    return profile.parent_path() / ("flash-" + chip_id + ".bin");
+}
+
+// Deterministic bytes without FFh, so every byte has to be programmed.
+inline std::string RandomImage(size_t size, unsigned seed) {
+    std::string image(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& c : image) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x % 255);
+    }
+    return image;
+}
+
+}  // namespace romsmith::e2e

@@ -58,8 +58,8 @@ protected:
     std::vector<uint8_t> ram, rom;
     RecordingDevice device;
     AddressSpace space;
+    std::ostringstream out;  // outlives the trace, which flushes into it
     BusTrace trace;
-    std::ostringstream out;
 };
 
 TEST_F(AddressSpaceTest, RegionsAnswerAndUnbackedSpaceReadsAllOnes) {

@@ -108,6 +108,14 @@ TEST(Cmos, ReadOnlyRegistersIgnoreWritesAndNmiBitIsNoIndexBit) {
     EXPECT_EQ(Lower(*pc, 0x80 | 0x41), 0x77) << "bit 7 of port 70h masks NMI";
 }
 
+TEST(Cmos, WordAccessIsTwoByteCyclesOnTheIsaBus) {
+    auto pc = MakePc();
+    pc->Out16(Port(0x70), 0x5A2E);  // index 2Eh to port 70h, 5Ah to port 71h
+    EXPECT_EQ(Lower(*pc, 0x2E), 0x5A);
+    pc->Out8(Port(0x70), 0x2E);
+    EXPECT_EQ(pc->In16(Port(0x70)), 0x5AFF) << "the index port reads FFh, the data port 5Ah";
+}
+
 TEST(CmosFile, MissingFileIsCreatedAndStateIsSavedBack) {
     ScratchFolder folder;
     Profile profile = MemoryProfile();

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "flash_harness.h"
+#include "machine/flash/flash_window.h"
 
 namespace romsmith::machine {
 namespace {
@@ -92,6 +94,45 @@ TEST(ChipCatalogue, hubs_come_with_their_lock_planes) {
     ChipHarness sst(0xBF57);  // 49LF002A: top-boot register layout
     EXPECT_EQ(sst.Model().LockPlane(0).Read(0x3A002), 0x01);
     EXPECT_EQ(sst.Model().LockPlane(0).Read(0x08002), 0xFF);
+}
+
+}  // namespace
+}  // namespace romsmith::machine
+
+namespace romsmith::machine {
+namespace {
+
+TEST(FlashWindow, windows_pass_physical_address_bits_to_the_chip) {
+    struct Case {
+        uint16_t id;
+        uint32_t window;
+    };
+    // 384 KB and 192 KB parts do not fill their address span.
+    for (const Case c : {Case{0xBF1B, 0x60000}, Case{0xBF1B, 0x100000}, Case{0x3184, 0x30000},
+                         Case{0xBFB6, 0x40000}, Case{0xBFB6, 0x8000}}) {
+        SCOPED_TRACE(c.id);
+        VirtualClock clock;
+        auto chip = MakeFlashModel(c.id, testing::Pattern(0x100000), {}, clock);
+        const uint32_t size = chip->Size();
+        FlashWindow top(*chip, PhysAddr(uint32_t(0x100000000ull - c.window)));
+        const uint32_t chip_base = c.window - std::min(c.window, size);
+        const uint32_t first = size > c.window ? size - c.window : 0;  // chip offset at the window base
+        EXPECT_EQ(top.Read(chip_base), testing::Pattern(0x100000)[first]);
+        EXPECT_EQ(top.Read(c.window - 1), testing::Pattern(0x100000)[size - 1]);
+        std::vector<uint8_t> block(c.window);
+        top.ReadBlock(0, block);
+        EXPECT_EQ(block[c.window - 1], testing::Pattern(0x100000)[size - 1]);
+        top.Write(chip_base + 0x5555, 0xAA);
+        top.Write(chip_base + 0x2AAA, 0x55);
+        top.Write(chip_base + 0x5555, 0x90);
+        EXPECT_EQ(top.Read(chip_base), c.id >> 8);
+        EXPECT_EQ(top.Read(chip_base + 1), c.id & 0xFF);
+    }
+    VirtualClock clock;
+    auto chip = MakeFlashModel(0xBFB6, testing::Pattern(0x40000), {}, clock);
+    FlashWindow bios_segment(*chip, PhysAddr(0xE0000));
+    EXPECT_EQ(bios_segment.Read(0x1FFFF), testing::Pattern(0x40000)[0x3FFFF]);
+    EXPECT_EQ(bios_segment.Read(0), testing::Pattern(0x40000)[0x20000]);
 }
 
 }  // namespace
