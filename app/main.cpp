@@ -164,6 +164,11 @@ int main(int argc, char** argv) {
         host::HostStatus started = run.renderer.Start();
         if (!started.ok()) HostError(started.error);
         run.screen.OnBell([] { run.renderer.Bell(); });
+        // The PC speaker has no sound card to play on: a tone rings the
+        // terminal's bell when it starts.
+        run.pc->SetSpeakerListener([](const machine::SpeakerEvent& event) {
+            if (event.on) run.renderer.Bell();
+        });
     }
 
     auto before_wait = [] { run.BeforeKeyWait(); };
