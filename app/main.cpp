@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "host/screen_dump.h"
 #include "host/terminal_renderer.h"
 #include "machine/default_machine.h"
+#include "machine/emulated_board.h"
+#include "machine/flash_mapping.h"
+#include "machine/rom_device.h"
 #include "machine/emulated_pc.h"
 #include "machine/profile_loader.h"
 #include "platform/exit_chain.h"
@@ -56,6 +60,7 @@ machine::Profile LoadMachineProfile(const host::HostOptions& options) {
 struct HostRun {
     TextScreen screen;
     std::unique_ptr<machine::EmulatedPc> pc;
+    std::unique_ptr<machine::EmulatedBoard> board;
     host::TerminalRenderer renderer{screen};
     bool terminal = false;
     std::unique_ptr<machine::KeySource> keys;
@@ -125,6 +130,28 @@ int main(int argc, char** argv) {
     }
     run.pc->SetRealtime(run.options.realtime);
 
+    // The flash chip of the profile in its socket, behind the chipset.
+    machine::FlashModel* chip = machine::MapFlashChip(*run.pc);
+    if (chip) {
+        chip->SetPowerFailHandler([] {
+            // The power is gone: the machine's files are written as they are,
+            // and the run ends with no exit procedure.
+            (void)run.pc->SaveState();
+            if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
+            run.renderer.Stop();
+            std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");
+            std::fflush(nullptr);
+            ::_exit(exit_code::kPowerFailed);
+        });
+        // The chip answers over its whole power-of-two span; the bridges see that span.
+        run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
+    } else {
+        machine::MemoryDevice& rom = run.pc->FlashRom();
+        auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
+        uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
+        run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
+    }
+
     if (run.options.screen_trace) {
         host::HostStatus opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate);
         if (!opened.ok()) HostError(opened.error);
@@ -137,6 +164,11 @@ int main(int argc, char** argv) {
         host::HostStatus started = run.renderer.Start();
         if (!started.ok()) HostError(started.error);
         run.screen.OnBell([] { run.renderer.Bell(); });
+        // The PC speaker has no sound card to play on: a tone rings the
+        // terminal's bell when it starts.
+        run.pc->SetSpeakerListener([](const machine::SpeakerEvent& event) {
+            if (event.on) run.renderer.Bell();
+        });
     }
 
     auto before_wait = [] { run.BeforeKeyWait(); };
@@ -160,13 +192,22 @@ int main(int argc, char** argv) {
     sigemptyset(&on_interrupt.sa_mask);
     sigaction(SIGINT, &on_interrupt, nullptr);
 
-    ExitChain exits([](int code) {
+    static ExitChain exits([](int code) {
         run.Finish();
         std::exit(code);
     });
+    // A run-time error still leaves the machine as orderly as a normal end:
+    // the exit procedures close the write gates and the log.
+    std::set_terminate([] {
+        static bool ending = false;
+        if (ending) std::abort();
+        ending = true;
+        std::fprintf(stderr, "romsmith: internal error; ending through the exit procedures\n");
+        exits.End(exit_code::kFatal);
+    });
     // A restart through the reset entry ends the run as a reset would: no
     // exit procedures, the machine's files kept.
-    run.pc->SetRestartHandler([&exits] { exits.EndWithoutProcedures(exit_code::kSuccess); });
+    run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
 
     shell::ProgramHost program{*run.pc, run.screen, exits};
     program.redirected_stdout = stdout_tty ? nullptr : stdout;

@@ -2,6 +2,8 @@
 
 #include <sys/mman.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -11,7 +11,7 @@ constexpr uint8_t kNotInhibited = 0x10;
 constexpr uint8_t kAck = 0xFA;
 
 // Ctrl held, Pause/Break pressed, both released.
-const KeyStroke kCtrlBreak{{0x1D, 0xE0, 0x46}, {0xE0, 0xC6, 0x9D}};
+KeyStroke CtrlBreak() { return {{0x1D, 0xE0, 0x46}, {0xE0, 0xC6, 0x9D}}; }
 }  // namespace
 
 KeyboardController::KeyboardController(VirtualClock& clock, A20Gate& a20,
@@ -34,7 +34,7 @@ void KeyboardController::TakeKey() {
         return;
     }
     ctrl_break_.store(true, std::memory_order_relaxed);
-    Enqueue(kCtrlBreak);
+    Enqueue(CtrlBreak());
 }
 
 void KeyboardController::Advance(Picoseconds now, bool may_take_key) {

@@ -53,8 +53,11 @@ FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<cons
         ::unlink(temporary.c_str());
         return FileResult{Describe(path, what, error)};
     };
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644;
     if (!WriteAll(fd, bytes)) return fail("cannot write");
-    if (::fchmod(fd, 0644) != 0) return fail("cannot set permissions");
+    if (::fchmod(fd, mode) != 0) return fail("cannot set permissions");
     if (::fsync(fd) != 0) return fail("cannot flush to disk");
     if (::close(fd) != 0) {
         int error = errno;

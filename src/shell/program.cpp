@@ -1,5 +1,8 @@
 #include "shell/program.h"
 
+#include "chipset/chipset_support.h"
+#include "chipset/pci_config.h"
+#include "flash/flash_engine.h"
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
 #include "host/dos_clock.h"
@@ -7,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/console_out.h"
 #include "platform/extended_memory.h"
+#include "platform/console_kit.h"
 #include "platform/hardware_access.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -14,6 +18,9 @@
 #include "shell/cmos_operations.h"
 #include "shell/cmos_ram.h"
 #include "shell/command_line.h"
+#include "shell/flash_routes.h"
+#include "shell/interactive_mode.h"
+#include "shell/main_flow.h"
 #include "shell/message_catalogue.h"
 #include "shell/settings.h"
 #include "shell/shell_context.h"
@@ -34,7 +41,8 @@ DosTime ReadDosTime(Machine& machine) {
 void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     Machine& machine = host.machine;
     ExitChain& exits = host.exits;
-    auto ctrl_break = [&exits] { exits.End(exit_code::kCtrlBreak); };
+    BreakControl breaks([&exits] { exits.End(exit_code::kCtrlBreak); });
+    auto ctrl_break = [&breaks] { breaks.Break(); };
 
     // The units initialise in their fixed order: the delay calibration, the
     // chip makers, the languages.
@@ -67,7 +75,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
                        settings);
     exits.Add([&console_out] { console_out.Flush(); });
 
-    ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, files);
+    ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, files, breaks);
     CmosRam cmos(hardware);
     CmosOperations cmos_operations(shell, cmos);
 
@@ -80,13 +88,29 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     CommandLine command_line(output, settings, catalogue, actions, host.version);
     command_line.Read(words);
 
-    // A run that only worked on the CMOS settings ends here.
-    if (settings.OptCmos && !settings.EmergencyMode && !settings.OptSave)
-        exits.End(cmos_operations.AnyFailed() ? exit_code::kFatal : exit_code::kSuccess);
-
-    console.WriteLine();
-    console.WriteLine();
-    output.ShowFatal("Flash detection is not available in this build.");
+    ExtendedMemory memory(hardware, [&log](std::string_view text) { log.LogLine(text); }, &exits);
+    FlashEngine engine(hardware, registry, [&log](std::string_view text) { log.LogLine(text); });
+    PciConfig route_pci(hardware);
+    FlashRoutes routes(engine.Bus, route_pci);
+    ChipsetSupport chipset(hardware, log, console, routes);
+    chipset.ResetChipsetState();
+    auto starts_with_award = [](const std::string& text) { return text.rfind("Award", 0) == 0; };
+    ChipsetServices services{
+        [&chipset] { return chipset.IdentifyChipset(); },
+        [&chipset] { return chipset.ChipsetName(); },
+        [&chipset](bool on) { chipset.SetFlashWriteAccess(on); },
+        [&] {
+            chipset.ClearBiosId();
+            bool found = chipset.FindDmiBoardInfo();
+            if (!found || starts_with_award(chipset.Dmi().DmiBiosVendor) ||
+                starts_with_award(chipset.Dmi().DmiBiosVersion))
+                chipset.ReadAwardBiosId();
+        }};
+    MainFlow flow(shell, memory, engine, std::move(services), exits, nullptr);
+    ConsoleKit kit(console, keyboard, machine);
+    InteractiveMode interactive(shell, flow, cmos_operations, cmos, kit, flow.TransferBuffer());
+    flow.SetInteractiveMode([&interactive] { interactive.Run(); });
+    flow.Run(cmos_operations.AnyFailed());
 }
 
 }  // namespace romsmith::shell

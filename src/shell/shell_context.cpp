@@ -27,6 +27,7 @@ bool ShellContext::ReportIoError() {
 char ShellContext::AskYesNo() {
     for (;;) {
         uint8_t key = keyboard.ReadKey();
+        if (breaks.Pending()) return settings.NoKey;
         char upper = (key >= 'a' && key <= 'z') ? char(key - 'a' + 'A') : char(key);
         if (upper == settings.YesKey || upper == settings.NoKey) return upper;
     }

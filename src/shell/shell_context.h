@@ -11,6 +11,7 @@
 #include "platform/hardware_access.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
+#include "shell/break_control.h"
 #include "shell/message_catalogue.h"
 #include "shell/settings.h"
 #include "shell/shell_output.h"
@@ -20,14 +21,15 @@ namespace romsmith::shell {
 class ShellContext {
 public:
     ShellContext(Settings& settings, MessageCatalogue& catalogue, ShellOutput& output, HardwareAccess& hardware,
-                 Keyboard& keyboard, Speaker& speaker, host::DosFileLayer& files)
+                 Keyboard& keyboard, Speaker& speaker, host::DosFileLayer& files, BreakControl& breaks)
         : settings(settings),
           catalogue(catalogue),
           output(output),
           hardware(hardware),
           keyboard(keyboard),
           speaker(speaker),
-          files(files) {}
+          files(files),
+          breaks(breaks) {}
 
     std::string Message(uint16_t number) const { return catalogue.GetMessage(number); }
     Console& Screen() { return output.Screen(); }
@@ -41,6 +43,7 @@ public:
     // ShowStatus and answers true.
     bool ReportIoError();
     // The first key that is YesKey or NoKey (upper-cased); others are ignored.
+    // A Ctrl-Break held meanwhile answers NoKey.
     char AskYesNo();
     // Clears a screen row from the column to its end.
     void ClearRowFrom(int row, int column);
@@ -52,6 +55,7 @@ public:
     Keyboard& keyboard;
     Speaker& speaker;
     host::DosFileLayer& files;
+    BreakControl& breaks;
 };
 
 }  // namespace romsmith::shell

@@ -53,6 +53,29 @@ public:
 
     // stdin_text: bytes for standard input (empty: /dev/null).
     Result Run(const std::vector<std::string>& args, const std::string& stdin_text = {}) const {
+        return Wait(Start(args, stdin_text));
+    }
+
+    // Waits up to timeout_ms for the log in the work folder to hold text.
+    bool WaitForLog(const std::string& text, int timeout_ms) const {
+        for (int waited = 0; waited < timeout_ms; waited += 10) {
+            if (ReadFile(Work() / "ROMSMITH.LOG").find(text) != std::string::npos) return true;
+            ::usleep(10000);
+        }
+        return false;
+    }
+
+    Result Wait(pid_t pid) const {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Result r;
+        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = ReadFile(root_ / "stdout");
+        r.err = ReadFile(root_ / "stderr");
+        return r;
+    }
+
+    pid_t Start(const std::vector<std::string>& args, const std::string& stdin_text = {}) const {
         fs::path out = root_ / "stdout", err = root_ / "stderr", in = root_ / "stdin";
         WriteFile(in, stdin_text);
         pid_t pid = ::fork();
@@ -74,13 +97,7 @@ public:
             ::execv(binary.c_str(), argv.data());
             ::_exit(127);
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        Result r;
-        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = ReadFile(out);
-        r.err = ReadFile(err);
-        return r;
+        return pid;
     }
 
 private:
@@ -105,6 +122,43 @@ inline fs::path CopyMachine(const Sandbox& box, const std::string& name) {
 inline std::vector<std::string> On(const fs::path& profile, std::vector<std::string> words) {
     words.insert(words.begin(), "--machine=" + profile.string());
     return words;
+}
+
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+
+// The board of the default machine (440BX + PIIX4E with its BIOS write
+// enable) with another flash chip and the given extra profile lines.
+inline fs::path MachineWithChip(const Sandbox& box, const std::string& chip_id, const std::string& flash_lines = "",
+                                const std::string& other_sections = "") {
+    fs::path profile = box.Root() / "machine" / ("chip-" + chip_id + ".toml");
+    fs::create_directories(profile.parent_path());
+    WriteFile(profile, "name = \"440BX with " + chip_id + "\"\n" + other_sections +
+                           "\n[flash]\nid = \"" + chip_id + "\"\ncontents = \"flash-" + chip_id + ".bin\"\n" +
+                           flash_lines +
+                           "\n[[pci]]\nat = \"00:00.0\"\nid = \"8086:7190\"\nrevision = 0x02\nclass = 0x060000\n"
+                           "\n[[pci]]\nat = \"00:07.0\"\nid = \"8086:7110\"\nrevision = 0x02\nclass = 0x060100\n"
+                           "\n[[gate]]\nkind = \"pci\"\nat = \"00:07.0\"\nreg = 0x4C\nmask = 0x00040000\n"
+                           "value = 0x00040000\n");
+    return profile;
+}
+
+inline fs::path FlashFileOf(const fs::path& profile, const std::string& chip_id) {
+    return profile.parent_path() / ("flash-" + chip_id + ".bin");
+}
+
+// Deterministic bytes without FFh, so every byte has to be programmed.
+inline std::string RandomImage(size_t size, unsigned seed) {
+    std::string image(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& c : image) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = char(x % 255);
+    }
+    return image;
 }
 
 }  // namespace romsmith::e2e

@@ -29,6 +29,17 @@ TEST(StateFile, ReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
 }
 
+TEST(StateFile, ReplacementKeepsThePermissions) {
+    ScratchFolder folder;
+    const auto path = folder / "cmos.bin";
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes(4, 1)).ok());
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write);
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes(4, 2)).ok());
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST(StateFile, FolderThatVanishedIsAnError) {
     ScratchFolder folder;
     const auto path = folder / "gone" / "cmos.bin";

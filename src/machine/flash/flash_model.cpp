@@ -1,0 +1,179 @@
+#include "machine/flash/flash_model.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+namespace romsmith::machine {
+
+FlashModel::FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> contents,
+                       VirtualClock& clock)
+    : clock_(clock),
+      jedec_id_(setup.jedec_id),
+      size_(setup.size),
+      span_(std::bit_ceil(setup.size)),
+      hole_(span_ - setup.size),
+      boot_start_(setup.size > kBootBlockSize ? setup.size - kBootBlockSize : 0),
+      cells_(std::move(contents)),
+      erase_units_(setup.erase_units),
+      program_fails_(setup.faults.program_fails_at),
+      erase_fails_(setup.faults.erase_fails_at),
+      stuck_(setup.faults.stuck_zero_bits),
+      write_protect_(setup.faults.write_protect),
+      boot_locked_(setup.faults.boot_block_locked),
+      power_fail_at_(setup.faults.power_fail_after_writes) {
+    cells_.resize(size_, 0xFF);
+    if (setup.faults.id_erased) {
+        id_cells_[0] = id_cells_[1] = 0xFF;
+    } else {
+        id_cells_[0] = uint8_t(jedec_id_ >> 8);
+        id_cells_[1] = uint8_t(jedec_id_);
+    }
+    std::sort(program_fails_.begin(), program_fails_.end());
+    std::sort(erase_fails_.begin(), erase_fails_.end());
+    std::sort(stuck_.begin(), stuck_.end(),
+              [](const StuckBits& a, const StuckBits& b) { return a.offset < b.offset; });
+    for (const LockPlaneSetup& plane : setup.lock_planes) {
+        lock_planes_.push_back(std::make_unique<FwhLockRegisters>(plane.units, plane.implemented_bits));
+    }
+}
+
+uint8_t FlashModel::Read(uint32_t offset) {
+    if (Unavailable()) return 0xFF;
+    Settle();
+    return OnRead(offset & (span_ - 1));
+}
+
+void FlashModel::Write(uint32_t offset, uint8_t value) {
+    if (Unavailable()) return;
+    ++write_cycles_;
+    const uint32_t pin = offset & (span_ - 1);
+    if (power_fail_at_ != 0 && write_cycles_ == power_fail_at_) {
+        Settle();
+        if (!write_protect_) OnPowerLoss(pin, value);
+        powered_down_ = true;
+        if (power_fail_) power_fail_();
+        return;
+    }
+    if (write_protect_) return;
+    Settle();
+    OnWrite(pin, value);
+}
+
+void FlashModel::ReadBlock(uint32_t offset, std::span<uint8_t> into) {
+    if (Unavailable()) {
+        std::fill(into.begin(), into.end(), uint8_t(0xFF));
+        return;
+    }
+    Settle();
+    if (!ReadsArray()) {
+        MemoryDevice::ReadBlock(offset, into);
+        return;
+    }
+    size_t done = 0;
+    while (done < into.size()) {
+        const uint32_t pin = (offset + uint32_t(done)) & (span_ - 1);
+        const size_t piece = std::min<size_t>(into.size() - done, span_ - pin);
+        uint8_t* out = into.data() + done;
+        size_t gap = pin < hole_ ? std::min<size_t>(piece, hole_ - pin) : 0;
+        std::memset(out, 0xFF, gap);
+        if (piece > gap) {
+            const uint32_t first = pin + uint32_t(gap) - hole_;
+            const size_t count = piece - gap;
+            std::memcpy(out + gap, cells_.data() + first, count);
+            auto it = std::lower_bound(stuck_.begin(), stuck_.end(), first,
+                                       [](const StuckBits& s, uint32_t o) { return s.offset < o; });
+            for (; it != stuck_.end() && it->offset < first + count; ++it) {
+                out[gap + (it->offset - first)] &= uint8_t(~it->mask);
+            }
+        }
+        done += piece;
+    }
+}
+
+bool FlashModel::CellAt(uint32_t pin, uint32_t& offset) const {
+    if (pin < hole_) return false;
+    offset = pin - hole_;
+    return true;
+}
+
+uint8_t FlashModel::ArrayByte(uint32_t offset) const {
+    uint8_t value = cells_[offset];
+    auto it = std::lower_bound(stuck_.begin(), stuck_.end(), offset,
+                               [](const StuckBits& s, uint32_t o) { return s.offset < o; });
+    for (; it != stuck_.end() && it->offset == offset; ++it) value &= uint8_t(~it->mask);
+    return value;
+}
+
+uint8_t FlashModel::ArrayAtPin(uint32_t pin) const {
+    uint32_t offset;
+    return CellAt(pin, offset) ? ArrayByte(offset) : 0xFF;
+}
+
+uint8_t FlashModel::IdByte(uint32_t pin) const {
+    switch (pin & 3) {
+        case 0: return id_cells_[0];
+        case 1: return id_cells_[1];
+        case 2: return boot_locked_ ? 0x01 : 0x00;  // boot block lockout / protection status
+        default: return 0x00;
+    }
+}
+
+void FlashModel::RewriteIdByte(uint32_t pin, uint8_t value) {
+    if ((pin & 3) < 2) id_cells_[pin & 1] &= value;
+}
+
+bool FlashModel::WriteLocked(uint32_t offset) const {
+    if (boot_locked_ && InBootBlock(offset)) return true;
+    for (const auto& plane : lock_planes_) {
+        if (plane->WriteLocked(offset)) return true;
+    }
+    return false;
+}
+
+bool FlashModel::AnyWriteLocked(uint32_t start, uint32_t length) const {
+    for (const auto& plane : lock_planes_) {
+        if (plane->AnyWriteLocked(start, length)) return true;
+    }
+    return false;
+}
+
+bool FlashModel::ProgramFailsAt(uint32_t offset) const {
+    return std::binary_search(program_fails_.begin(), program_fails_.end(), offset);
+}
+
+bool FlashModel::EraseFailsIn(uint32_t start, uint32_t length) const {
+    auto it = std::lower_bound(erase_fails_.begin(), erase_fails_.end(), start);
+    return it != erase_fails_.end() && *it - start < length;
+}
+
+bool FlashModel::ProgramCell(uint32_t offset, uint8_t data) {
+    if (!ProgramFailsAt(offset)) cells_[offset] &= data;
+    return cells_[offset] == data;
+}
+
+bool FlashModel::EraseRange(uint32_t start, uint32_t length) {
+    if (EraseFailsIn(start, length)) return false;
+    uint32_t end = start + length;
+    if (boot_locked_) end = std::min(end, std::max(start, boot_start_));
+    std::memset(cells_.data() + start, 0xFF, end - start);
+    return true;
+}
+
+void FlashModel::PartiallyProgram(uint32_t offset, uint8_t data) {
+    if (ProgramFailsAt(offset)) return;
+    const uint8_t clearing = cells_[offset] & uint8_t(~data);
+    // The most significant bit still to be cleared stays charged.
+    const uint8_t kept = clearing ? uint8_t(0x80 >> std::countl_zero(clearing)) : 0;
+    cells_[offset] &= uint8_t(~(clearing & ~kept));
+}
+
+void FlashModel::PartiallyErase(uint32_t start, uint32_t length) {
+    if (EraseFailsIn(start, length)) return;
+    uint32_t end = start + length / 2;
+    if (boot_locked_) end = std::min(end, std::max(start, boot_start_));
+    std::memset(cells_.data() + start, 0xFF, end - start);
+}
+
+}  // namespace romsmith::machine

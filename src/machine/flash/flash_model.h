@@ -1,0 +1,157 @@
+#pragma once
+// The part every emulated flash chip shares: the cell array, address
+// decoding, the identification cells, the faults a profile can switch on,
+// the firmware-hub lock planes and the power-fail cut. Each command family
+// derives from it and supplies the bus cycles (OnRead, OnWrite).
+//
+// Address decoding: the chip sees only its own address pins. A mapping
+// offset is reduced to the pins modulo DecodeSpan() (the chip size rounded
+// up to a power of two), so the machine may map the chip through any window
+// whose base is a multiple of that span (the top of 4 GB, or the BIOS
+// segments below 1 MB with offset = physical address) and larger windows
+// alias. A chip whose size is not a power of two sits at the top of its span;
+// the pins below it decode nothing (reads FFh, writes ignored).
+//
+// Faults: a byte that never programs, an erase block that never finishes
+// erasing, stuck-at-0 bits on the output (the cells themselves keep their
+// charge, so Contents() holds the true cells), every write ignored (WP#),
+// an erased ID (FF FF until rewritten), a locked boot block (the top 16 KB)
+// and a power cut at a numbered write cycle.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "machine/bus_device.h"
+#include "machine/flash/fwh_lock_registers.h"
+#include "machine/flash/unit_map.h"
+#include "machine/profile.h"
+#include "machine/virtual_clock.h"
+
+namespace romsmith::machine {
+
+struct LockPlaneSetup {
+    UnitMap units;
+    uint8_t implemented_bits = 0x07;
+};
+
+struct FlashChipSetup {
+    uint16_t jedec_id = 0;  // maker code << 8 | device code
+    uint32_t size = 0;      // bytes
+    UnitMap erase_units;    // the chip's erase blocks (the whole chip for bulk-erase parts)
+    FlashFaults faults;
+    std::vector<LockPlaneSetup> lock_planes;  // plane i is mapped (i + 1) x 4 MB below the chip
+};
+
+class FlashModel : public MemoryDevice {
+public:
+    static constexpr uint32_t kBootBlockSize = 0x4000;
+    static constexpr uint32_t kLockPlaneDistance = 0x400000;
+
+    FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> contents, VirtualClock& clock);
+    ~FlashModel() override = default;
+    FlashModel(const FlashModel&) = delete;
+    FlashModel& operator=(const FlashModel&) = delete;
+
+    uint8_t Read(uint32_t offset) final;
+    void Write(uint32_t offset, uint8_t value) final;
+    void ReadBlock(uint32_t offset, std::span<uint8_t> into) final;
+
+    uint16_t JedecId() const { return jedec_id_; }
+    uint32_t Size() const { return size_; }
+    uint32_t DecodeSpan() const { return span_; }
+    // The cells, for saving to the flash file.
+    std::span<const uint8_t> Contents() const { return cells_; }
+
+    // Called once, at the write cycle during which the power fails; the
+    // model is left powered down (reads FFh, ignores writes).
+    void SetPowerFailHandler(std::function<void()> handler) { power_fail_ = std::move(handler); }
+    bool PoweredDown() const { return powered_down_; }
+    uint32_t WriteCycles() const { return write_cycles_; }
+
+    // Firmware-hub lock registers: plane i belongs at chip base - (i + 1) x 4 MB,
+    // with the chip's size as its length.
+    size_t LockPlaneCount() const { return lock_planes_.size(); }
+    FwhLockRegisters& LockPlane(size_t i) { return *lock_planes_[i]; }
+
+protected:
+    // One read or write cycle; pin is the address on the chip's pins.
+    virtual uint8_t OnRead(uint32_t pin) = 0;
+    virtual void OnWrite(uint32_t pin, uint8_t value) = 0;
+    // Brings timed state (busy operations, load windows) up to the clock.
+    virtual void Settle() = 0;
+    // True when reads return the array, so block reads may be copied.
+    virtual bool ReadsArray() const = 0;
+    // The power fails during this write cycle: leave what the cut would.
+    virtual void OnPowerLoss(uint32_t pin, uint8_t value) = 0;
+
+    VirtualClock::Picoseconds Now() const { return clock_.Now(); }
+    static constexpr VirtualClock::Picoseconds Us(uint64_t us) {
+        return us * VirtualClock::kPerMicrosecond;
+    }
+
+    // Chip offset of the pins; false for pins below a chip that does not fill its span.
+    bool CellAt(uint32_t pin, uint32_t& offset) const;
+    uint8_t ArrayByte(uint32_t offset) const;
+    uint8_t ArrayAtPin(uint32_t pin) const;
+    const UnitMap& EraseUnits() const { return erase_units_; }
+
+    // Identification reads and the rewrite of the ID cells.
+    uint8_t IdByte(uint32_t pin) const;
+    void RewriteIdByte(uint32_t pin, uint8_t value);
+
+    bool InBootBlock(uint32_t offset) const { return offset >= boot_start_; }
+    bool BootBlockLocked() const { return boot_locked_; }
+    void UnlockBootBlock() { boot_locked_ = false; }
+    // Write-locked by the boot-block lock or a firmware-hub register.
+    bool WriteLocked(uint32_t offset) const;
+    bool AnyWriteLocked(uint32_t start, uint32_t length) const;
+    bool ProgramFailsAt(uint32_t offset) const;
+    bool EraseFailsIn(uint32_t start, uint32_t length) const;
+
+    // Programs data into the cell (cell AND data), unless the cell is a
+    // never-programming one. True when the cell now holds data, which is
+    // what the part's internal verify checks.
+    bool ProgramCell(uint32_t offset, uint8_t data);
+    // Erases the range to FFh, skipping a locked boot block. False (and
+    // nothing erased) when the range holds a never-erasing block.
+    bool EraseRange(uint32_t start, uint32_t length);
+    void SetCell(uint32_t offset, uint8_t value) { cells_[offset] = value; }
+    uint8_t Cell(uint32_t offset) const { return cells_[offset]; }
+    // What a program or erase cut short leaves behind.
+    void PartiallyProgram(uint32_t offset, uint8_t data);
+    void PartiallyErase(uint32_t start, uint32_t length);
+
+    // The DQ6 toggle bit: flips on every status read.
+    uint8_t ToggleBit() {
+        toggle_ ^= 0x40;
+        return toggle_;
+    }
+
+private:
+    bool Unavailable() const { return powered_down_; }
+
+    VirtualClock& clock_;
+    uint16_t jedec_id_;
+    uint32_t size_;
+    uint32_t span_;
+    uint32_t hole_;  // pins below the chip in its span
+    uint32_t boot_start_;
+    std::vector<uint8_t> cells_;
+    uint8_t id_cells_[2];
+    UnitMap erase_units_;
+    std::vector<uint32_t> program_fails_;
+    std::vector<uint32_t> erase_fails_;
+    std::vector<StuckBits> stuck_;
+    bool write_protect_;
+    bool boot_locked_;
+    uint32_t power_fail_at_;
+    uint32_t write_cycles_ = 0;
+    bool powered_down_ = false;
+    uint8_t toggle_ = 0;
+    std::function<void()> power_fail_;
+    std::vector<std::unique_ptr<FwhLockRegisters>> lock_planes_;
+};
+
+}  // namespace romsmith::machine

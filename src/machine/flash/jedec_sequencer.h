@@ -1,0 +1,73 @@
+#pragma once
+// The unlock-cycle decoder that JEDEC-command chips share: AAh at 5555h and
+// 55h at 2AAAh before a command byte, twice for the set-up commands that
+// follow 80h. Addresses are compared after masking with the address lines
+// the part decodes for its command cycles.
+#include <cstdint>
+
+namespace romsmith::machine {
+
+class JedecSequencer {
+public:
+    enum class Step {
+        Pending,       // a cycle of an unlock sequence was accepted
+        Command,       // AA 55 c: command c
+        SetupCommand,  // AA 55 80 AA 55 c: set-up command c (at any address)
+        Reset,         // a lone F0h
+        Stray,         // anything else: not part of a command sequence
+    };
+    struct Result {
+        Step step = Step::Stray;
+        uint8_t command = 0;
+    };
+
+    explicit JedecSequencer(uint32_t address_mask) : mask_(address_mask) {}
+
+    uint32_t AddressMask() const { return mask_; }
+    bool IsCommandAddress(uint32_t pin, uint32_t address) const {
+        return (pin & mask_) == (address & mask_);
+    }
+    bool Idle() const { return stage_ == Stage::Idle; }
+    void Clear() { stage_ = Stage::Idle; }
+
+    Result Feed(uint32_t pin, uint8_t value) {
+        const uint32_t a = pin & mask_;
+        const Stage at = stage_;
+        stage_ = Stage::Idle;
+        switch (at) {
+            case Stage::Idle:
+                if (value == 0xAA && a == (0x5555 & mask_)) return Advance(Stage::Unlocked1);
+                if (value == 0xF0) return {Step::Reset, value};
+                return {Step::Stray, value};
+            case Stage::Unlocked1:
+                if (value == 0x55 && a == (0x2AAA & mask_)) return Advance(Stage::Unlocked2);
+                return {Step::Stray, value};
+            case Stage::Unlocked2:
+                if (a != (0x5555 & mask_)) return {Step::Stray, value};
+                if (value == 0x80) return Advance(Stage::Setup);
+                return {Step::Command, value};
+            case Stage::Setup:
+                if (value == 0xAA && a == (0x5555 & mask_)) return Advance(Stage::SetupUnlocked1);
+                return {Step::Stray, value};
+            case Stage::SetupUnlocked1:
+                if (value == 0x55 && a == (0x2AAA & mask_)) return Advance(Stage::SetupUnlocked2);
+                return {Step::Stray, value};
+            case Stage::SetupUnlocked2:
+                return {Step::SetupCommand, value};
+        }
+        return {Step::Stray, value};
+    }
+
+private:
+    enum class Stage : uint8_t { Idle, Unlocked1, Unlocked2, Setup, SetupUnlocked1, SetupUnlocked2 };
+
+    Result Advance(Stage next) {
+        stage_ = next;
+        return {Step::Pending, 0};
+    }
+
+    uint32_t mask_;
+    Stage stage_ = Stage::Idle;
+};
+
+}  // namespace romsmith::machine

@@ -1,0 +1,241 @@
+#include "shell/flash_writer.h"
+
+#include <algorithm>
+
+#include "flash/chip_routines.h"
+#include "platform/conversions.h"
+#include "platform/progress_box.h"
+
+namespace romsmith::shell {
+namespace {
+constexpr uint32_t kCacheDisableBits = 0x60000000;  // CR0.CD and CR0.NW
+}
+
+void FlashWriter::StartProgress(uint16_t title, uint32_t chunks) {
+    ShowProgressBox(shell_.Screen(), shell_.Message(title));
+    progress_ = Progress{(chunks + progress::kCells - 1) / progress::kCells, 0};
+}
+
+void FlashWriter::ProgramChunk(uint32_t offset, PhysAddr source, Progress* progress) {
+    RunProgramChunk(engine_, ChipOffset(offset), source);
+    if (!progress || progress->step == 0) return;
+    if (++progress->calls % progress->step != 0) return;
+    Console& screen = shell_.Screen();
+    screen.SetTextColor(engine_.Status == WriteStatus::NoFailure ? colour::kGreen : colour::kRed);
+    screen.Write(std::string(1, progress::kFullCell));
+}
+
+void FlashWriter::EraseBlock(uint32_t offset) { RunEraseBlock(engine_, ChipOffset(offset)); }
+
+void FlashWriter::MergeIntoWorkBuffer(uint32_t block_start, uint32_t block_size, PhysAddr source, uint32_t from,
+                                      uint32_t count) {
+    // The block's present contents keep the bytes outside the range.
+    engine_.Bus.ReadBlock(ChipOffset(block_start), target_.WorkBuffer, block_size);
+    shell_.hardware.CopyPhys(source, target_.WorkBuffer + (from - block_start), count);
+}
+
+void FlashWriter::ProgramFromWorkBuffer(uint32_t block_start, uint32_t block_size, Progress* progress) {
+    uint32_t chunk = engine_.Chip.ChunkSize;
+    for (uint32_t p = 0; p < block_size / chunk; ++p)
+        ProgramChunk(block_start + p * chunk, target_.WorkBuffer + p * chunk, progress);
+}
+
+void FlashWriter::WriteBlocks(PhysAddr source, uint32_t offset, uint32_t length, const std::vector<uint32_t>& ends) {
+    const FlashChip& chip = engine_.Chip;
+    uint32_t chunk = chip.ChunkSize;
+    uint32_t range_end = offset + length;
+    size_t first = 0;
+    while (first + 1 < ends.size() && ends[first + 1] <= offset) ++first;
+    uint32_t touched = 0;
+    for (size_t k = first; k + 1 < ends.size() && ends[k] < range_end; ++k) touched += ends[k + 1] - ends[k];
+
+    bool merged_before_blanking = false;
+    if (chip.Organisation() == ChipOrganisation::WholeChip && chip.ZeroBeforeErase()) {
+        // Blanking programs every byte to 00h: what the range does not cover
+        // has to be taken from the chip before that.
+        if (offset != 0 || length != target_.ChipSize) {
+            MergeIntoWorkBuffer(0, target_.ChipSize, source, offset, length);
+            merged_before_blanking = true;
+        }
+        StartProgress(1, target_.ChipSize / chunk);
+        shell_.hardware.FillPhys(transfer_buffer_, chunk, 0);
+        for (uint32_t j = 0; j < target_.ChipSize / chunk; ++j) ProgramChunk(j * chunk, transfer_buffer_, &progress_);
+    }
+
+    StartProgress(2, touched / chunk);
+    uint32_t done = 0;
+    for (size_t k = first; k + 1 < ends.size() && done < length; ++k) {
+        uint32_t start = ends[k], end = ends[k + 1], size = end - start;
+        uint32_t from = offset + done;
+        uint32_t count = std::min(end - from, length - done);
+        bool partial = from > start || count < size;
+        // The present contents are read before the block is erased.
+        if (partial && !merged_before_blanking) MergeIntoWorkBuffer(start, size, source + done, from, count);
+        EraseBlock(start);
+        if (partial) {
+            ProgramFromWorkBuffer(start, size, &progress_);
+        } else {
+            for (uint32_t p = 0; p < size / chunk; ++p)
+                ProgramChunk(start + p * chunk, source + done + p * chunk, &progress_);
+        }
+        done += count;
+    }
+}
+
+void FlashWriter::WriteChunks(PhysAddr source, uint32_t offset, uint32_t length) {
+    // Pages (and sectors, which the chip erases itself) the range covers
+    // completely come straight from the source; a partly covered one is
+    // merged with its present contents.
+    uint32_t chunk = engine_.Chip.ChunkSize;
+    StartProgress(2, length / chunk);
+    uint32_t done = 0;
+    while (done < length) {
+        uint32_t at = offset + done;
+        uint32_t start = at - at % chunk;
+        uint32_t count = std::min(start + chunk - at, length - done);
+        if (at == start && count == chunk) {
+            ProgramChunk(start, source + done, &progress_);
+        } else {
+            MergeIntoWorkBuffer(start, chunk, source + done, at, count);
+            ProgramChunk(start, target_.WorkBuffer, nullptr);
+        }
+        done += count;
+    }
+}
+
+void FlashWriter::WriteRange(PhysAddr source, uint32_t offset, uint32_t length) {
+    Machine& machine = shell_.hardware.machine();
+    uint32_t cr0 = machine.ReadCr0();
+    machine.WriteCr0(cr0 | kCacheDisableBits);
+    machine.WriteBackAndInvalidateCaches();
+
+    const FlashChip& chip = engine_.Chip;
+    switch (chip.Organisation()) {
+        case ChipOrganisation::PageWrite:
+        case ChipOrganisation::SectorWrite: WriteChunks(source, offset, length); break;
+        case ChipOrganisation::WholeChip: WriteBlocks(source, offset, length, {0, target_.ChipSize}); break;
+        case ChipOrganisation::Sectored: {
+            std::vector<uint32_t> ends{0};
+            for (const LayoutEntry& entry : chip.Layout) {
+                if (entry.BlockCount == 0) break;
+                for (uint16_t b = 0; b < entry.BlockCount; ++b)
+                    ends.push_back(ends.back() + uint32_t(entry.BlockUnits) * kLayoutUnitBytes);
+            }
+            WriteBlocks(source, offset, length, ends);
+            break;
+        }
+    }
+    machine.WriteCr0(cr0);
+}
+
+bool FlashWriter::Verify(PhysAddr source, uint32_t offset, uint32_t length) {
+    StartProgress(3, 0);
+    bool failed = false;
+    uint32_t part = target_.ChipSize / progress::kCells;
+    Console& screen = shell_.Screen();
+    for (uint32_t i = 0; i < uint32_t(progress::kCells); ++i) {
+        if (part == 0 || i * part >= length) {
+            screen.Write(std::string(1, progress::kEmptyCell));
+            continue;
+        }
+        uint32_t count = std::min(part, length - i * part);
+        bool equal = engine_.Bus.CompareBlock(ChipOffset(offset + i * part), source + i * part, count);
+        if (!equal) failed = true;
+        screen.Write(std::string(1, equal ? progress::kFullCell : progress::kFailedCell));
+    }
+    return !failed;
+}
+
+void FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
+    BreakControl::Guard hold_breaks(shell_.breaks);
+    Console& screen = shell_.Screen();
+    for (;;) {
+        WriteRange(source, offset, length);
+        shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " +
+                       IntToText(int32_t(offset)));
+        target_.LastWriteFailed = !Verify(source, offset, length);
+        if (!target_.LastWriteFailed) break;
+        screen.SetTextColor(colour::kLightRed);
+        screen.GotoXY(2, 22);
+        bool emergency = shell_.settings.EmergencyMode;
+        if (emergency)
+            shell_.speaker.SpeakerOn(1000);
+        else
+            screen.Write("\a");
+        screen.Write(shell_.Message(4));
+        char answer = shell_.AskYesNo();
+        if (emergency) shell_.speaker.SpeakerOff();
+        shell_.ClearRowFrom(22, 11);
+        if (answer != shell_.settings.YesKey) break;
+    }
+    if (!target_.LastWriteFailed) {
+        for (uint16_t frequency : {500, 1000, 1500}) shell_.speaker.Beep(frequency, 100);
+        shell_.LogLine("Flashing completed successfully");
+    }
+    ClearProgressArea(screen);
+    if (target_.LastWriteFailed) shell_.LogLine("Flashing failed");
+    hold_breaks.Release();
+}
+
+bool FlashWriter::FlashImageFile(host::DosFile& file, bool including_boot_block) {
+    shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
+    host::SizeResult size = shell_.files.Size(file);
+    if (size.error != host::kDosOk || size.size > target_.ChipSize) {
+        // An image larger than the chip cannot be placed: nothing is written.
+        if (size.error == host::kDosOk) {
+            shell_.ShowStatus(shell_.Message(9));
+        } else {
+            shell_.ReportIoError();
+            shell_.ShowStatus(shell_.Message(64));
+        }
+        return false;
+    }
+    uint32_t file_size = uint32_t(size.size);
+    // The file is read whole before anything is written; its last piece may
+    // be shorter than the transfer buffer.
+    std::vector<uint8_t> piece(kTransferBufferSize);
+    for (uint32_t position = 0; position < file_size; position += kTransferBufferSize) {
+        uint32_t count = std::min(kTransferBufferSize, file_size - position);
+        host::TransferResult read = shell_.files.Read(file, std::span<uint8_t>(piece.data(), count));
+        if (read.error != host::kDosOk) {
+            shell_.ReportIoError();
+            shell_.ShowStatus(shell_.Message(64));
+            return false;
+        }
+        shell_.hardware.machine().WriteBlock(transfer_buffer_, std::span<const uint8_t>(piece.data(), count));
+        shell_.hardware.CopyPhys(transfer_buffer_, target_.FileImage + position, count);
+    }
+    if (shell_.settings.EmergencyMode) {
+        shell_.hardware.DelayMilliseconds(1000);
+        shell_.speaker.Beep(1000, 500);
+    }
+    uint32_t offset = target_.ChipSize - file_size;
+    if (including_boot_block) {
+        FlashRange(target_.FileImage, offset, file_size);
+        return true;
+    }
+    uint32_t boot_block = target_.ChipSize - kBootBlockSize;
+    uint32_t without = file_size > kBootBlockSize ? file_size - kBootBlockSize : 0;
+    if (engine_.Bus.CompareBlock(ChipOffset(boot_block), target_.FileImage + boot_block, kBootBlockSize)) {
+        FlashRange(target_.FileImage, offset, without);
+        return true;
+    }
+    Console& screen = shell_.Screen();
+    screen.SetTextColor(colour::kLightRed);
+    screen.GotoXY(2, 22);
+    screen.Write(shell_.Message(5));
+    char proceed = shell_.AskYesNo();
+    shell_.ClearRowFrom(22, 2);
+    if (proceed != shell_.settings.YesKey) {
+        shell_.ClearRowFrom(20, 2);
+        return false;
+    }
+    screen.GotoXY(2, 22);
+    screen.Write(shell_.Message(49));
+    char including = shell_.AskYesNo();
+    shell_.ClearRowFrom(22, 2);
+    FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without);
+    return true;
+}
+
+}  // namespace romsmith::shell

@@ -1,0 +1,52 @@
+#pragma once
+// Writing the chip: a contiguous range becomes erase and program calls of
+// the chip's routines, block by block or page by page, and is then verified
+// in 32 parts with a retry on a mismatch.
+#include <cstdint>
+#include <vector>
+
+#include "flash/flash_engine.h"
+#include "host/dos_file.h"
+#include "shell/flash_target.h"
+#include "shell/shell_context.h"
+
+namespace romsmith::shell {
+
+class FlashWriter {
+public:
+    FlashWriter(ShellContext& shell, FlashEngine& engine, FlashTarget& target, PhysAddr transfer_buffer)
+        : shell_(shell), engine_(engine), target_(target), transfer_buffer_(transfer_buffer) {}
+
+    void WriteRange(PhysAddr source, uint32_t offset, uint32_t length);
+    // WriteRange, verification, retry question and log lines; sets
+    // LastWriteFailed.
+    void FlashRange(PhysAddr source, uint32_t offset, uint32_t length);
+    // Reads the opened file into FileImage and flashes it, ending at the
+    // chip's last byte. False when reading failed or the user declined.
+    bool FlashImageFile(host::DosFile& file, bool including_boot_block);
+
+private:
+    struct Progress {
+        uint32_t step = 0;  // program calls per cell; 0: no cells
+        uint32_t calls = 0;
+    };
+    void StartProgress(uint16_t title, uint32_t chunks);
+    void ProgramChunk(uint32_t offset, PhysAddr source, Progress* progress);
+    void EraseBlock(uint32_t offset);
+    // Programs one block (or page or sector) whose start lies at
+    // block_start, from a merged copy in WorkBuffer.
+    void ProgramFromWorkBuffer(uint32_t block_start, uint32_t block_size, Progress* progress);
+    void MergeIntoWorkBuffer(uint32_t block_start, uint32_t block_size, PhysAddr source, uint32_t from,
+                             uint32_t count);
+    void WriteBlocks(PhysAddr source, uint32_t offset, uint32_t length, const std::vector<uint32_t>& ends);
+    void WriteChunks(PhysAddr source, uint32_t offset, uint32_t length);
+    bool Verify(PhysAddr source, uint32_t offset, uint32_t length);
+
+    ShellContext& shell_;
+    FlashEngine& engine_;
+    FlashTarget& target_;
+    PhysAddr transfer_buffer_;
+    Progress progress_;
+};
+
+}  // namespace romsmith::shell

@@ -1,0 +1,58 @@
+#include "shell/image_files.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace romsmith::shell {
+
+bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t count) {
+    host::DosFile file;
+    if (shell_.files.CreateReplacing(file, name) != host::kDosOk) {
+        shell_.ReportIoError();
+        shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
+        return false;
+    }
+    std::vector<uint8_t> piece(kTransferBufferSize);
+    for (uint32_t position = 0; position < count; position += kTransferBufferSize) {
+        uint32_t length = std::min(kTransferBufferSize, count - position);
+        shell_.hardware.CopyPhys(source + position, transfer_buffer_, length);
+        shell_.hardware.machine().ReadBlock(transfer_buffer_, std::span<uint8_t>(piece.data(), length));
+        host::TransferResult written = shell_.files.Write(file, std::span<const uint8_t>(piece.data(), length));
+        if (written.error != host::kDosOk) {
+            shell_.ReportIoError();
+            shell_.ShowStatus(shell_.Message(65));
+            shell_.files.Abandon(file);
+            shell_.ReportIoError();
+            return false;
+        }
+    }
+    host::DosError closed = shell_.files.Close(file);
+    shell_.ReportIoError();
+    if (closed != host::kDosOk) {
+        shell_.ShowStatus(shell_.Message(65));
+        return false;
+    }
+    return true;
+}
+
+bool ImageFiles::SaveBackupImage(const std::string& name) {
+    if (name.empty()) return false;
+    bool saved = WriteFile(name, target_.BackupImage, target_.ChipSize);
+    if (saved) shell_.LogLine("BIOS image saved to file " + name);
+    shell_.ClearRowFrom(20, 11);
+    return saved;
+}
+
+bool ImageFiles::SaveBootBlock(const std::string& name) {
+    if (name.empty()) {
+        shell_.ClearRowFrom(20, 11);
+        return false;
+    }
+    engine_.Bus.ReadBlock(ChipOffset(target_.ChipSize - kBootBlockSize), transfer_buffer_, kBootBlockSize);
+    bool saved = WriteFile(name, transfer_buffer_, kBootBlockSize);
+    if (saved) shell_.LogLine("BootBlock backup saved to " + name);
+    shell_.ClearRowFrom(20, 11);
+    return saved;
+}
+
+}  // namespace romsmith::shell

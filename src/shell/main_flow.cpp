@@ -1,0 +1,179 @@
+#include "shell/main_flow.h"
+
+#include "flash/detection.h"
+#include "flash/repair.h"
+#include "host/dos_directory.h"
+#include "platform/conversions.h"
+#include "shell/cmos_ram.h"
+
+namespace romsmith::shell {
+namespace {
+constexpr uint16_t kTransferParagraphs = kTransferBufferSize / 16;
+}
+
+MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& engine, ChipsetServices chipset,
+                   ExitChain& exits, std::function<void()> interactive_mode)
+    : shell_(shell),
+      memory_(memory),
+      engine_(engine),
+      chipset_(std::move(chipset)),
+      exits_(exits),
+      interactive_mode_(std::move(interactive_mode)),
+      transfer_buffer_(AllocateTransferBuffer()),
+      writer_(shell, engine, target_, transfer_buffer_),
+      files_(shell, engine, target_, transfer_buffer_),
+      report_(shell, memory, engine) {}
+
+PhysAddr MainFlow::AllocateTransferBuffer() {
+    // The 32 KB buffer through which file data passes lies in conventional
+    // memory, as the program's own data did.
+    CpuRegs regs;
+    regs.set_ax(0x4800);
+    regs.set_bx(kTransferParagraphs);
+    CpuRegs out = shell_.hardware.machine().Interrupt(0x21, regs);
+    if (out.carry) return PhysAddr(0);
+    return RealModeAddress(out.ax(), 0);
+}
+
+void MainFlow::SetUpMemory() {
+    memory_.InitExtendedMemory();
+    if (memory_.State().ExtendedFree == ExtendedMemoryState::kUnreachable) shell_.output.ShowFatal(shell_.Message(37));
+    if (!memory_.EnterFlatRealMode()) shell_.output.ShowFatal(shell_.Message(38));
+    shell_.LogLine("Flat Real Mode initialized");
+    memory_.ProbeRawExtendedMemory();
+}
+
+void MainFlow::SelectTarget() {
+    Settings& settings = shell_.settings;
+    engine_.Bus.SetChipBase(PhysAddr(settings.BaseOverride));
+    chipset_.set_flash_write_access(true);
+    write_access_on_ = true;
+    shell_.LogLine("System ROM selected");
+}
+
+void MainFlow::IdentifyChip() {
+    Settings& settings = shell_.settings;
+    if (settings.OptForce) {
+        ForceChip(engine_, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
+    } else {
+        DetectChip(engine_);
+    }
+    report_.ReportChip(target_);
+}
+
+void MainFlow::ExitHandler() {
+    Console& screen = shell_.Screen();
+    shell_.LogLine("Exiting RomSmith...");
+    screen.SetTextColor(colour::kLightGrey);
+    if (write_access_on_) {
+        chipset_.set_flash_write_access(false);
+        write_access_on_ = false;
+    }
+    shell_.LogLine("Turning off logging, shutting down to real mode");
+    shell_.Logger().LogEnd();
+    memory_.LeaveFlatRealMode();
+    int row = screen.WhereY();
+    screen.SetTextBackground(colour::kBlack);
+    for (int r = row; r <= TextScreen::kRows; ++r) shell_.ClearRowFrom(r, 1);
+    screen.GotoXY(1, row);
+    shell_.keyboard.FlushKeyboardBuffer();
+    if (start_directory_) (void)host::ChangeDirectory(*start_directory_);
+}
+
+void MainFlow::EmergencyFlash() {
+    Settings& settings = shell_.settings;
+    shell_.LogLine("Entering emergency mode");
+    if (engine_.Status != WriteStatus::NoFailure) shell_.output.ShowFatal(shell_.Message(60));
+    shell_.speaker.Beep(1000, 500);
+    host::DosFile file;
+    if (shell_.files.OpenRead(file, settings.EmergencyFile) != host::kDosOk) {
+        (void)shell_.files.TakeError();
+        shell_.output.ShowFatal(shell_.Message(8) + settings.EmergencyFile + shell_.Message(95));
+    }
+    host::SizeResult size = shell_.files.Size(file);
+    // An image larger than the chip cannot be placed; refuse it before
+    // anything is written.
+    if (size.error == host::kDosOk && size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(9));
+    bool flashed = writer_.FlashImageFile(file, true);
+    (void)shell_.files.Close(file);
+    shell_.ReportIoError();
+    if (settings.OptReboot) shell_.hardware.machine().Restart();
+    if (!flashed) shell_.output.ShowFatal(shell_.Message(64));
+    exits_.End(target_.LastWriteFailed ? exit_code::kFlashFailed : exit_code::kSuccess);
+}
+
+void MainFlow::Redetect() {
+    shell_.settings.OptForce = false;
+    shell_.LogLine("Restarting RomSmith...");
+    if (write_access_on_) {
+        chipset_.set_flash_write_access(false);
+        write_access_on_ = false;
+    }
+    shell_.LogLine("Shutting down to real mode");
+    memory_.LeaveFlatRealMode();
+    shell_.LogLine("Turning off XMS support");
+    memory_.ReleaseExtendedMemory();
+    shell_.LogLine("Initializing again");
+    SetUpMemory();
+    SelectTarget();
+    DetectChip(engine_);
+    report_.ReportChip(target_);
+    shell_.LogLine("Welcome back");
+    report_.ShowMemoryLine();
+    engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+}
+
+void MainFlow::Run(bool cmos_options_failed) {
+    Settings& settings = shell_.settings;
+    Console& screen = shell_.Screen();
+    if (settings.OptCmos && !settings.EmergencyMode && !settings.OptSave)
+        exits_.End(cmos_options_failed ? exit_code::kFatal : exit_code::kSuccess);
+
+    if (shell_.hardware.IsWindowsRunning()) shell_.output.ShowFatal(shell_.Message(110));
+    if (transfer_buffer_.value == 0) shell_.output.ShowFatal(shell_.Message(50));
+
+    bool pci_found = chipset_.identify();
+    if (!pci_found && settings.BaseOverride == 0 && !settings.OptCtFlash) shell_.output.ShowFatal(shell_.Message(111));
+    std::string chipset_name = chipset_.chipset_name();
+    screen.GotoXY(2, 7);
+    screen.SetTextColor(colour::kYellow);
+    screen.Write(shell_.Message(61));
+    screen.SetTextColor(colour::kWhite);
+    screen.Write(chipset_name);
+    shell_.LogLine("Chipset detected: " + chipset_name);
+
+    SetUpMemory();
+    settings.CmosTop = CmosRam(shell_.hardware).DetectCmosSize();
+    shell_.LogLine("CMOS size detected: " + IntToText(settings.CmosTop + 1) + "b");
+
+    exits_.Add([this] { ExitHandler(); });
+
+    chipset_.identify_board();
+    SelectTarget();
+    IdentifyChip();
+    engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+
+    if (settings.OptSave) {
+        // The backup on disk is what keeps the old BIOS safe: a run that
+        // could not save it stops before anything else happens.
+        if (!files_.SaveBackupImage(settings.SaveFileName)) shell_.output.ShowFatal(shell_.Message(65));
+        screen.GotoXY(1, 24);
+    }
+    if (settings.OptQuit) exits_.End(exit_code::kSuccess);
+    if (settings.OptRepair) {
+        RepairChipId(engine_.Bus, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
+        exits_.End(exit_code::kSuccess);
+    }
+    if (settings.OptUnlock) {
+        UnlockBootBlock(engine_.Bus);
+        exits_.End(exit_code::kSuccess);
+    }
+    if (settings.EmergencyMode) EmergencyFlash();
+
+    start_directory_ = host::CurrentDirectory().path;
+    if (interactive_mode_) interactive_mode_();
+    screen.GotoXY(1, 24);
+    exits_.End(exit_code::kSuccess);
+}
+
+}  // namespace romsmith::shell

@@ -1,0 +1,75 @@
+#pragma once
+// After the command line: the machine checks, the chipset, flat real mode,
+// the target and its chip, the backup read, then the batch actions in their
+// fixed order (save, quit, repair, unlock, emergency flash) or the menus.
+// The exit handler undoes every change to the machine on every way out.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "flash/flash_engine.h"
+#include "platform/extended_memory.h"
+#include "shell/chip_report.h"
+#include "shell/flash_target.h"
+#include "shell/flash_writer.h"
+#include "shell/image_files.h"
+#include "shell/shell_context.h"
+
+namespace romsmith::shell {
+
+// The chipset and board support as the main flow uses it.
+struct ChipsetServices {
+    // False when no PCI host bridge answered.
+    std::function<bool()> identify;
+    std::function<std::string()> chipset_name;
+    std::function<void(bool on)> set_flash_write_access;
+    // DMI board information and, where it applies, the Award BIOS ID.
+    std::function<void()> identify_board;
+};
+
+class MainFlow {
+public:
+    MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& engine, ChipsetServices chipset,
+             ExitChain& exits, std::function<void()> interactive_mode);
+
+    // Runs from the CMOS-only check to the end of the run.
+    [[noreturn]] void Run(bool cmos_options_failed);
+
+    // The main menu's "Redetect Flash ROM": undoes the machine set-up, sets
+    // it up again, identifies the chip anew and reads a new backup.
+    void Redetect();
+
+    // What runs when no batch action ends the run.
+    void SetInteractiveMode(std::function<void()> interactive_mode) { interactive_mode_ = std::move(interactive_mode); }
+
+    FlashEngine& Engine() { return engine_; }
+    PhysAddr TransferBuffer() const { return transfer_buffer_; }
+    FlashTarget& Target() { return target_; }
+    FlashWriter& Writer() { return writer_; }
+    ImageFiles& Files() { return files_; }
+    ChipReport& Report() { return report_; }
+
+private:
+    void SetUpMemory();
+    void SelectTarget();
+    void IdentifyChip();
+    void EmergencyFlash();
+    void ExitHandler();
+    PhysAddr AllocateTransferBuffer();
+
+    ShellContext& shell_;
+    ExtendedMemory& memory_;
+    FlashEngine& engine_;
+    ChipsetServices chipset_;
+    ExitChain& exits_;
+    std::function<void()> interactive_mode_;
+    FlashTarget target_;
+    PhysAddr transfer_buffer_;
+    FlashWriter writer_;
+    ImageFiles files_;
+    ChipReport report_;
+    bool write_access_on_ = false;
+    std::optional<std::string> start_directory_;
+};
+
+}  // namespace romsmith::shell

@@ -1,0 +1,238 @@
+#include "shell/menu_operations.h"
+
+#include "platform/conversions.h"
+
+namespace romsmith::shell {
+namespace {
+constexpr uint8_t kMaxNameLength = 45;
+}
+
+std::string MenuOperations::Prompt(uint16_t message, const std::string& default_text) {
+    Console& screen = shell_.Screen();
+    screen.GotoXY(18, 20);
+    screen.Write(shell_.Message(message));
+    return hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string();
+}
+
+std::string MenuOperations::CmosPrompt(const std::string& default_text) {
+    Console& screen = shell_.Screen();
+    screen.GotoXY(18, 20);
+    screen.Write(shell_.Message(97) + "CMOS" + shell_.Message(18));
+    return hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string();
+}
+
+bool MenuOperations::OpenForReading(host::DosFile& file, const std::string& name) {
+    if (shell_.files.OpenRead(file, name) == host::kDosOk) return true;
+    shell_.ReportIoError();
+    shell_.ShowStatus(shell_.Message(8) + name + shell_.Message(95));
+    return false;
+}
+
+void MenuOperations::Question(uint16_t message, int column) {
+    Console& screen = shell_.Screen();
+    screen.SetTextColor(colour::kLightRed);
+    screen.GotoXY(column, 22);
+    screen.Write(shell_.Message(message));
+}
+
+void MenuOperations::ShowLastWriteStatus() {
+    Console& screen = shell_.Screen();
+    shell_.ClearRowFrom(8, 32);
+    screen.GotoXY(32, 8);
+    screen.SetTextColor(target_.LastWriteFailed ? colour::kLightRed : colour::kLightGreen);
+    screen.Write(shell_.Message(target_.LastWriteFailed ? 11 : 12));
+    screen.SetTextColor(colour::kLightGrey);
+}
+
+void MenuOperations::SaveBackupImage() {
+    std::string name = Prompt(6, "backup.bin");
+    if (name.empty()) return;
+    (void)files_.SaveBackupImage(name);
+}
+
+void MenuOperations::SaveBootBlock() {
+    std::string name = Prompt(19, "backup.boo");
+    (void)files_.SaveBootBlock(name);
+}
+
+void MenuOperations::FlashImageFile(bool including_boot_block) {
+    std::string name = Prompt(6, "");
+    if (name.empty()) {
+        shell_.ClearRowFrom(20, 11);
+        return;
+    }
+    host::DosFile file;
+    if (!OpenForReading(file, name)) return;
+    host::SizeResult size = shell_.files.Size(file);
+    if (size.error != host::kDosOk || size.size != target_.ChipSize) {
+        Question(9, 11);
+        shell_.hardware.DelayMilliseconds(2000);
+        shell_.ClearRowFrom(22, 11);
+        shell_.ClearRowFrom(20, 11);
+        (void)shell_.files.Close(file);
+        shell_.ReportIoError();
+        return;
+    }
+    if (including_boot_block) {
+        Question(10, 11);
+        char answer = shell_.AskYesNo();
+        shell_.Screen().SetTextColor(colour::kLightGrey);
+        shell_.ClearRowFrom(22, 11);
+        if (answer != shell_.settings.YesKey) {
+            shell_.ClearRowFrom(20, 11);
+            (void)shell_.files.Close(file);
+            shell_.ReportIoError();
+            return;
+        }
+    }
+    bool flashed = writer_.FlashImageFile(file, including_boot_block);
+    (void)shell_.files.Close(file);
+    shell_.ReportIoError();
+    if (!flashed) return;
+    if (hooks_.enable_backup_flash) hooks_.enable_backup_flash(true);
+    ShowLastWriteStatus();
+}
+
+void MenuOperations::FlashBootBlock() {
+    std::string name = Prompt(19, "");
+    if (name.empty()) {
+        shell_.ClearRowFrom(20, 11);
+        return;
+    }
+    host::DosFile file;
+    if (!OpenForReading(file, name)) return;
+    host::SizeResult size = shell_.files.Size(file);
+    if (size.error != host::kDosOk || size.size != kBootBlockSize) {
+        shell_.ShowStatus(shell_.Message(96));
+        (void)shell_.files.Close(file);
+        shell_.ReportIoError();
+        return;
+    }
+    Question(10, 11);
+    char answer = shell_.AskYesNo();
+    shell_.ClearRowFrom(22, 11);
+    if (answer != shell_.settings.YesKey) {
+        shell_.ClearRowFrom(20, 11);
+        (void)shell_.files.Close(file);
+        shell_.ReportIoError();
+        return;
+    }
+    std::vector<uint8_t> block(kBootBlockSize);
+    host::TransferResult read = shell_.files.Read(file, block);
+    if (read.error != host::kDosOk) {
+        shell_.ReportIoError();
+        shell_.ShowStatus(shell_.Message(64));
+        (void)shell_.files.Close(file);
+        return;
+    }
+    shell_.hardware.machine().WriteBlock(transfer_buffer_, block);
+    shell_.LogLine("Flashing BootBlock from " + name);
+    writer_.FlashRange(transfer_buffer_, target_.ChipSize - kBootBlockSize, kBootBlockSize);
+    if (hooks_.enable_backup_flash) hooks_.enable_backup_flash(true);
+    (void)shell_.files.Close(file);
+    shell_.ReportIoError();
+    ShowLastWriteStatus();
+}
+
+void MenuOperations::FlashBackupImage() {
+    Question(20, 11);
+    char answer = shell_.AskYesNo();
+    shell_.ClearRowFrom(22, 11);
+    if (answer != shell_.settings.YesKey) return;
+    shell_.LogLine("Flashing backup BIOS to Flash ROM");
+    writer_.FlashRange(target_.BackupImage, 0, target_.ChipSize);
+    if (hooks_.enable_backup_flash) hooks_.enable_backup_flash(false);
+}
+
+void MenuOperations::TakeCmosBackup() { cmos_backup_ = cmos_ram_.ReadSettings(shell_.settings.CmosTop); }
+
+void MenuOperations::SaveCmos() {
+    std::string name = CmosPrompt("backup.cmo");
+    if (!name.empty()) {
+        host::DosFile file;
+        // Complete-or-nothing, as every save: an earlier good file survives a
+        // failed one.
+        if (shell_.files.CreateReplacing(file, name) != host::kDosOk) {
+            shell_.ReportIoError();
+            shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
+            return;
+        }
+        bool saved = cmos_.SaveCmosToFile(file);
+        if (!saved) shell_.files.Abandon(file);
+        host::DosError closed = shell_.files.Close(file);
+        shell_.ReportIoError();
+        if (saved && closed == host::kDosOk) shell_.LogLine("CMOS settings saved to " + name);
+    }
+    shell_.ClearRowFrom(20, 11);
+}
+
+void MenuOperations::RestoreCmos() {
+    std::string name = CmosPrompt("");
+    if (!name.empty()) {
+        host::DosFile file;
+        if (!OpenForReading(file, name)) return;
+        uint32_t required = CmosSettingsBytes(shell_.settings.CmosTop);
+        host::SizeResult size = shell_.files.Size(file);
+        if (size.error != host::kDosOk || size.size != required) {
+            Console& screen = shell_.Screen();
+            screen.GotoXY(11, 20);
+            screen.Write(shell_.Message(98) + IntToText(int32_t(required)) + shell_.Message(99));
+            shell_.hardware.DelayMilliseconds(2000);
+            shell_.ClearRowFrom(20, 11);
+            (void)shell_.files.Close(file);
+            shell_.ReportIoError();
+            return;
+        }
+        bool restored = cmos_.RestoreCmosFromFile(file);
+        shell_.LogLine(restored ? "CMOS settings restored from " + name
+                                : std::string("Error restoring CMOS settings - may be write protected"));
+        (void)shell_.files.Close(file);
+        shell_.ReportIoError();
+        if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(true);
+    }
+    shell_.ClearRowFrom(20, 11);
+}
+
+void MenuOperations::ClearCmos() {
+    Console& screen = shell_.Screen();
+    Question(21, 2);
+    char answer = shell_.AskYesNo();
+    shell_.ClearRowFrom(22, 2);
+    if (answer != shell_.settings.YesKey) return;
+    screen.SetTextColor(colour::kLightRed);
+    screen.GotoXY(11, 22);
+    if (cmos_.ClearCmos()) {
+        screen.Write(shell_.Message(22) + IntToText(shell_.settings.CmosTop + 1) + shell_.Message(23));
+        shell_.hardware.DelayMilliseconds(1000);
+        shell_.LogLine("CMOS settings cleared");
+    } else {
+        shell_.LogLine("Error clearing CMOS settings - may be write protected");
+    }
+    shell_.ClearRowFrom(22, 11);
+    if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(true);
+}
+
+void MenuOperations::RestoreBackupCmos() {
+    Console& screen = shell_.Screen();
+    Question(27, 11);
+    char answer = shell_.AskYesNo();
+    shell_.ClearRowFrom(22, 11);
+    if (answer == shell_.settings.YesKey) {
+        uint8_t top = shell_.settings.CmosTop;
+        bool restored = cmos_ram_.WriteAndVerify(top, cmos_backup_);
+        screen.SetTextColor(colour::kLightRed);
+        screen.GotoXY(11, 22);
+        if (restored) {
+            screen.Write(IntToText(int32_t(CmosSettingsBytes(top))) + shell_.Message(28));
+            shell_.hardware.DelayMilliseconds(1000);
+        } else {
+            screen.Write(shell_.Message(26));
+            (void)shell_.keyboard.ReadKey();
+        }
+        shell_.ClearRowFrom(22, 11);
+        shell_.LogLine("CMOS settings restored from backup in memory");
+    }
+    if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(false);
+}
+
+}  // namespace romsmith::shell

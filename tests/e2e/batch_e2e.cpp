@@ -1,0 +1,148 @@
+// Batch runs from start to end: detect, report, save, flash with
+// verification, and leave the machine as it was found.
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace romsmith::e2e {
+namespace {
+
+std::vector<std::string> Lines(const std::string& log) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < log.size()) {
+        size_t end = log.find("\r\n", at);
+        if (end == std::string::npos) end = log.size();
+        std::string line = log.substr(at, end - at);
+        // Drop the time stamp.
+        lines.push_back(line.size() > 13 && line[2] == ':' && line[11] == ':' ? line.substr(13) : line);
+        at = end + 2;
+    }
+    return lines;
+}
+
+// Index of the first line at or after from that starts with text; -1 if none.
+int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+    for (int i = from; i < int(lines.size()); ++i)
+        if (lines[i].rfind(text, 0) == 0) return i;
+    return -1;
+}
+
+TEST(Batch, SaveAndQuitOnTheDefaultMachine) {
+    Sandbox box;
+    Result run = box.Run({"-LOG", "-SAVE", "b.bin", "-QUIT"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::string flash = ReadFile(box.DefaultMachine() / "flash.bin");
+    ASSERT_EQ(flash.size(), 256u * 1024);
+    EXPECT_TRUE(ReadFile(box.Work() / "b.bin") == flash) << "the saved image is the chip's contents";
+
+    auto lines = Lines(ReadFile(box.Work() / "ROMSMITH.LOG"));
+    int chipset = Find(lines, "Chipset detected: Intel AGPSet 440BX/ZX");
+    int chip = Find(lines, "Flash ROM chip detected: SST 39SF020(A)/5V", chipset);
+    int id = Find(lines, "Flash ROM ID: BFB6,", chip);
+    int saved = Find(lines, "BIOS image saved to file b.bin", id);
+    int exiting = Find(lines, "Exiting RomSmith...", saved);
+    EXPECT_GE(chipset, 0);
+    EXPECT_GT(chip, chipset);
+    EXPECT_GT(id, chip);
+    EXPECT_GT(saved, id);
+    EXPECT_GT(exiting, saved);
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), std::string(78, '-'));
+}
+
+TEST(Batch, EmergencyFlashWritesAndVerifiesAfterSavingTheOldImage) {
+    Sandbox box;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);  // creates the default machine
+    std::string old_image = ReadFile(box.DefaultMachine() / "flash.bin");
+    std::string image = RandomImage(old_image.size(), 7);
+    WriteFile(box.Work() / "new.bin", image);
+    Result run = box.Run({"-LOG", "-SAVE", "old.bin", "-E", "new.bin"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(ReadFile(box.Work() / "old.bin") == old_image) << "old.bin holds the image from before";
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image) << "the chip holds new.bin";
+    auto lines = Lines(ReadFile(box.Work() / "ROMSMITH.LOG"));
+    EXPECT_GE(Find(lines, "Entering emergency mode"), 0);
+    EXPECT_GE(Find(lines, "Flashing 262144b long BIOS image to 0"), 0);
+    EXPECT_GE(Find(lines, "Flashing completed successfully"), 0);
+}
+
+TEST(Batch, ASmallerFileIsWrittenToTheTopOfTheChip) {
+    Sandbox box;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+    std::string old_image = ReadFile(box.DefaultMachine() / "flash.bin");
+    std::string top = RandomImage(16 * 1024, 3);
+    WriteFile(box.Work() / "top.bin", top);
+    Result run = box.Run({"-E", "top.bin"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string flash = ReadFile(box.DefaultMachine() / "flash.bin");
+    EXPECT_TRUE(flash.substr(flash.size() - top.size()) == top) << "the file ends at the chip's last byte";
+    EXPECT_TRUE(flash.substr(0, flash.size() - top.size()) == old_image.substr(0, flash.size() - top.size()))
+        << "the rest of the chip keeps its contents";
+}
+
+TEST(Batch, AnImageLargerThanTheChipIsRefusedBeforeAnythingIsWritten) {
+    Sandbox box;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+    std::string old_image = ReadFile(box.DefaultMachine() / "flash.bin");
+    WriteFile(box.Work() / "big.bin", RandomImage(512 * 1024, 1));
+    fs::path dump = box.Root() / "s.txt";
+    Result run = box.Run({"-E", "big.bin", "--screen-dump=" + dump.string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(ReadFile(dump).find("FILE SIZE DOES NOT MATCH FLASH ROM CHIP SIZE!"), std::string::npos);
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == old_image) << "nothing was written";
+}
+
+TEST(Batch, MissingEmergencyFileIsFatal) {
+    Sandbox box;
+    fs::path dump = box.Root() / "s.txt";
+    Result run = box.Run({"-E", "none.bin", "--screen-dump=" + dump.string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(ReadFile(dump).find("Unable to open file none.bin !"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+TEST(Batch, RebootAfterAFlashEndsAsAResetWithoutTheExitHandler) {
+    Sandbox box;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+    std::string image = RandomImage(256 * 1024, 21);
+    WriteFile(box.Work() / "new.bin", image);
+    Result run = box.Run({"-LOG", "-E", "new.bin", "-REBOOT"});
+    EXPECT_EQ(run.exit_code, 0);
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_NE(log.find("Flashing completed successfully"), std::string::npos);
+    EXPECT_EQ(log.find("Exiting RomSmith..."), std::string::npos) << "the reset bypasses the exit handler";
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image) << "the machine's files are kept";
+}
+
+}  // namespace
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+TEST(Batch, AFailedSaveStopsTheRunBeforeAnyWriteAndKeepsWhatWasThere) {
+    Sandbox box;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+    std::string old_image = ReadFile(box.DefaultMachine() / "flash.bin");
+    fs::create_directory(box.Work() / "old.bin");
+    WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 2));
+    fs::path dump = box.Root() / "s.txt";
+    Result run = box.Run({"-LOG", "-SAVE", "old.bin", "-E", "new.bin", "--screen-dump=" + dump.string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(fs::is_directory(box.Work() / "old.bin"));
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == old_image) << "nothing flashed without the backup";
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_EQ(log.find("BIOS image saved"), std::string::npos);
+    EXPECT_EQ(log.find("Entering emergency mode"), std::string::npos);
+    EXPECT_NE(log.find("Unable to write file!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace romsmith::e2e

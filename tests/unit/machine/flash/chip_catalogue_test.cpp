@@ -1,0 +1,139 @@
+#include "machine/flash/chip_catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "flash_harness.h"
+#include "machine/flash/flash_window.h"
+
+namespace romsmith::machine {
+namespace {
+
+using testing::ChipHarness;
+
+TEST(ChipCatalogue, every_row_has_a_model_of_its_size_that_shows_its_id) {
+    std::set<uint8_t> makers;
+    for (const CatalogueRow& row : ChipCatalogue()) {
+        SCOPED_TRACE(row.jedec_id);
+        const uint32_t size = uint32_t(row.size_kb) * 1024;
+        ChipHarness chip(row.jedec_id, {}, std::vector<uint8_t>(size, 0x5A));
+        ASSERT_TRUE(chip.Exists());
+        EXPECT_EQ(chip.Model().Size(), size);
+        EXPECT_EQ(chip.Model().Contents().size(), size);
+        EXPECT_EQ(chip.R(0), 0x5A);
+        chip.Cmd(0x90);
+        EXPECT_EQ(chip.R(0), row.jedec_id >> 8);
+        EXPECT_EQ(chip.R(1), row.jedec_id & 0xFF);
+        chip.ExitIdMode();
+        EXPECT_EQ(chip.R(0), 0x5A);
+        EXPECT_EQ(chip.R(size - 1), 0x5A);
+        makers.insert(uint8_t(row.jedec_id >> 8));
+    }
+    EXPECT_EQ(ChipCatalogue().size(), 394u);
+    EXPECT_EQ(makers.size(), 19u);
+}
+
+TEST(ChipCatalogue, ids_are_unique_and_erase_units_cover_each_chip) {
+    std::set<uint16_t> ids;
+    for (const CatalogueRow& row : ChipCatalogue()) {
+        SCOPED_TRACE(row.jedec_id);
+        EXPECT_TRUE(ids.insert(row.jedec_id).second);
+        const UnitMap units = EraseUnitsOf(row);
+        EXPECT_EQ(units.End(), uint32_t(row.size_kb) * 1024);
+        uint32_t next = 0;
+        for (size_t i = 0; i < units.Count(); ++i) {
+            EXPECT_EQ(units.At(i).start, next);
+            next = units.At(i).End();
+        }
+        EXPECT_EQ(next, units.End());
+    }
+}
+
+TEST(ChipCatalogue, layouts_add_up_except_the_serial_parts) {
+    for (const CatalogueRow& row : ChipCatalogue()) {
+        if (row.organisation != ChipOrganisation::Sectored) continue;
+        uint32_t total = 0;
+        for (const BlockGroup& g : row.layout) total += g.count * g.size;
+        const bool serial = row.jedec_id == 0xBF43 || row.jedec_id == 0xBF44;
+        EXPECT_EQ(total == uint32_t(row.size_kb) * 1024, !serial) << row.jedec_id;
+    }
+}
+
+TEST(ChipCatalogue, unknown_ids_have_no_model) {
+    VirtualClock clock;
+    EXPECT_EQ(MakeFlashModel(0x8900, {}, {}, clock), nullptr);
+    EXPECT_EQ(MakeFlashModel(0xFFFF, {}, {}, clock), nullptr);
+    EXPECT_EQ(FindCatalogueRow(0x8900), nullptr);
+}
+
+TEST(ChipCatalogue, contents_are_padded_or_cut_to_the_chip) {
+    VirtualClock clock;
+    auto small = MakeFlashModel(0xBFB6, std::vector<uint8_t>(10, 0x00), {}, clock);
+    EXPECT_EQ(small->Contents().size(), 0x40000u);
+    EXPECT_EQ(small->Contents()[9], 0x00);
+    EXPECT_EQ(small->Contents()[10], 0xFF);
+    auto big = MakeFlashModel(0xBFB6, std::vector<uint8_t>(0x80000, 0x00), {}, clock);
+    EXPECT_EQ(big->Contents().size(), 0x40000u);
+}
+
+TEST(ChipCatalogue, hubs_come_with_their_lock_planes) {
+    struct Case {
+        uint16_t id;
+        size_t planes;
+    };
+    for (const Case c : {Case{0x89AD, 1}, Case{0xBF5A, 1}, Case{0xDA34, 1}, Case{0x1FEE, 2},
+                         Case{0xBFB6, 0}, Case{0xB0C9, 0}, Case{0xBF58, 0}}) {
+        ChipHarness chip(c.id);
+        EXPECT_EQ(chip.Model().LockPlaneCount(), c.planes) << c.id;
+    }
+    ChipHarness lh004(0x1FEE);
+    EXPECT_EQ(lh004.Model().LockPlane(1).Read(0x74002), 0x01);
+    EXPECT_EQ(lh004.Model().LockPlane(0).Read(0x74002), 0xFF);
+    ChipHarness sst(0xBF57);  // 49LF002A: top-boot register layout
+    EXPECT_EQ(sst.Model().LockPlane(0).Read(0x3A002), 0x01);
+    EXPECT_EQ(sst.Model().LockPlane(0).Read(0x08002), 0xFF);
+}
+
+}  // namespace
+}  // namespace romsmith::machine
+
+namespace romsmith::machine {
+namespace {
+
+TEST(FlashWindow, windows_pass_physical_address_bits_to_the_chip) {
+    struct Case {
+        uint16_t id;
+        uint32_t window;
+    };
+    // 384 KB and 192 KB parts do not fill their address span.
+    for (const Case c : {Case{0xBF1B, 0x60000}, Case{0xBF1B, 0x100000}, Case{0x3184, 0x30000},
+                         Case{0xBFB6, 0x40000}, Case{0xBFB6, 0x8000}}) {
+        SCOPED_TRACE(c.id);
+        VirtualClock clock;
+        auto chip = MakeFlashModel(c.id, testing::Pattern(0x100000), {}, clock);
+        const uint32_t size = chip->Size();
+        FlashWindow top(*chip, PhysAddr(uint32_t(0x100000000ull - c.window)));
+        const uint32_t chip_base = c.window - std::min(c.window, size);
+        const uint32_t first = size > c.window ? size - c.window : 0;  // chip offset at the window base
+        EXPECT_EQ(top.Read(chip_base), testing::Pattern(0x100000)[first]);
+        EXPECT_EQ(top.Read(c.window - 1), testing::Pattern(0x100000)[size - 1]);
+        std::vector<uint8_t> block(c.window);
+        top.ReadBlock(0, block);
+        EXPECT_EQ(block[c.window - 1], testing::Pattern(0x100000)[size - 1]);
+        top.Write(chip_base + 0x5555, 0xAA);
+        top.Write(chip_base + 0x2AAA, 0x55);
+        top.Write(chip_base + 0x5555, 0x90);
+        EXPECT_EQ(top.Read(chip_base), c.id >> 8);
+        EXPECT_EQ(top.Read(chip_base + 1), c.id & 0xFF);
+    }
+    VirtualClock clock;
+    auto chip = MakeFlashModel(0xBFB6, testing::Pattern(0x40000), {}, clock);
+    FlashWindow bios_segment(*chip, PhysAddr(0xE0000));
+    EXPECT_EQ(bios_segment.Read(0x1FFFF), testing::Pattern(0x40000)[0x3FFFF]);
+    EXPECT_EQ(bios_segment.Read(0), testing::Pattern(0x40000)[0x20000]);
+}
+
+}  // namespace
+}  // namespace romsmith::machine
