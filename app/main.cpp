@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
             std::fflush(nullptr);
             ::_exit(exit_code::kPowerFailed);
         });
-        run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->Size());
+        // The chip answers over its whole power-of-two span; the bridges see that span.
+        run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
     } else {
         machine::MemoryDevice& rom = run.pc->FlashRom();
         auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
@@ -162,6 +164,11 @@ int main(int argc, char** argv) {
         host::HostStatus started = run.renderer.Start();
         if (!started.ok()) HostError(started.error);
         run.screen.OnBell([] { run.renderer.Bell(); });
+        // The PC speaker has no sound card to play on: a tone rings the
+        // terminal's bell when it starts.
+        run.pc->SetSpeakerListener([](const machine::SpeakerEvent& event) {
+            if (event.on) run.renderer.Bell();
+        });
     }
 
     auto before_wait = [] { run.BeforeKeyWait(); };
@@ -185,13 +192,22 @@ int main(int argc, char** argv) {
     sigemptyset(&on_interrupt.sa_mask);
     sigaction(SIGINT, &on_interrupt, nullptr);
 
-    ExitChain exits([](int code) {
+    static ExitChain exits([](int code) {
         run.Finish();
         std::exit(code);
     });
+    // A run-time error still leaves the machine as orderly as a normal end:
+    // the exit procedures close the write gates and the log.
+    std::set_terminate([] {
+        static bool ending = false;
+        if (ending) std::abort();
+        ending = true;
+        std::fprintf(stderr, "romsmith: internal error; ending through the exit procedures\n");
+        exits.End(exit_code::kFatal);
+    });
     // A restart through the reset entry ends the run as a reset would: no
     // exit procedures, the machine's files kept.
-    run.pc->SetRestartHandler([&exits] { exits.EndWithoutProcedures(exit_code::kSuccess); });
+    run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
 
     shell::ProgramHost program{*run.pc, run.screen, exits};
     program.redirected_stdout = stdout_tty ? nullptr : stdout;
