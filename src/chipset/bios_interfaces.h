@@ -42,6 +42,10 @@ public:
 
     bool PhoenixInterfacePresent() const { return false; }
 
+    // Where the two AMI state buffers lie (real-mode segment, offset 0);
+    // without it they are taken from DOS at the first AMI enable.
+    void SetAmiStateBufferSegment(uint16_t segment) { ami_buffer_segment_ = segment; }
+
     // Offsets of the tables within segment F000h, set by the presence checks.
     std::optional<uint16_t> AwardTable;
     std::optional<uint16_t> AsusTable;
