@@ -17,6 +17,9 @@
 #include "host/screen_dump.h"
 #include "host/terminal_renderer.h"
 #include "machine/default_machine.h"
+#include "machine/emulated_board.h"
+#include "machine/flash_mapping.h"
+#include "machine/rom_device.h"
 #include "machine/emulated_pc.h"
 #include "machine/profile_loader.h"
 #include "platform/exit_chain.h"
@@ -56,6 +59,7 @@ machine::Profile LoadMachineProfile(const host::HostOptions& options) {
 struct HostRun {
     TextScreen screen;
     std::unique_ptr<machine::EmulatedPc> pc;
+    std::unique_ptr<machine::EmulatedBoard> board;
     host::TerminalRenderer renderer{screen};
     bool terminal = false;
     std::unique_ptr<machine::KeySource> keys;
@@ -124,6 +128,27 @@ int main(int argc, char** argv) {
         if (!traced.ok()) HostError(traced.error);
     }
     run.pc->SetRealtime(run.options.realtime);
+
+    // The flash chip of the profile in its socket, behind the chipset.
+    machine::FlashModel* chip = machine::MapFlashChip(*run.pc);
+    if (chip) {
+        chip->SetPowerFailHandler([] {
+            // The power is gone: the machine's files are written as they are,
+            // and the run ends with no exit procedure.
+            (void)run.pc->SaveState();
+            if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
+            run.renderer.Stop();
+            std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");
+            std::fflush(nullptr);
+            ::_exit(exit_code::kPowerFailed);
+        });
+        run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->Size());
+    } else {
+        machine::MemoryDevice& rom = run.pc->FlashRom();
+        auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
+        uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
+        run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
+    }
 
     if (run.options.screen_trace) {
         host::HostStatus opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate);
