@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
             std::fflush(nullptr);
             ::_exit(exit_code::kPowerFailed);
         });
-        run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->Size());
+        // The chip answers over its whole power-of-two span; the bridges see that span.
+        run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
     } else {
         machine::MemoryDevice& rom = run.pc->FlashRom();
         auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
