@@ -162,7 +162,7 @@ uint8_t CardTarget::ChooseCard() {
 
     char choice = '0';
     for (;;) {
-        const uint8_t key = shell_.keyboard.ReadKey();
+        const uint8_t key = output.ReadKey();
         if (key == kEnter || key == kEscape) {
             if (key == kEscape || choice == '0') {
                 screen.WriteLine();
@@ -173,7 +173,7 @@ uint8_t CardTarget::ChooseCard() {
         if (key == 0) {
             // An extended key: its scan code follows and is no choice, even
             // where it equals a list character (F1 is 3Bh, ';').
-            (void)shell_.keyboard.ReadKey();
+            (void)output.ReadKey();
             continue;
         }
         if (key >= '0' && key <= '0' + cards_.Count) {
