@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,6 +168,11 @@ int main(int argc, char** argv) {
         host::HostStatus started = run.renderer.Start();
         if (!started.ok()) HostError(started.error);
         run.screen.OnBell([] { run.renderer.Bell(); });
+        // The PC speaker has no sound card to play on: a tone rings the
+        // terminal's bell when it starts.
+        run.pc->SetSpeakerListener([](const machine::SpeakerEvent& event) {
+            if (event.on) run.renderer.Bell();
+        });
     }
 
     auto before_wait = [] { run.BeforeKeyWait(); };
@@ -190,13 +196,22 @@ int main(int argc, char** argv) {
     sigemptyset(&on_interrupt.sa_mask);
     sigaction(SIGINT, &on_interrupt, nullptr);
 
-    ExitChain exits([](int code) {
+    static ExitChain exits([](int code) {
         run.Finish();
         std::exit(code);
     });
+    // A run-time error still leaves the machine as orderly as a normal end:
+    // the exit procedures close the write gates and the log.
+    std::set_terminate([] {
+        static bool ending = false;
+        if (ending) std::abort();
+        ending = true;
+        std::fprintf(stderr, "romsmith: internal error; ending through the exit procedures\n");
+        exits.End(exit_code::kFatal);
+    });
     // A restart through the reset entry ends the run as a reset would: no
     // exit procedures, the machine's files kept.
-    run.pc->SetRestartHandler([&exits] { exits.EndWithoutProcedures(exit_code::kSuccess); });
+    run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
 
     shell::ProgramHost program{*run.pc, run.screen, exits};
     program.redirected_stdout = stdout_tty ? nullptr : stdout;

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/console_out.h"
 #include "platform/extended_memory.h"
+#include "platform/console_kit.h"
 #include "platform/hardware_access.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -18,6 +19,7 @@
 #include "shell/cmos_ram.h"
 #include "shell/command_line.h"
 #include "shell/flash_routes.h"
+#include "shell/interactive_mode.h"
 #include "shell/main_flow.h"
 #include "shell/message_catalogue.h"
 #include "shell/settings.h"
@@ -105,6 +107,9 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
                 chipset.ReadAwardBiosId();
         }};
     MainFlow flow(shell, memory, engine, std::move(services), exits, nullptr);
+    ConsoleKit kit(console, keyboard, machine);
+    InteractiveMode interactive(shell, flow, cmos_operations, cmos, kit, flow.TransferBuffer());
+    flow.SetInteractiveMode([&interactive] { interactive.Run(); });
     flow.Run(cmos_operations.AnyFailed());
 }
 

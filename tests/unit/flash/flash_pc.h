@@ -108,9 +108,12 @@ public:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
+    // Drops what the trace holds so far (its buffer included) and goes on.
     void ClearTrace() {
+        pc->SetTrace(nullptr);
         trace.str("");
         trace.clear();
+        pc->SetTrace(&trace);
     }
 
     void Put(PhysAddr at, const std::vector<uint8_t>& bytes) {
