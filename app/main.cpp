@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "host/screen_dump.h"
 #include "host/terminal_renderer.h"
 #include "machine/default_machine.h"
+#include "machine/emulated_board.h"
+#include "machine/flash_mapping.h"
+#include "machine/rom_device.h"
 #include "machine/emulated_pc.h"
 #include "machine/profile_loader.h"
 #include "platform/exit_chain.h"
@@ -73,6 +77,7 @@ host::CtFlasherTarget CtFlasherTarget(const std::vector<std::string>& program_wo
 struct HostRun {
     TextScreen screen;
     std::unique_ptr<machine::EmulatedPc> pc;
+    std::unique_ptr<machine::EmulatedBoard> board;
     std::unique_ptr<host::NativeMachine> native;
     Machine* machine = nullptr;
     host::TerminalRenderer renderer{screen};
@@ -154,6 +159,28 @@ int main(int argc, char** argv) {
             if (!traced.ok()) HostError(traced.error);
         }
         run.pc->SetRealtime(run.options.realtime);
+
+        // The flash chip of the profile in its socket, behind the chipset.
+        machine::FlashModel* chip = machine::MapFlashChip(*run.pc);
+        if (chip) {
+            chip->SetPowerFailHandler([] {
+                // The power is gone: the machine's files are written as they are,
+                // and the run ends with no exit procedure.
+                (void)run.pc->SaveState();
+                if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
+                run.renderer.Stop();
+                std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");
+                std::fflush(nullptr);
+                ::_exit(exit_code::kPowerFailed);
+            });
+            // The chip answers over its whole power-of-two span; the bridges see that span.
+            run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
+        } else {
+            machine::MemoryDevice& rom = run.pc->FlashRom();
+            auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
+            uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
+            run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
+        }
     }
 
     if (run.options.screen_trace) {
@@ -168,6 +195,13 @@ int main(int argc, char** argv) {
         host::HostStatus started = run.renderer.Start();
         if (!started.ok()) HostError(started.error);
         run.screen.OnBell([] { run.renderer.Bell(); });
+        // The PC speaker has no sound card to play on: a tone rings the
+        // terminal's bell when it starts. A real machine's speaker sounds.
+        if (run.pc) {
+            run.pc->SetSpeakerListener([](const machine::SpeakerEvent& event) {
+                if (event.on) run.renderer.Bell();
+            });
+        }
     }
 
     auto before_wait = [] { run.BeforeKeyWait(); };
@@ -193,13 +227,22 @@ int main(int argc, char** argv) {
     sigemptyset(&on_interrupt.sa_mask);
     sigaction(SIGINT, &on_interrupt, nullptr);
 
-    ExitChain exits([](int code) {
+    static ExitChain exits([](int code) {
         run.Finish();
         std::exit(code);
     });
+    // A run-time error still leaves the machine as orderly as a normal end:
+    // the exit procedures close the write gates and the log.
+    std::set_terminate([] {
+        static bool ending = false;
+        if (ending) std::abort();
+        ending = true;
+        std::fprintf(stderr, "romsmith: internal error; ending through the exit procedures\n");
+        exits.End(exit_code::kFatal);
+    });
     // A restart through the reset entry ends the run as a reset would: no
     // exit procedures, the machine's files kept.
-    if (run.pc) run.pc->SetRestartHandler([&exits] { exits.EndWithoutProcedures(exit_code::kSuccess); });
+    if (run.pc) run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
     // A real machine restarts for real, after the host's own last step.
     if (run.native) run.native->SetBeforeRestart([] { run.Finish(); });
 

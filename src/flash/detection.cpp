@@ -18,6 +18,10 @@ constexpr PhysAddr TopOf4Gb(uint32_t size) { return PhysAddr(0u - size); }
 struct IdCodes {
     uint8_t Maker;
     uint8_t Device;
+    // What offsets 0 and 1 showed in ID mode, before a continuation code was
+    // followed: the bytes to hold against the array.
+    uint8_t AtZero;
+    uint8_t AtOne;
 };
 
 IdCodes ReadIdCodes(FlashBus& bus, IdEntryMethod method) {
@@ -26,18 +30,20 @@ IdCodes ReadIdCodes(FlashBus& bus, IdEntryMethod method) {
     // its contents.
     machine.DisableInterrupts();
     EnterIdMode(bus, method);
-    uint8_t maker = bus.ReadByte(kMakerCodeAt);
+    const uint8_t at_zero = bus.ReadByte(kMakerCodeAt);
+    uint8_t maker = at_zero;
     if (maker == kContinuationCode) maker = bus.ReadByte(kContinuedMakerCodeAt);
     if (maker == kMacronix) {
         // Macronix parts want a fresh entry before the device code is read.
         ExitIdMode(bus);
         EnterIdMode(bus, method);
     }
-    uint8_t device = bus.ReadByte(kDeviceCodeAt);
+    const uint8_t at_one = bus.ReadByte(kDeviceCodeAt);
+    uint8_t device = at_one;
     if (device == kContinuationCode) device = bus.ReadByte(kContinuedDeviceCodeAt);
     ExitIdMode(bus);
     machine.EnableInterrupts();
-    return IdCodes{maker, device};
+    return IdCodes{maker, device, at_zero, at_one};
 }
 
 }  // namespace
@@ -50,8 +56,11 @@ bool DetectPass(FlashEngine& engine, IdEntryMethod method) {
         const uint8_t array0 = bus.ReadByte(kMakerCodeAt);
         const uint8_t array1 = bus.ReadByte(kDeviceCodeAt);
         const IdCodes codes = ReadIdCodes(bus, method);
-        // The same bytes as the array: the chip never entered ID mode.
-        if (codes.Maker == array0 && codes.Device == array1) continue;
+        // Offsets 0 and 1 still show the array: the chip never entered ID
+        // mode. The codes taken from 100h and 101h after a 7Fh are not held
+        // against bytes 0 and 1, or array data that happens to hold 7Fh at 0
+        // would pass for a chip's codes.
+        if (codes.AtZero == array0 && codes.AtOne == array1) continue;
         if (!HasOddParity(codes.Maker)) continue;
         engine.Ids.MakerId = codes.Maker;
         engine.Ids.DeviceId = codes.Device;

@@ -43,15 +43,6 @@ void AddBlockWithSectors(LockRegisterList& list, const FlashChip& chip, uint32_t
     }
 }
 
-// Pm49FL002 and SST 49LF002(A): 32 KB units, with the top 32 KB split so
-// that 38000h-3BFFFh belongs to the unit of 30000h and 3C000h on to the
-// unit of 38000h.
-uint32_t JedecFwh002Unit(uint32_t offset) {
-    if (offset >= 0x3C000) return 0x38000;
-    if (offset >= 0x38000) return 0x30000;
-    return offset & ~uint32_t(0x7FFF);
-}
-
 // AT49LH004: the second plane splits the top 64 KB as the layout does.
 uint32_t At49Lh004SecondUnit(uint32_t offset) {
     if (offset < 0x70000) return Block64K(offset);
@@ -107,8 +98,12 @@ LockRegisterList LockRegistersFor(const FlashChip& chip, ChipOffset offset) {
             list.Add(UnitRegister(chip, Block64K(o)));
             break;
         case LockGroup::JedecFwh002:
+            // These hubs guard their blocks as the other "002" hubs do: 64 KB
+            // blocks, 32 KB at 30000h, 8 KB at 38000h and 3A000h, 16 KB at
+            // 3C000h. Registers of 32 KB units would miss the upper half of
+            // every 64 KB block and shift the boot blocks' by one.
             list.OpenMask = kOpenWriteLocks;
-            list.Add(UnitRegister(chip, JedecFwh002Unit(o)));
+            list.Add(UnitRegister(chip, TopBootUnit(chip, o)));
             break;
         case LockGroup::AtmelAt49Lh002: {
             list.OpenMask = kOpenWriteLocks;

@@ -33,6 +33,7 @@ constexpr int kSuccess = 0;
 constexpr int kFatal = 1;
 constexpr int kHostUsage = 2;
 constexpr int kFlashFailed = 3;
+constexpr int kPowerFailed = 4;
 constexpr int kCtrlBreak = 255;
 }  // namespace exit_code
 

@@ -39,6 +39,11 @@ public:
     // it up again, identifies the chip anew and reads a new backup.
     void Redetect();
 
+    // What runs when no batch action ends the run.
+    void SetInteractiveMode(std::function<void()> interactive_mode) { interactive_mode_ = std::move(interactive_mode); }
+
+    FlashEngine& Engine() { return engine_; }
+    PhysAddr TransferBuffer() const { return transfer_buffer_; }
     FlashTarget& Target() { return target_; }
     FlashWriter& Writer() { return writer_; }
     ImageFiles& Files() { return files_; }

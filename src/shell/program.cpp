@@ -1,5 +1,7 @@
 #include "shell/program.h"
 
+#include "chipset/chipset_support.h"
+#include "chipset/pci_config.h"
 #include "flash/flash_engine.h"
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
@@ -8,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/console_out.h"
 #include "platform/extended_memory.h"
+#include "platform/console_kit.h"
 #include "platform/hardware_access.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -15,6 +18,8 @@
 #include "shell/cmos_operations.h"
 #include "shell/cmos_ram.h"
 #include "shell/command_line.h"
+#include "shell/flash_routes.h"
+#include "shell/interactive_mode.h"
 #include "shell/main_flow.h"
 #include "shell/message_catalogue.h"
 #include "shell/settings.h"
@@ -85,8 +90,26 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
 
     ExtendedMemory memory(hardware, [&log](std::string_view text) { log.LogLine(text); }, &exits);
     FlashEngine engine(hardware, registry, [&log](std::string_view text) { log.LogLine(text); });
-    ChipsetServices chipset{[] { return true; }, [] { return std::string("unknown"); }, [](bool) {}, [] {}};
-    MainFlow flow(shell, memory, engine, std::move(chipset), exits, nullptr);
+    PciConfig route_pci(hardware);
+    FlashRoutes routes(engine.Bus, route_pci);
+    ChipsetSupport chipset(hardware, log, console, routes);
+    chipset.ResetChipsetState();
+    auto starts_with_award = [](const std::string& text) { return text.rfind("Award", 0) == 0; };
+    ChipsetServices services{
+        [&chipset] { return chipset.IdentifyChipset(); },
+        [&chipset] { return chipset.ChipsetName(); },
+        [&chipset](bool on) { chipset.SetFlashWriteAccess(on); },
+        [&] {
+            chipset.ClearBiosId();
+            bool found = chipset.FindDmiBoardInfo();
+            if (!found || starts_with_award(chipset.Dmi().DmiBiosVendor) ||
+                starts_with_award(chipset.Dmi().DmiBiosVersion))
+                chipset.ReadAwardBiosId();
+        }};
+    MainFlow flow(shell, memory, engine, std::move(services), exits, nullptr);
+    ConsoleKit kit(console, keyboard, machine);
+    InteractiveMode interactive(shell, flow, cmos_operations, cmos, kit, flow.TransferBuffer());
+    flow.SetInteractiveMode([&interactive] { interactive.Run(); });
     flow.Run(cmos_operations.AnyFailed());
 }
 

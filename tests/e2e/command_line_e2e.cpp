@@ -72,7 +72,10 @@ TEST(BadInput, OddArgumentListsNeverCrash) {
         {"-PCIROM", "1"}, {"-BASE", std::string(500, 'F'), "-CHIPLIST"}, {"-CTFLASH", "\xE2\x82\xAC", "-H"}};
     for (const auto& words : lists) {
         Result r = box.Run(words);
-        EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << words[0].substr(0, 20) << " -> " << r.exit_code;
+        // Ends by itself (0, 1) or, in the menus, as the keys run out (255);
+        // never by a signal.
+        EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1 || r.exit_code == 255)
+            << words[0].substr(0, 20) << " -> " << r.exit_code;
     }
 }
 

@@ -3,6 +3,7 @@
 // whose top 64 KB needs its own release before it takes erase or program.
 #include "flash/algorithms/polling.h"
 #include "flash/algorithms/shared_algorithms.h"
+#include "flash/jedec_commands.h"
 #include "flash/makers/maker_routines.h"
 
 namespace romsmith {
@@ -13,6 +14,7 @@ constexpr uint8_t kConfigure = 0x60;
 constexpr uint8_t kOpenFrame = 0xDB;
 constexpr uint8_t kCloseFrame = 0xBB;
 constexpr uint8_t kReleaseTop = 0xD0;
+constexpr uint8_t kClearStatus = 0x50;
 constexpr uint32_t kTopArea = 0x10000;
 constexpr uint32_t kReadyRetryWaitUs = 10;
 constexpr uint32_t kReleasePolls = 6000;
@@ -29,6 +31,10 @@ void ExpectReady(ChipContext& chip, WriteStatus failure) {
 
 template <typename Inner>
 void SharpFrame(ChipContext& chip, ChipOffset offset, WriteStatus failure, Inner inner) {
+    // The checks below read the status register, whose error bits stay from
+    // any earlier refused command (detection's reset cycles leave some): they
+    // are cleared first so the frame reports only its own failures.
+    chip.Write(kArrayStart, kClearStatus);
     chip.Write(kArrayStart, kConfigure);
     chip.Write(kArrayStart, kOpenFrame);
     ExpectReady(chip, failure);
@@ -51,6 +57,9 @@ void SharpFrame(ChipContext& chip, ChipOffset offset, WriteStatus failure, Inner
     chip.Write(kArrayStart, kConfigure);
     chip.Write(kArrayStart, kCloseFrame);
     ExpectReady(chip, failure);
+    // The lock command leaves the chip showing its status; the callers and
+    // the verification after them read the array.
+    ResetToReadArray(chip.Bus);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// Switching flash write access on and off: through a BIOS maker's interface
+// when one was found, otherwise with the north, south and LPC methods chosen
+// at identification, applied in that order and restored in the same order.
+#include <cstdint>
+
+#include "chipset/bios_interfaces.h"
+#include "chipset/board_methods.h"
+#include "chipset/chipset_info.h"
+#include "chipset/flash_route_control.h"
+#include "chipset/pci_config.h"
+#include "chipset/register_journal.h"
+#include "chipset/super_io.h"
+#include "chipset/write_enable_methods.h"
+#include "platform/hardware_access.h"
+#include "platform/log.h"
+
+namespace romsmith {
+
+class FlashWriteAccess {
+public:
+    static constexpr PhysAddr kHookedChipBase{0x000E0000};
+    static constexpr PhysAddr kBanked64ChipBase{0xFFFF0000};
+
+    FlashWriteAccess(ChipsetInfo& chipset, PciConfig& pci, HardwareAccess& hardware, Log& log, SuperIo& super_io,
+                     BiosInterfaces& bios, BoardSteps& boards, FlashRouteControl& routes)
+        : chipset_(chipset),
+          pci_(pci),
+          hardware_(hardware),
+          log_(log),
+          super_io_(super_io),
+          bios_(bios),
+          boards_(boards),
+          routes_(routes) {}
+
+    void SetFlashWriteAccess(bool on);
+
+    // The hooks of the hooked read route: register 4Ch of the north bridge
+    // around each read, from the value saved at switch-on.
+    void AliEnterHook();
+    void AliLeaveHook();
+
+    // The power-management function whose register C0h drives A17 (set by
+    // the A17 step; none before).
+    DevFn PmuLocation;
+
+    const RegisterJournal& Journal(MethodSlot slot) const { return journals_[size_t(slot)]; }
+
+private:
+    void SwitchOn(MethodSlot slot, WriteEnableMethod method);
+    void SwitchOff(MethodSlot slot);
+    void Apply(const MethodRow& row, const MethodStep& step, RegisterJournal& journal);
+    void Extra(MethodExtra extra, RegisterJournal& journal);
+    void AliA17Step(RegisterJournal& journal);
+    void Board(BoardStep step, RegisterJournal& journal);
+    RegisterRef Resolve(const MethodStep& step) const;
+    uint32_t Read(const RegisterRef& reg);
+    void Write(const RegisterRef& reg, uint32_t value);
+
+    ChipsetInfo& chipset_;
+    PciConfig& pci_;
+    HardwareAccess& hardware_;
+    Log& log_;
+    SuperIo& super_io_;
+    BiosInterfaces& bios_;
+    BoardSteps& boards_;
+    FlashRouteControl& routes_;
+    RegisterJournal journals_[3];
+    uint32_t ali_saved_4c_ = 0;
+};
+
+}  // namespace romsmith

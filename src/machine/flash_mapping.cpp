@@ -1,0 +1,50 @@
+#include "machine/flash_mapping.h"
+
+#include <utility>
+#include <vector>
+
+#include "machine/flash/chip_catalogue.h"
+#include "machine/rom_device.h"
+#include "machine/state_file.h"
+
+namespace romsmith::machine {
+
+FileResult FlashSocket::SaveContents() {
+    if (contents_file_.empty()) return {};
+    return WriteFileAtomically(contents_file_, model_->Contents());
+}
+
+FlashModel* MapFlashChip(EmulatedPc& pc) {
+    const Profile& profile = pc.profile();
+    MemoryDevice& rom = pc.FlashRom();
+    std::vector<uint8_t> contents;
+    if (auto* plain = dynamic_cast<RomDevice*>(&rom)) contents = plain->Contents();
+
+    std::unique_ptr<FlashModel> model =
+        MakeFlashModel(profile.flash.id, std::move(contents), profile.flash.faults, pc.Clock());
+    if (model == nullptr) return nullptr;
+
+    FlashModel& chip = *model;
+    const uint32_t size = chip.Size();
+    const uint32_t base = FlashChipBase(size);
+    pc.UnmapDevice(rom);
+    auto socket = std::make_unique<FlashSocket>(std::move(model), profile.flash.contents);
+    FlashSocket& placed = *socket;
+    // The model decodes its pins modulo its power-of-two span; a chip smaller
+    // than its span sits at the span's top, so the span is what gets mapped.
+    const uint32_t span = chip.DecodeSpan();
+    pc.MapDevice(PhysAddr(FlashChipBase(span)), span, std::move(socket));
+    pc.AddPersistentDevice(placed);
+    for (size_t plane = 0; plane < chip.LockPlaneCount(); ++plane) {
+        const uint32_t below = uint32_t(plane + 1) * FlashModel::kLockPlaneDistance;
+        pc.MapDevice(PhysAddr(base - below), size, chip.LockPlane(plane));
+    }
+    chip.SetPowerFailHandler([&placed] {
+        // The cut's cells reach the file even if the run never ends orderly;
+        // a failing save is reported again by the machine's own save.
+        (void)placed.SaveContents();
+    });
+    return &chip;
+}
+
+}  // namespace romsmith::machine

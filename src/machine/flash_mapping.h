@@ -1,0 +1,53 @@
+#pragma once
+// Puts the profile's flash chip into the emulated PC: the chip model of
+// flash.id from the catalogue, holding the contents of the flash ROM, takes
+// the plain ROM's place at the top of 4 GB, with its firmware-hub lock
+// register planes 4 MB (and 8 MB) below it. The model's cells are written
+// back to the profile's flash file whenever the machine saves its state, and
+// at once when the simulated power fails.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+#include "machine/bus_device.h"
+#include "machine/emulated_pc.h"
+#include "machine/flash/flash_model.h"
+#include "machine/persistent_device.h"
+
+namespace romsmith::machine {
+
+// The chip in its socket: forwards every bus cycle to the model and saves
+// the model's cells to the flash file.
+class FlashSocket final : public MemoryDevice, public PersistentDevice {
+public:
+    FlashSocket(std::unique_ptr<FlashModel> model, std::filesystem::path contents_file)
+        : model_(std::move(model)), contents_file_(std::move(contents_file)) {}
+
+    uint8_t Read(uint32_t offset) override { return model_->Read(offset); }
+    void Write(uint32_t offset, uint8_t value) override { model_->Write(offset, value); }
+    void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
+        model_->ReadBlock(offset, into);
+    }
+    void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override {
+        model_->WriteBlock(offset, from);
+    }
+    // Nothing to save when the profile keeps the flash in memory only.
+    FileResult SaveContents() override;
+
+    FlashModel& Model() { return *model_; }
+
+private:
+    std::unique_ptr<FlashModel> model_;
+    std::filesystem::path contents_file_;
+};
+
+// Physical address of the chip's offset 0: the chip ends at FFFFFFFFh.
+constexpr uint32_t FlashChipBase(uint32_t size) { return uint32_t(0x100000000ull - size); }
+
+// Replaces the plain ROM by the model of the profile's chip. Returns the
+// model, or nullptr when the catalogue has no chip of that id (the plain ROM
+// stays, as an unknown chip that answers no commands).
+FlashModel* MapFlashChip(EmulatedPc& pc);
+
+}  // namespace romsmith::machine

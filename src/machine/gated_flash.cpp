@@ -1,0 +1,57 @@
+#include "machine/gated_flash.h"
+
+namespace romsmith::machine {
+
+GatedFlash::GatedFlash(MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset)
+    : chip_(chip), base_(uint32_t(0x100000000ull - size)), chipset_(chipset) {}
+
+bool GatedFlash::AllDecoded(uint32_t offset, size_t count) const {
+    // The decode changes only at 64 KB boundaries and at the top 128 KB.
+    for (uint64_t at = offset; at < uint64_t(offset) + count; at = (at | 0xFFFF) + 1) {
+        if (!Decoded(uint32_t(at))) return false;
+    }
+    return count == 0 || Decoded(uint32_t(offset + count - 1));
+}
+
+void GatedFlash::Overlay(uint32_t offset, std::span<uint8_t> bytes) const {
+    if (!award_id_) return;
+    const uint32_t id_offset = kAwardIdAddress - base_;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint64_t at = uint64_t(offset) + i;
+        if (at >= id_offset && at < uint64_t(id_offset) + award_id_->size()) bytes[i] = (*award_id_)[at - id_offset];
+    }
+}
+
+uint8_t GatedFlash::Read(uint32_t offset) {
+    if (!Decoded(offset)) return 0xFF;
+    uint8_t value = chip_.Read(offset);
+    Overlay(offset, std::span<uint8_t>(&value, 1));
+    return value;
+}
+
+void GatedFlash::Write(uint32_t offset, uint8_t value) {
+    if (!Decoded(offset) || !chipset_.FlashWritesEnabled()) {
+        ++dropped_writes_;
+        return;
+    }
+    chip_.Write(offset, value);
+}
+
+void GatedFlash::ReadBlock(uint32_t offset, std::span<uint8_t> into) {
+    if (AllDecoded(offset, into.size())) {
+        chip_.ReadBlock(offset, into);
+    } else {
+        for (size_t i = 0; i < into.size(); ++i) into[i] = Decoded(offset + uint32_t(i)) ? chip_.Read(offset + uint32_t(i)) : 0xFF;
+    }
+    Overlay(offset, into);
+}
+
+void GatedFlash::WriteBlock(uint32_t offset, std::span<const uint8_t> from) {
+    if (chipset_.FlashWritesEnabled() && AllDecoded(offset, from.size())) {
+        chip_.WriteBlock(offset, from);
+        return;
+    }
+    for (size_t i = 0; i < from.size(); ++i) Write(offset + uint32_t(i), from[i]);
+}
+
+}  // namespace romsmith::machine

@@ -1,0 +1,96 @@
+#pragma once
+// PCI configuration mechanism #1 and the functions that answer it.
+//
+// Models: the address latch at CF8h (32-bit accesses only; byte and word
+// accesses there go to other registers, as on real host bridges), the data
+// window CFCh-CFFh in byte, word and doubleword widths, the configuration
+// mechanism register at CFBh, functions on any bus with a 256-byte
+// configuration space whose bits are writable or not by a per-bit mask.
+// A cycle to a function that does not exist reads all ones and is dropped.
+// Not modelled: mechanism #2, type 1 cycles to secondary buses (every bus
+// number is decoded directly), extended configuration space.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "machine/bus_device.h"
+#include "machine/profile.h"
+
+namespace romsmith::machine {
+
+class PciFunction {
+public:
+    // The standard header: ids, revision and class read-only; command,
+    // cache line, latency and interrupt line writable; device-specific
+    // registers 40h-FFh writable unless a model says otherwise.
+    PciFunction(uint16_t vendor, uint16_t device, uint8_t revision, uint32_t class_code);
+    virtual ~PciFunction() = default;
+
+    uint16_t Vendor() const { return uint16_t(Get(0x00, 2)); }
+    uint16_t Device() const { return uint16_t(Get(0x02, 2)); }
+
+    // Configuration cycles: width 1, 2 or 4 at reg (which stays within its
+    // doubleword). Writes keep only the writable bits.
+    uint32_t ConfigRead(uint8_t reg, unsigned width) const;
+    void ConfigWrite(uint8_t reg, uint32_t value, unsigned width);
+
+    // What the configuration space holds, without a cycle.
+    uint32_t Get(uint8_t reg, unsigned width = 4) const;
+    // Sets bits regardless of the mask: the state firmware left behind, or a
+    // hard-wired value.
+    void Set(uint8_t reg, uint32_t value, unsigned width = 4);
+    // The writable bits of the bytes first..last.
+    void SetWritable(uint8_t first, uint8_t last, uint8_t mask);
+
+    // Called after every configuration write that reached this function.
+    void OnWrite(std::function<void()> listener) { listener_ = std::move(listener); }
+
+protected:
+    // A model's reaction to a write; reg is the first byte written.
+    virtual void AfterWrite(uint8_t reg, unsigned width) {
+        (void)reg;
+        (void)width;
+    }
+
+private:
+    std::array<uint8_t, 256> space_{};
+    std::array<uint8_t, 256> writable_{};
+    std::function<void()> listener_;
+};
+
+class PciBus final : public PortDevice {
+public:
+    static constexpr uint16_t kAddressPort = 0xCF8;
+    static constexpr uint16_t kMechanismPort = 0xCFB;
+    static constexpr uint16_t kDataPort = 0xCFC;
+
+    PciFunction& Add(PciAddress at, std::unique_ptr<PciFunction> function);
+    PciFunction* Find(PciAddress at) const;
+    PciFunction* Find(uint8_t bus, uint8_t device, uint8_t function) const {
+        return Find(PciAddress{bus, device, function});
+    }
+    // Sets the multi-function bit of every device with more than one
+    // function; run once all functions are added.
+    void MarkMultiFunctionDevices();
+
+    // Configuration space without port cycles (for device models and tests).
+    uint32_t Read32(PciAddress at, uint8_t reg) const;
+
+    uint32_t AddressLatch() const { return address_; }
+    uint8_t MechanismRegister() const { return mechanism_; }
+
+    uint32_t In(uint16_t port, unsigned width) override;
+    void Out(uint16_t port, uint32_t value, unsigned width) override;
+
+private:
+    static uint32_t Key(PciAddress at) { return uint32_t(at.bus) << 8 | uint32_t(at.device & 0x1F) << 3 | (at.function & 7); }
+    PciFunction* Selected(uint16_t port, uint8_t& reg) const;
+
+    std::map<uint32_t, std::unique_ptr<PciFunction>> functions_;
+    uint32_t address_ = 0;
+    uint8_t mechanism_ = 0;
+};
+
+}  // namespace romsmith::machine

@@ -1,0 +1,402 @@
+#include "platform/file_selector.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/dos_directory.h"
+
+namespace romsmith {
+namespace {
+
+constexpr uint8_t kBlue = 1;  // the background of the highlighted line
+
+char DosCase(char character, bool upper) {
+    // A byte no DOS name could hold (control codes, the bytes of UTF-8
+    // characters) is shown as "?"; the entry keeps the real name.
+    if (uint8_t(character) < 0x20 || uint8_t(character) >= 0x7F) return '?';
+    if (upper && character >= 'a' && character <= 'z') return char(character - 'a' + 'A');
+    if (!upper && character >= 'A' && character <= 'Z') return char(character - 'A' + 'a');
+    return character;
+}
+
+// Copies a name part into its padded field, cut with "~" when it is longer.
+void PutField(std::array<uint8_t, 12>& bytes, size_t at, size_t width, std::string_view part, bool upper) {
+    const bool cut = part.size() > width;
+    const size_t shown = cut ? width - 1 : part.size();
+    for (size_t i = 0; i < shown; ++i) bytes[at + i] = uint8_t(DosCase(part[i], upper));
+    if (cut) bytes[at + width - 1] = '~';
+}
+
+std::string FieldText(const std::array<uint8_t, 12>& bytes, size_t at, size_t width) {
+    std::string text;
+    for (size_t i = 0; i < width; ++i) text.push_back(bytes[at + i] == 0 ? ' ' : char(bytes[at + i]));
+    return text;
+}
+
+CpuRegs DosCall(Machine& machine, uint16_t ax, uint8_t dl = 0) {
+    CpuRegs regs;
+    regs.set_ax(ax);
+    regs.set_dx(dl);
+    return machine.Interrupt(0x21, regs);
+}
+
+uint8_t CurrentDosDrive(Machine& machine) { return DosCall(machine, 0x1900).al(); }
+
+void SelectDosDrive(Machine& machine, uint8_t drive) { (void)DosCall(machine, 0x0E00, drive); }
+
+// DOS's file-name parser on "X:\": false when it calls the drive invalid.
+// The text and the FCB it fills lie in a block of conventional memory taken
+// for the call; without one the check is left out, as the drive has already
+// proved itself by becoming current.
+bool ParserAcceptsDrive(Machine& machine, char letter) {
+    constexpr uint16_t kParagraphs = 4;  // the text at 0, the 37-byte FCB at 16
+    CpuRegs allocate;
+    allocate.set_ax(0x4800);
+    allocate.set_bx(kParagraphs);
+    const CpuRegs block = machine.Interrupt(0x21, allocate);
+    if (block.carry) return true;
+    const uint16_t segment = block.ax();
+    const char text[] = {letter, ':', '\\', '\0'};
+    for (uint16_t i = 0; i < sizeof text; ++i) machine.Write8(RealModeAddress(segment, i), uint8_t(text[i]));
+
+    CpuRegs parse;
+    parse.set_ax(0x2900);
+    parse.ds = segment;
+    parse.esi = 0;
+    parse.es = segment;
+    parse.edi = 16;
+    const bool valid = machine.Interrupt(0x21, parse).al() != 0xFF;
+
+    CpuRegs release;
+    release.set_ax(0x4900);
+    release.es = segment;
+    (void)machine.Interrupt(0x21, release);
+    return valid;
+}
+
+class FileSelector {
+public:
+    explicit FileSelector(ConsoleKit& kit) : kit_(kit), console_(kit.Screen()) {}
+    std::string Run();
+
+private:
+    int Total() const { return int(entries_.size()); }
+    const ListedEntry& At(int index) const { return entries_[size_t(index - 1)]; }
+
+    void TakeListing(std::vector<ListedEntry> entries);
+    void ClearListArea();
+    void DrawLine(int index);
+    void DrawList();
+    void Move(uint8_t scan);
+    void AdjustTop();
+    void KeepInRange();
+    void EnterDirectory(const ListedEntry& entry);
+    void DriveBar();
+    void DrawDriveBar(const std::string& letters, size_t highlight);
+    void ChangeDrive(char letter);
+
+    ConsoleKit& kit_;
+    Console& console_;
+    std::vector<ListedEntry> entries_;
+    int selected_ = 1;
+    int top_ = 1;
+    // (selected, top) of each parent directory entered from here.
+    std::vector<std::pair<uint16_t, uint16_t>> position_stack_;
+};
+
+void FileSelector::TakeListing(std::vector<ListedEntry> entries) {
+    entries_ = std::move(entries);
+    selected_ = 1;
+    top_ = 1;
+}
+
+void FileSelector::ClearListArea() {
+    using namespace file_selector;
+    console_.SetTextBackground(colour::kBlack);
+    for (int row = kFirstRow; row <= kLastRow; ++row) {
+        console_.GotoXY(kFirstColumn, row);
+        console_.Write(std::string(size_t(kLastColumn - kFirstColumn + 1), ' '));
+    }
+}
+
+void FileSelector::DrawLine(int index) {
+    using namespace file_selector;
+    std::string line = " " + At(index).Entry.DisplayText();
+    line.resize(kLineWidth, ' ');
+    console_.GotoXY(kFirstColumn, kFirstRow + index - top_);
+    console_.SetTextBackground(index == selected_ ? kBlue : colour::kBlack);
+    console_.Write(line);
+    console_.SetTextBackground(colour::kBlack);
+}
+
+void FileSelector::DrawList() {
+    ClearListArea();
+    const int last = std::min(top_ + file_selector::kLines - 1, Total());
+    for (int index = top_; index <= last; ++index) DrawLine(index);
+}
+
+// Keeps a remembered position on the list: the directory may have changed
+// since it was left.
+void FileSelector::KeepInRange() {
+    constexpr int kSpan = file_selector::kLines - 1;
+    selected_ = std::clamp(selected_, 1, std::max(1, Total()));
+    top_ = std::clamp(top_, std::max(1, selected_ - kSpan), std::min(selected_, std::max(1, Total() - kSpan)));
+}
+
+void FileSelector::AdjustTop() {
+    constexpr int kSpan = file_selector::kLines - 1;  // Top to Top + 13 are on screen
+    if (top_ + kSpan < selected_) ++top_;
+    if (top_ + kSpan < selected_) {
+        while (top_ + kSpan < selected_) top_ += kSpan;
+        --top_;
+    }
+    if (selected_ < top_) --top_;
+    if (selected_ < top_) {
+        if (top_ <= kSpan) {
+            top_ = 1;
+        } else {
+            while (selected_ < top_) top_ = top_ <= kSpan ? 0 : top_ - kSpan;
+            ++top_;
+        }
+    }
+    if (Total() - top_ < kSpan) top_ = Total() - kSpan;
+    top_ = std::max(top_, 1);
+}
+
+void FileSelector::Move(uint8_t scan) {
+    constexpr int kPage = file_selector::kLines - 1;
+    if (Total() == 0) return;
+    const int previous = selected_;
+    switch (scan) {
+        case key::kUp: selected_ = std::max(selected_ - 1, 1); break;
+        case key::kDown: selected_ = std::min(selected_ + 1, Total()); break;
+        case key::kPageUp: selected_ = std::max(selected_ - kPage, 1); break;
+        case key::kPageDown: selected_ = std::min(selected_ + kPage, Total()); break;
+        case key::kHome: selected_ = 1; break;
+        case key::kEnd: selected_ = Total(); break;
+        default: return;
+    }
+    if (selected_ == previous) return;
+    if (top_ <= selected_ && selected_ <= top_ + kPage) {
+        DrawLine(previous);
+        DrawLine(selected_);
+        return;
+    }
+    AdjustTop();
+    DrawList();
+}
+
+void FileSelector::EnterDirectory(const ListedEntry& entry) {
+    // A directory that cannot be entered or searched leaves the current
+    // directory and the list as they are.
+    const host::CurrentDirectoryResult here = host::CurrentDirectory();
+    const std::string name = entry.Name;
+    if (host::ChangeDirectory(name) != host::kDosOk) return;
+    DirectoryScan scan = ScanDirectory();
+    if (!scan.Readable) {
+        if (here.error == host::kDosOk) (void)host::ChangeDirectory(here.path);
+        return;
+    }
+    if (name == "..") {
+        TakeListing(std::move(scan.Entries));
+        if (!position_stack_.empty()) {
+            selected_ = position_stack_.back().first;
+            top_ = position_stack_.back().second;
+            position_stack_.pop_back();
+            KeepInRange();
+        }
+    } else {
+        position_stack_.emplace_back(uint16_t(selected_), uint16_t(top_));
+        TakeListing(std::move(scan.Entries));
+    }
+    DrawList();
+}
+
+void FileSelector::DrawDriveBar(const std::string& letters, size_t highlight) {
+    console_.GotoXY(file_selector::kDriveBarColumn, file_selector::kDriveBarRow);
+    for (size_t i = 0; i < letters.size(); ++i) {
+        console_.SetTextBackground(i == highlight ? colour::kGreen : colour::kBlack);
+        console_.Write(std::string{' ', letters[i], ' '});
+    }
+    console_.SetTextBackground(colour::kBlack);
+}
+
+void FileSelector::ChangeDrive(char letter) {
+    const host::CurrentDirectoryResult here = host::CurrentDirectory();
+    const std::optional<std::string> root = DriveRootPath(letter);
+    if (!root || host::ChangeDirectory(*root) != host::kDosOk) {
+        if (here.error == host::kDosOk) (void)host::ChangeDirectory(here.path);
+        return;
+    }
+    DirectoryScan scan = ScanDirectory();
+    if (!scan.Readable) {
+        if (here.error == host::kDosOk) (void)host::ChangeDirectory(here.path);
+        return;
+    }
+    SelectDosDrive(kit_.machine(), uint8_t(letter - 'A'));
+    // The remembered positions belong to the directories of the old drive.
+    position_stack_.clear();
+    TakeListing(std::move(scan.Entries));
+    DrawList();
+}
+
+void FileSelector::DriveBar() {
+    Keyboard& keyboard = kit_.Keys();
+    std::string letters;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (DriveValid(kit_.machine(), letter)) letters.push_back(letter);
+    }
+    size_t highlight = letters.find(char('A' + CurrentDosDrive(kit_.machine())));
+    if (highlight == std::string::npos) highlight = 0;
+    DrawDriveBar(letters, highlight);
+
+    for (bool done = false; !done;) {
+        const uint8_t character = keyboard.ReadKey();
+        if (character == key::kEscape) {
+            done = true;
+        } else if (character == key::kEnter || character == key::kTab) {
+            if (!letters.empty()) ChangeDrive(letters[highlight]);
+            done = true;
+        } else if ((character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')) {
+            ChangeDrive(char(character >= 'a' ? character - 'a' + 'A' : character));
+            done = true;
+        } else if (character == key::kExtended) {
+            const uint8_t scan = keyboard.ReadKey();
+            if (scan == key::kLeft && highlight > 0) --highlight;
+            if (scan == key::kRight && highlight + 1 < letters.size()) ++highlight;
+            DrawDriveBar(letters, highlight);
+        }
+    }
+    console_.SetTextBackground(colour::kBlack);
+    console_.GotoXY(file_selector::kDriveBarColumn, file_selector::kDriveBarRow);
+    console_.ClearToEndOfLine();
+}
+
+std::string FileSelector::Run() {
+    Keyboard& keyboard = kit_.Keys();
+    TextScreen& screen = console_.Screen();
+    const int column = screen.WhereX(), row = screen.WhereY();
+    const uint8_t attribute = screen.Attribute();
+    kit_.HideCursor();
+    DirectoryScan scan = ScanDirectory();
+    TakeListing(std::move(scan.Entries));
+    DrawList();
+
+    std::string chosen;
+    for (bool done = false; !done;) {
+        const uint8_t character = keyboard.ReadKey();
+        switch (character) {
+            case key::kEscape:
+                ClearListArea();
+                done = true;
+                break;
+            case key::kEnter:
+                if (Total() == 0) break;
+                if (At(selected_).Entry.IsDirectory()) {
+                    EnterDirectory(At(selected_));
+                    break;
+                }
+                chosen = At(selected_).Name;
+                ClearListArea();
+                done = true;
+                break;
+            case key::kTab: DriveBar(); break;
+            case key::kExtended: Move(keyboard.ReadKey()); break;
+            default: break;
+        }
+    }
+
+    screen.SetAttribute(attribute);
+    screen.GotoXY(column, row);
+    kit_.ShowCursor();
+    keyboard.FlushKeyboardBuffer();
+    return chosen;
+}
+
+}  // namespace
+
+DirectoryEntry DirectoryEntry::For(std::string_view name, bool is_directory) {
+    DirectoryEntry entry;
+    entry.Bytes[0] = is_directory ? kDirectory : kFile;
+    if (name == "..") {
+        entry.Bytes[1] = entry.Bytes[2] = '.';
+        return entry;
+    }
+    const size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    PutField(entry.Bytes, 1, kBaseLength, base, is_directory);
+    PutField(entry.Bytes, 1 + kBaseLength, kExtensionLength, extension, is_directory);
+    return entry;
+}
+
+std::string DirectoryEntry::DisplayText() const {
+    std::string text = FieldText(Bytes, 1, kBaseLength);
+    if (Bytes[1 + kBaseLength] != 0) text += "." + FieldText(Bytes, 1 + kBaseLength, kExtensionLength);
+    return text;
+}
+
+bool ListedEntry::operator<(const ListedEntry& other) const {
+    if (Entry != other.Entry) return Entry < other.Entry;
+    return Name < other.Name;
+}
+
+void SortEntries(std::vector<ListedEntry>& entries) {
+    const size_t first = !entries.empty() && entries.front().Name == ".." ? 1 : 0;
+    const size_t total = entries.size();
+    size_t gap = total;
+    bool swapped = true;
+    while (gap > 1 || swapped) {
+        gap = std::max<size_t>(gap * 4 / 5, 1);
+        swapped = false;
+        for (size_t i = first + gap; i < total; ++i) {
+            if (entries[i] < entries[i - gap]) {
+                std::swap(entries[i], entries[i - gap]);
+                swapped = true;
+            }
+        }
+    }
+}
+
+DirectoryScan ScanDirectory(size_t max_entries) {
+    DirectoryScan scan;
+    host::DirectoryListing listing = host::ListDirectory(".");
+    if (listing.error != host::kDosOk) {
+        scan.Readable = false;
+        return scan;
+    }
+    for (host::DirectoryItem& item : listing.items) {
+        if (scan.Entries.size() >= max_entries) break;
+        if (item.name == ".") continue;
+        const DirectoryEntry entry = DirectoryEntry::For(item.name, item.is_directory);
+        scan.Entries.push_back({entry, std::move(item.name)});
+    }
+    SortEntries(scan.Entries);
+    return scan;
+}
+
+bool DriveValid(Machine& machine, char letter) {
+    if (letter < 'A' || letter > 'Z') return false;
+    const uint8_t drive = uint8_t(letter - 'A');
+    if (drive < 2) {
+        CpuRegs regs;
+        regs.set_ax(0x1500);
+        regs.set_dx(drive);
+        const CpuRegs type = machine.Interrupt(0x13, regs);
+        return !type.carry && type.ah() != 0;
+    }
+    const uint8_t remembered = CurrentDosDrive(machine);
+    SelectDosDrive(machine, drive);
+    const bool became_current = CurrentDosDrive(machine) == drive;
+    SelectDosDrive(machine, remembered);
+    return became_current && ParserAcceptsDrive(machine, letter);
+}
+
+std::optional<std::string> DriveRootPath(char letter) {
+    if (letter == 'C' || letter == 'c') return std::string("/");
+    return std::nullopt;
+}
+
+std::string SelectFile(ConsoleKit& kit) { return FileSelector(kit).Run(); }
+
+}  // namespace romsmith

@@ -1,0 +1,139 @@
+#include "platform/line_editor.h"
+
+#include <algorithm>
+
+#include "platform/file_selector.h"
+
+namespace romsmith {
+namespace {
+
+class LineEditor {
+public:
+    LineEditor(ConsoleKit& kit, std::string_view default_text, uint8_t max_length)
+        : kit_(kit),
+          console_(kit.Screen()),
+          default_(default_text),
+          max_length_(max_length),
+          text_(default_text),
+          position_(text_.size()),
+          start_column_(console_.WhereX()),
+          start_row_(console_.WhereY()),
+          untouched_(!default_.empty()) {}
+
+    std::string Run();
+
+private:
+    // Text index i sits that many cells after the start, continuing on the
+    // next row past column 80, as the written text does.
+    void PlaceCursor(size_t index);
+    // Writes the text from index on, then blanks over cells it left behind.
+    void RewriteFrom(size_t index, size_t blanks);
+    void TypeCharacter(char character);
+    void Backspace();
+    void ExtendedKey(uint8_t scan);
+    void TakeSelectedFile();
+
+    ConsoleKit& kit_;
+    Console& console_;
+    const std::string default_;
+    const size_t max_length_;
+    std::string text_;
+    size_t position_;  // 0-based: the cursor stands before text_[position_]
+    const int start_column_;
+    const int start_row_;
+    bool untouched_;
+};
+
+void LineEditor::PlaceCursor(size_t index) {
+    const size_t cell = size_t(start_row_ - 1) * TextScreen::kColumns + size_t(start_column_ - 1) + index;
+    const size_t row = std::min<size_t>(cell / TextScreen::kColumns, TextScreen::kRows - 1);
+    console_.GotoXY(int(cell % TextScreen::kColumns) + 1, int(row) + 1);
+}
+
+void LineEditor::RewriteFrom(size_t index, size_t blanks) {
+    PlaceCursor(index);
+    console_.Write(text_.substr(index) + std::string(blanks, ' '));
+    PlaceCursor(position_);
+}
+
+void LineEditor::TypeCharacter(char character) {
+    if (untouched_) {
+        // The first key typed replaces the whole default.
+        const size_t shown = text_.size();
+        text_.clear();
+        position_ = 0;
+        RewriteFrom(0, shown);
+        untouched_ = false;
+    }
+    if (text_.size() >= max_length_) return;
+    text_.insert(position_, 1, character);
+    ++position_;
+    RewriteFrom(position_ - 1, 0);
+}
+
+void LineEditor::Backspace() {
+    if (text_.empty() || position_ == 0) return;
+    --position_;
+    text_.erase(position_, 1);
+    RewriteFrom(position_, 1);
+    untouched_ = false;
+}
+
+void LineEditor::ExtendedKey(uint8_t scan) {
+    switch (scan) {
+        case key::kLeft:
+            if (position_ > 0) --position_;
+            break;
+        case key::kRight:
+            if (position_ < text_.size()) ++position_;
+            break;
+        case key::kHome: position_ = 0; break;
+        case key::kEnd: position_ = text_.size(); break;
+        case key::kDelete:
+            if (position_ < text_.size()) {
+                text_.erase(position_, 1);
+                RewriteFrom(position_, 1);
+            }
+            break;
+        default: return;
+    }
+    PlaceCursor(position_);
+    untouched_ = false;
+}
+
+void LineEditor::TakeSelectedFile() {
+    text_ = SelectFile(kit_);
+    PlaceCursor(0);
+    console_.Write(text_);
+    position_ = text_.size();
+    PlaceCursor(position_);
+}
+
+std::string LineEditor::Run() {
+    Keyboard& keyboard = kit_.Keys();
+    keyboard.FlushKeyboardBuffer();
+    console_.Write(text_);
+    for (;;) {
+        const uint8_t character = keyboard.ReadKey();
+        switch (character) {
+            case key::kEscape: return {};
+            case key::kEnter:
+                if (!text_.empty() || !default_.empty()) return text_;
+                TakeSelectedFile();
+                break;
+            case key::kBackspace: Backspace(); break;
+            case key::kExtended: ExtendedKey(keyboard.ReadKey()); break;
+            default:
+                if (character >= 0x20) TypeCharacter(char(character));
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string LineInput(ConsoleKit& kit, std::string_view default_text, uint8_t max_length) {
+    return LineEditor(kit, default_text, max_length).Run();
+}
+
+}  // namespace romsmith
