@@ -24,6 +24,10 @@ PACKAGES="qemu-system-x86 busybox-static cpio seabios"
 MAKER_CODE=0x89
 DEVICE_CODE=0x7c
 CHIP_TEXT="Intel 28F002-T"
+MACHINES=${QEMU_MACHINES:-pc q35}
+# The guest's clock: the time-stamp counter, which TCG reads cheaply, so a
+# busy wait on clock_gettime costs microseconds, not a trip to the HPET.
+GUEST_CLOCK=${QEMU_GUEST_CLOCK-clocksource=tsc tsc=reliable}
 
 START=$(date +%s)
 skip() { echo "SKIP: QEMU test: $*"; exit 0; }
@@ -104,6 +108,7 @@ rm -rf "$ROOTFS" && mkdir -p "$ROOTFS"/{bin,dev,proc,sys,run,tmp} || die "cannot
 cp "$BUSYBOX" "$ROOTFS/bin/busybox"
 cp "$HERE/guest/init" "$ROOTFS/init"
 cp "$HERE/guest/keys" "$ROOTFS/keys"
+cp "$HERE/guest/menu-keys" "$ROOTFS/menu-keys"
 strip -o "$ROOTFS/romsmith" "$BINARY" 2>/dev/null || cp "$BINARY" "$ROOTFS/romsmith"
 cp "$IMAGES/new.bin" "$ROOTFS/new.bin"
 chmod 755 "$ROOTFS/init" "$ROOTFS/romsmith"
@@ -119,12 +124,13 @@ check() { # check DESCRIPTION COMMAND...
 has() { grep -a -qF -- "$2" "$1"; }
 line() { grep -a -F -- "$2" "$1" | head -n 1 | tr -d '\r'; }
 
+# Each guest runs in the background; both fit the time bound together.
 boot() { # boot MACHINE
     local machine=$1 log=$WORK/$1.console flash=$WORK/$1.flash.bin
     cp "$SEABIOS" "$flash"
     local left=$(( TOTAL_TIMEOUT - $(elapsed) ))
-    [ "$left" -gt 10 ] || { echo "QEMU test: out of time before the $machine guest"; failed=$((failed + 1)); return; }
     local limit=$(( BOOT_TIMEOUT < left ? BOOT_TIMEOUT : left ))
+    [ "$limit" -gt 10 ] || { echo "out of time" > "$log"; echo 124 > "$WORK/$machine.rc"; return; }
     local t0=$(date +%s)
     timeout --kill-after=10 "$limit" qemu-system-x86_64 -machine "$machine" -accel tcg -m 512M -smp 1 \
         -nographic -no-reboot -nic none \
@@ -132,13 +138,20 @@ boot() { # boot MACHINE
         -global driver=cfi.pflash01,property=id1,value=$MAKER_CODE \
         -global driver=cfi.pflash01,property=id3,value=$DEVICE_CODE \
         -kernel "$KERNEL" -initrd "$WORK/initramfs.cpio" \
-        -append "console=ttyS0 panic=-1 quiet romsmith_qemu_guest=1" \
+        -append "console=ttyS0 panic=-1 quiet $GUEST_CLOCK romsmith_qemu_guest=1" \
         < /dev/null > "$log" 2>&1
-    local rc=$?
-    echo "QEMU test: $machine guest ran $(( $(date +%s) - t0 )) s (qemu exit $rc), console in $log"
+    echo $? > "$WORK/$machine.rc"
+    echo $(( $(date +%s) - t0 )) > "$WORK/$machine.seconds"
+}
 
-    local expected_sha
+checks() { # checks MACHINE
+    local machine=$1 log=$WORK/$1.console flash=$WORK/$1.flash.bin
+    local rc seconds expected_sha end_line
+    rc=$(cat "$WORK/$machine.rc" 2>/dev/null || echo none)
+    seconds=$(cat "$WORK/$machine.seconds" 2>/dev/null || echo "?")
+    echo "QEMU test: $machine guest ran $seconds s (qemu exit $rc), console in $log"
     expected_sha=$(sha256sum "$SEABIOS" | cut -d' ' -f1)
+    end_line=$(printf -- '-%.0s' {1..78})
     check "$machine: guest powered off by itself" test "$rc" = 0
     check "$machine: guest checks passed (QEMU, marker)" has "$log" "GUEST guest ok"
     check "$machine: -SAVE -QUIT ended with exit code 0" has "$log" "GUEST save rc=0"
@@ -147,21 +160,32 @@ boot() { # boot MACHINE
     check "$machine: saved image equals the host's flash file" \
         test "$(line "$log" "GUEST save size=")" = "GUEST save size=$(stat -c %s "$SEABIOS") sha256=$expected_sha"
     check "$machine: the save log ends with its end line" \
-        test "$(line "$log" "GUEST save last-log-line:")" = "GUEST save last-log-line: $(printf -- '-%.0s' {1..78})"
+        test "$(line "$log" "GUEST save last-log-line:")" = "GUEST save last-log-line: $end_line"
     check "$machine: -CMOSS saved 114 bytes" has "$log" "GUEST cmos size=114"
+    check "$machine: the menus ran on the keys and quit (exit code 0)" \
+        test "$(line "$log" "GUEST menu rc=")" = "GUEST menu rc=0"
+    check "$machine: the menus ran in interactive mode" has "$log" "RomSmith running in interactive mode"
     check "$machine: -E flashed and verified (exit code 0)" has "$log" "GUEST flash rc=0"
     check "$machine: the flash log ends with its end line" \
-        test "$(line "$log" "GUEST flash last-log-line:")" = "GUEST flash last-log-line: $(printf -- '-%.0s' {1..78})"
+        test "$(line "$log" "GUEST flash last-log-line:")" = "GUEST flash last-log-line: $end_line"
     check "$machine: the host's flash file now equals the new image" cmp -s "$flash" "$IMAGES/new.bin"
     check "$machine: every PCI configuration register reads its old value" has "$log" "GUEST config restored"
+    check "$machine: the method's registers read their old values" \
+        bash -c "grep -a -q 'GUEST register .* its value before' '$log' && ! grep -a -q 'no device reads' '$log'"
+    grep -a "GUEST register " "$log" | sed "s/^GUEST /  $machine: /"
     check "$machine: no access was refused" bash -c "! grep -a -q 'refused' '$log'"
     case $machine in
         pc) check "pc: chipset identified as Intel Natoma 440FX" has "$log" "Chipset detected: Intel Natoma 440FX" ;;
-        q35) check "q35: a chipset was identified" has "$log" "Chipset detected: " ;;
+        q35) check "q35: chipset identified as (8086,29C0,00) + i82801IB ICH9" \
+                 has "$log" "Chipset detected: (8086,29C0,00) + i82801IB ICH9" ;;
     esac
+    grep -a -F "Chipset detected:" "$log" | head -n 1 | sed "s/^GUEST save log: [0-9:.]*: /  $machine: /"
+    grep -a -E "GUEST flash log: .*(Flashing BIOS|Flashing completed)" "$log" | sed "s/^GUEST flash log: /  $machine: /"
 }
 
-boot pc
-boot q35
+rm -f "$WORK"/*.rc "$WORK"/*.seconds
+for machine in $MACHINES; do boot "$machine" & done
+wait
+for machine in $MACHINES; do checks "$machine"; done
 echo "QEMU test: $passed checks passed, $failed failed, $(elapsed) s"
 [ "$failed" -eq 0 ]
