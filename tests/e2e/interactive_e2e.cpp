@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "run_program.h"
 
@@ -182,15 +183,23 @@ class Bench {
 public:
     explicit Bench(const std::string& chip_id = "BFB6", const std::string& flash_lines = "")
         : profile_(MachineWithChip(box_, chip_id, flash_lines)), flash_(FlashFileOf(profile_, chip_id)) {
-        // The first run creates the chip's and the CMOS RAM's files.
-        Result created = box_.Run(On(profile_, {"-QUIT"}));
-        EXPECT_EQ(created.exit_code, 0) << created.err;
+        CreateState();
+    }
+    // One of the sample machines; its mainboard chip is the flash file.
+    struct Sample {
+        std::string name;
+    };
+    explicit Bench(const Sample& sample)
+        : profile_(CopyMachine(box_, sample.name)),
+          flash_(profile_.parent_path() / (sample.name + ".flash.bin")),
+          cmos_(profile_.parent_path() / (sample.name + ".cmos.bin")) {
+        CreateState();
     }
 
     const Sandbox& Box() const { return box_; }
     fs::path Work() const { return box_.Work(); }
     fs::path FlashFile() const { return flash_; }
-    fs::path CmosFile() const { return profile_.parent_path() / "cmos.bin"; }
+    fs::path CmosFile() const { return cmos_.empty() ? profile_.parent_path() / "cmos.bin" : cmos_; }
     std::string Chip() const { return ReadFile(flash_); }
     void SetChip(const std::string& contents) const { WriteFile(flash_, contents); }
     std::string Cmos() const { return ReadFile(CmosFile()); }
@@ -235,9 +244,16 @@ public:
     MenuRun Run(const Keys& keys) const { return Run(keys, Options{}); }
 
 private:
+    void CreateState() {
+        // The first run creates the chip's and the CMOS RAM's files.
+        Result created = box_.Run(On(profile_, {"-QUIT"}));
+        EXPECT_EQ(created.exit_code, 0) << created.err;
+    }
+
     Sandbox box_;
     fs::path profile_;
     fs::path flash_;
+    fs::path cmos_;
 };
 
 // The selector's line on a row: columns 1 to 17, without trailing blanks.
@@ -768,7 +784,7 @@ TEST(FileSelector, WalksIntoADirectoryAndBackPagesAndChoosesAFile) {
 
 struct ItemCase {
     const char* name;
-    const char* chip_id;
+    const char* chip_id;  // on the test board; empty: the card of the card-plain machine
     int item;
     bool enabled;
 };
@@ -791,14 +807,25 @@ class MainMenuItem : public ::testing::TestWithParam<ItemCase> {};
 
 TEST_P(MainMenuItem, IsEnabledByWhatTheChipAllows) {
     const ItemCase& c = GetParam();
-    Bench bench(c.chip_id);
+    const bool card = *c.chip_id == '\0';
+    std::optional<Bench> bench;
+    if (card) {
+        bench.emplace(Bench::Sample{"card-plain"});
+    } else {
+        bench.emplace(c.chip_id);
+    }
     Keys keys;
+    // The card is chosen from the list first.
+    if (card) keys.Press("1 ENTER");
     keys.Choose(c.item).Mark("probe");
     // The script ends at the probe: the program ends as on Ctrl-Break.
-    MenuRun run = bench.Run(keys);
+    MenuRun run = bench->Run(keys, {.words = card ? std::vector<std::string>{"-PCIROM"} : std::vector<std::string>{}});
 
     EXPECT_EQ(run.exit_code, 255);
     const Screen& probe = run.At(keys, "probe");
+    if (card) {
+        EXPECT_EQ(probe.Row(7), At(13, "Selected PCI card: PCI or AGP card at 00:0B:00")) << probe.Text();
+    }
     auto [row, text] = OpenedBy(c.item);
     if (c.enabled) {
         EXPECT_EQ(probe.Row(row), text) << probe.Text();
@@ -823,7 +850,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"WholeChipFlashIncluding", "DA8C", main_item::kFlashIncluding, true},
                       ItemCase{"WholeChipCmos", "DA8C", main_item::kCmos, true},
                       ItemCase{"WholeChipAdvanced", "DA8C", main_item::kAdvanced, false},
-                      ItemCase{"SectoredAdvanced", "BFB6", main_item::kAdvanced, true}),
+                      ItemCase{"SectoredAdvanced", "BFB6", main_item::kAdvanced, true},
+                      ItemCase{"CardFlashIncluding", "", main_item::kFlashIncluding, true},
+                      ItemCase{"CardSavesBackup", "", main_item::kSaveBackup, true},
+                      ItemCase{"CardCmos", "", main_item::kCmos, false},
+                      ItemCase{"CardAdvanced", "", main_item::kAdvanced, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnknownChip, SavesA128KBackupAndRedetectsWithoutWriting) {
