@@ -678,6 +678,43 @@ TEST(CmosMenu, ClearKeepsTheClockAndRestoreFromFileBringsTheSettingsBack) {
     EXPECT_EQ(Count(restored.log, "CMOS settings restored from saved.cmo"), 1u) << LogText(restored.log);
 }
 
+TEST(CmosMenu, AReadOnlyRegisterIsReportedAndTheOthersAreWritten) {
+    Bench bench(Bench::Sample{"readonly-cmos"});
+    const std::string settings = CmosPattern(bench.Cmos());
+    bench.SetCmos(settings);
+    std::string file = settings.substr(14);
+    for (auto& byte : file) byte = char(~byte);
+    WriteFile(bench.Work() / "other.cmo", file);
+
+    Keys clear;
+    clear.Choose(main_item::kCmos).Choose(cmos_item::kClear).Press("Y").Mark("cleared");
+    clear.Choose(cmos_item::kRestoreBackup).Mark("restore").Press("Y ESC ESC");
+    MenuRun cleared = bench.Run(clear);
+    EXPECT_EQ(cleared.exit_code, 0);
+    EXPECT_EQ(cleared.status_pauses, 1u) << "the clear's error message";
+    EXPECT_TRUE(ProgressRowsClear(cleared.At(clear, "cleared")));
+    EXPECT_EQ(cleared.At(clear, "restore").Row(22), kRestoreBackupQuestion) << "a failed clear still enables it";
+    EXPECT_TRUE(LoggedInOrder(cleared.log, {"Error clearing CMOS settings - may be write protected",
+                                            "CMOS settings restored from backup in memory"}))
+        << LogText(cleared.log);
+    EXPECT_EQ(bench.Cmos(), settings);
+
+    Keys restore;
+    restore.Choose(main_item::kCmos).Choose(cmos_item::kRestore).Type("other.cmo").Press("ENTER").Mark("after");
+    restore.Press("ESC ESC");
+    MenuRun restored = bench.Run(restore);
+    EXPECT_EQ(restored.exit_code, 0);
+    EXPECT_EQ(restored.status_pauses, 1u) << "the write error message";
+    EXPECT_TRUE(ProgressRowsClear(restored.At(restore, "after")));
+    EXPECT_EQ(Count(restored.log, "Error restoring CMOS settings - may be write protected"), 1u)
+        << LogText(restored.log);
+    std::string cmos = bench.Cmos();
+    for (size_t r = 14; r < 128; ++r) {
+        char expected = r == 0x40 ? settings[r] : file[r - 14];
+        EXPECT_EQ(cmos[r], expected) << "register " << r;
+    }
+}
+
 struct EnableCase {
     const char* name;
     const char* steps;  // key script in the CMOS submenu before the probe
