@@ -139,8 +139,8 @@ struct MenuRun {
     std::string err;
     std::vector<Screen> screens;
     std::vector<std::string> log;
-    // Two-second pauses of the program: each row-20 status message and each
-    // two-second message of a refused file holds one.
+    // Two-second pauses of the program, counted when asked for: each row-20
+    // status message and each two-second message of a refused file holds one.
     size_t status_pauses = 0;
 
     const Screen& At(const Keys& keys, const std::string& place) const {
@@ -209,6 +209,7 @@ public:
         std::vector<std::string> words;  // more command-line words
         bool unprivileged = false;
         fs::path log_folder;  // where the log ends up; empty: the working folder
+        bool count_pauses = false;  // through the bus trace, which is large
     };
 
     MenuRun Run(const Keys& keys, const Options& options) const {
@@ -216,8 +217,8 @@ public:
         fs::path log = options.log_folder.empty() ? Work() / "ROMSMITH.LOG" : options.log_folder / "ROMSMITH.LOG";
         fs::remove(Work() / "ROMSMITH.LOG");
         fs::remove(log);
-        std::vector<std::string> words = {"-LOG", "--keys=" + keys.Script(), "--screen-trace=" + trace.string(),
-                                          "--trace=" + bus.string()};
+        std::vector<std::string> words = {"-LOG", "--keys=" + keys.Script(), "--screen-trace=" + trace.string()};
+        if (options.count_pauses) words.push_back("--trace=" + bus.string());
         words.insert(words.end(), options.words.begin(), options.words.end());
         MenuRun run;
         if (options.unprivileged) {
@@ -235,10 +236,12 @@ public:
         }
         run.screens = ReadTrace(trace);
         run.log = LogLines(log);
-        std::stringstream bus_lines(ReadFile(bus));
-        for (std::string line; std::getline(bus_lines, line);)
-            if (line == "WAIT 2000000") ++run.status_pauses;
-        fs::remove(bus);
+        if (options.count_pauses) {
+            std::stringstream bus_lines(ReadFile(bus));
+            for (std::string line; std::getline(bus_lines, line);)
+                if (line == "WAIT 2000000") ++run.status_pauses;
+            fs::remove(bus);
+        }
         return run;
     }
     MenuRun Run(const Keys& keys) const { return Run(keys, Options{}); }
@@ -432,7 +435,7 @@ TEST_P(FlashBootBlockFile, WritesTheTop8KOnlyFromAnExactly8KFile) {
     keys.Type("boot.boo").Press("ENTER").Mark("question");
     if (*c.answer) keys.Press(c.answer).Mark("after");
     keys.Press("ESC ESC");
-    MenuRun run = bench.Run(keys);
+    MenuRun run = bench.Run(keys, {.count_pauses = true});
 
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.At(keys, "prompt").Row(20), At(18, "Bootblock file name:"));
@@ -689,7 +692,7 @@ TEST(CmosMenu, AReadOnlyRegisterIsReportedAndTheOthersAreWritten) {
     Keys clear;
     clear.Choose(main_item::kCmos).Choose(cmos_item::kClear).Press("Y").Mark("cleared");
     clear.Choose(cmos_item::kRestoreBackup).Mark("restore").Press("Y ESC ESC");
-    MenuRun cleared = bench.Run(clear);
+    MenuRun cleared = bench.Run(clear, {.count_pauses = true});
     EXPECT_EQ(cleared.exit_code, 0);
     EXPECT_EQ(cleared.status_pauses, 1u) << "the clear's error message";
     EXPECT_TRUE(ProgressRowsClear(cleared.At(clear, "cleared")));
@@ -702,7 +705,7 @@ TEST(CmosMenu, AReadOnlyRegisterIsReportedAndTheOthersAreWritten) {
     Keys restore;
     restore.Choose(main_item::kCmos).Choose(cmos_item::kRestore).Type("other.cmo").Press("ENTER").Mark("after");
     restore.Press("ESC ESC");
-    MenuRun restored = bench.Run(restore);
+    MenuRun restored = bench.Run(restore, {.count_pauses = true});
     EXPECT_EQ(restored.exit_code, 0);
     EXPECT_EQ(restored.status_pauses, 1u) << "the write error message";
     EXPECT_TRUE(ProgressRowsClear(restored.At(restore, "after")));
@@ -994,7 +997,7 @@ TEST_P(BadFile, IsRefusedWithAMessageAndChangesNothing) {
     Open(keys, c.operation).Type(c.file).Press("ENTER").Mark("after");
     // Y and N are for questions that must not come; the menus ignore them.
     keys.Press("Y N Y ESC ESC");
-    MenuRun run = bench.Run(keys, {.unprivileged = true});
+    MenuRun run = bench.Run(keys, {.unprivileged = true, .count_pauses = true});
 
     EXPECT_EQ(run.exit_code, 0) << "no question was asked";
     const Screen& after = run.At(keys, "after");
@@ -1125,7 +1128,7 @@ TEST_P(FullDisk, KeepsTheEarlierFileAndLeavesNoTemporaryFile) {
     for (int item : c.path) keys.Choose(item);
     // The first character typed replaces the default name.
     keys.Type(std::string("disk/") + c.file).Press("ENTER").Mark("after").Press("ESC ESC");
-    MenuRun run = bench.Run(keys);
+    MenuRun run = bench.Run(keys, {.count_pauses = true});
 
     EXPECT_EQ(run.exit_code, 0);
     const Screen& after = run.At(keys, "after");
@@ -1144,7 +1147,7 @@ TEST(FullDiskOption, CmosSaveShowsTheFailureOnceAndKeepsTheEarlierFile) {
     Bench bench;
     FullDiskFolder disk(bench.Work() / "disk", "good.cmo");
     ASSERT_TRUE(disk.Mounted());
-    MenuRun run = bench.Run(Keys(), {.words = {"-CMOSS", "disk/good.cmo"}});
+    MenuRun run = bench.Run(Keys(), {.words = {"-CMOSS", "disk/good.cmo"}, .count_pauses = true});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.status_pauses, 2u) << "\"Error #101: Disk full.\" and \"Unable to write file!\", nothing more";
     EXPECT_EQ(ReadFile(bench.Work() / "disk" / "good.cmo"), FullDiskFolder::kEarlier);
