@@ -471,6 +471,63 @@ INSTANTIATE_TEST_SUITE_P(Files, FlashBootBlockFile,
                                            BootBlockCase{"WholeImage", kChipSize, "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The Advanced submenu's writes cover part of the chip: every organisation
+// keeps the bytes outside the range, also where a block, page or sector is
+// only partly covered.
+struct PartialCase {
+    const char* name;
+    const char* chip_id;
+    size_t size_kb;
+};
+
+void PrintTo(const PartialCase& c, std::ostream* out) { *out << c.name; }
+
+class PartialRange : public ::testing::TestWithParam<PartialCase> {};
+
+TEST_P(PartialRange, KeepsTheBootBlockOrTheRestOfTheChip) {
+    const PartialCase& c = GetParam();
+    const size_t size = c.size_kb * 1024, rest = size - kBootBlock;
+    Bench bench(c.chip_id);
+    const std::string old_image = RandomImage(size, 23), image = RandomImage(size, 24);
+    const std::string block = RandomImage(kBootBlock, 25);
+    bench.SetChip(old_image);
+    WriteFile(bench.Work() / "new.bin", image);
+    WriteFile(bench.Work() / "boot.boo", block);
+
+    Keys without;
+    without.Choose(main_item::kAdvanced).Choose(advanced_item::kFlashWithout).Type("new.bin").Press("ENTER Y N");
+    without.Press("ESC ESC");
+    MenuRun first = bench.Run(without);
+    EXPECT_EQ(first.exit_code, 0);
+    EXPECT_EQ(Count(first.log, "Flashing " + std::to_string(rest) + "b long BIOS image to 0"), 1u)
+        << LogText(first.log);
+    EXPECT_EQ(Count(first.log, "Flashing completed successfully"), 1u) << LogText(first.log);
+    std::string chip = bench.Chip();
+    EXPECT_TRUE(chip.substr(0, rest) == image.substr(0, rest));
+    EXPECT_TRUE(chip.substr(rest) == old_image.substr(rest)) << "the boot block keeps its contents";
+
+    Keys boot;
+    boot.Choose(main_item::kAdvanced).Choose(advanced_item::kFlashBootBlock).Type("boot.boo").Press("ENTER Y");
+    boot.Press("ESC ESC");
+    MenuRun second = bench.Run(boot);
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_EQ(Count(second.log, "Flashing 8192b long BIOS image to " + std::to_string(rest)), 1u)
+        << LogText(second.log);
+    EXPECT_EQ(Count(second.log, "Flashing completed successfully"), 1u) << LogText(second.log);
+    chip = bench.Chip();
+    EXPECT_TRUE(chip.substr(0, rest) == image.substr(0, rest)) << "the rest of the chip keeps its contents";
+    EXPECT_TRUE(chip.substr(rest) == block);
+}
+
+INSTANTIATE_TEST_SUITE_P(Organisations, PartialRange,
+                         ::testing::Values(PartialCase{"Sectors4K", "BFB6", 256},
+                                           PartialCase{"Sectors16KMerged", "0120", 128},
+                                           PartialCase{"Pages", "BF01", 128},
+                                           PartialCase{"SectorWrite", "BF04", 512},
+                                           PartialCase{"IntelBlocks", "8994", 128},
+                                           PartialCase{"HubLocks", "89AD", 512}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------
 // Flash backup BIOS image to Flash ROM, saves, redetection
 
