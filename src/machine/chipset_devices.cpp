@@ -220,18 +220,17 @@ bool ChipsetDevices::GateHolds(const GateProfile& gate) const {
 }
 
 bool ChipsetDevices::FlashWritesEnabled() const {
-    for (const GateProfile& gate : gates_)
-        if (!GateHolds(gate)) return false;
+    for (const GateProfile& gate : gates_) {
+        if (gate.kind == GateKind::Pci) {
+            // The usual gate, asked on every write cycle to the chip: the
+            // same test as GateHolds with one look-up of the function.
+            const PciFunction* f = pci_.Find(gate.at);
+            if (!f || ((f->Get(uint8_t(gate.reg), 4) ^ gate.value) & gate.mask) != 0) return false;
+        } else if (!GateHolds(gate)) {
+            return false;
+        }
+    }
     return true;
-}
-
-bool ChipsetDevices::Decodes(uint32_t address) const {
-    if (!piix_isa_) return true;
-    if (address >= 0xFFFE0000u) return true;
-    const uint32_t xbcs = piix_isa_->Get(0x4C);
-    if (address >= 0xFFF80000u) return (xbcs & 0x00400000) != 0;
-    if (address >= 0xFFF00000u) return (xbcs & 0x00800000) != 0;
-    return false;
 }
 
 void ChipsetDevices::SetGateValue(const GateProfile& gate, uint32_t value) {

@@ -57,7 +57,14 @@ public:
     bool FlashWritesEnabled() const;
     // Whether the bridges pass a cycle at this address (top of 4 GB) on to
     // the flash chip.
-    bool Decodes(uint32_t address) const;
+    bool Decodes(uint32_t address) const {
+        if (!piix_isa_) return true;
+        if (address >= 0xFFFE0000u) return true;
+        const uint32_t xbcs = piix_isa_->Get(0x4C);
+        if (address >= 0xFFF80000u) return (xbcs & 0x00400000) != 0;
+        if (address >= 0xFFF00000u) return (xbcs & 0x00800000) != 0;
+        return false;
+    }
 
     // The conditions in force: the profile's gates, else the device models'.
     const std::vector<GateProfile>& Gates() const { return gates_; }

@@ -32,14 +32,19 @@ constexpr uint64_t kHighMemoryArea = 0x10000;
 
 using Picoseconds = VirtualClock::Picoseconds;
 
+// value x multiplier / divisor. Every wait of a flash run passes here, so
+// the product stays in 64 bits while it fits (for hours of virtual time),
+// which spares the far slower 128-bit division.
 uint64_t MulDiv(uint64_t value, uint64_t multiplier, uint64_t divisor) {
+    uint64_t product;
+    if (!__builtin_mul_overflow(value, multiplier, &product)) return product / divisor;
     return uint64_t((unsigned __int128)value * multiplier / divisor);
 }
 
 }  // namespace
 
 EmulatedPc::EmulatedPc(const Profile& profile)
-    : profile_(profile), cpu_(profile.cpu, faults_) {}
+    : profile_(profile), cpu_(profile.cpu, faults_), per_mhz_(std::max<uint32_t>(profile.cpu.mhz, 1)) {}
 
 EmulatedPc::~EmulatedPc() {
     trace_.Flush();
@@ -277,9 +282,12 @@ uint64_t EmulatedPc::ClocksAt(Picoseconds t) const {
 }
 
 Picoseconds EmulatedPc::ClockStart(uint64_t clocks) const {
-    const uint64_t mhz = std::max<uint32_t>(profile_.cpu.mhz, 1);
-    const unsigned __int128 scaled = (unsigned __int128)clocks * VirtualClock::kPerMicrosecond;
-    return Picoseconds((scaled + mhz - 1) / mhz);
+    const uint64_t mhz = per_mhz_.Divisor();
+    uint64_t scaled;
+    if (!__builtin_mul_overflow(clocks, VirtualClock::kPerMicrosecond, &scaled) && scaled <= UINT64_MAX - (mhz - 1)) {
+        return per_mhz_.Divide(scaled + mhz - 1);
+    }
+    return Picoseconds(((unsigned __int128)clocks * VirtualClock::kPerMicrosecond + mhz - 1) / mhz);
 }
 
 void EmulatedPc::RunDelayLoop(uint32_t iterations) {
@@ -309,8 +317,10 @@ void EmulatedPc::WaitMilliseconds(uint16_t milliseconds) {
 }
 
 void EmulatedPc::AfterWait(Picoseconds started) {
-    const Picoseconds waited = clock_.Now() - started;
-    trace_.Wait((waited + VirtualClock::kPerMicrosecond / 2) / VirtualClock::kPerMicrosecond);
+    if (trace_.Enabled()) {
+        const Picoseconds waited = clock_.Now() - started;
+        trace_.Wait((waited + VirtualClock::kPerMicrosecond / 2) / VirtualClock::kPerMicrosecond);
+    }
     if (realtime_) {
         using namespace std::chrono;
         static_assert(VirtualClock::kPerMicrosecond == 1'000'000);

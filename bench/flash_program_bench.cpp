@@ -1,0 +1,74 @@
+// Whole-chip writes through the program's own erase and program routines
+// on the chip models, as the shell's write loop makes them: every block
+// erased, every byte of an image without FFh programmed, and detection on
+// the default machine. Images alternate, so each pass has to undo the last.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench_machine.h"
+
+namespace romsmith::bench {
+namespace {
+
+constexpr uint32_t kKb = 1024;
+
+void ProgramWholeChip(benchmark::State& state, uint16_t id) {
+    if (id == 0) return state.SkipWithError("no chip of that size in the family");
+    BenchMachine pc(Board::WithoutPci, id);
+    if (!pc.Place()) return state.SkipWithError("chip not detected");
+    const uint32_t size = pc.Engine().Chip.SizeBytes();
+    pc.Put(kFirstImage, ImageWithoutErasedBytes(size, 5));
+    pc.Put(kSecondImage, ImageWithoutErasedBytes(size, 6));
+    pc.Put(kZeroChunk, std::vector<uint8_t>(pc.Engine().Chip.ChunkSize, 0x00));
+    bool ok = true;
+    PhysAddr last = kFirstImage;
+    for (auto _ : state) {
+        ok = WriteWholeChip(pc.Engine(), last, kZeroChunk) && ok;
+        last = last == kFirstImage ? kSecondImage : kFirstImage;
+    }
+    last = last == kFirstImage ? kSecondImage : kFirstImage;
+    if (!ok) return state.SkipWithError("an erase or program call failed");
+    if (!pc.Bus().CompareBlock(ChipOffset(0), last, size)) return state.SkipWithError("the chip differs from the image");
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+
+void BM_ProgramWholeChip_Jedec(benchmark::State& state) {
+    ProgramWholeChip(state, ChipOfSize(kJedecFamily, state.range(0)));
+}
+BENCHMARK(BM_ProgramWholeChip_Jedec)
+    ->Apply([](auto* b) { SizesOf(b, kJedecFamily); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ProgramWholeChip_Intel(benchmark::State& state) {
+    ProgramWholeChip(state, ChipOfSize(kIntelFamily, state.range(0)));
+}
+BENCHMARK(BM_ProgramWholeChip_Intel)
+    ->Apply([](auto* b) { SizesOf(b, kIntelFamily); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ProgramWholeChip_PageWrite(benchmark::State& state) {
+    ProgramWholeChip(state, ChipOfSize(kPageWriteFamily, state.range(0)));
+}
+BENCHMARK(BM_ProgramWholeChip_PageWrite)
+    ->Apply([](auto* b) { SizesOf(b, kPageWriteFamily); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Both entry methods over the window sizes, as the program does when the
+// chip has not been placed.
+void BM_DetectDefaultMachine(benchmark::State& state) {
+    BenchMachine pc(Board::DefaultMachine, machine::kDefaultFlashId);
+    bool found = true;
+    for (auto _ : state) {
+        pc.Bus().SetChipBase(PhysAddr(0));
+        found = DetectChip(pc.Engine()) != nullptr && found;
+    }
+    if (!found || pc.Bus().ChipBase() != PhysAddr(0xFFFC0000)) state.SkipWithError("the chip was not found");
+}
+BENCHMARK(BM_DetectDefaultMachine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace romsmith::bench
