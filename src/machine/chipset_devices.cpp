@@ -219,20 +219,6 @@ bool ChipsetDevices::GateHolds(const GateProfile& gate) const {
     return (GateValue(gate) & gate.mask) == (gate.value & gate.mask);
 }
 
-bool ChipsetDevices::FlashWritesEnabled() const {
-    for (const GateProfile& gate : gates_) {
-        if (gate.kind == GateKind::Pci) {
-            // The usual gate, asked on every write cycle to the chip: the
-            // same test as GateHolds with one look-up of the function.
-            const PciFunction* f = pci_.Find(gate.at);
-            if (!f || ((f->Get(uint8_t(gate.reg), 4) ^ gate.value) & gate.mask) != 0) return false;
-        } else if (!GateHolds(gate)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void ChipsetDevices::SetGateValue(const GateProfile& gate, uint32_t value) {
     switch (gate.kind) {
         case GateKind::Pci:

@@ -100,6 +100,11 @@ std::string EmulatedPc::Load() {
                    " KB of extended memory: " + std::strerror(errno);
         }
         extended_ = static_cast<uint8_t*>(p);
+        // Whole-chip images (up to 16 MB each) are the bulk of what the
+        // program puts here; in large pages the kernel hands them over in
+        // a few faults instead of thousands. Only a hint: without it the
+        // memory works the same.
+        (void)::madvise(p, extended_bytes_, MADV_HUGEPAGE);
     }
 
     memory_.SetTrace(&trace_);

@@ -1,6 +1,7 @@
 #include "machine/state_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,12 +38,24 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// A hint that a large buffer not yet touched may come in large pages: the
+// kernel then maps a 16 MB flash file's buffer in a few faults instead of
+// thousands. Without the hint the buffer works the same.
+void AdviseLargePages(void* start, size_t length) {
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(start) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(start) + length) & ~(page - 1);
+    if (end > first) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     const std::filesystem::path folder = path.parent_path();
-    std::string pattern =
-        (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += path.filename().string();
+    hidden += ".XXXXXX";
+    std::string pattern = (folder / hidden).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return {Describe(path, "cannot create a temporary file", errno)};
     const std::string temporary = pattern;
@@ -83,7 +96,10 @@ FileContents ReadWholeFile(const std::filesystem::path& path) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return {{}, Describe(path, "cannot open", errno)};
         FileContents result;
-        result.bytes.resize(size_t(status.st_size));
+        const size_t size = size_t(status.st_size);
+        result.bytes.reserve(size);
+        AdviseLargePages(result.bytes.data(), size);
+        result.bytes.resize(size);
         size_t done = 0;
         while (done < result.bytes.size()) {
             const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
