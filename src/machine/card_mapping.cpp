@@ -56,7 +56,7 @@ SocketChip MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, const std:
     if (row) {
         std::unique_ptr<FlashModel> model = MakeFlashModel(*id, std::move(contents), FlashFaults{}, pc.Clock());
         chip.span = model->DecodeSpan();
-        auto socket = std::make_unique<FlashSocket>(std::move(model), file);
+        auto socket = std::make_unique<FlashSocket>(std::move(model), file, false);
         chip.persistent = socket.get();
         chip.device = std::move(socket);
     } else {

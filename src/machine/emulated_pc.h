@@ -30,6 +30,7 @@
 #include "machine/cpu_model.h"
 #include "machine/dos_services.h"
 #include "machine/fault_log.h"
+#include "machine/fixed_divisor.h"
 #include "machine/key_source.h"
 #include "machine/keyboard_controller.h"
 #include "machine/persistent_device.h"
@@ -187,6 +188,7 @@ private:
     VirtualClock clock_;
     FaultLog faults_;
     CpuModel cpu_;
+    FixedDivisor per_mhz_;  // the processor clock in MHz, for time-stamp deadlines
     BusTrace trace_;
     AddressSpace memory_;
     PortBus ports_;
