@@ -168,6 +168,28 @@ TEST(PciCardList, RedetectionOffersTheChosenCardAloneAndTheExitPutsItBack) {
     }
 }
 
+TEST(PciCardList, BeyondTwentyCardsTheRestAreLeftOutWithALogLine) {
+    Sandbox box;
+    fs::path profile = box.Root() / "machine" / "many.toml";
+    fs::create_directories(profile.parent_path());
+    // A host bridge, so the PCI bus is found, and 22 cards.
+    std::string text = "name = \"22 ROM cards\"\n[[pci]]\nat = \"00:00.0\"\nid = \"8086:7190\"\nclass = 0x060000\n";
+    for (int device = 8; device < 30; ++device) {
+        char card[160];
+        std::snprintf(card, sizeof card,
+                      "[[pci]]\nat = \"00:%02X.0\"\nid = \"8086:%04X\"\nrom_kb = 32\nrom_contents = \"r%d.bin\"\n",
+                      device, 0x1200 + device, device);
+        text += card;
+    }
+    WriteFile(profile, text);
+    Result run = box.Run(On(profile, {"--keys=@D ENTER", "-LOG", "-PCIROM", "-QUIT"}));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    auto log = LogLines(box.Work() / "ROMSMITH.LOG");
+    EXPECT_TRUE(Has(log, "PCI card list full: the expansion ROM at 00:1C:00 is not listed"));
+    EXPECT_TRUE(Has(log, "PCI card list full: the expansion ROM at 00:1D:00 is not listed"));
+    EXPECT_TRUE(Has(log, "PCI expansion ROM at 00:1B:00 selected")) << "card 20, the character '0' + 20";
+}
+
 TEST(PciCardList, QuittingTheListEndsTheRunAndNoCardIsFatal) {
     Sandbox box;
     Result quit = box.Run(On(CopyMachine(box, "card-twelve"), {"--keys=@0 ENTER", "-PCIROM"}));
