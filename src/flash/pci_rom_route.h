@@ -20,7 +20,7 @@ namespace romsmith {
 //      cleared (it selects the serial EEPROM instead of the boot ROM);
 //   C  address at 4h, data byte at 8h;
 //   D  one doubleword (D4h or 30h): address in the low bits, data in bits
-//      24-31, with the strobe bits 001Ah (read) or 0016h (write) in bits 16-23;
+//      24-31, with the strobe bits 1Ah (read) or 16h (write) in bits 16-23;
 //   E  address word at 8Ch, data to write at 8Fh, command at 90h (01h read,
 //      02h write) whose bit 7 is set when done, read data at 91h;
 //   F  address at 40h, data byte at 44h.

@@ -46,7 +46,7 @@ SocketChip MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, const std:
     chip.size = row ? uint32_t(row->size_kb) * 1024 : plain_size;
     std::vector<uint8_t> contents(chip.size, 0xFF);
     if (!file.empty()) {
-        FileContents loaded = LoadOrCreate(file, chip.size, 0xFF, 0);
+        FileContents loaded = LoadOrCreate(file, chip.size, 0xFF, chip.size);
         if (!loaded.ok()) {
             chip.error = loaded.error;
             return chip;
@@ -60,7 +60,6 @@ SocketChip MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, const std:
         chip.persistent = socket.get();
         chip.device = std::move(socket);
     } else {
-        contents.resize(chip.size, 0xFF);
         chip.span = PowerOfTwoAtLeast(chip.size);
         chip.device = std::make_unique<RomDevice>(std::move(contents));
     }

@@ -50,6 +50,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "machine/bus_device.h"
 #include "machine/emulated_pc.h"
@@ -103,16 +104,12 @@ public:
     // Whether a write through the ROM window reaches the chip.
     bool WindowWritesReachChip() const;
 
-    // After the profile's state was changed with Set: decode again.
-    void Refresh() { Remap(); }
-
 protected:
     void AfterWrite(uint8_t reg, unsigned width) override;
 
 private:
     class Window;
     class Registers;
-    friend class Registers;
 
     void Remap();
     std::optional<uint8_t> FirstBar(bool io) const;

@@ -136,6 +136,60 @@ TEST(PciCardList, TwelveCardsAreChosenWithTheCharactersAfterNine) {
     EXPECT_TRUE(Has(log, "Flash ROM chip not detected")) << "a plain ROM answers no ID commands";
 }
 
+TEST(PciCardList, RedetectionOffersTheChosenCardAloneAndTheExitPutsItBack) {
+    Sandbox box;
+    const fs::path profile = CopyMachine(box, "card-twelve");
+    const fs::path screens = box.Root() / "screens.txt";
+    const fs::path trace = box.Root() / "trace.txt";
+    // The card list, then Redetect Flash ROM (main menu row 3), the list
+    // again, and Quit.
+    Result run = box.Run(On(profile, {"--keys=@; ENTER DOWN DOWN DOWN ENTER 1 ENTER END ENTER",
+                                      "--screen-trace=" + screens.string(), "--trace=" + trace.string(), "-LOG",
+                                      "-PCIROM"}));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    auto log = LogLines(box.Work() / "ROMSMITH.LOG");
+    int selected = 0;
+    for (const std::string& line : log) selected += line == "PCI expansion ROM at 01:05:00 selected";
+    EXPECT_EQ(selected, 2);
+    EXPECT_TRUE(Has(log, "Restarting RomSmith..."));
+    EXPECT_TRUE(Has(log, "Welcome back"));
+
+    const std::string all = ReadFile(screens);
+    const size_t second_list = all.find("Select PCI card from list below:", all.find("Redetect Flash ROM"));
+    ASSERT_NE(second_list, std::string::npos);
+    const std::string list = all.substr(second_list, all.find("0. Quit", second_list) - second_list);
+    EXPECT_NE(list.find("1. Bus 01 device 05 function 00 (VEN=8086, DEV=1233, 64K max)"), std::string::npos) << list;
+    EXPECT_EQ(list.find("2. Bus"), std::string::npos) << list;
+
+    ConfigHistory card = ConfigOf(ReadFile(trace), 1, 5, 0);
+    for (uint32_t reg : {0x04u, 0x30u}) {
+        ASSERT_FALSE(card.writes[reg].empty()) << reg;
+        EXPECT_EQ(card.writes[reg].back(), card.reads[reg].front()) << std::hex << reg;
+    }
+}
+
+TEST(PciCardList, BeyondTwentyCardsTheRestAreLeftOutWithALogLine) {
+    Sandbox box;
+    fs::path profile = box.Root() / "machine" / "many.toml";
+    fs::create_directories(profile.parent_path());
+    // A host bridge, so the PCI bus is found, and 22 cards.
+    std::string text = "name = \"22 ROM cards\"\n[[pci]]\nat = \"00:00.0\"\nid = \"8086:7190\"\nclass = 0x060000\n";
+    for (int device = 8; device < 30; ++device) {
+        char card[160];
+        std::snprintf(card, sizeof card,
+                      "[[pci]]\nat = \"00:%02X.0\"\nid = \"8086:%04X\"\nrom_kb = 32\nrom_contents = \"r%d.bin\"\n",
+                      device, 0x1200 + device, device);
+        text += card;
+    }
+    WriteFile(profile, text);
+    Result run = box.Run(On(profile, {"--keys=@D ENTER", "-LOG", "-PCIROM", "-QUIT"}));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    auto log = LogLines(box.Work() / "ROMSMITH.LOG");
+    EXPECT_TRUE(Has(log, "PCI card list full: the expansion ROM at 00:1C:00 is not listed"));
+    EXPECT_TRUE(Has(log, "PCI card list full: the expansion ROM at 00:1D:00 is not listed"));
+    EXPECT_TRUE(Has(log, "PCI expansion ROM at 00:1B:00 selected")) << "card 20, the character '0' + 20";
+}
+
 TEST(PciCardList, QuittingTheListEndsTheRunAndNoCardIsFatal) {
     Sandbox box;
     Result quit = box.Run(On(CopyMachine(box, "card-twelve"), {"--keys=@0 ENTER", "-PCIROM"}));

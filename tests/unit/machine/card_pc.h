@@ -5,6 +5,7 @@
 // every address is reachable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "machine/card_mapping.h"
 #include "machine/emulated_board.h"
 #include "machine/emulated_pc.h"
+#include "machine/flash/chip_catalogue.h"
 #include "machine/flash_mapping.h"
 #include "machine/profile.h"
 #include "machine_test_support.h"
@@ -60,11 +62,14 @@ public:
         profile.pci.push_back(Bridge(0x00, 0x7190, 0x060000));
         profile.pci.push_back(Bridge(0x07, 0x7110, 0x060100));
         for (size_t i = 0; i < cards.size(); ++i) {
-            if (cards[i].rom_kb != 0) cards[i].rom_contents = Contents("rom" + std::to_string(i) + ".bin", chip_contents);
+            if (cards[i].rom_kb != 0) {
+                const uint32_t size = ChipSize(cards[i].rom_chip, cards[i].rom_kb * 1024);
+                cards[i].rom_contents = Contents("rom" + std::to_string(i) + ".bin", chip_contents, size);
+            }
             profile.pci.push_back(cards[i]);
         }
         if (ct) {
-            ct->contents = Contents("ct.bin", chip_contents);
+            ct->contents = Contents("ct.bin", chip_contents, ChipSize(ct->id, 0x20000));
             profile.ctflash = ct;
         }
         pc = machine::testing::MakePc(profile);
@@ -118,10 +123,16 @@ private:
     static uint32_t Address(uint8_t bus, uint8_t device, uint8_t function, uint8_t reg) {
         return 0x80000000u | uint32_t(bus) << 16 | uint32_t(device) << 11 | uint32_t(function) << 8 | (reg & 0xFCu);
     }
-    std::filesystem::path Contents(const std::string& name, std::span<const uint8_t> bytes) {
+    // The bytes of a chip's contents file: the chip's size, or the ROM's
+    // for a plain ROM.
+    static uint32_t ChipSize(std::optional<uint16_t> id, uint32_t plain_size) {
+        const machine::CatalogueRow* row = id ? machine::FindCatalogueRow(*id) : nullptr;
+        return row ? uint32_t(row->size_kb) * 1024 : plain_size;
+    }
+    std::filesystem::path Contents(const std::string& name, std::span<const uint8_t> bytes, uint32_t size) {
         const std::filesystem::path path = folder / name;
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(std::min<size_t>(size, bytes.size())));
         return path;
     }
 };

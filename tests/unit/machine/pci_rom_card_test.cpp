@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "card_pc.h"
@@ -276,6 +278,20 @@ TEST(CardMapping, RefusesAnExpansionRomOnAChipsetFunction) {
     PciBus bus;
     PluggedCards plugged = PlugCards(*pc, bus);
     EXPECT_NE(plugged.error.find("pci[0].rom_kb"), std::string::npos) << plugged.error;
+}
+
+TEST(CardMapping, RefusesAContentsFileOfTheWrongSizeAndKeepsIt) {
+    testing::ScratchFolder folder;
+    Profile profile;
+    PciFunctionProfile card = CardAt(0, kDev, 0, 0x10EC, 0x8139, 128);  // 128 KB chip
+    card.rom_contents = folder / "rom.bin";
+    std::ofstream(card.rom_contents, std::ios::binary) << std::string(1000, 'x');
+    profile.pci.push_back(card);
+    auto pc = testing::MakePc(profile);
+    PciBus bus;
+    PluggedCards plugged = PlugCards(*pc, bus);
+    EXPECT_NE(plugged.error.find("rom.bin"), std::string::npos) << plugged.error;
+    EXPECT_EQ(std::filesystem::file_size(card.rom_contents), 1000u);
 }
 
 TEST(CardMapping, RefusesAChipTooLargeForTheCtFlasher) {
