@@ -19,7 +19,6 @@ HERE=$ROOT/tests/qemu
 WORK=${ROMSMITH_QEMU_WORK:-$ROOT/build/qemu}
 BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-240}
 TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-600}
-PACKAGES="qemu-system-x86 busybox-static cpio seabios"
 # The chip the flash answers as: Intel 28F002-T, 256 KB, Intel commands.
 MAKER_CODE=0x89
 DEVICE_CODE=0x7c
@@ -35,20 +34,8 @@ die() { echo "QEMU test: $*" >&2; exit 1; }
 elapsed() { echo $(( $(date +%s) - START )); }
 
 if [ "${1:-}" = --install ]; then
-    missing=()
-    for p in $PACKAGES; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        [ "$(id -u)" -eq 0 ] || skip "needs ${missing[*]} (run as root to install them)"
-        echo "QEMU test: installing ${missing[*]}"
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-            > "$WORK.apt.log" 2>&1 ||
-            { DEBIAN_FRONTEND=noninteractive apt-get update -qq > /dev/null 2>&1 &&
-              DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-                  > "$WORK.apt.log" 2>&1; } ||
-            skip "could not install ${missing[*]} (see $WORK.apt.log)"
-    fi
+    . "$ROOT/cmake/setup.sh"
+    romsmith_install_qemu || exit 0
 fi
 
 for tool in qemu-system-x86_64 cpio dpkg-deb apt-get cmake ninja; do
