@@ -18,6 +18,7 @@
 #include "host/native/native_open.h"
 #include "host/screen_dump.h"
 #include "host/terminal_renderer.h"
+#include "machine/card_mapping.h"
 #include "machine/default_machine.h"
 #include "machine/emulated_board.h"
 #include "machine/flash_mapping.h"
@@ -182,6 +183,9 @@ int main(int argc, char** argv) {
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
         }
     }
+    // The expansion-ROM cards on the board's PCI bus, and the c't Flasher.
+    machine::PluggedCards cards = machine::PlugCards(*run.pc, run.board->Chipset().Pci());
+    if (!cards.ok()) HostError(cards.error);
 
     if (run.options.screen_trace) {
         host::HostStatus opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate);
