@@ -5,11 +5,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host_options.h"
@@ -83,9 +86,33 @@ struct HostRun {
     Machine* machine = nullptr;
     host::TerminalRenderer renderer{screen};
     bool terminal = false;
+    std::chrono::steady_clock::time_point last_refresh;
     std::unique_ptr<machine::KeySource> keys;
     host::ScreenTrace screen_trace;
     host::HostOptions options;
+
+    // A wait of a second or more is the program letting the user read a
+    // message: the terminal shows it for as long (up to two seconds of the
+    // user's time, unless --realtime paces every wait anyway).
+    // With --realtime the progress box moves at the chip's pace: the terminal
+    // follows it a few times a second.
+    void AfterWait(machine::VirtualClock::Picoseconds waited) {
+        using machine::VirtualClock;
+        if (!terminal) return;
+        if (options.realtime) {
+            auto now = std::chrono::steady_clock::now();
+            if (now - last_refresh > std::chrono::milliseconds(50)) {
+                renderer.Refresh();
+                last_refresh = now;
+            }
+        }
+        if (waited < VirtualClock::kPerMillisecond * 1000) return;
+        renderer.Refresh();
+        if (!options.realtime) {
+            uint64_t ms = std::min<uint64_t>(waited / VirtualClock::kPerMillisecond, 2000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
+    }
 
     void BeforeKeyWait() {
         if (terminal) renderer.Refresh();
@@ -221,7 +248,10 @@ int main(int argc, char** argv) {
     } else {
         run.keys = std::make_unique<host::StdinKeySource>(STDIN_FILENO, before_wait);
     }
-    if (run.pc) run.pc->SetKeySource(run.keys.get());
+    if (run.pc) {
+        run.pc->SetKeySource(run.keys.get());
+        run.pc->SetWaitListener([](machine::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
+    }
     if (run.native) run.native->SetKeySource(run.keys.get());
 
     g_interrupted_machine = run.pc.get();

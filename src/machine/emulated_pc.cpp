@@ -311,6 +311,7 @@ void EmulatedPc::WaitMilliseconds(uint16_t milliseconds) {
 void EmulatedPc::AfterWait(Picoseconds started) {
     const Picoseconds waited = clock_.Now() - started;
     trace_.Wait((waited + VirtualClock::kPerMicrosecond / 2) / VirtualClock::kPerMicrosecond);
+    if (wait_listener_) wait_listener_(waited);
     if (realtime_) {
         using namespace std::chrono;
         static_assert(VirtualClock::kPerMicrosecond == 1'000'000);

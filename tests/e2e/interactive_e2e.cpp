@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "run_program.h"
 
@@ -138,8 +139,8 @@ struct MenuRun {
     std::string err;
     std::vector<Screen> screens;
     std::vector<std::string> log;
-    // Two-second pauses of the program: each row-20 status message and each
-    // two-second message of a refused file holds one.
+    // Two-second pauses of the program, counted when asked for: each row-20
+    // status message and each two-second message of a refused file holds one.
     size_t status_pauses = 0;
 
     const Screen& At(const Keys& keys, const std::string& place) const {
@@ -182,15 +183,23 @@ class Bench {
 public:
     explicit Bench(const std::string& chip_id = "BFB6", const std::string& flash_lines = "")
         : profile_(MachineWithChip(box_, chip_id, flash_lines)), flash_(FlashFileOf(profile_, chip_id)) {
-        // The first run creates the chip's and the CMOS RAM's files.
-        Result created = box_.Run(On(profile_, {"-QUIT"}));
-        EXPECT_EQ(created.exit_code, 0) << created.err;
+        CreateState();
+    }
+    // One of the sample machines; its mainboard chip is the flash file.
+    struct Sample {
+        std::string name;
+    };
+    explicit Bench(const Sample& sample)
+        : profile_(CopyMachine(box_, sample.name)),
+          flash_(profile_.parent_path() / (sample.name + ".flash.bin")),
+          cmos_(profile_.parent_path() / (sample.name + ".cmos.bin")) {
+        CreateState();
     }
 
     const Sandbox& Box() const { return box_; }
     fs::path Work() const { return box_.Work(); }
     fs::path FlashFile() const { return flash_; }
-    fs::path CmosFile() const { return profile_.parent_path() / "cmos.bin"; }
+    fs::path CmosFile() const { return cmos_.empty() ? profile_.parent_path() / "cmos.bin" : cmos_; }
     std::string Chip() const { return ReadFile(flash_); }
     void SetChip(const std::string& contents) const { WriteFile(flash_, contents); }
     std::string Cmos() const { return ReadFile(CmosFile()); }
@@ -200,6 +209,7 @@ public:
         std::vector<std::string> words;  // more command-line words
         bool unprivileged = false;
         fs::path log_folder;  // where the log ends up; empty: the working folder
+        bool count_pauses = false;  // through the bus trace, which is large
     };
 
     MenuRun Run(const Keys& keys, const Options& options) const {
@@ -207,8 +217,8 @@ public:
         fs::path log = options.log_folder.empty() ? Work() / "ROMSMITH.LOG" : options.log_folder / "ROMSMITH.LOG";
         fs::remove(Work() / "ROMSMITH.LOG");
         fs::remove(log);
-        std::vector<std::string> words = {"-LOG", "--keys=" + keys.Script(), "--screen-trace=" + trace.string(),
-                                          "--trace=" + bus.string()};
+        std::vector<std::string> words = {"-LOG", "--keys=" + keys.Script(), "--screen-trace=" + trace.string()};
+        if (options.count_pauses) words.push_back("--trace=" + bus.string());
         words.insert(words.end(), options.words.begin(), options.words.end());
         MenuRun run;
         if (options.unprivileged) {
@@ -226,18 +236,27 @@ public:
         }
         run.screens = ReadTrace(trace);
         run.log = LogLines(log);
-        std::stringstream bus_lines(ReadFile(bus));
-        for (std::string line; std::getline(bus_lines, line);)
-            if (line == "WAIT 2000000") ++run.status_pauses;
-        fs::remove(bus);
+        if (options.count_pauses) {
+            std::stringstream bus_lines(ReadFile(bus));
+            for (std::string line; std::getline(bus_lines, line);)
+                if (line == "WAIT 2000000") ++run.status_pauses;
+            fs::remove(bus);
+        }
         return run;
     }
     MenuRun Run(const Keys& keys) const { return Run(keys, Options{}); }
 
 private:
+    void CreateState() {
+        // The first run creates the chip's and the CMOS RAM's files.
+        Result created = box_.Run(On(profile_, {"-QUIT"}));
+        EXPECT_EQ(created.exit_code, 0) << created.err;
+    }
+
     Sandbox box_;
     fs::path profile_;
     fs::path flash_;
+    fs::path cmos_;
 };
 
 // The selector's line on a row: columns 1 to 17, without trailing blanks.
@@ -416,7 +435,7 @@ TEST_P(FlashBootBlockFile, WritesTheTop8KOnlyFromAnExactly8KFile) {
     keys.Type("boot.boo").Press("ENTER").Mark("question");
     if (*c.answer) keys.Press(c.answer).Mark("after");
     keys.Press("ESC ESC");
-    MenuRun run = bench.Run(keys);
+    MenuRun run = bench.Run(keys, {.count_pauses = true});
 
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.At(keys, "prompt").Row(20), At(18, "Bootblock file name:"));
@@ -450,6 +469,63 @@ INSTANTIATE_TEST_SUITE_P(Files, FlashBootBlockFile,
                                            BootBlockCase{"Declined", 8192, "N", false},
                                            BootBlockCase{"WrongSize", 8000, "", false},
                                            BootBlockCase{"WholeImage", kChipSize, "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The Advanced submenu's writes cover part of the chip: every organisation
+// keeps the bytes outside the range, also where a block, page or sector is
+// only partly covered.
+struct PartialCase {
+    const char* name;
+    const char* chip_id;
+    size_t size_kb;
+};
+
+void PrintTo(const PartialCase& c, std::ostream* out) { *out << c.name; }
+
+class PartialRange : public ::testing::TestWithParam<PartialCase> {};
+
+TEST_P(PartialRange, KeepsTheBootBlockOrTheRestOfTheChip) {
+    const PartialCase& c = GetParam();
+    const size_t size = c.size_kb * 1024, rest = size - kBootBlock;
+    Bench bench(c.chip_id);
+    const std::string old_image = RandomImage(size, 23), image = RandomImage(size, 24);
+    const std::string block = RandomImage(kBootBlock, 25);
+    bench.SetChip(old_image);
+    WriteFile(bench.Work() / "new.bin", image);
+    WriteFile(bench.Work() / "boot.boo", block);
+
+    Keys without;
+    without.Choose(main_item::kAdvanced).Choose(advanced_item::kFlashWithout).Type("new.bin").Press("ENTER Y N");
+    without.Press("ESC ESC");
+    MenuRun first = bench.Run(without);
+    EXPECT_EQ(first.exit_code, 0);
+    EXPECT_EQ(Count(first.log, "Flashing " + std::to_string(rest) + "b long BIOS image to 0"), 1u)
+        << LogText(first.log);
+    EXPECT_EQ(Count(first.log, "Flashing completed successfully"), 1u) << LogText(first.log);
+    std::string chip = bench.Chip();
+    EXPECT_TRUE(chip.substr(0, rest) == image.substr(0, rest));
+    EXPECT_TRUE(chip.substr(rest) == old_image.substr(rest)) << "the boot block keeps its contents";
+
+    Keys boot;
+    boot.Choose(main_item::kAdvanced).Choose(advanced_item::kFlashBootBlock).Type("boot.boo").Press("ENTER Y");
+    boot.Press("ESC ESC");
+    MenuRun second = bench.Run(boot);
+    EXPECT_EQ(second.exit_code, 0);
+    EXPECT_EQ(Count(second.log, "Flashing 8192b long BIOS image to " + std::to_string(rest)), 1u)
+        << LogText(second.log);
+    EXPECT_EQ(Count(second.log, "Flashing completed successfully"), 1u) << LogText(second.log);
+    chip = bench.Chip();
+    EXPECT_TRUE(chip.substr(0, rest) == image.substr(0, rest)) << "the rest of the chip keeps its contents";
+    EXPECT_TRUE(chip.substr(rest) == block);
+}
+
+INSTANTIATE_TEST_SUITE_P(Organisations, PartialRange,
+                         ::testing::Values(PartialCase{"Sectors4K", "BFB6", 256},
+                                           PartialCase{"Sectors16KMerged", "0120", 128},
+                                           PartialCase{"Pages", "BF01", 128},
+                                           PartialCase{"SectorWrite", "BF04", 512},
+                                           PartialCase{"IntelBlocks", "8994", 128},
+                                           PartialCase{"HubLocks", "89AD", 512}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -662,6 +738,43 @@ TEST(CmosMenu, ClearKeepsTheClockAndRestoreFromFileBringsTheSettingsBack) {
     EXPECT_EQ(Count(restored.log, "CMOS settings restored from saved.cmo"), 1u) << LogText(restored.log);
 }
 
+TEST(CmosMenu, AReadOnlyRegisterIsReportedAndTheOthersAreWritten) {
+    Bench bench(Bench::Sample{"readonly-cmos"});
+    const std::string settings = CmosPattern(bench.Cmos());
+    bench.SetCmos(settings);
+    std::string file = settings.substr(14);
+    for (auto& byte : file) byte = char(~byte);
+    WriteFile(bench.Work() / "other.cmo", file);
+
+    Keys clear;
+    clear.Choose(main_item::kCmos).Choose(cmos_item::kClear).Press("Y").Mark("cleared");
+    clear.Choose(cmos_item::kRestoreBackup).Mark("restore").Press("Y ESC ESC");
+    MenuRun cleared = bench.Run(clear, {.count_pauses = true});
+    EXPECT_EQ(cleared.exit_code, 0);
+    EXPECT_EQ(cleared.status_pauses, 1u) << "the clear's error message";
+    EXPECT_TRUE(ProgressRowsClear(cleared.At(clear, "cleared")));
+    EXPECT_EQ(cleared.At(clear, "restore").Row(22), kRestoreBackupQuestion) << "a failed clear still enables it";
+    EXPECT_TRUE(LoggedInOrder(cleared.log, {"Error clearing CMOS settings - may be write protected",
+                                            "CMOS settings restored from backup in memory"}))
+        << LogText(cleared.log);
+    EXPECT_EQ(bench.Cmos(), settings);
+
+    Keys restore;
+    restore.Choose(main_item::kCmos).Choose(cmos_item::kRestore).Type("other.cmo").Press("ENTER").Mark("after");
+    restore.Press("ESC ESC");
+    MenuRun restored = bench.Run(restore, {.count_pauses = true});
+    EXPECT_EQ(restored.exit_code, 0);
+    EXPECT_EQ(restored.status_pauses, 1u) << "the write error message";
+    EXPECT_TRUE(ProgressRowsClear(restored.At(restore, "after")));
+    EXPECT_EQ(Count(restored.log, "Error restoring CMOS settings - may be write protected"), 1u)
+        << LogText(restored.log);
+    std::string cmos = bench.Cmos();
+    for (size_t r = 14; r < 128; ++r) {
+        char expected = r == 0x40 ? settings[r] : file[r - 14];
+        EXPECT_EQ(cmos[r], expected) << "register " << r;
+    }
+}
+
 struct EnableCase {
     const char* name;
     const char* steps;  // key script in the CMOS submenu before the probe
@@ -768,7 +881,7 @@ TEST(FileSelector, WalksIntoADirectoryAndBackPagesAndChoosesAFile) {
 
 struct ItemCase {
     const char* name;
-    const char* chip_id;
+    const char* chip_id;  // on the test board; empty: the card of the card-plain machine
     int item;
     bool enabled;
 };
@@ -791,14 +904,25 @@ class MainMenuItem : public ::testing::TestWithParam<ItemCase> {};
 
 TEST_P(MainMenuItem, IsEnabledByWhatTheChipAllows) {
     const ItemCase& c = GetParam();
-    Bench bench(c.chip_id);
+    const bool card = *c.chip_id == '\0';
+    std::optional<Bench> bench;
+    if (card) {
+        bench.emplace(Bench::Sample{"card-plain"});
+    } else {
+        bench.emplace(c.chip_id);
+    }
     Keys keys;
+    // The card is chosen from the list first.
+    if (card) keys.Press("1 ENTER");
     keys.Choose(c.item).Mark("probe");
     // The script ends at the probe: the program ends as on Ctrl-Break.
-    MenuRun run = bench.Run(keys);
+    MenuRun run = bench->Run(keys, {.words = card ? std::vector<std::string>{"-PCIROM"} : std::vector<std::string>{}});
 
     EXPECT_EQ(run.exit_code, 255);
     const Screen& probe = run.At(keys, "probe");
+    if (card) {
+        EXPECT_EQ(probe.Row(7), At(13, "Selected PCI card: PCI or AGP card at 00:0B:00")) << probe.Text();
+    }
     auto [row, text] = OpenedBy(c.item);
     if (c.enabled) {
         EXPECT_EQ(probe.Row(row), text) << probe.Text();
@@ -823,7 +947,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"WholeChipFlashIncluding", "DA8C", main_item::kFlashIncluding, true},
                       ItemCase{"WholeChipCmos", "DA8C", main_item::kCmos, true},
                       ItemCase{"WholeChipAdvanced", "DA8C", main_item::kAdvanced, false},
-                      ItemCase{"SectoredAdvanced", "BFB6", main_item::kAdvanced, true}),
+                      ItemCase{"SectoredAdvanced", "BFB6", main_item::kAdvanced, true},
+                      ItemCase{"CardFlashIncluding", "", main_item::kFlashIncluding, true},
+                      ItemCase{"CardSavesBackup", "", main_item::kSaveBackup, true},
+                      ItemCase{"CardCmos", "", main_item::kCmos, false},
+                      ItemCase{"CardAdvanced", "", main_item::kAdvanced, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UnknownChip, SavesA128KBackupAndRedetectsWithoutWriting) {
@@ -926,7 +1054,7 @@ TEST_P(BadFile, IsRefusedWithAMessageAndChangesNothing) {
     Open(keys, c.operation).Type(c.file).Press("ENTER").Mark("after");
     // Y and N are for questions that must not come; the menus ignore them.
     keys.Press("Y N Y ESC ESC");
-    MenuRun run = bench.Run(keys, {.unprivileged = true});
+    MenuRun run = bench.Run(keys, {.unprivileged = true, .count_pauses = true});
 
     EXPECT_EQ(run.exit_code, 0) << "no question was asked";
     const Screen& after = run.At(keys, "after");
@@ -1057,7 +1185,7 @@ TEST_P(FullDisk, KeepsTheEarlierFileAndLeavesNoTemporaryFile) {
     for (int item : c.path) keys.Choose(item);
     // The first character typed replaces the default name.
     keys.Type(std::string("disk/") + c.file).Press("ENTER").Mark("after").Press("ESC ESC");
-    MenuRun run = bench.Run(keys);
+    MenuRun run = bench.Run(keys, {.count_pauses = true});
 
     EXPECT_EQ(run.exit_code, 0);
     const Screen& after = run.At(keys, "after");
@@ -1076,7 +1204,7 @@ TEST(FullDiskOption, CmosSaveShowsTheFailureOnceAndKeepsTheEarlierFile) {
     Bench bench;
     FullDiskFolder disk(bench.Work() / "disk", "good.cmo");
     ASSERT_TRUE(disk.Mounted());
-    MenuRun run = bench.Run(Keys(), {.words = {"-CMOSS", "disk/good.cmo"}});
+    MenuRun run = bench.Run(Keys(), {.words = {"-CMOSS", "disk/good.cmo"}, .count_pauses = true});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.status_pauses, 2u) << "\"Error #101: Disk full.\" and \"Unable to write file!\", nothing more";
     EXPECT_EQ(ReadFile(bench.Work() / "disk" / "good.cmo"), FullDiskFolder::kEarlier);
