@@ -209,10 +209,10 @@ int main(int argc, char** argv) {
             uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
         }
+        // The expansion-ROM cards on the board's PCI bus, and the c't Flasher.
+        machine::PluggedCards cards = machine::PlugCards(*run.pc, run.board->Chipset().Pci());
+        if (!cards.ok()) HostError(cards.error);
     }
-    // The expansion-ROM cards on the board's PCI bus, and the c't Flasher.
-    machine::PluggedCards cards = machine::PlugCards(*run.pc, run.board->Chipset().Pci());
-    if (!cards.ok()) HostError(cards.error);
 
     if (run.options.screen_trace) {
         host::HostStatus opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate);

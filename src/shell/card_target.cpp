@@ -201,7 +201,14 @@ void CardTarget::MapChosenCard() {
     mapping_.SavedPciCommand = pci_.PciRead32(bus, device, function, kCommandRegister);
     pci_.PciWrite32(bus, device, function, kCommandRegister, mapping_.SavedPciCommand | kMemorySpaceEnable);
     mapping_.SavedPciRomBar = pci_.PciRead32(bus, device, function, kRomRegister);
-    pci_.PciWrite32(bus, device, function, kRomRegister, kRomMapping);
+    // 80000000h on a DOS PC; a machine where that can be RAM or another
+    // device's range chooses a free place, or refuses the card.
+    const std::optional<PhysAddr> place = shell_.hardware.machine().PlaceExpansionRom(bus, card.Location, card.RomSize);
+    if (!place) {
+        pci_.PciWrite32(bus, device, function, kCommandRegister, mapping_.SavedPciCommand);
+        shell_.output.ShowFatal("No free address range for the PCI card's ROM.");
+    }
+    pci_.PciWrite32(bus, device, function, kRomRegister, place->value | kRomEnable);
     mapping_.PciCardMapped = true;
     engine_.Bus.SetChipBase(PhysAddr(pci_.PciRead32(bus, device, function, kRomRegister) & ~kRomEnable));
     pci_cards_.SelectPciCard(SelectedLocation(), true);

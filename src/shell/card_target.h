@@ -46,8 +46,6 @@ uint32_t ProbeRomSize(HardwareAccess& hardware, PciConfig& pci, uint8_t bus, uin
 
 class CardTarget {
 public:
-    static constexpr uint32_t kRomMapping = 0x80000001;  // 80000000h, decode enabled
-
     CardTarget(ShellContext& shell, FlashEngine& engine);
     CardTarget(const CardTarget&) = delete;
     CardTarget& operator=(const CardTarget&) = delete;

@@ -19,7 +19,6 @@ HERE=$ROOT/tests/qemu
 WORK=${ROMSMITH_QEMU_WORK:-$ROOT/build/qemu}
 BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-240}
 TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-600}
-PACKAGES="qemu-system-x86 busybox-static cpio seabios"
 # The chip the flash answers as: Intel 28F002-T, 256 KB, Intel commands.
 MAKER_CODE=0x89
 DEVICE_CODE=0x7c
@@ -35,20 +34,8 @@ die() { echo "QEMU test: $*" >&2; exit 1; }
 elapsed() { echo $(( $(date +%s) - START )); }
 
 if [ "${1:-}" = --install ]; then
-    missing=()
-    for p in $PACKAGES; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        [ "$(id -u)" -eq 0 ] || skip "needs ${missing[*]} (run as root to install them)"
-        echo "QEMU test: installing ${missing[*]}"
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-            > "$WORK.apt.log" 2>&1 ||
-            { DEBIAN_FRONTEND=noninteractive apt-get update -qq > /dev/null 2>&1 &&
-              DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-                  > "$WORK.apt.log" 2>&1; } ||
-            skip "could not install ${missing[*]} (see $WORK.apt.log)"
-    fi
+    . "$ROOT/cmake/setup.sh"
+    romsmith_install_qemu || exit 0
 fi
 
 for tool in qemu-system-x86_64 cpio dpkg-deb apt-get cmake ninja; do
@@ -101,6 +88,8 @@ IMAGES=$WORK/images
 mkdir -p "$IMAGES"
 tr '\000-\375\376\377' '\001-\376\000\001' < "$SEABIOS" > "$IMAGES/new.bin"
 if LC_ALL=C grep -q $'\xff' "$IMAGES/new.bin"; then die "the new image has an FFh byte"; fi
+# The network card's expansion ROM: 64 KB, a ROM header and a pattern.
+{ printf '\x55\xaa\x80'; head -c 65533 "$SEABIOS"; } > "$IMAGES/card.rom"
 
 # --- the initramfs ------------------------------------------------------------------
 ROOTFS=$WORK/rootfs
@@ -109,6 +98,7 @@ cp "$BUSYBOX" "$ROOTFS/bin/busybox"
 cp "$HERE/guest/init" "$ROOTFS/init"
 cp "$HERE/guest/keys" "$ROOTFS/keys"
 cp "$HERE/guest/menu-keys" "$ROOTFS/menu-keys"
+cp "$HERE/guest/card-keys" "$ROOTFS/card-keys"
 strip -o "$ROOTFS/romsmith" "$BINARY" 2>/dev/null || cp "$BINARY" "$ROOTFS/romsmith"
 cp "$IMAGES/new.bin" "$ROOTFS/new.bin"
 chmod 755 "$ROOTFS/init" "$ROOTFS/romsmith"
@@ -137,6 +127,7 @@ boot() { # boot MACHINE
         -drive if=pflash,format=raw,file="$flash" \
         -global driver=cfi.pflash01,property=id1,value=$MAKER_CODE \
         -global driver=cfi.pflash01,property=id3,value=$DEVICE_CODE \
+        -device e1000,addr=03.0,romfile="$IMAGES/card.rom" \
         -kernel "$KERNEL" -initrd "$WORK/initramfs.cpio" \
         -append "console=ttyS0 panic=-1 quiet $GUEST_CLOCK romsmith_qemu_guest=1" \
         < /dev/null > "$log" 2>&1
@@ -162,6 +153,10 @@ checks() { # checks MACHINE
     check "$machine: the save log ends with its end line" \
         test "$(line "$log" "GUEST save last-log-line:")" = "GUEST save last-log-line: $end_line"
     check "$machine: -CMOSS saved 114 bytes" has "$log" "GUEST cmos size=114"
+    check "$machine: -PCIROM -SAVE -QUIT ended with exit code 0" has "$log" "GUEST card rc=0"
+    check "$machine: the card was chosen with the keys and its ROM mapped" has "$log" "PCI expansion ROM at 00:03:00 selected"
+    check "$machine: the saved card ROM equals the card's ROM file" \
+        test "$(line "$log" "GUEST card size=")" = "GUEST card size=65536 sha256=$(sha256sum "$IMAGES/card.rom" | cut -d' ' -f1)"
     check "$machine: the menus ran on the keys and quit (exit code 0)" \
         test "$(line "$log" "GUEST menu rc=")" = "GUEST menu rc=0"
     check "$machine: the menus ran in interactive mode" has "$log" "RomSmith running in interactive mode"

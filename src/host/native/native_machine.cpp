@@ -4,12 +4,15 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cpuid.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/native/busy_wait.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 namespace romsmith::host {
 namespace {

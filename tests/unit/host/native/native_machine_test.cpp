@@ -247,3 +247,35 @@ TEST(NativeMachine, expansion_rom_is_placed_where_the_memory_map_is_free) {
 
 }  // namespace
 }  // namespace romsmith::host
+
+namespace romsmith::host {
+namespace {
+
+TEST(NativeMachineDeathTest, restart_runs_the_hosts_last_step_then_reboots) {
+    auto rebooting = [](NativeSetup& s) {
+        s.reboot = [] {
+            std::fputs("reboot\n", stderr);
+            std::_Exit(0);  // a working reboot does not come back
+        };
+    };
+    EXPECT_EXIT(
+        {
+            FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, rebooting);
+            fake.created.machine->SetBeforeRestart([] { std::fputs("host finished\n", stderr); });
+            fake.created.machine->Restart();
+        },
+        ::testing::ExitedWithCode(0), "host finished\nreboot\n");
+
+    // A reboot the kernel refuses ends the process with an error, never by
+    // going on with the program.
+    auto refused = [](NativeSetup& s) { s.reboot = [] {}; };
+    EXPECT_EXIT(
+        {
+            FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, refused);
+            fake.created.machine->Restart();
+        },
+        ::testing::ExitedWithCode(1), "could not be restarted");
+}
+
+}  // namespace
+}  // namespace romsmith::host
