@@ -1,103 +1,74 @@
-// The flash engine on the emulated PC: single bus cycles through the flat
-// route (every algorithm is built from them), and a whole 2 MB JEDEC chip
-// erased block by block and programmed chunk by chunk through the program's
-// own routines, as a full flash of the largest common mainboard chip does.
+// Whole-chip writes through the program's own erase and program routines
+// on the chip models, as the shell's write loop makes them: every block
+// erased, every byte of an image without FFh programmed, and detection on
+// the default machine. Images alternate, so each pass has to undo the last.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <memory>
-#include <optional>
 #include <vector>
 
-#include "flash/chip_routines.h"
-#include "flash/detection.h"
-#include "flash/flash_engine.h"
-#include "flash/makers/makers.h"
-#include "machine/emulated_pc.h"
-#include "machine/flash_mapping.h"
-#include "platform/hardware_access.h"
+#include "bench_machine.h"
 
-namespace romsmith {
+namespace romsmith::bench {
 namespace {
 
-constexpr uint16_t kAm29F016 = 0x01AD;  // 2 MB, 32 x 64 KB, JEDEC sector erase and byte program
-constexpr uint32_t kChipSize = 0x200000;
-constexpr PhysAddr kImage{0x00400000};
+constexpr uint32_t kKb = 1024;
 
-struct Bench {
-    explicit Bench(uint16_t id) {
-        machine::Profile profile;
-        profile.dos.a20 = machine::A20State::On;
-        profile.flash.id = id;
-        pc = std::move(machine::EmulatedPc::Create(profile).machine);
-        machine::MapFlashChip(*pc);
-        pc->LoadFlatDataSegment(true);
-        hardware.emplace(*pc);
-        hardware->CalibrateDelay();
-        RegisterAllMakers(registry);
-        engine.emplace(*hardware, registry);
-        ForceChip(*engine, uint8_t(id >> 8), uint8_t(id));
-    }
-    std::unique_ptr<machine::EmulatedPc> pc;
-    std::optional<HardwareAccess> hardware;
-    MakerRegistry registry;
-    std::optional<FlashEngine> engine;
-};
-
-void BM_FlatRouteReadByte(benchmark::State& state) {
-    Bench bench(kAm29F016);
-    FlashBus& bus = bench.engine->Bus;
-    uint32_t offset = 0;
+void ProgramWholeChip(benchmark::State& state, uint16_t id) {
+    if (id == 0) return state.SkipWithError("no chip of that size in the family");
+    BenchMachine pc(Board::WithoutPci, id);
+    if (!pc.Place()) return state.SkipWithError("chip not detected");
+    const uint32_t size = pc.Engine().Chip.SizeBytes();
+    pc.Put(kFirstImage, ImageWithoutErasedBytes(size, 5));
+    pc.Put(kSecondImage, ImageWithoutErasedBytes(size, 6));
+    pc.Put(kZeroChunk, std::vector<uint8_t>(pc.Engine().Chip.ChunkSize, 0x00));
+    bool ok = true;
+    PhysAddr last = kFirstImage;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(bus.ReadByte(ChipOffset(offset)));
-        offset = (offset + 1) & (kChipSize - 1);
+        ok = WriteWholeChip(pc.Engine(), last, kZeroChunk) && ok;
+        last = last == kFirstImage ? kSecondImage : kFirstImage;
     }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+    last = last == kFirstImage ? kSecondImage : kFirstImage;
+    if (!ok) return state.SkipWithError("an erase or program call failed");
+    if (!pc.Bus().CompareBlock(ChipOffset(0), last, size)) return state.SkipWithError("the chip differs from the image");
+    state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
-BENCHMARK(BM_FlatRouteReadByte);
 
-void BM_FlatRouteWriteByte(benchmark::State& state) {
-    Bench bench(kAm29F016);
-    FlashBus& bus = bench.engine->Bus;
-    uint32_t offset = 0;
-    for (auto _ : state) {
-        // The reset command: a write cycle that leaves the chip reading its array.
-        bus.WriteByte(ChipOffset(offset), 0xF0);
-        offset = (offset + 1) & (kChipSize - 1);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()));
+void BM_ProgramWholeChip_Jedec(benchmark::State& state) {
+    ProgramWholeChip(state, ChipOfSize(kJedecFamily, state.range(0)));
 }
-BENCHMARK(BM_FlatRouteWriteByte);
+BENCHMARK(BM_ProgramWholeChip_Jedec)
+    ->Apply([](auto* b) { SizesOf(b, kJedecFamily); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-void BM_EngineWritesWhole2MbJedecChip(benchmark::State& state) {
-    std::vector<uint8_t> image(kChipSize);
-    uint32_t x = 1;
-    for (uint8_t& b : image) {
-        x = x * 1664525u + 1013904223u;
-        b = uint8_t(x >> 24);
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        Bench bench(kAm29F016);
-        bench.pc->WriteBlock(kImage, image);
-        FlashEngine& engine = *bench.engine;
-        const uint32_t block = 0x10000;
-        state.ResumeTiming();
-        for (uint32_t start = 0; start < kChipSize; start += block) {
-            RunEraseBlock(engine, ChipOffset(start));
-            for (uint32_t p = 0; p < block; p += engine.Chip.ChunkSize) {
-                RunProgramChunk(engine, ChipOffset(start + p), kImage + (start + p));
-            }
-        }
-        state.PauseTiming();
-        if (!engine.Bus.CompareBlock(ChipOffset(0), kImage, kChipSize)) {
-            state.SkipWithError("the chip does not hold the image");
-        }
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kChipSize);
+void BM_ProgramWholeChip_Intel(benchmark::State& state) {
+    ProgramWholeChip(state, ChipOfSize(kIntelFamily, state.range(0)));
 }
-BENCHMARK(BM_EngineWritesWhole2MbJedecChip)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramWholeChip_Intel)
+    ->Apply([](auto* b) { SizesOf(b, kIntelFamily); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_ProgramWholeChip_PageWrite(benchmark::State& state) {
+    ProgramWholeChip(state, ChipOfSize(kPageWriteFamily, state.range(0)));
+}
+BENCHMARK(BM_ProgramWholeChip_PageWrite)
+    ->Apply([](auto* b) { SizesOf(b, kPageWriteFamily); })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Both entry methods over the window sizes, as the program does when the
+// chip has not been placed.
+void BM_DetectDefaultMachine(benchmark::State& state) {
+    BenchMachine pc(Board::DefaultMachine, machine::kDefaultFlashId);
+    bool found = true;
+    for (auto _ : state) {
+        pc.Bus().SetChipBase(PhysAddr(0));
+        found = DetectChip(pc.Engine()) != nullptr && found;
+    }
+    if (!found || pc.Bus().ChipBase() != PhysAddr(0xFFFC0000)) state.SkipWithError("the chip was not found");
+}
+BENCHMARK(BM_DetectDefaultMachine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace romsmith
+}  // namespace romsmith::bench

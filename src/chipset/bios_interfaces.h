@@ -56,6 +56,9 @@ private:
     std::optional<uint16_t> Search(std::string_view signature);
     uint16_t SegmentWord(uint16_t offset);
     void FarCall(uint16_t segment, uint16_t offset);
+    // False, with a log line saying why, on a machine that cannot run BIOS
+    // code (Linux on real hardware): its interfaces count as absent there.
+    bool FirmwareCallable(std::string_view maker);
     bool AmiCall(uint8_t function);
     bool AmiCallWithBuffer(uint8_t function, uint32_t buffer_offset);
     bool AllocateAmiStateBuffers();

@@ -39,7 +39,7 @@ void AddressSpace::UnmapDevice(MemoryDevice& device) {
 }
 
 void AddressSpace::Rebuild() {
-    std::vector<uint64_t> bounds;
+    std::vector<uint64_t> bounds{0, kSpaceEnd};
     for (const Mapping& m : mappings_) {
         bounds.push_back(m.begin);
         bounds.push_back(m.end);
@@ -47,26 +47,61 @@ void AddressSpace::Rebuild() {
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
 
+    constexpr size_t kNoMapping = SIZE_MAX;
+    std::vector<size_t> owner;  // the mapping of each segment
     segments_.clear();
     for (size_t i = 0; i + 1 < bounds.size(); ++i) {
         const uint64_t begin = bounds[i], end = bounds[i + 1];
+        size_t top = kNoMapping;
         for (size_t k = mappings_.size(); k-- > 0;) {
-            const Mapping& m = mappings_[k];
-            if (m.begin <= begin && end <= m.end) {
-                if (!segments_.empty() && segments_.back().mapping == k &&
-                    segments_.back().end == begin) {
-                    segments_.back().end = end;
-                } else {
-                    segments_.push_back({begin, end, k});
-                }
+            if (mappings_[k].begin <= begin && end <= mappings_[k].end) {
+                top = k;
                 break;
             }
         }
+        if (!owner.empty() && owner.back() == top) {
+            segments_.back().end = end;
+            continue;
+        }
+        Segment segment;
+        segment.begin = begin;
+        segment.end = end;
+        if (top != kNoMapping) {
+            const Mapping& m = mappings_[top];
+            segment.backing = m.backing;
+            switch (m.backing) {
+                case Backing::Host:
+                    segment.host = m.data + (begin - m.begin);
+                    segment.writable = m.writable;
+                    break;
+                case Backing::Device:
+                    segment.device = m.device;
+                    segment.device_offset = uint32_t(begin - m.begin);
+                    break;
+                case Backing::None:
+                    break;
+            }
+        }
+        segments_.push_back(segment);
+        owner.push_back(top);
     }
-    last_segment_ = 0;
+
+    page_segment_.assign(size_t(kSpaceEnd >> kPageShift), kSharedPage);
+    size_t k = 0;
+    for (size_t page = 0; page < page_segment_.size(); ++page) {
+        const uint64_t begin = uint64_t(page) << kPageShift, end = begin + (uint64_t(1) << kPageShift);
+        while (segments_[k].end <= begin) ++k;
+        if (segments_[k].begin <= begin && end <= segments_[k].end) page_segment_[page] = uint32_t(k);
+    }
 }
 
-AddressSpace::Piece AddressSpace::Locate(uint32_t address, uint64_t wanted) {
+const AddressSpace::Segment& AddressSpace::SearchSegment(uint32_t physical) const {
+    auto it = std::upper_bound(segments_.begin(), segments_.end(), uint64_t(physical),
+                               [](uint64_t v, const Segment& s) { return v < s.begin; });
+    return *std::prev(it);
+}
+
+AddressSpace::Piece AddressSpace::Locate(uint32_t address, uint64_t wanted) const {
     // A piece ends where the address space wraps, and with A20 off at each
     // megabyte, where the forced bit 20 changes the physical continuation.
     uint64_t limit = std::min(wanted, kSpaceEnd - address);
@@ -75,70 +110,22 @@ AddressSpace::Piece AddressSpace::Locate(uint32_t address, uint64_t wanted) {
     Piece piece;
     piece.physical = Physical(address);
     const uint64_t p = piece.physical;
-
-    const Segment* found = nullptr;
-    if (last_segment_ < segments_.size() && segments_[last_segment_].begin <= p &&
-        p < segments_[last_segment_].end) {
-        found = &segments_[last_segment_];
-    } else {
-        auto it = std::upper_bound(segments_.begin(), segments_.end(), p,
-                                   [](uint64_t v, const Segment& s) { return v < s.begin; });
-        if (it != segments_.begin() && p < std::prev(it)->end) {
-            found = &*std::prev(it);
-            last_segment_ = size_t(found - segments_.data());
-        } else {
-            const uint64_t next = it == segments_.end() ? kSpaceEnd : it->begin;
-            piece.length = uint32_t(std::min(limit, next - p));
-            return piece;
-        }
-    }
-    const Mapping& m = mappings_[found->mapping];
-    piece.length = uint32_t(std::min(limit, found->end - p));
-    piece.backing = m.backing;
-    switch (m.backing) {
+    const Segment& s = SegmentAt(piece.physical);
+    piece.length = uint32_t(std::min(limit, s.end - p));
+    piece.backing = s.backing;
+    switch (s.backing) {
         case Backing::Host:
-            piece.host = m.data + (p - m.begin);
-            piece.writable = m.writable;
+            piece.host = s.host + (p - s.begin);
+            piece.writable = s.writable;
             break;
         case Backing::Device:
-            piece.device = m.device;
-            piece.offset = uint32_t(p - m.begin);
+            piece.device = s.device;
+            piece.offset = s.device_offset + uint32_t(p - s.begin);
             break;
         case Backing::None:
             break;
     }
     return piece;
-}
-
-uint8_t AddressSpace::Read8(uint32_t address) {
-    const Piece piece = Locate(address, 1);
-    uint8_t value = 0xFF;
-    switch (piece.backing) {
-        case Backing::Host:
-            return *piece.host;
-        case Backing::Device:
-            value = piece.device->Read(piece.offset);
-            break;
-        case Backing::None:
-            break;
-    }
-    if (trace_) trace_->Memory(MemoryAccess::Read, piece.physical, value);
-    return value;
-}
-
-void AddressSpace::Write8(uint32_t address, uint8_t value) {
-    const Piece piece = Locate(address, 1);
-    switch (piece.backing) {
-        case Backing::Host:
-            if (piece.writable) *piece.host = value;
-            return;
-        case Backing::Device:
-            piece.device->Write(piece.offset, value);
-            break;
-        case Backing::None:
-            break;
-    }
-    if (trace_) trace_->Memory(MemoryAccess::Write, piece.physical, value);
 }
 
 void AddressSpace::ReadPiece(const Piece& piece, uint8_t* into) {
@@ -153,7 +140,7 @@ void AddressSpace::ReadPiece(const Piece& piece, uint8_t* into) {
             std::memset(into, 0xFF, piece.length);
             break;
     }
-    if (trace_) trace_->Block(MemoryAccess::Read, piece.physical, piece.length);
+    if (Tracing()) trace_->Block(MemoryAccess::Read, piece.physical, piece.length);
 }
 
 void AddressSpace::WritePiece(const Piece& piece, const uint8_t* from) {
@@ -167,7 +154,7 @@ void AddressSpace::WritePiece(const Piece& piece, const uint8_t* from) {
         case Backing::None:
             break;
     }
-    if (trace_) trace_->Block(MemoryAccess::Write, piece.physical, piece.length);
+    if (Tracing()) trace_->Block(MemoryAccess::Write, piece.physical, piece.length);
 }
 
 void AddressSpace::ReadBlock(uint32_t address, std::span<uint8_t> into) {
@@ -226,9 +213,13 @@ void AddressSpace::Copy(uint32_t source, uint32_t destination, uint32_t count) {
         } else if (src.backing == Backing::Host) {
             WritePiece(dst, src.host);
         } else if (dst.backing == Backing::Host) {
-            scratch_.resize(n);
-            ReadPiece(src, scratch_.data());
-            WritePiece(dst, scratch_.data());
+            if (dst.writable) {
+                // The device fills the RAM itself: no copy in between.
+                ReadPiece(src, dst.host);
+            } else {
+                scratch_.resize(n);
+                ReadPiece(src, scratch_.data());
+            }
         } else {
             // Device to device: each byte read and written in turn, since a
             // write may change what the next read returns.
@@ -244,22 +235,42 @@ bool AddressSpace::Compare(uint32_t first, uint32_t second, uint32_t count) {
         Piece a = Locate(uint32_t(first + done), count - done);
         Piece b = Locate(uint32_t(second + done), a.length);
         a.length = b.length;
-        const uint8_t* pa = a.host;
-        const uint8_t* pb = b.host;
-        if (a.backing != Backing::Host) {
+        bool equal = true;
+        if (a.backing == Backing::Host && b.backing == Backing::Host) {
+            equal = std::memcmp(a.host, b.host, b.length) == 0;
+        } else if (a.backing == Backing::Host || b.backing == Backing::Host) {
+            equal = CompareWithHost(a.backing == Backing::Host ? b : a, a.backing == Backing::Host ? a.host : b.host);
+        } else {
             scratch_.resize(a.length);
             ReadPiece(a, scratch_.data());
-            pa = scratch_.data();
-        }
-        if (b.backing != Backing::Host) {
             scratch2_.resize(b.length);
             ReadPiece(b, scratch2_.data());
-            pb = scratch2_.data();
+            equal = std::memcmp(scratch_.data(), scratch2_.data(), b.length) == 0;
         }
-        if (std::memcmp(pa, pb, b.length) != 0) return false;
+        if (!equal) return false;
         done += b.length;
     }
     return true;
+}
+
+bool AddressSpace::CompareWithHost(const Piece& other, const uint8_t* host) {
+    // Read in pieces that stay in the processor's cache, not into a copy of
+    // the whole range. The device still sees its whole range read in
+    // ascending order, as one block, whatever the outcome.
+    constexpr uint32_t kCompareStep = 0x10000;
+    scratch_.resize(std::min(other.length, kCompareStep));
+    bool equal = true;
+    for (uint32_t at = 0; at < other.length; at += kCompareStep) {
+        const uint32_t n = std::min(kCompareStep, other.length - at);
+        if (other.backing == Backing::Device) {
+            other.device->ReadBlock(other.offset + at, {scratch_.data(), n});
+        } else {
+            std::memset(scratch_.data(), 0xFF, n);
+        }
+        equal = equal && std::memcmp(scratch_.data(), host + at, n) == 0;
+    }
+    if (Tracing()) trace_->Block(MemoryAccess::Read, other.physical, other.length);
+    return equal;
 }
 
 }  // namespace romsmith::machine

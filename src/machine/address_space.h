@@ -28,12 +28,33 @@ public:
     // Removes every mapping of device.
     void UnmapDevice(MemoryDevice& device);
 
+    AddressSpace() { Rebuild(); }
+
     void SetA20(bool enabled) { a20_ = enabled; }
     bool A20() const { return a20_; }
     void SetTrace(BusTrace* trace) { trace_ = trace; }
 
-    uint8_t Read8(uint32_t address);
-    void Write8(uint32_t address, uint8_t value);
+    // Single bytes take the short way: RAM and ROM are a table look-up and a
+    // host access, everything else goes to its device and the trace.
+    uint8_t Read8(uint32_t address) {
+        const uint32_t p = Physical(address);
+        const Segment& s = SegmentAt(p);
+        if (s.backing == Backing::Host) return s.host[p - s.begin];
+        const uint8_t value =
+            s.backing == Backing::Device ? s.device->Read(s.device_offset + uint32_t(p - s.begin)) : uint8_t(0xFF);
+        if (Tracing()) trace_->Memory(MemoryAccess::Read, p, value);
+        return value;
+    }
+    void Write8(uint32_t address, uint8_t value) {
+        const uint32_t p = Physical(address);
+        const Segment& s = SegmentAt(p);
+        if (s.backing == Backing::Host) {
+            if (s.writable) s.host[p - s.begin] = value;
+            return;
+        }
+        if (s.backing == Backing::Device) s.device->Write(s.device_offset + uint32_t(p - s.begin), value);
+        if (Tracing()) trace_->Memory(MemoryAccess::Write, p, value);
+    }
     void ReadBlock(uint32_t address, std::span<uint8_t> into);
     void WriteBlock(uint32_t address, std::span<const uint8_t> from);
     // Same result as single bytes moved in ascending order, also when the
@@ -52,9 +73,15 @@ private:
         bool writable = false;
         MemoryDevice* device = nullptr;
     };
+    // A stretch of the space that one backing answers (or no one: None).
+    // The segments are sorted and cover the whole 4 GB without a gap.
     struct Segment {
         uint64_t begin = 0, end = 0;
-        size_t mapping = 0;
+        Backing backing = Backing::None;
+        uint8_t* host = nullptr;  // the host byte of begin
+        bool writable = false;
+        MemoryDevice* device = nullptr;
+        uint32_t device_offset = 0;  // the device offset of begin
     };
     // The stretch of the space starting at one address that one backing
     // answers, already cut to what the caller asked for.
@@ -68,15 +95,29 @@ private:
         uint32_t offset = 0;
     };
 
+    // Every 64 KB page that lies within one segment names it in a table, so
+    // that finding the segment of a byte takes no search; the few pages
+    // that segments share are searched.
+    static constexpr unsigned kPageShift = 16;
+    static constexpr uint32_t kSharedPage = UINT32_MAX;
+
     void Rebuild();
-    Piece Locate(uint32_t address, uint64_t wanted);
+    const Segment& SegmentAt(uint32_t physical) const {
+        const uint32_t index = page_segment_[physical >> kPageShift];
+        return index != kSharedPage ? segments_[index] : SearchSegment(physical);
+    }
+    const Segment& SearchSegment(uint32_t physical) const;
+    Piece Locate(uint32_t address, uint64_t wanted) const;
     uint32_t Physical(uint32_t address) const { return a20_ ? address : address & ~0x100000u; }
     void ReadPiece(const Piece& piece, uint8_t* into);
     void WritePiece(const Piece& piece, const uint8_t* from);
+    // other is a device or unbacked piece, host the RAM it is compared with.
+    bool CompareWithHost(const Piece& other, const uint8_t* host);
+    bool Tracing() const { return trace_ != nullptr && trace_->Enabled(); }
 
     std::vector<Mapping> mappings_;  // in mapping order: later ones on top
-    std::vector<Segment> segments_;  // sorted, disjoint
-    size_t last_segment_ = 0;
+    std::vector<Segment> segments_;
+    std::vector<uint32_t> page_segment_;
     bool a20_ = true;
     BusTrace* trace_ = nullptr;
     std::vector<uint8_t> scratch_, scratch2_;

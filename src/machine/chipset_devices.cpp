@@ -219,21 +219,6 @@ bool ChipsetDevices::GateHolds(const GateProfile& gate) const {
     return (GateValue(gate) & gate.mask) == (gate.value & gate.mask);
 }
 
-bool ChipsetDevices::FlashWritesEnabled() const {
-    for (const GateProfile& gate : gates_)
-        if (!GateHolds(gate)) return false;
-    return true;
-}
-
-bool ChipsetDevices::Decodes(uint32_t address) const {
-    if (!piix_isa_) return true;
-    if (address >= 0xFFFE0000u) return true;
-    const uint32_t xbcs = piix_isa_->Get(0x4C);
-    if (address >= 0xFFF80000u) return (xbcs & 0x00400000) != 0;
-    if (address >= 0xFFF00000u) return (xbcs & 0x00800000) != 0;
-    return false;
-}
-
 void ChipsetDevices::SetGateValue(const GateProfile& gate, uint32_t value) {
     switch (gate.kind) {
         case GateKind::Pci:

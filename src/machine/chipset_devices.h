@@ -29,8 +29,8 @@
 // - ServerWorks OSB4 (1166:0200): the byte port 0C6Fh.
 // - A board latch for every "port" gate that nothing else answers; it powers
 //   up in the state that keeps the flash protected.
-// Not modelled: the ALi shadow windows at E0000h/F0000h and their banking,
-// any register side effect beyond the ones listed.
+// The ALi windows below 1 MB are AliBiosWindows'. Not modelled: any register
+// side effect beyond the ones listed.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -54,10 +54,29 @@ public:
     ChipsetDevices& operator=(const ChipsetDevices&) = delete;
 
     // True when every write gate holds, so a write cycle reaches the chip.
-    bool FlashWritesEnabled() const;
+    // Asked on every write cycle to the chip, so the usual PCI register gate
+    // is tested here (as GateHolds does, with one look-up of the function).
+    bool FlashWritesEnabled() const {
+        for (const GateProfile& gate : gates_) {
+            if (gate.kind == GateKind::Pci) {
+                const PciFunction* f = pci_.Find(gate.at);
+                if (!f || ((f->Get(uint8_t(gate.reg), 4) ^ gate.value) & gate.mask) != 0) return false;
+            } else if (!GateHolds(gate)) {
+                return false;
+            }
+        }
+        return true;
+    }
     // Whether the bridges pass a cycle at this address (top of 4 GB) on to
     // the flash chip.
-    bool Decodes(uint32_t address) const;
+    bool Decodes(uint32_t address) const {
+        if (!piix_isa_) return true;
+        if (address >= 0xFFFE0000u) return true;
+        const uint32_t xbcs = piix_isa_->Get(0x4C);
+        if (address >= 0xFFF80000u) return (xbcs & 0x00400000) != 0;
+        if (address >= 0xFFF00000u) return (xbcs & 0x00800000) != 0;
+        return false;
+    }
 
     // The conditions in force: the profile's gates, else the device models'.
     const std::vector<GateProfile>& Gates() const { return gates_; }

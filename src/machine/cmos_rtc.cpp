@@ -5,6 +5,7 @@ namespace romsmith::machine {
 CmosRtc::CmosRtc(uint16_t size, std::vector<uint8_t> contents,
                  const std::vector<uint8_t>& read_only, std::filesystem::path path)
     : cells_(std::move(contents)), path_(std::move(path)) {
+    if (!path_.empty() && cells_.size() == size) saved_.Record(path_, cells_);
     cells_.resize(size, 0);
     for (uint8_t reg : read_only) read_only_.set(reg);
 }
@@ -45,8 +46,12 @@ void CmosRtc::Out8(uint16_t port, uint8_t value) {
 }
 
 FileResult CmosRtc::SaveContents() {
-    if (path_.empty()) return {};
-    return WriteFileAtomically(path_, cells_);
+    // A file that holds the cells already is left alone: no rewrite and no
+    // flush to the disk on a run that did not change the settings.
+    if (path_.empty() || saved_.Holds(path_, cells_)) return {};
+    FileResult written = WriteFileAtomically(path_, cells_);
+    if (written.ok()) saved_.Record(path_, cells_);
+    return written;
 }
 
 }  // namespace romsmith::machine

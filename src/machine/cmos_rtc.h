@@ -14,13 +14,14 @@
 
 #include "machine/isa_device.h"
 #include "machine/persistent_device.h"
+#include "machine/state_file.h"
 
 namespace romsmith::machine {
 
 class CmosRtc final : public IsaDevice, public PersistentDevice {
 public:
-    // contents holds size bytes (64, 128 or 256); an empty path saves
-    // nowhere.
+    // contents holds size bytes (64, 128 or 256), as the file at path holds
+    // them when it was loaded from there; an empty path saves nowhere.
     CmosRtc(uint16_t size, std::vector<uint8_t> contents, const std::vector<uint8_t>& read_only,
             std::filesystem::path path);
 
@@ -38,6 +39,7 @@ private:
     std::vector<uint8_t> cells_;
     std::bitset<256> read_only_;
     std::filesystem::path path_;
+    SavedState<std::vector<uint8_t>> saved_;
     uint8_t lower_index_ = 0;
     uint8_t upper_index_ = 0x80;
     bool nmi_masked_ = false;

@@ -32,14 +32,19 @@ constexpr uint64_t kHighMemoryArea = 0x10000;
 
 using Picoseconds = VirtualClock::Picoseconds;
 
+// value x multiplier / divisor. Every wait of a flash run passes here, so
+// the product stays in 64 bits while it fits (for hours of virtual time),
+// which spares the far slower 128-bit division.
 uint64_t MulDiv(uint64_t value, uint64_t multiplier, uint64_t divisor) {
+    uint64_t product;
+    if (!__builtin_mul_overflow(value, multiplier, &product)) return product / divisor;
     return uint64_t((unsigned __int128)value * multiplier / divisor);
 }
 
 }  // namespace
 
 EmulatedPc::EmulatedPc(const Profile& profile)
-    : profile_(profile), cpu_(profile.cpu, faults_) {}
+    : profile_(profile), cpu_(profile.cpu, faults_), per_mhz_(std::max<uint32_t>(profile.cpu.mhz, 1)) {}
 
 EmulatedPc::~EmulatedPc() {
     trace_.Flush();
@@ -95,6 +100,11 @@ std::string EmulatedPc::Load() {
                    " KB of extended memory: " + std::strerror(errno);
         }
         extended_ = static_cast<uint8_t*>(p);
+        // Whole-chip images (up to 16 MB each) are the bulk of what the
+        // program puts here; in large pages the kernel hands them over in
+        // a few faults instead of thousands. Only a hint: without it the
+        // memory works the same.
+        (void)::madvise(p, extended_bytes_, MADV_HUGEPAGE);
     }
 
     memory_.SetTrace(&trace_);
@@ -277,9 +287,12 @@ uint64_t EmulatedPc::ClocksAt(Picoseconds t) const {
 }
 
 Picoseconds EmulatedPc::ClockStart(uint64_t clocks) const {
-    const uint64_t mhz = std::max<uint32_t>(profile_.cpu.mhz, 1);
-    const unsigned __int128 scaled = (unsigned __int128)clocks * VirtualClock::kPerMicrosecond;
-    return Picoseconds((scaled + mhz - 1) / mhz);
+    const uint64_t mhz = per_mhz_.Divisor();
+    uint64_t scaled;
+    if (!__builtin_mul_overflow(clocks, VirtualClock::kPerMicrosecond, &scaled) && scaled <= UINT64_MAX - (mhz - 1)) {
+        return per_mhz_.Divide(scaled + mhz - 1);
+    }
+    return Picoseconds(((unsigned __int128)clocks * VirtualClock::kPerMicrosecond + mhz - 1) / mhz);
 }
 
 void EmulatedPc::RunDelayLoop(uint32_t iterations) {
@@ -310,7 +323,8 @@ void EmulatedPc::WaitMilliseconds(uint16_t milliseconds) {
 
 void EmulatedPc::AfterWait(Picoseconds started) {
     const Picoseconds waited = clock_.Now() - started;
-    trace_.Wait((waited + VirtualClock::kPerMicrosecond / 2) / VirtualClock::kPerMicrosecond);
+    if (trace_.Enabled()) trace_.Wait((waited + VirtualClock::kPerMicrosecond / 2) / VirtualClock::kPerMicrosecond);
+    if (wait_listener_) wait_listener_(waited);
     if (realtime_) {
         using namespace std::chrono;
         static_assert(VirtualClock::kPerMicrosecond == 1'000'000);

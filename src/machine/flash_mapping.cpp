@@ -11,14 +11,23 @@ namespace romsmith::machine {
 
 FileResult FlashSocket::SaveContents() {
     if (contents_file_.empty()) return {};
-    return WriteFileAtomically(contents_file_, model_->Contents());
+    const uint64_t generation = model_->CellGeneration();
+    if (saved_.Holds(contents_file_, generation)) return {};
+    FileResult written = WriteFileAtomically(contents_file_, model_->Contents());
+    if (written.ok()) saved_.Record(contents_file_, generation);
+    return written;
 }
 
 FlashModel* MapFlashChip(EmulatedPc& pc) {
     const Profile& profile = pc.profile();
+    // An unknown chip leaves the plain ROM in place, contents and all.
+    if (FindCatalogueRow(profile.flash.id) == nullptr) return nullptr;
     MemoryDevice& rom = pc.FlashRom();
     std::vector<uint8_t> contents;
-    if (auto* plain = dynamic_cast<RomDevice*>(&rom)) contents = plain->Contents();
+    if (auto* plain = dynamic_cast<RomDevice*>(&rom)) contents = plain->TakeContents();
+    // The ROM was loaded from the flash file: when it has the model's size,
+    // the file holds the cells as they start.
+    const size_t loaded = contents.size();
 
     std::unique_ptr<FlashModel> model =
         MakeFlashModel(profile.flash.id, std::move(contents), profile.flash.faults, pc.Clock());
@@ -28,7 +37,7 @@ FlashModel* MapFlashChip(EmulatedPc& pc) {
     const uint32_t size = chip.Size();
     const uint32_t base = FlashChipBase(size);
     pc.UnmapDevice(rom);
-    auto socket = std::make_unique<FlashSocket>(std::move(model), profile.flash.contents);
+    auto socket = std::make_unique<FlashSocket>(std::move(model), profile.flash.contents, loaded == size);
     FlashSocket& placed = *socket;
     // The model decodes its pins modulo its power-of-two span; a chip smaller
     // than its span sits at the span's top, so the span is what gets mapped.

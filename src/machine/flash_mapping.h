@@ -14,6 +14,7 @@
 #include "machine/emulated_pc.h"
 #include "machine/flash/flash_model.h"
 #include "machine/persistent_device.h"
+#include "machine/state_file.h"
 
 namespace romsmith::machine {
 
@@ -21,8 +22,12 @@ namespace romsmith::machine {
 // the model's cells to the flash file.
 class FlashSocket final : public MemoryDevice, public PersistentDevice {
 public:
-    FlashSocket(std::unique_ptr<FlashModel> model, std::filesystem::path contents_file)
-        : model_(std::move(model)), contents_file_(std::move(contents_file)) {}
+    // file_holds_cells: the flash file already holds exactly the model's
+    // cells (it was loaded whole into them).
+    FlashSocket(std::unique_ptr<FlashModel> model, std::filesystem::path contents_file, bool file_holds_cells)
+        : model_(std::move(model)), contents_file_(std::move(contents_file)) {
+        if (file_holds_cells && !contents_file_.empty()) saved_.Record(contents_file_, model_->CellGeneration());
+    }
 
     uint8_t Read(uint32_t offset) override { return model_->Read(offset); }
     void Write(uint32_t offset, uint8_t value) override { model_->Write(offset, value); }
@@ -32,7 +37,9 @@ public:
     void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override {
         model_->WriteBlock(offset, from);
     }
-    // Nothing to save when the profile keeps the flash in memory only.
+    // Nothing to save when the profile keeps the flash in memory only, nor
+    // when the file holds the cells already (no program or erase reached
+    // them since it was loaded or last saved, and the file is untouched).
     FileResult SaveContents() override;
 
     FlashModel& Model() { return *model_; }
@@ -40,6 +47,7 @@ public:
 private:
     std::unique_ptr<FlashModel> model_;
     std::filesystem::path contents_file_;
+    SavedState<uint64_t> saved_;  // by the model's cell generation
 };
 
 // Physical address of the chip's offset 0: the chip ends at FFFFFFFFh.

@@ -16,12 +16,6 @@ PciFunction::PciFunction(uint16_t vendor, uint16_t device, uint8_t revision, uin
     SetWritable(0x40, 0xFF, 0xFF);
 }
 
-uint32_t PciFunction::Get(uint8_t reg, unsigned width) const {
-    uint32_t value = 0;
-    for (unsigned i = 0; i < width; ++i) value |= uint32_t(space_[uint8_t(reg + i)]) << (8 * i);
-    return value;
-}
-
 void PciFunction::Set(uint8_t reg, uint32_t value, unsigned width) {
     for (unsigned i = 0; i < width; ++i) space_[uint8_t(reg + i)] = uint8_t(value >> (8 * i));
 }
@@ -45,10 +39,11 @@ void PciFunction::ConfigWrite(uint8_t reg, uint32_t value, unsigned width) {
 PciFunction& PciBus::Add(PciAddress at, std::unique_ptr<PciFunction> function) {
     PciFunction& ref = *function;
     functions_[Key(at)] = std::move(function);
+    if (at.bus == 0) bus_zero_[Key(at)] = &ref;
     return ref;
 }
 
-PciFunction* PciBus::Find(PciAddress at) const {
+PciFunction* PciBus::FindBeyondBusZero(PciAddress at) const {
     auto it = functions_.find(Key(at));
     return it == functions_.end() ? nullptr : it->second.get();
 }

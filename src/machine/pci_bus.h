@@ -37,7 +37,11 @@ public:
     void ConfigWrite(uint8_t reg, uint32_t value, unsigned width);
 
     // What the configuration space holds, without a cycle.
-    uint32_t Get(uint8_t reg, unsigned width = 4) const;
+    uint32_t Get(uint8_t reg, unsigned width = 4) const {
+        uint32_t value = 0;
+        for (unsigned i = 0; i < width; ++i) value |= uint32_t(space_[uint8_t(reg + i)]) << (8 * i);
+        return value;
+    }
     // Sets bits regardless of the mask: the state firmware left behind, or a
     // hard-wired value.
     void Set(uint8_t reg, uint32_t value, unsigned width = 4);
@@ -67,7 +71,9 @@ public:
     static constexpr uint16_t kDataPort = 0xCFC;
 
     PciFunction& Add(PciAddress at, std::unique_ptr<PciFunction> function);
-    PciFunction* Find(PciAddress at) const;
+    // Bus 0, where the write gates and the BIOS decode live, is a table
+    // look-up: the flash chip's gates are asked on every write cycle.
+    PciFunction* Find(PciAddress at) const { return at.bus == 0 ? bus_zero_[Key(at)] : FindBeyondBusZero(at); }
     PciFunction* Find(uint8_t bus, uint8_t device, uint8_t function) const {
         return Find(PciAddress{bus, device, function});
     }
@@ -87,8 +93,10 @@ public:
 private:
     static uint32_t Key(PciAddress at) { return uint32_t(at.bus) << 8 | uint32_t(at.device & 0x1F) << 3 | (at.function & 7); }
     PciFunction* Selected(uint16_t port, uint8_t& reg) const;
+    PciFunction* FindBeyondBusZero(PciAddress at) const;
 
     std::map<uint32_t, std::unique_ptr<PciFunction>> functions_;
+    std::array<PciFunction*, 256> bus_zero_{};  // by device x 8 + function
     uint32_t address_ = 0;
     uint8_t mechanism_ = 0;
 };

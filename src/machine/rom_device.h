@@ -33,6 +33,9 @@ public:
     void WriteBlock(uint32_t, std::span<const uint8_t>) override {}
 
     const std::vector<uint8_t>& Contents() const { return contents_; }
+    // Hands the contents over (to the chip model that takes the ROM's
+    // place, so a large chip is not held twice); the ROM is left empty.
+    std::vector<uint8_t> TakeContents() { return std::move(contents_); }
 
 private:
     std::vector<uint8_t> contents_;

@@ -1,6 +1,7 @@
 #include "machine/state_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,12 +38,24 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// A hint that a large buffer not yet touched may come in large pages: the
+// kernel then maps a 16 MB flash file's buffer in a few faults instead of
+// thousands. Without the hint the buffer works the same.
+void AdviseLargePages(void* start, size_t length) {
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (uintptr_t(start) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(start) + length) & ~(page - 1);
+    if (end > first) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     const std::filesystem::path folder = path.parent_path();
-    std::string pattern =
-        (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += path.filename().string();
+    hidden += ".XXXXXX";
+    std::string pattern = (folder / hidden).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0) return {Describe(path, "cannot create a temporary file", errno)};
     const std::string temporary = pattern;
@@ -74,12 +87,48 @@ FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<cons
 }
 
 FileContents ReadWholeFile(const std::filesystem::path& path) {
+    // A regular file is read in large pieces into a buffer of its size (a
+    // 16 MB flash file read through a stream into a growing buffer took
+    // twice the memory and most of a run's start-up); anything else is read
+    // as a stream.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return {{}, Describe(path, "cannot open", errno)};
+        FileContents result;
+        const size_t size = size_t(status.st_size);
+        result.bytes.reserve(size);
+        AdviseLargePages(result.bytes.data(), size);
+        result.bytes.resize(size);
+        size_t done = 0;
+        while (done < result.bytes.size()) {
+            const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int error = errno;
+                ::close(fd);
+                return {{}, Describe(path, "cannot read", error)};
+            }
+            if (n == 0) break;  // the file shrank meanwhile: what is there
+            done += size_t(n);
+        }
+        ::close(fd);
+        result.bytes.resize(done);
+        return result;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return {{}, Describe(path, "cannot open", errno)};
     FileContents result;
     result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (in.bad()) return {{}, Describe(path, "cannot read", errno)};
     return result;
+}
+
+std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileStamp{uint64_t(status.st_dev), uint64_t(status.st_ino), uint64_t(status.st_size),
+                     int64_t(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
 FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,

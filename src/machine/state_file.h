@@ -4,8 +4,10 @@
 // either the old or the new contents, never a torn file.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace romsmith::machine {
@@ -28,6 +30,35 @@ struct [[nodiscard]] FileContents {
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 FileContents ReadWholeFile(const std::filesystem::path& path);
+
+// What tells one version of a file on the disk from another: a file that
+// was rewritten, replaced or removed since shows another stamp (or none).
+struct FileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(const std::filesystem::path& path);
+
+// The state a device keeps in a file, and whether that file still holds
+// it: a device whose state has not changed since it was loaded or saved,
+// and whose file nobody has touched since, need not write it again.
+template <typename Version>
+class SavedState {
+public:
+    // Records that the file at path now holds the state of that version.
+    void Record(const std::filesystem::path& path, Version version) {
+        stamp_ = StampOf(path);
+        version_ = std::move(version);
+    }
+    bool Holds(const std::filesystem::path& path, const Version& version) const {
+        return stamp_ && version_ && *version_ == version && StampOf(path) == stamp_;
+    }
+
+private:
+    std::optional<FileStamp> stamp_;
+    std::optional<Version> version_;
+};
 
 // The contents of path; when the file does not exist it is created holding
 // size bytes of fill. A file of another size than expected_size is refused,

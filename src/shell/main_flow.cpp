@@ -22,7 +22,8 @@ MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& eng
       transfer_buffer_(AllocateTransferBuffer()),
       writer_(shell, engine, target_, transfer_buffer_),
       files_(shell, engine, target_, transfer_buffer_),
-      report_(shell, memory, engine) {}
+      report_(shell, memory, engine),
+      cards_(shell, engine) {}
 
 PhysAddr MainFlow::AllocateTransferBuffer() {
     // The 32 KB buffer through which file data passes lies in conventional
@@ -46,6 +47,7 @@ void MainFlow::SetUpMemory() {
 void MainFlow::SelectTarget() {
     Settings& settings = shell_.settings;
     engine_.Bus.SetChipBase(PhysAddr(settings.BaseOverride));
+    if (cards_.SelectCardTarget()) return;
     chipset_.set_flash_write_access(true);
     write_access_on_ = true;
     shell_.LogLine("System ROM selected");
@@ -58,12 +60,13 @@ void MainFlow::IdentifyChip() {
     } else {
         DetectChip(engine_);
     }
-    report_.ReportChip(target_);
+    report_.ReportChip(target_, cards_.CardRomSize());
 }
 
 void MainFlow::ExitHandler() {
     Console& screen = shell_.Screen();
     shell_.LogLine("Exiting RomSmith...");
+    cards_.RestorePciCard();
     screen.SetTextColor(colour::kLightGrey);
     if (write_access_on_) {
         chipset_.set_flash_write_access(false);
@@ -105,6 +108,7 @@ void MainFlow::EmergencyFlash() {
 void MainFlow::Redetect() {
     shell_.settings.OptForce = false;
     shell_.LogLine("Restarting RomSmith...");
+    cards_.RestorePciCard();
     if (write_access_on_) {
         chipset_.set_flash_write_access(false);
         write_access_on_ = false;
@@ -117,7 +121,7 @@ void MainFlow::Redetect() {
     SetUpMemory();
     SelectTarget();
     DetectChip(engine_);
-    report_.ReportChip(target_);
+    report_.ReportChip(target_, cards_.CardRomSize());
     shell_.LogLine("Welcome back");
     report_.ShowMemoryLine();
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);

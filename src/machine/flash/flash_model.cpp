@@ -149,12 +149,14 @@ bool FlashModel::EraseFailsIn(uint32_t start, uint32_t length) const {
 }
 
 bool FlashModel::ProgramCell(uint32_t offset, uint8_t data) {
+    ++cell_generation_;
     if (!ProgramFailsAt(offset)) cells_[offset] &= data;
     return cells_[offset] == data;
 }
 
 bool FlashModel::EraseRange(uint32_t start, uint32_t length) {
     if (EraseFailsIn(start, length)) return false;
+    ++cell_generation_;
     uint32_t end = start + length;
     if (boot_locked_) end = std::min(end, std::max(start, boot_start_));
     std::memset(cells_.data() + start, 0xFF, end - start);
@@ -163,6 +165,7 @@ bool FlashModel::EraseRange(uint32_t start, uint32_t length) {
 
 void FlashModel::PartiallyProgram(uint32_t offset, uint8_t data) {
     if (ProgramFailsAt(offset)) return;
+    ++cell_generation_;
     const uint8_t clearing = cells_[offset] & uint8_t(~data);
     // The most significant bit still to be cleared stays charged.
     const uint8_t kept = clearing ? uint8_t(0x80 >> std::countl_zero(clearing)) : 0;
@@ -171,6 +174,7 @@ void FlashModel::PartiallyProgram(uint32_t offset, uint8_t data) {
 
 void FlashModel::PartiallyErase(uint32_t start, uint32_t length) {
     if (EraseFailsIn(start, length)) return;
+    ++cell_generation_;
     uint32_t end = start + length / 2;
     if (boot_locked_) end = std::min(end, std::max(start, boot_start_));
     std::memset(cells_.data() + start, 0xFF, end - start);

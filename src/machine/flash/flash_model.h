@@ -63,6 +63,9 @@ public:
     uint32_t DecodeSpan() const { return span_; }
     // The cells, for saving to the flash file.
     std::span<const uint8_t> Contents() const { return cells_; }
+    // Counts the program and erase operations that reached the cells: equal
+    // counts mean equal cells, so an unchanged chip need not be saved again.
+    uint64_t CellGeneration() const { return cell_generation_; }
 
     // Called once, at the write cycle during which the power fails; the
     // model is left powered down (reads FFh, ignores writes).
@@ -117,7 +120,10 @@ protected:
     // Erases the range to FFh, skipping a locked boot block. False (and
     // nothing erased) when the range holds a never-erasing block.
     bool EraseRange(uint32_t start, uint32_t length);
-    void SetCell(uint32_t offset, uint8_t value) { cells_[offset] = value; }
+    void SetCell(uint32_t offset, uint8_t value) {
+        ++cell_generation_;
+        cells_[offset] = value;
+    }
     uint8_t Cell(uint32_t offset) const { return cells_[offset]; }
     // What a program or erase cut short leaves behind.
     void PartiallyProgram(uint32_t offset, uint8_t data);
@@ -139,6 +145,7 @@ private:
     uint32_t hole_;  // pins below the chip in its span
     uint32_t boot_start_;
     std::vector<uint8_t> cells_;
+    uint64_t cell_generation_ = 0;
     uint8_t id_cells_[2];
     UnitMap erase_units_;
     std::vector<uint32_t> program_fails_;

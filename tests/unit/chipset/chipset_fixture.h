@@ -207,14 +207,13 @@ public:
         return found;
     }
 
-    // Whether a write cycle at address reaches the chip (the byte is put
-    // back afterwards).
+    // Whether a write cycle at address reaches the chip, wherever the
+    // bridges send it (the chip is put back afterwards).
     bool WriteReaches(uint32_t address = kProbeAddress) {
-        const uint32_t offset = address - uint32_t(0x100000000ull - kChipSize);
-        const uint8_t old = chip.bytes[offset];
-        pc->Write8(PhysAddr(address), uint8_t(~old));
-        const bool reached = chip.bytes[offset] != old;
-        chip.bytes[offset] = old;
+        const std::vector<uint8_t> before = chip.bytes;
+        pc->Write8(PhysAddr(address), uint8_t(~pc->Read8(PhysAddr(address))));
+        const bool reached = chip.bytes != before;
+        chip.bytes = before;
         return reached;
     }
 

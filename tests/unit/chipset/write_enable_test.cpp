@@ -496,6 +496,36 @@ Profile Piix4Board() {
     return p;
 }
 
+TEST(FlashWriteAccess, IntelMasksFollowTheVariant) {
+    struct Case {
+        const char* what;
+        PciFunctionProfile north, south;
+        uint16_t method;
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        {"PIIX4 with a 440BX", Host(0x8086, 0x7192), Isa(0x8086, 0x7110), 0x0103, 0x02C40000},
+        {"PIIX4 with a 430TX", Host(0x8086, 0x7100), Isa(0x8086, 0x7110), 0x0113, 0x02C40000},
+        {"82378", Host(0x8086, 0x04A3), Isa(0x8086, 0x0484, 0x87), 0x0104, 0x00C00000},
+        {"PIIX", Host(0x8086, 0x122D), Isa(0x8086, 0x122E), 0x0101, 0x00C40000},
+        {"PIIX3", Host(0x8086, 0x1237), Isa(0x8086, 0x7000), 0x0101, 0x00C40000},
+        {"MPIIX", Host(0x8086, 0x1235), Isa(0x8086, 0x1234), 0x0100, 0x00440000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile p = BareProfile();
+        p.pci = {c.north, c.south};
+        BoardFixture b(p);
+        ASSERT_TRUE(b.Start());
+        ASSERT_EQ(b.Info().SouthMethod.code, c.method);
+        b.Function("00:07.0").Set(0x4C, 0x00000201);
+        b.support->SetFlashWriteAccess(true);
+        EXPECT_EQ(b.Function("00:07.0").Get(0x4C), 0x00000201u | c.mask);
+        b.support->SetFlashWriteAccess(false);
+        EXPECT_EQ(b.Function("00:07.0").Get(0x4C), 0x00000201u);
+    }
+}
+
 TEST(FlashWriteAccess, SwitchingTwiceTheSameWayDoesNothing) {
     BoardFixture b(Piix4Board());
     ASSERT_TRUE(b.Start());

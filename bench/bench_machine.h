@@ -1,0 +1,241 @@
+#pragma once
+// An emulated PC put together as the program's host does it (the chip model
+// of the profile in its socket, behind the board's bridges), with the flash
+// engine on top: the benchmarks measure the paths a real run takes, the
+// chipset decode and write gates included.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "flash/chip_routines.h"
+#include "flash/detection.h"
+#include "flash/flash_engine.h"
+#include "flash/makers/makers.h"
+#include "machine/default_machine.h"
+#include "machine/emulated_board.h"
+#include "machine/emulated_pc.h"
+#include "machine/flash_mapping.h"
+#include "machine/profile_loader.h"
+#include "platform/hardware_access.h"
+
+namespace romsmith::bench {
+
+// Extended memory where the benchmarks keep images: room for two 16 MB
+// images above the XMS pool's start.
+inline constexpr PhysAddr kFirstImage{0x01000000};
+inline constexpr PhysAddr kSecondImage{0x02000000};
+inline constexpr PhysAddr kZeroChunk{0x00010000};
+
+// A folder that lives as long as the benchmark that made it.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "romsmith-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Bytes without FFh, so that every byte of a chip has to be programmed
+// (xorshift32, as reproducible as it is cheap).
+inline std::vector<uint8_t> ImageWithoutErasedBytes(size_t size, uint32_t seed) {
+    std::vector<uint8_t> image(size);
+    uint32_t x = seed * 2654435761u + 1;
+    for (auto& b : image) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = uint8_t(x % 255);
+    }
+    return image;
+}
+
+enum class Board {
+    // The default machine's 440BX + PIIX4E, which decodes at most the top
+    // 1 MB below 4 GB.
+    DefaultMachine,
+    // A board without PCI, for chips larger than the 440BX decodes.
+    WithoutPci,
+};
+
+class BenchMachine {
+public:
+    // The default machine comes from its own profile text, with the given
+    // chip in place of its SST 39SF020A. The chip holds contents (empty: its
+    // erased state, or the default machine's generated BIOS); the state is
+    // never saved.
+    BenchMachine(Board board, uint16_t chip_id, const std::vector<uint8_t>& contents = {}) {
+        machine::Profile profile;
+        if (board == Board::DefaultMachine) {
+            machine::DefaultMachineResult made = machine::EnsureDefaultMachineIn(folder_.path());
+            if (!made.ok()) std::abort();
+            machine::ProfileResult loaded = machine::LoadProfile(made.profile_file);
+            if (!loaded.ok()) std::abort();
+            profile = std::move(*loaded.profile);
+            if (chip_id != machine::kDefaultFlashId) profile.flash.contents.clear();
+        }
+        profile.flash.id = chip_id;
+        profile.cmos.contents.clear();
+        if (!contents.empty()) {
+            profile.flash.contents = folder_.path() / "chip.bin";
+            std::ofstream(profile.flash.contents, std::ios::binary)
+                .write(reinterpret_cast<const char*>(contents.data()), std::streamsize(contents.size()));
+        }
+        machine::CreateResult created = machine::EmulatedPc::Create(profile);
+        if (!created.ok()) std::abort();
+        pc = std::move(created.machine);
+        model = machine::MapFlashChip(*pc);
+        if (model == nullptr) std::abort();
+        board_ = std::make_unique<machine::EmulatedBoard>(*pc, *model, model->DecodeSpan());
+
+        // What the program's start-up and write-enable method leave behind:
+        // A20 on, the flat data segment loaded, the BIOS decode widened to
+        // the top 1 MB and every write gate open.
+        pc->Out8(Port(0x92), 0x02);
+        pc->LoadFlatDataSegment(true);
+        if (board == Board::DefaultMachine) {
+            constexpr uint32_t kPiix4XbcsAddress = 0x80000000u | (0x07u << 11) | 0x4C;
+            pc->Out32(Port(0xCF8), kPiix4XbcsAddress);
+            const uint32_t xbcs = pc->In32(Port(0xCFC));
+            pc->Out32(Port(0xCF8), kPiix4XbcsAddress);
+            pc->Out32(Port(0xCFC), xbcs | 0x00C00000u);
+        }
+        board_->Chipset().FirmwareOpenGates();
+
+        hardware.emplace(*pc);
+        hardware->CalibrateDelay();
+        RegisterAllMakers(registry);
+        engine.emplace(*hardware, registry);
+    }
+    BenchMachine(const BenchMachine&) = delete;
+    BenchMachine& operator=(const BenchMachine&) = delete;
+
+    // Placed at the top of 4 GB and identified from the table, as -BASE
+    // and detection leave it.
+    bool Place() {
+        const uint32_t size = model->Size();
+        engine->Bus.SetChipBase(PhysAddr(uint32_t(0x100000000ull - size)));
+        return DetectChip(*engine) != nullptr && engine->Chip.SizeBytes() == size;
+    }
+
+    void Put(PhysAddr at, const std::vector<uint8_t>& bytes) { pc->WriteBlock(at, bytes); }
+
+    FlashEngine& Engine() { return *engine; }
+    FlashBus& Bus() { return engine->Bus; }
+
+    std::unique_ptr<machine::EmulatedPc> pc;
+    machine::FlashModel* model = nullptr;
+    std::optional<HardwareAccess> hardware;
+    MakerRegistry registry;
+    std::optional<FlashEngine> engine;
+
+private:
+    TempFolder folder_;
+    std::unique_ptr<machine::EmulatedBoard> board_;
+};
+
+// The whole chip written from image as the shell's write loop does it:
+// block by block by the layout (erase, then its chunks), page by page or
+// sector by sector, or blanked to 00h, erased and programmed as one. False
+// when a call reported a failure.
+inline bool WriteWholeChip(FlashEngine& engine, PhysAddr image, PhysAddr zero_chunk) {
+    const FlashChip& chip = engine.Chip;
+    const uint32_t size = chip.SizeBytes();
+    const uint32_t chunk = chip.ChunkSize;
+    bool ok = true;
+    const auto erase = [&](uint32_t offset) {
+        RunEraseBlock(engine, ChipOffset(offset));
+        ok = ok && engine.Status == WriteStatus::NoFailure;
+    };
+    const auto program_range = [&](uint32_t start, uint32_t length) {
+        for (uint32_t p = 0; p < length; p += chunk) {
+            RunProgramChunk(engine, ChipOffset(start + p), image + (start + p));
+            ok = ok && engine.Status == WriteStatus::NoFailure;
+        }
+    };
+    switch (chip.Organisation()) {
+        case ChipOrganisation::Sectored: {
+            uint32_t start = 0;
+            for (const LayoutEntry& group : chip.Layout) {
+                if (group.BlockCount == 0) break;
+                const uint32_t block = uint32_t(group.BlockUnits) * kLayoutUnitBytes;
+                for (uint32_t b = 0; b < group.BlockCount; ++b, start += block) {
+                    erase(start);
+                    program_range(start, block);
+                }
+            }
+            break;
+        }
+        case ChipOrganisation::WholeChip:
+            if (chip.ZeroBeforeErase()) {
+                for (uint32_t p = 0; p < size; p += chunk) RunProgramChunk(engine, ChipOffset(p), zero_chunk);
+            }
+            erase(0);
+            program_range(0, size);
+            break;
+        case ChipOrganisation::PageWrite:
+        case ChipOrganisation::SectorWrite:
+            program_range(0, size);
+            break;
+    }
+    return ok;
+}
+
+}  // namespace romsmith::bench
+
+namespace romsmith::bench {
+
+// Chips of one command family at each size the scaling table shows.
+struct SizedChip {
+    uint32_t size_kb;
+    uint16_t id;
+};
+
+// Intel status-register parts: Catalyst's boot-block chips, the 28F004/008
+// boot-block parts, the 28F016 FlashFile and the StrataFlash J parts.
+inline constexpr SizedChip kIntelFamily[] = {
+    {128, 0x3194}, {256, 0x317C}, {512, 0x8978}, {1024, 0x8998},
+    {2048, 0x89A0}, {4096, 0x8914}, {8192, 0x8915}, {16384, 0x8918},
+};
+// JEDEC sector-erase parts: EON EN29F512 and AMD's 29F/29LV line.
+inline constexpr SizedChip kJedecFamily[] = {
+    {64, 0x1C21}, {128, 0x0120}, {256, 0x0134}, {512, 0x0123},
+    {1024, 0x0137}, {2048, 0x01AD}, {4096, 0x0141}, {8192, 0x0193},
+};
+// JEDEC page-write parts: SST 29x512, 28EE010, 29EE020, Winbond W29C040.
+inline constexpr SizedChip kPageWriteFamily[] = {
+    {64, 0xBF3D}, {128, 0xBF01}, {256, 0xBF10}, {512, 0xDA46},
+};
+
+// The chip of that size in the family, or 0.
+template <size_t N>
+constexpr uint16_t ChipOfSize(const SizedChip (&family)[N], int64_t size_kb) {
+    for (const SizedChip& c : family)
+        if (c.size_kb == size_kb) return c.id;
+    return 0;
+}
+
+template <size_t N>
+void SizesOf(benchmark::internal::Benchmark* b, const SizedChip (&family)[N]) {
+    for (const SizedChip& c : family) b->Arg(c.size_kb);
+}
+
+}  // namespace romsmith::bench

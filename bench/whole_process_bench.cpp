@@ -1,0 +1,257 @@
+// The built program as a user runs it, one process per run: a save of the
+// whole chip (-SAVE x -QUIT), an emergency flash (-E new.bin) and the
+// start-up to the first key wait of the interactive mode, each with its
+// peak memory; and cp of the same chip file as the yardstick of what
+// reading and writing that many bytes costs on this machine.
+//
+// The program is the one built beside this benchmark (bin/romsmith next
+// to it), or the one ROMSMITH_BINARY names.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_machine.h"
+
+namespace romsmith::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRepetitions = 5;
+
+fs::path ProgramPath() {
+    if (const char* named = std::getenv("ROMSMITH_BINARY")) return named;
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path() / "bin" / "romsmith";
+}
+
+struct ProcessRun {
+    double seconds = 0;
+    int exit_code = -1;
+};
+
+// One process from fork to its end; standard input, output and error are
+// /dev/null.
+ProcessRun Run(const std::vector<std::string>& words, const fs::path& folder, const fs::path& data_home) {
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+        std::vector<std::string> copy = words;
+        std::vector<char*> argv;
+        for (std::string& w : copy) argv.push_back(w.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ProcessRun run;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+constexpr const char* kGnuTime = "/usr/bin/time";
+
+// The peak resident memory of one more run, in MB, as GNU time reports it
+// (0 without it). Not from this process's own wait: a child forked from
+// the benchmark starts out holding the benchmark's memory, and the kernel
+// counts that as the child's peak.
+double PeakMegabytes(const std::vector<std::string>& words, const fs::path& folder, const fs::path& data_home) {
+    if (!fs::exists(kGnuTime)) return 0;
+    const fs::path report = folder / ".peak";
+    std::vector<std::string> timed{kGnuTime, "-f", "%M", "-o", report.string()};
+    timed.insert(timed.end(), words.begin(), words.end());
+    if (Run(timed, folder, data_home).exit_code != 0) return 0;
+    double kilobytes = 0;
+    std::ifstream(report) >> kilobytes;
+    fs::remove(report);
+    return kilobytes / 1024.0;
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The chip of a size for whole-process runs: the Intel family, whose
+// 28F128J3A is the 16 MB chip of the figures; 64 KB, which it lacks, from
+// the JEDEC family.
+uint16_t ProcessChip(int64_t size_kb) {
+    if (uint16_t id = ChipOfSize(kIntelFamily, size_kb)) return id;
+    return ChipOfSize(kJedecFamily, size_kb);
+}
+
+void ProcessSizes(benchmark::internal::Benchmark* b) {
+    for (int64_t kb = 64; kb <= 16384; kb *= 2) b->Arg(kb);
+}
+
+// A machine of its own for one benchmark: a board without PCI carrying the
+// chip (placed with -BASE, as chips above 1 MB need), its flash file
+// holding an image, a working folder and a data folder.
+class Sandbox {
+public:
+    explicit Sandbox(int64_t size_kb)
+        : size_(uint32_t(size_kb) * 1024), id_(ProcessChip(size_kb)) {
+        fs::create_directories(Machine());
+        fs::create_directories(Work());
+        fs::create_directories(Data());
+        char id[8];
+        std::snprintf(id, sizeof id, "%04X", id_);
+        std::ofstream(Profile()) << "[flash]\nid = \"" << id << "\"\ncontents = \"flash.bin\"\n";
+        WriteFile(FlashFile(), ImageWithoutErasedBytes(size_, 7));
+        char base[16];
+        std::snprintf(base, sizeof base, "%08X", uint32_t(0x100000000ull - size_));
+        base_ = base;
+    }
+
+    bool Valid() const { return id_ != 0; }
+    uint32_t Size() const { return size_; }
+    fs::path Machine() const { return folder_.path() / "machine"; }
+    fs::path Profile() const { return Machine() / "chip.toml"; }
+    fs::path FlashFile() const { return Machine() / "flash.bin"; }
+    fs::path Work() const { return folder_.path() / "work"; }
+    fs::path Data() const { return folder_.path() / "data"; }
+
+    // The program on this machine with the spec's words after the chip's base.
+    std::vector<std::string> Program(std::vector<std::string> words) const {
+        words.insert(words.begin(), {ProgramPath().string(), "--machine=" + Profile().string(), "-BASE", base_});
+        return words;
+    }
+    ProcessRun RunInWork(const std::vector<std::string>& words) const { return Run(words, Work(), Data()); }
+    double PeakInWork(const std::vector<std::string>& words) const { return PeakMegabytes(words, Work(), Data()); }
+
+private:
+    TempFolder folder_;
+    uint32_t size_;
+    uint16_t id_;
+    std::string base_;
+};
+
+// Runs one process per iteration, timed from fork to its end.
+template <typename Body>
+bool TimeProcesses(benchmark::State& state, Body body) {
+    if (!fs::exists(ProgramPath())) {
+        state.SkipWithError("the built program is missing; set ROMSMITH_BINARY");
+        return false;
+    }
+    for (auto _ : state) {
+        const ProcessRun run = body();
+        if (run.exit_code != 0) {
+            state.SkipWithError(("a run ended with exit code " + std::to_string(run.exit_code)).c_str());
+            return false;
+        }
+        state.SetIterationTime(run.seconds);
+    }
+    return true;
+}
+
+void BM_Process_SaveQuit(benchmark::State& state) {
+    Sandbox box(state.range(0));
+    if (!box.Valid()) return state.SkipWithError("no chip of that size");
+    const auto words = box.Program({"-SAVE", "x.bin", "-QUIT"});
+    if (!TimeProcesses(state, [&] { return box.RunInWork(words); })) return;
+    state.counters["peak_MB"] = box.PeakInWork(words);
+    if (ReadFile(box.Work() / "x.bin") != ReadFile(box.FlashFile())) state.SkipWithError("the saved file differs from the chip");
+    state.SetBytesProcessed(int64_t(state.iterations()) * box.Size());
+}
+BENCHMARK(BM_Process_SaveQuit)
+    ->Apply(ProcessSizes)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Process_CopyFile(benchmark::State& state) {
+    Sandbox box(state.range(0));
+    const std::vector<std::string> words{"/bin/cp", box.FlashFile().string(), (box.Work() / "y.bin").string()};
+    if (!TimeProcesses(state, [&] { return box.RunInWork(words); })) return;
+    state.counters["peak_MB"] = box.PeakInWork(words);
+    state.SetBytesProcessed(int64_t(state.iterations()) * box.Size());
+}
+BENCHMARK(BM_Process_CopyFile)
+    ->Apply(ProcessSizes)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// cp with the copy then flushed to the disk, as the program makes sure of
+// its backup file before it reports it saved.
+void BM_Process_CopyFileAndSync(benchmark::State& state) {
+    Sandbox box(state.range(0));
+    const fs::path copy = box.Work() / "y.bin";
+    const std::vector<std::string> cp{"/bin/cp", box.FlashFile().string(), copy.string()};
+    const std::vector<std::string> sync{"/bin/sync", copy.string()};
+    (void)TimeProcesses(state, [&] {
+        ProcessRun both = box.RunInWork(cp);
+        const ProcessRun flushed = box.RunInWork(sync);
+        both.seconds += flushed.seconds;
+        both.exit_code = both.exit_code != 0 ? both.exit_code : flushed.exit_code;
+        return both;
+    });
+}
+BENCHMARK(BM_Process_CopyFileAndSync)
+    ->Arg(16384)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Process_EmergencyFlash(benchmark::State& state) {
+    Sandbox box(state.range(0));
+    if (!box.Valid()) return state.SkipWithError("no chip of that size");
+    const std::vector<uint8_t> image = ImageWithoutErasedBytes(box.Size(), 8);
+    WriteFile(box.Work() / "new.bin", image);
+    const auto words = box.Program({"-E", "new.bin"});
+    if (!TimeProcesses(state, [&] { return box.RunInWork(words); })) return;
+    state.counters["peak_MB"] = box.PeakInWork(words);
+    if (ReadFile(box.FlashFile()) != image) state.SkipWithError("the chip does not hold the image");
+    state.SetBytesProcessed(int64_t(state.iterations()) * box.Size());
+}
+BENCHMARK(BM_Process_EmergencyFlash)
+    ->Apply(ProcessSizes)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The default machine without a terminal: the program starts, shows the
+// main menu and takes the first key (Esc) from the script.
+void BM_Process_StartToKeyWait(benchmark::State& state) {
+    TempFolder folder;
+    const fs::path data = folder.path() / "data";
+    fs::create_directories(data);
+    const std::vector<std::string> words{ProgramPath().string(), "--screen=headless", "--keys=@ESC"};
+    // The first run creates the default machine; the runs timed find it.
+    Run(words, folder.path(), data);
+    if (!TimeProcesses(state, [&] { return Run(words, folder.path(), data); })) return;
+    state.counters["peak_MB"] = PeakMegabytes(words, folder.path(), data);
+}
+BENCHMARK(BM_Process_StartToKeyWait)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace romsmith::bench
