@@ -15,6 +15,8 @@ struct PowerCase {
     uint32_t size;
 };
 
+void PrintTo(const PowerCase& c, std::ostream* out) { *out << c.name << " (" << c.chip_id << ")"; }
+
 constexpr int kPoints = 20;
 
 class PowerFailure : public ::testing::TestWithParam<PowerCase> {
