@@ -474,7 +474,6 @@ TEST_P(FaultMatrix, EndsVerifiedOrWithAClearFailure) {
     EXPECT_TRUE(chip.substr(range.end) == images_.old_chip.substr(range.end)) << "above the range";
     size_t wrong = 0;
     for (uint32_t o = range.start; o < range.end; ++o) {
-        // An earlier damage entry wins where two overlap.
         const Damaged* at = DamageAt(damage, o);
         bool ok = true;
         if (!at) {
