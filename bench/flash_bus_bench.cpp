@@ -63,7 +63,7 @@ void BM_HostMemcpy(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_HostMemcpy)->Arg(16384);
+BENCHMARK(BM_HostMemcpy)->Apply(BlockSizes);
 
 void BM_HostMemcmp(benchmark::State& state) {
     const size_t size = size_t(state.range(0)) * kKb;
@@ -71,7 +71,7 @@ void BM_HostMemcmp(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(std::memcmp(first.data(), second.data(), size));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_HostMemcmp)->Arg(16384);
+BENCHMARK(BM_HostMemcmp)->Apply(BlockSizes);
 
 }  // namespace
 }  // namespace romsmith::bench
