@@ -71,7 +71,8 @@ struct PageAlignedBytes {
 
 void BM_HostMemcpy(benchmark::State& state) {
     const size_t size = size_t(state.range(0)) * kKb;
-    PageAlignedBytes from{ImageWithoutErasedBytes(size, 2)}, into{std::vector<uint8_t>(size)};
+    const std::vector<uint8_t> bytes = ImageWithoutErasedBytes(size, 2);
+    PageAlignedBytes from(bytes), into(bytes);
     for (auto _ : state) {
         std::memcpy(into.data, from.data, size);
         benchmark::ClobberMemory();
