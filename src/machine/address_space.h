@@ -99,12 +99,11 @@ private:
     // that finding the segment of a byte takes no search; the few pages
     // that segments share are searched.
     static constexpr unsigned kPageShift = 16;
-    static constexpr uint32_t kSharedPage = UINT32_MAX;
 
     void Rebuild();
     const Segment& SegmentAt(uint32_t physical) const {
-        const uint32_t index = page_segment_[physical >> kPageShift];
-        return index != kSharedPage ? segments_[index] : SearchSegment(physical);
+        const Segment* segment = page_segment_[physical >> kPageShift];
+        return segment != nullptr ? *segment : SearchSegment(physical);
     }
     const Segment& SearchSegment(uint32_t physical) const;
     Piece Locate(uint32_t address, uint64_t wanted) const;
@@ -117,7 +116,7 @@ private:
 
     std::vector<Mapping> mappings_;  // in mapping order: later ones on top
     std::vector<Segment> segments_;
-    std::vector<uint32_t> page_segment_;
+    std::vector<const Segment*> page_segment_;  // into segments_; nullptr: shared page
     bool a20_ = true;
     BusTrace* trace_ = nullptr;
     std::vector<uint8_t> scratch_, scratch2_;

@@ -74,6 +74,8 @@ public:
     // Bus 0, where the write gates and the BIOS decode live, is a table
     // look-up: the flash chip's gates are asked on every write cycle.
     PciFunction* Find(PciAddress at) const { return at.bus == 0 ? bus_zero_[Key(at)] : FindBeyondBusZero(at); }
+    // device x 8 + function on bus 0.
+    PciFunction* FindOnBusZero(uint8_t device_function) const { return bus_zero_[device_function]; }
     PciFunction* Find(uint8_t bus, uint8_t device, uint8_t function) const {
         return Find(PciAddress{bus, device, function});
     }
