@@ -94,10 +94,14 @@ void MainFlow::EmergencyFlash() {
         shell_.output.ShowFatal(shell_.Message(8) + settings.EmergencyFile + shell_.Message(95));
     }
     host::SizeResult size = shell_.files.Size(file);
+    if (size.error != host::kDosOk) {
+        shell_.ReportIoError();
+        shell_.output.ShowFatal(shell_.Message(64));
+    }
     // An image larger than the chip cannot be placed; refuse it before
     // anything is written.
-    if (size.error == host::kDosOk && size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(9));
-    bool flashed = writer_.FlashImageFile(file, true);
+    if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(9));
+    bool flashed = writer_.FlashImageFile(file, uint32_t(size.size), true);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
     if (settings.OptReboot) shell_.hardware.machine().Restart();
