@@ -4,6 +4,7 @@
 // memcpy and memcmp of the same amount are the yardstick on this machine.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -54,24 +55,39 @@ void BM_FlatRouteCompareBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_FlatRouteCompareBlock)->Apply(BlockSizes);
 
+// Page-aligned host memory holding bytes, as the emulated PC's RAM is: heap
+// blocks of a few pages lie a few bytes apart modulo the page size, which
+// slows some processors' string moves and would make a poor yardstick.
+struct PageAlignedBytes {
+    explicit PageAlignedBytes(const std::vector<uint8_t>& bytes)
+        : data(static_cast<uint8_t*>(std::aligned_alloc(4096, bytes.size()))) {
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    ~PageAlignedBytes() { std::free(data); }
+    PageAlignedBytes(const PageAlignedBytes&) = delete;
+    PageAlignedBytes& operator=(const PageAlignedBytes&) = delete;
+    uint8_t* data;
+};
+
 void BM_HostMemcpy(benchmark::State& state) {
     const size_t size = size_t(state.range(0)) * kKb;
-    std::vector<uint8_t> from = ImageWithoutErasedBytes(size, 2), into(size);
+    PageAlignedBytes from{ImageWithoutErasedBytes(size, 2)}, into{std::vector<uint8_t>(size)};
     for (auto _ : state) {
-        std::memcpy(into.data(), from.data(), size);
+        std::memcpy(into.data, from.data, size);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_HostMemcpy)->Arg(16384);
+BENCHMARK(BM_HostMemcpy)->Apply(BlockSizes);
 
 void BM_HostMemcmp(benchmark::State& state) {
     const size_t size = size_t(state.range(0)) * kKb;
-    std::vector<uint8_t> first = ImageWithoutErasedBytes(size, 3), second = first;
-    for (auto _ : state) benchmark::DoNotOptimize(std::memcmp(first.data(), second.data(), size));
+    const std::vector<uint8_t> bytes = ImageWithoutErasedBytes(size, 3);
+    PageAlignedBytes first(bytes), second(bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(std::memcmp(first.data, second.data, size));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_HostMemcmp)->Arg(16384);
+BENCHMARK(BM_HostMemcmp)->Apply(BlockSizes);
 
 }  // namespace
 }  // namespace romsmith::bench

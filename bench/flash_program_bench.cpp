@@ -38,6 +38,8 @@ void BM_ProgramWholeChip_Jedec(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramWholeChip_Jedec)
     ->Apply([](auto* b) { SizesOf(b, kJedecFamily); })
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -46,6 +48,8 @@ void BM_ProgramWholeChip_Intel(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramWholeChip_Intel)
     ->Apply([](auto* b) { SizesOf(b, kIntelFamily); })
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -54,6 +58,8 @@ void BM_ProgramWholeChip_PageWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramWholeChip_PageWrite)
     ->Apply([](auto* b) { SizesOf(b, kPageWriteFamily); })
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -10,7 +10,9 @@
 // Not modelled: mechanism #2, type 1 cycles to secondary buses (every bus
 // number is decoded directly), extended configuration space.
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +40,15 @@ public:
 
     // What the configuration space holds, without a cycle.
     uint32_t Get(uint8_t reg, unsigned width = 4) const {
+        if constexpr (std::endian::native == std::endian::little) {
+            // A whole doubleword inside the space, as the write gates and the
+            // BIOS decode read it on every flash cycle: one load.
+            if (width == 4 && reg <= 252) {
+                uint32_t dword;
+                std::memcpy(&dword, &space_[reg], 4);
+                return dword;
+            }
+        }
         uint32_t value = 0;
         for (unsigned i = 0; i < width; ++i) value |= uint32_t(space_[uint8_t(reg + i)]) << (8 * i);
         return value;
