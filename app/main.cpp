@@ -5,17 +5,23 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host_options.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
+#include "host/native/native_open.h"
 #include "host/screen_dump.h"
 #include "host/terminal_renderer.h"
+#include "machine/card_mapping.h"
 #include "machine/default_machine.h"
 #include "machine/emulated_board.h"
 #include "machine/flash_mapping.h"
@@ -24,6 +30,7 @@
 #include "machine/profile_loader.h"
 #include "platform/exit_chain.h"
 #include "platform/text_screen.h"
+#include "shell/command_line.h"
 #include "shell/program.h"
 
 using namespace romsmith;
@@ -31,9 +38,11 @@ using namespace romsmith;
 namespace {
 
 machine::EmulatedPc* g_interrupted_machine = nullptr;
+host::NativeMachine* g_interrupted_native = nullptr;
 
 void OnInterrupt(int) {
     if (g_interrupted_machine) g_interrupted_machine->RequestCtrlBreak();
+    if (g_interrupted_native) g_interrupted_native->RequestCtrlBreak();
 }
 
 [[noreturn]] void HostError(const std::string& message) {
@@ -55,16 +64,55 @@ machine::Profile LoadMachineProfile(const host::HostOptions& options) {
     return std::move(*loaded.profile);
 }
 
+// The c't Flasher is the target when the program's command line names it
+// and no PCI card (which takes precedence); only then is its window mapped
+// writable on a real machine.
+host::CtFlasherTarget CtFlasherTarget(const std::vector<std::string>& program_words) {
+    bool ct = false, pci = false;
+    for (const std::string& word : program_words) {
+        const std::string option = shell::NormalizeOption(word);
+        ct = ct || option == "CTFLASH";
+        pci = pci || option == "PCIROM";
+    }
+    return ct && !pci ? host::CtFlasherTarget::Yes : host::CtFlasherTarget::No;
+}
+
 // Everything the host owns for one run, torn down by Finish.
 struct HostRun {
     TextScreen screen;
     std::unique_ptr<machine::EmulatedPc> pc;
     std::unique_ptr<machine::EmulatedBoard> board;
+    std::unique_ptr<host::NativeMachine> native;
+    Machine* machine = nullptr;
     host::TerminalRenderer renderer{screen};
     bool terminal = false;
+    std::chrono::steady_clock::time_point last_refresh;
     std::unique_ptr<machine::KeySource> keys;
     host::ScreenTrace screen_trace;
     host::HostOptions options;
+
+    // A wait of a second or more is the program letting the user read a
+    // message: the terminal shows it for as long (up to two seconds of the
+    // user's time, unless --realtime paces every wait anyway).
+    // With --realtime the progress box moves at the chip's pace: the terminal
+    // follows it a few times a second.
+    void AfterWait(machine::VirtualClock::Picoseconds waited) {
+        using machine::VirtualClock;
+        if (!terminal) return;
+        if (options.realtime) {
+            auto now = std::chrono::steady_clock::now();
+            if (now - last_refresh > std::chrono::milliseconds(50)) {
+                renderer.Refresh();
+                last_refresh = now;
+            }
+        }
+        if (waited < VirtualClock::kPerMillisecond * 1000) return;
+        renderer.Refresh();
+        if (!options.realtime) {
+            uint64_t ms = std::min<uint64_t>(waited / VirtualClock::kPerMillisecond, 2000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        }
+    }
 
     void BeforeKeyWait() {
         if (terminal) renderer.Refresh();
@@ -85,6 +133,10 @@ struct HostRun {
         }
         screen_trace.Close();
         renderer.Stop();
+        if (native && native->Faults().count > 0) {
+            std::fprintf(stderr, "romsmith: the native backend refused %llu accesses; the last: %s\n",
+                         (unsigned long long)native->Faults().count, native->Faults().last.c_str());
+        }
         std::FILE* visible = ::isatty(STDOUT_FILENO) ? stdout : (::isatty(STDERR_FILENO) ? stderr : nullptr);
         if (visible) {
             std::string text = host::PlainText(screen, host::RowsInUse(screen));
@@ -113,42 +165,53 @@ int main(int argc, char** argv) {
         std::printf("RomSmith %s\n", ROMSMITH_VERSION);
         return exit_code::kSuccess;
     }
-    if (parsed.host.backend == host::Backend::Native)
-        HostError("the native hardware backend is not part of this build; run without --hardware");
-
     static HostRun run;
     run.options = parsed.host;
 
-    machine::Profile profile = LoadMachineProfile(run.options);
-    machine::CreateResult created = machine::EmulatedPc::Create(profile);
-    if (!created.ok()) HostError(created.error);
-    run.pc = std::move(created.machine);
-    if (run.options.trace) {
-        machine::FileResult traced = run.pc->SetTraceFile(*run.options.trace);
-        if (!traced.ok()) HostError(traced.error);
-    }
-    run.pc->SetRealtime(run.options.realtime);
-
-    // The flash chip of the profile in its socket, behind the chipset.
-    machine::FlashModel* chip = machine::MapFlashChip(*run.pc);
-    if (chip) {
-        chip->SetPowerFailHandler([] {
-            // The power is gone: the machine's files are written as they are,
-            // and the run ends with no exit procedure.
-            (void)run.pc->SaveState();
-            if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
-            run.renderer.Stop();
-            std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");
-            std::fflush(nullptr);
-            ::_exit(exit_code::kPowerFailed);
-        });
-        // The chip answers over its whole power-of-two span; the bridges see that span.
-        run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
+    if (run.options.backend == host::Backend::Native) {
+        if (run.options.machine || run.options.trace)
+            HostError("--machine and --trace belong to the emulated PC, not to --hardware=native");
+        host::NativeCreateResult opened = host::OpenNativeMachine({CtFlasherTarget(parsed.program_words)});
+        if (!opened.ok()) HostError("--hardware=native refused: " + opened.error);
+        run.native = std::move(opened.machine);
+        run.machine = run.native.get();
+        for (const std::string& note : run.native->Notes()) std::fprintf(stderr, "romsmith: %s\n", note.c_str());
     } else {
-        machine::MemoryDevice& rom = run.pc->FlashRom();
-        auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
-        uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
-        run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
+        machine::Profile profile = LoadMachineProfile(run.options);
+        machine::CreateResult created = machine::EmulatedPc::Create(profile);
+        if (!created.ok()) HostError(created.error);
+        run.pc = std::move(created.machine);
+        run.machine = run.pc.get();
+        if (run.options.trace) {
+            machine::FileResult traced = run.pc->SetTraceFile(*run.options.trace);
+            if (!traced.ok()) HostError(traced.error);
+        }
+        run.pc->SetRealtime(run.options.realtime);
+
+        // The flash chip of the profile in its socket, behind the chipset.
+        machine::FlashModel* chip = machine::MapFlashChip(*run.pc);
+        if (chip) {
+            chip->SetPowerFailHandler([] {
+                // The power is gone: the machine's files are written as they are,
+                // and the run ends with no exit procedure.
+                (void)run.pc->SaveState();
+                if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
+                run.renderer.Stop();
+                std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");
+                std::fflush(nullptr);
+                ::_exit(exit_code::kPowerFailed);
+            });
+            // The chip answers over its whole power-of-two span; the bridges see that span.
+            run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
+        } else {
+            machine::MemoryDevice& rom = run.pc->FlashRom();
+            auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
+            uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
+            run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
+        }
+        // The expansion-ROM cards on the board's PCI bus, and the c't Flasher.
+        machine::PluggedCards cards = machine::PlugCards(*run.pc, run.board->Chipset().Pci());
+        if (!cards.ok()) HostError(cards.error);
     }
 
     if (run.options.screen_trace) {
@@ -163,6 +226,13 @@ int main(int argc, char** argv) {
         host::HostStatus started = run.renderer.Start();
         if (!started.ok()) HostError(started.error);
         run.screen.OnBell([] { run.renderer.Bell(); });
+        // The PC speaker has no sound card to play on: a tone rings the
+        // terminal's bell when it starts. A real machine's speaker sounds.
+        if (run.pc) {
+            run.pc->SetSpeakerListener([](const machine::SpeakerEvent& event) {
+                if (event.on) run.renderer.Bell();
+            });
+        }
     }
 
     auto before_wait = [] { run.BeforeKeyWait(); };
@@ -178,23 +248,39 @@ int main(int argc, char** argv) {
     } else {
         run.keys = std::make_unique<host::StdinKeySource>(STDIN_FILENO, before_wait);
     }
-    run.pc->SetKeySource(run.keys.get());
+    if (run.pc) {
+        run.pc->SetKeySource(run.keys.get());
+        run.pc->SetWaitListener([](machine::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
+    }
+    if (run.native) run.native->SetKeySource(run.keys.get());
 
     g_interrupted_machine = run.pc.get();
+    g_interrupted_native = run.native.get();
     struct sigaction on_interrupt {};
     on_interrupt.sa_handler = OnInterrupt;
     sigemptyset(&on_interrupt.sa_mask);
     sigaction(SIGINT, &on_interrupt, nullptr);
 
-    ExitChain exits([](int code) {
+    static ExitChain exits([](int code) {
         run.Finish();
         std::exit(code);
     });
+    // A run-time error still leaves the machine as orderly as a normal end:
+    // the exit procedures close the write gates and the log.
+    std::set_terminate([] {
+        static bool ending = false;
+        if (ending) std::abort();
+        ending = true;
+        std::fprintf(stderr, "romsmith: internal error; ending through the exit procedures\n");
+        exits.End(exit_code::kFatal);
+    });
     // A restart through the reset entry ends the run as a reset would: no
     // exit procedures, the machine's files kept.
-    run.pc->SetRestartHandler([&exits] { exits.EndWithoutProcedures(exit_code::kSuccess); });
+    if (run.pc) run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
+    // A real machine restarts for real, after the host's own last step.
+    if (run.native) run.native->SetBeforeRestart([] { run.Finish(); });
 
-    shell::ProgramHost program{*run.pc, run.screen, exits};
+    shell::ProgramHost program{*run.machine, run.screen, exits};
     program.redirected_stdout = stdout_tty ? nullptr : stdout;
     program.version = ROMSMITH_VERSION;
     program.program_path = argv[0];

@@ -31,3 +31,34 @@ romsmith_build() {
   fi
   cmake --build "$dir" --parallel "$(nproc)" >&2 || exit 2
 }
+
+# --- Optional: what the QEMU test (tests/qemu/run.sh) needs -------------------
+# Not part of the build. Installs the packages when they are missing and
+# this is root; returns 1 after a SKIP line when they cannot be had, so the
+# caller goes on without the QEMU test.
+ROMSMITH_QEMU_PACKAGES="qemu-system-x86 busybox-static cpio seabios"
+
+romsmith_install_qemu() {
+  local missing=()
+  local p
+  for p in $ROMSMITH_QEMU_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: QEMU test: needs ${missing[*]} (apt-get install -y ${missing[*]} as root)"
+    return 1
+  fi
+  if ! apt-cache policy qemu-system-x86 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq > /dev/null 2>&1 || true
+  fi
+  if ! apt-cache policy qemu-system-x86 2>/dev/null | grep -q 'Candidate: [0-9]'; then
+    echo "SKIP: QEMU test: qemu-system-x86 cannot be installed here"
+    return 1
+  fi
+  echo "Installing for the QEMU test: ${missing[*]}" >&2
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null 2>&1 || {
+    echo "SKIP: QEMU test: apt-get install ${missing[*]} failed"
+    return 1
+  }
+}

@@ -36,7 +36,16 @@ void BiosInterfaces::FarCall(uint16_t segment, uint16_t offset) {
     (void)hardware_.machine().FarCall(segment, offset, CpuRegs{});
 }
 
+bool BiosInterfaces::FirmwareCallable(std::string_view maker) {
+    const std::string_view why = hardware_.machine().FirmwareCallsUnavailable();
+    if (why.empty()) return true;
+    log_.LogLine(std::string(maker) + " flash interface not looked for: " + std::string(why));
+    return false;
+}
+
 bool BiosInterfaces::AwardInterfacePresent() {
+    AwardTable.reset();
+    if (!FirmwareCallable("Award")) return false;
     AwardTable = Search(kAwardSignature);
     return AwardTable.has_value();
 }
@@ -62,6 +71,8 @@ void BiosInterfaces::AwardFlashDisable() {
 }
 
 bool BiosInterfaces::AsusInterfacePresent() {
+    AsusTable.reset();
+    if (!FirmwareCallable("Asus")) return false;
     AsusTable = Search(kAsusSignature);
     return AsusTable.has_value();
 }
@@ -95,6 +106,7 @@ bool BiosInterfaces::AmiCallWithBuffer(uint8_t function, uint32_t buffer_offset)
 }
 
 bool BiosInterfaces::AmiInterfacePresent() {
+    if (!FirmwareCallable("AMI")) return false;
     (void)AmiCall(0x00);
     return AmiRegisters.al() == 0xFA && AmiRegisters.bx() >= 0x0200;
 }

@@ -42,6 +42,10 @@ public:
 
     bool PhoenixInterfacePresent() const { return false; }
 
+    // Where the two AMI state buffers lie (real-mode segment, offset 0);
+    // without it they are taken from DOS at the first AMI enable.
+    void SetAmiStateBufferSegment(uint16_t segment) { ami_buffer_segment_ = segment; }
+
     // Offsets of the tables within segment F000h, set by the presence checks.
     std::optional<uint16_t> AwardTable;
     std::optional<uint16_t> AsusTable;
@@ -52,6 +56,9 @@ private:
     std::optional<uint16_t> Search(std::string_view signature);
     uint16_t SegmentWord(uint16_t offset);
     void FarCall(uint16_t segment, uint16_t offset);
+    // False, with a log line saying why, on a machine that cannot run BIOS
+    // code (Linux on real hardware): its interfaces count as absent there.
+    bool FirmwareCallable(std::string_view maker);
     bool AmiCall(uint8_t function);
     bool AmiCallWithBuffer(uint8_t function, uint32_t buffer_offset);
     bool AllocateAmiStateBuffers();

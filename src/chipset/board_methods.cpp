@@ -117,7 +117,8 @@ void BoardSteps::PiixGpoOn() {
     log_.LogLine("Intel method: PM Base = " + HexLong(piix_.pm_base));
     piix_.GpoChanged = true;
     WriteSouthFunction(3, 0x40, kPiixPmBase);
-    WriteSouthFunction(3, 0x80, SouthFunction(3, 0x80) | 0x00000001);
+    piix_.pm_misc = SouthFunction(3, 0x80);
+    WriteSouthFunction(3, 0x80, piix_.pm_misc | 0x00000001);
     log_.LogLine("Intel method: PM Base set to " + HexLong(SouthFunction(3, 0x40)));
 
     piix_.gpo = ReadPiixGpo();
@@ -133,7 +134,9 @@ void BoardSteps::PiixGpoOff() {
     for (uint16_t k = 0; k < 4; ++k) {
         hardware_.PortOut8(Port(uint16_t(kPiixGpoPort + k)), uint8_t(piix_.gpo >> (8 * k)));
     }
-    WriteSouthFunction(3, 0x80, SouthFunction(3, 0x80) & 0xFFFFFFFE);
+    // The I/O space enable goes back to what it was: the BIOS normally
+    // leaves it on for its own power management.
+    WriteSouthFunction(3, 0x80, piix_.pm_misc);
     WriteSouthFunction(3, 0x40, piix_.pm_base);
 }
 

@@ -58,6 +58,7 @@ private:
     struct PiixSaved {
         bool GpoChanged = false;
         uint32_t pm_base = 0;
+        uint32_t pm_misc = 0;  // function 3 register 80h
         uint32_t gpo = 0;  // ports 6134h-6137h, 6134h lowest
     };
     struct PortSaved {

@@ -1,15 +1,24 @@
 #include "chipset/super_io.h"
 
+#include <initializer_list>
+
 #include "chipset/chipset_tables.h"
 #include "platform/conversions.h"
 
 namespace romsmith {
 
 void SuperIo::SioEnterConfig() {
-    for (uint8_t key : {uint8_t(0x87), uint8_t(0x87), uint8_t(0x87), uint8_t(0x01), uint8_t(0x55)}) {
-        hardware_.PortOut8(IndexPort(), key);
+    auto keys = [&](std::initializer_list<uint8_t> bytes) {
+        for (uint8_t key : bytes) hardware_.PortOut8(IndexPort(), key);
+    };
+    if (SuperIoPort == kSecondPort) {
+        // At 4Eh the ITE key ends in AAh, which is the Winbond exit; the
+        // Winbond key therefore comes after the ITE one, where its 87h bytes
+        // are mere index writes to an ITE chip.
+        keys({0x87, 0x01, 0x55, 0xAA, 0x87, 0x87});
+        return;
     }
-    hardware_.PortOut8(IndexPort(), SuperIoPort == kSecondPort ? 0xAA : 0x55);
+    keys({0x87, 0x87, 0x87, 0x01, 0x55, 0x55});
 }
 
 uint8_t SuperIo::SioRead(uint8_t index) {

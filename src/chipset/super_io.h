@@ -21,8 +21,9 @@ public:
     // SuperIoPort and the name, and returns the LPC method code.
     uint16_t DetectSuperIo();
 
-    // Both makers' entry keys in one sequence (two 87h open a Winbond chip;
-    // 87h 01h 55h 55h/AAh an ITE chip).
+    // Both makers' entry keys in one sequence: two 87h in a row open a
+    // Winbond chip, 87h 01h 55h and then 55h (at 2Eh) or AAh (at 4Eh) an ITE
+    // chip; each maker's bytes are plain index writes to the other's chip.
     void SioEnterConfig();
     uint8_t SioRead(uint8_t index);
     void SioWrite(uint8_t index, uint8_t value);

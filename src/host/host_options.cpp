@@ -86,6 +86,7 @@ std::string HostHelpText() {
            "  --screen-trace=FILE    append the screen to FILE at every key wait\n"
            "  --trace=FILE           write the bus trace to FILE\n"
            "  --realtime             pace the emulated machine's waits to the wall clock\n"
+           "  --hardware=native      run on this real machine (Linux, root; see the README)\n"
            "\n"
            "The program's own options (-E, -SAVE, -CHIPLIST, ...) are listed by: romsmith -H\n";
 }

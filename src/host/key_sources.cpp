@@ -96,6 +96,25 @@ TerminalInput ClassifyTerminalInput(bool function_key, unsigned code) {
 TerminalKeySource::TerminalKeySource(TerminalRenderer& renderer, BeforeWait before_wait)
     : renderer_(renderer), before_wait_(std::move(before_wait)) {}
 
+// An Escape that the terminal's key table did not turn into a key, with the
+// rest of a sequence right behind it (a key this terminal type does not
+// describe), is dropped with that rest: taken as Escape it would close the
+// menu the user is in.
+bool TerminalKeySource::EscapeSequenceFollows() {
+    nodelay(stdscr, TRUE);
+    wint_t next = 0;
+    int result = get_wch(&next);
+    if (result == ERR) {
+        nodelay(stdscr, FALSE);
+        return false;
+    }
+    // Swallow the sequence: parameters and intermediates up to its final byte.
+    while (result != ERR && !(result == OK && next >= 0x40 && next <= 0x7E && next != '[' && next != 'O'))
+        result = get_wch(&next);
+    nodelay(stdscr, FALSE);
+    return true;
+}
+
 std::optional<machine::KeyStroke> TerminalKeySource::NextKey() {
     Notify(before_wait_);
     if (!renderer_.Running()) return std::nullopt;
@@ -103,6 +122,7 @@ std::optional<machine::KeyStroke> TerminalKeySource::NextKey() {
         wint_t code = 0;
         const int result = get_wch(&code);
         if (result == ERR) return std::nullopt;
+        if (result == OK && code == 0x1B && EscapeSequenceFollows()) continue;
         const TerminalInput input = ClassifyTerminalInput(result == KEY_CODE_YES, unsigned(code));
         switch (input.kind) {
             case TerminalInput::Kind::Key: return ToKeyStroke(input.key);

@@ -69,6 +69,7 @@ public:
     std::optional<machine::KeyStroke> NextKey() override;
 
 private:
+    bool EscapeSequenceFollows();
     TerminalRenderer& renderer_;
     BeforeWait before_wait_;
 };

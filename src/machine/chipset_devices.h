@@ -29,8 +29,8 @@
 // - ServerWorks OSB4 (1166:0200): the byte port 0C6Fh.
 // - A board latch for every "port" gate that nothing else answers; it powers
 //   up in the state that keeps the flash protected.
-// Not modelled: the ALi shadow windows at E0000h/F0000h and their banking,
-// any register side effect beyond the ones listed.
+// The ALi windows below 1 MB are AliBiosWindows'. Not modelled: any register
+// side effect beyond the ones listed.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -17,9 +17,11 @@ EmulatedBoard::EmulatedBoard(EmulatedPc& pc, MemoryDevice& chip, uint32_t chip_s
     }
     pc_.UnmapDevice(chip_);
     pc_.MapDevice(PhysAddr(flash_->Base()), chip_size_, *flash_);
+    ali_windows_ = std::make_unique<AliBiosWindows>(pc_, *chipset_, *flash_, chip_size_);
 }
 
 EmulatedBoard::~EmulatedBoard() {
+    ali_windows_.reset();
     pc_.UnmapDevice(*flash_);
     pc_.MapDevice(PhysAddr(flash_->Base()), chip_size_, chip_);
 }

@@ -1,10 +1,12 @@
 #pragma once
 // The chipset, board and BIOS of an emulated PC put in place: the devices of
 // ChipsetDevices on the port bus, the flash chip behind the bridges' decode
-// and write gates, and the BIOS segment with its firmware.
+// and write gates (and the ALi windows below 1 MB), and the BIOS segment
+// with its firmware.
 #include <cstdint>
 #include <memory>
 
+#include "machine/ali_bios_windows.h"
 #include "machine/bios_segment.h"
 #include "machine/chipset_devices.h"
 #include "machine/emulated_pc.h"
@@ -33,6 +35,7 @@ private:
     std::unique_ptr<ChipsetDevices> chipset_;
     std::unique_ptr<GatedFlash> flash_;
     std::unique_ptr<BiosFirmware> firmware_;
+    std::unique_ptr<AliBiosWindows> ali_windows_;
 };
 
 }  // namespace romsmith::machine

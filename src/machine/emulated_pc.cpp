@@ -322,10 +322,9 @@ void EmulatedPc::WaitMilliseconds(uint16_t milliseconds) {
 }
 
 void EmulatedPc::AfterWait(Picoseconds started) {
-    if (trace_.Enabled()) {
-        const Picoseconds waited = clock_.Now() - started;
-        trace_.Wait((waited + VirtualClock::kPerMicrosecond / 2) / VirtualClock::kPerMicrosecond);
-    }
+    const Picoseconds waited = clock_.Now() - started;
+    if (trace_.Enabled()) trace_.Wait((waited + VirtualClock::kPerMicrosecond / 2) / VirtualClock::kPerMicrosecond);
+    if (wait_listener_) wait_listener_(waited);
     if (realtime_) {
         using namespace std::chrono;
         static_assert(VirtualClock::kPerMicrosecond == 1'000'000);

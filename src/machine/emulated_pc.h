@@ -144,6 +144,11 @@ public:
     void SetLocalTimeSource(std::function<LocalTime()> source);
     // Pace every wait to the wall clock.
     void SetRealtime(bool realtime);
+    // Called after every wait of the program with its length, so the host
+    // can show what the program put on the screen before it waited.
+    void SetWaitListener(std::function<void(VirtualClock::Picoseconds waited)> listener) {
+        wait_listener_ = std::move(listener);
+    }
     // Writes the CMOS contents and every persistent device back to their
     // files, each atomically. All are tried; the errors are joined.
     FileResult SaveState();
@@ -212,6 +217,7 @@ private:
     std::unique_ptr<std::ofstream> trace_file_;
     RestartHandler restart_;
     bool realtime_ = false;
+    std::function<void(VirtualClock::Picoseconds)> wait_listener_;
     std::chrono::steady_clock::time_point realtime_wall_start_;
     VirtualClock::Picoseconds realtime_virtual_start_ = 0;
 };

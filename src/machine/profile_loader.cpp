@@ -758,8 +758,8 @@ ProfileResult ParseProfile(std::string_view text, const fs::path& file) {
     try {
         root = toml::parse(text, label);
     } catch (const toml::parse_error& error) {
-        return {std::nullopt, label + ":" + std::to_string(error.source().begin.line) + ": " +
-                                  OneLine(error.description())};
+        return {std::nullopt, OneLine(label + ":" + std::to_string(error.source().begin.line) + ": " +
+                                      std::string(error.description()))};
     }
 
     Profile profile;
@@ -769,7 +769,8 @@ ProfileResult ParseProfile(std::string_view text, const fs::path& file) {
     ProfileReader reader(label, profile.folder);
     profile.cmos.contents = reader.Resolve("cmos.bin");
     profile.flash.contents = reader.Resolve("flash.bin");
-    if (!ReadProfile(reader, root, profile)) return {std::nullopt, reader.Error()};
+    // A quoted key or value may hold a line end; the refusal stays one line.
+    if (!ReadProfile(reader, root, profile)) return {std::nullopt, OneLine(reader.Error())};
     return {std::move(profile), {}};
 }
 

@@ -88,7 +88,7 @@ private:
     void DrawLine(int index);
     void DrawList();
     void Move(uint8_t scan);
-    void ScrollTo();
+    void AdjustTop();
     void KeepInRange();
     void EnterDirectory(const ListedEntry& entry);
     void DriveBar();
@@ -143,7 +143,7 @@ void FileSelector::KeepInRange() {
     top_ = std::clamp(top_, std::max(1, selected_ - kSpan), std::min(selected_, std::max(1, Total() - kSpan)));
 }
 
-void FileSelector::ScrollTo() {
+void FileSelector::AdjustTop() {
     constexpr int kSpan = file_selector::kLines - 1;  // Top to Top + 13 are on screen
     if (top_ + kSpan < selected_) ++top_;
     if (top_ + kSpan < selected_) {
@@ -182,7 +182,7 @@ void FileSelector::Move(uint8_t scan) {
         DrawLine(selected_);
         return;
     }
-    ScrollTo();
+    AdjustTop();
     DrawList();
 }
 

@@ -4,6 +4,7 @@
 // DOS services). The emulated PC and the native backend stand behind it; the
 // platform services are written on top of it and nothing else.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -102,6 +103,23 @@ public:
 
     // The processor's reset entry (FFFF:0000). Does not return.
     [[noreturn]] virtual void Restart() = 0;
+
+    // --- Where a machine differs from a DOS PC ---------------------------------
+    // Why BIOS code (its interrupts and far calls into segment F000h) cannot
+    // be run on this machine; empty where it can. The BIOS makers' flash
+    // interfaces then answer absent and say why in the log.
+    virtual std::string_view FirmwareCallsUnavailable() { return {}; }
+    // Where the expansion ROM (rom_size bytes) of the selected PCI card is
+    // to be mapped. A DOS PC takes 80000000h; a machine where that address
+    // can be RAM or another device's chooses a free place and opens it, and
+    // the card's I/O range, to the program. nullopt: no free place, so the
+    // card cannot be used.
+    virtual std::optional<PhysAddr> PlaceExpansionRom(uint8_t bus, DevFn devfn, uint32_t rom_size) {
+        (void)bus;
+        (void)devfn;
+        (void)rom_size;
+        return PhysAddr(0x80000000u);
+    }
 };
 
 }  // namespace romsmith

@@ -7,8 +7,8 @@ namespace romsmith {
 MenuItem* MenuEngine::Allocate(std::string_view title, std::string_view hint, uint8_t row, uint8_t flags,
                                MenuItem* below) {
     auto item = std::make_unique<MenuItem>();
-    // Centred on the 78 columns inside the border columns; a title too long
-    // to centre starts at the left edge instead of off the screen.
+    // The title centred on the screen; one too long to centre starts at the
+    // left edge instead of off the screen.
     item->Column = uint8_t(std::max(1, (78 - int(title.size())) / 2));
     item->Row = row;
     item->Text = (" " + std::string(title) + " ").substr(0, kMaxText);

@@ -60,12 +60,15 @@ void CmosOperations::SaveOption(const std::string& name) {
         (void)shell_.files.TakeError();
         shell_.output.ShowFatal(shell_.Message(7) + name + shell_.Message(95));
     }
-    bool saved = SaveCmosToFile(file);
-    if (!saved) shell_.files.Abandon(file);
+    // A save that did not reach the disk must not be reported as done. The
+    // failed write has been shown; the partial file goes with its handle.
+    if (!SaveCmosToFile(file)) {
+        shell_.files.Abandon(file);
+        shell_.output.ShowFatal(shell_.Message(65));
+    }
     host::DosError closed = shell_.files.Close(file);
     shell_.ReportIoError();
-    // A save that did not reach the disk must not be reported as done.
-    if (!saved || closed != host::kDosOk) shell_.output.ShowFatal(shell_.Message(65));
+    if (closed != host::kDosOk) shell_.output.ShowFatal(shell_.Message(65));
     Finish("CMOS settings saved to " + name);
 }
 

@@ -177,20 +177,13 @@ void FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     hold_breaks.Release();
 }
 
-bool FlashWriter::FlashImageFile(host::DosFile& file, bool including_boot_block) {
+bool FlashWriter::FlashImageFile(host::DosFile& file, uint32_t file_size, bool including_boot_block) {
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
-    host::SizeResult size = shell_.files.Size(file);
-    if (size.error != host::kDosOk || size.size > target_.ChipSize) {
+    if (file_size > target_.ChipSize) {
         // An image larger than the chip cannot be placed: nothing is written.
-        if (size.error == host::kDosOk) {
-            shell_.ShowStatus(shell_.Message(9));
-        } else {
-            shell_.ReportIoError();
-            shell_.ShowStatus(shell_.Message(64));
-        }
+        shell_.ShowStatus(shell_.Message(9));
         return false;
     }
-    uint32_t file_size = uint32_t(size.size);
     // The file is read whole before anything is written; its last piece may
     // be shorter than the transfer buffer.
     std::vector<uint8_t> piece(kTransferBufferSize);

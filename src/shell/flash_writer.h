@@ -21,9 +21,11 @@ public:
     // WriteRange, verification, retry question and log lines; sets
     // LastWriteFailed.
     void FlashRange(PhysAddr source, uint32_t offset, uint32_t length);
-    // Reads the opened file into FileImage and flashes it, ending at the
-    // chip's last byte. False when reading failed or the user declined.
-    bool FlashImageFile(host::DosFile& file, bool including_boot_block);
+    // Reads file_size bytes of the opened file into FileImage and flashes
+    // them, ending at the chip's last byte. The size is the one the caller
+    // checked: a file cut short since then fails to read and nothing is
+    // written. False when reading failed or the user declined.
+    bool FlashImageFile(host::DosFile& file, uint32_t file_size, bool including_boot_block);
 
 private:
     struct Progress {

@@ -22,7 +22,8 @@ MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& eng
       transfer_buffer_(AllocateTransferBuffer()),
       writer_(shell, engine, target_, transfer_buffer_),
       files_(shell, engine, target_, transfer_buffer_),
-      report_(shell, memory, engine) {}
+      report_(shell, memory, engine),
+      cards_(shell, engine) {}
 
 PhysAddr MainFlow::AllocateTransferBuffer() {
     // The 32 KB buffer through which file data passes lies in conventional
@@ -46,6 +47,7 @@ void MainFlow::SetUpMemory() {
 void MainFlow::SelectTarget() {
     Settings& settings = shell_.settings;
     engine_.Bus.SetChipBase(PhysAddr(settings.BaseOverride));
+    if (cards_.SelectCardTarget()) return;
     chipset_.set_flash_write_access(true);
     write_access_on_ = true;
     shell_.LogLine("System ROM selected");
@@ -58,12 +60,13 @@ void MainFlow::IdentifyChip() {
     } else {
         DetectChip(engine_);
     }
-    report_.ReportChip(target_);
+    report_.ReportChip(target_, cards_.CardRomSize());
 }
 
 void MainFlow::ExitHandler() {
     Console& screen = shell_.Screen();
     shell_.LogLine("Exiting RomSmith...");
+    cards_.RestorePciCard();
     screen.SetTextColor(colour::kLightGrey);
     if (write_access_on_) {
         chipset_.set_flash_write_access(false);
@@ -91,10 +94,14 @@ void MainFlow::EmergencyFlash() {
         shell_.output.ShowFatal(shell_.Message(8) + settings.EmergencyFile + shell_.Message(95));
     }
     host::SizeResult size = shell_.files.Size(file);
+    if (size.error != host::kDosOk) {
+        shell_.ReportIoError();
+        shell_.output.ShowFatal(shell_.Message(64));
+    }
     // An image larger than the chip cannot be placed; refuse it before
     // anything is written.
-    if (size.error == host::kDosOk && size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(9));
-    bool flashed = writer_.FlashImageFile(file, true);
+    if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(9));
+    bool flashed = writer_.FlashImageFile(file, uint32_t(size.size), true);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
     if (settings.OptReboot) shell_.hardware.machine().Restart();
@@ -105,6 +112,7 @@ void MainFlow::EmergencyFlash() {
 void MainFlow::Redetect() {
     shell_.settings.OptForce = false;
     shell_.LogLine("Restarting RomSmith...");
+    cards_.RestorePciCard();
     if (write_access_on_) {
         chipset_.set_flash_write_access(false);
         write_access_on_ = false;
@@ -117,7 +125,7 @@ void MainFlow::Redetect() {
     SetUpMemory();
     SelectTarget();
     DetectChip(engine_);
-    report_.ReportChip(target_);
+    report_.ReportChip(target_, cards_.CardRomSize());
     shell_.LogLine("Welcome back");
     report_.ShowMemoryLine();
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);

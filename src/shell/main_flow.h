@@ -9,6 +9,7 @@
 
 #include "flash/flash_engine.h"
 #include "platform/extended_memory.h"
+#include "shell/card_target.h"
 #include "shell/chip_report.h"
 #include "shell/flash_target.h"
 #include "shell/flash_writer.h"
@@ -48,6 +49,7 @@ public:
     FlashWriter& Writer() { return writer_; }
     ImageFiles& Files() { return files_; }
     ChipReport& Report() { return report_; }
+    CardTarget& Cards() { return cards_; }
 
 private:
     void SetUpMemory();
@@ -68,6 +70,7 @@ private:
     FlashWriter writer_;
     ImageFiles files_;
     ChipReport report_;
+    CardTarget cards_;
     bool write_access_on_ = false;
     std::optional<std::string> start_directory_;
 };

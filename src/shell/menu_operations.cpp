@@ -46,7 +46,11 @@ void MenuOperations::ShowLastWriteStatus() {
 
 void MenuOperations::SaveBackupImage() {
     std::string name = Prompt(6, "backup.bin");
-    if (name.empty()) return;
+    if (name.empty()) {
+        // The prompt lies in the menu area, which the menu does not redraw.
+        shell_.ClearRowFrom(20, 11);
+        return;
+    }
     (void)files_.SaveBackupImage(name);
 }
 
@@ -85,7 +89,7 @@ void MenuOperations::FlashImageFile(bool including_boot_block) {
             return;
         }
     }
-    bool flashed = writer_.FlashImageFile(file, including_boot_block);
+    bool flashed = writer_.FlashImageFile(file, target_.ChipSize, including_boot_block);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
     if (!flashed) return;
@@ -157,11 +161,15 @@ void MenuOperations::SaveCmos() {
             shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
             return;
         }
-        bool saved = cmos_.SaveCmosToFile(file);
-        if (!saved) shell_.files.Abandon(file);
-        host::DosError closed = shell_.files.Close(file);
-        shell_.ReportIoError();
-        if (saved && closed == host::kDosOk) shell_.LogLine("CMOS settings saved to " + name);
+        if (!cmos_.SaveCmosToFile(file)) {
+            // The failed write has been shown; the partial file goes, and
+            // with it the handle, so there is nothing left to close.
+            shell_.files.Abandon(file);
+        } else {
+            host::DosError closed = shell_.files.Close(file);
+            shell_.ReportIoError();
+            if (closed == host::kDosOk) shell_.LogLine("CMOS settings saved to " + name);
+        }
     }
     shell_.ClearRowFrom(20, 11);
 }

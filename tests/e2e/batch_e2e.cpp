@@ -104,3 +104,45 @@ TEST(Batch, MissingEmergencyFileIsFatal) {
 
 }  // namespace
 }  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+TEST(Batch, RebootAfterAFlashEndsAsAResetWithoutTheExitHandler) {
+    Sandbox box;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+    std::string image = RandomImage(256 * 1024, 21);
+    WriteFile(box.Work() / "new.bin", image);
+    Result run = box.Run({"-LOG", "-E", "new.bin", "-REBOOT"});
+    EXPECT_EQ(run.exit_code, 0);
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_NE(log.find("Flashing completed successfully"), std::string::npos);
+    EXPECT_EQ(log.find("Exiting RomSmith..."), std::string::npos) << "the reset bypasses the exit handler";
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image) << "the machine's files are kept";
+}
+
+}  // namespace
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+TEST(Batch, AFailedSaveStopsTheRunBeforeAnyWriteAndKeepsWhatWasThere) {
+    Sandbox box;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+    std::string old_image = ReadFile(box.DefaultMachine() / "flash.bin");
+    fs::create_directory(box.Work() / "old.bin");
+    WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 2));
+    fs::path dump = box.Root() / "s.txt";
+    Result run = box.Run({"-LOG", "-SAVE", "old.bin", "-E", "new.bin", "--screen-dump=" + dump.string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(fs::is_directory(box.Work() / "old.bin"));
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == old_image) << "nothing flashed without the backup";
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_EQ(log.find("BIOS image saved"), std::string::npos);
+    EXPECT_EQ(log.find("Entering emergency mode"), std::string::npos);
+    EXPECT_NE(log.find("Unable to write file!"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace romsmith::e2e

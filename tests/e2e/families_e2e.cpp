@@ -75,3 +75,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+class PartialWrite : public ::testing::TestWithParam<FamilyCase> {};
+
+// A file smaller than the chip ends at the chip's last byte; every byte
+// below it keeps what the chip held, whichever way the chip is written:
+// merged blocks, merged pages and sectors, and the whole-chip parts whose
+// blanking step would otherwise zero the rest.
+TEST_P(PartialWrite, ASmallFileKeepsTheRestOfTheChip) {
+    const FamilyCase& c = GetParam();
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, c.chip_id);
+    fs::path flash_file = FlashFileOf(profile, c.chip_id);
+    std::string before = RandomImage(c.size_kb * 1024, 77);
+    WriteFile(flash_file, before);
+    const size_t top_size = 16 * 1024 + 100;  // not a multiple of any block, page or sector
+    std::string top = RandomImage(top_size, 78);
+    WriteFile(box.Work() / "top.bin", top);
+    Result run = box.Run(On(profile, {"-E", "top.bin"}));
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::string after = ReadFile(flash_file);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(after.substr(after.size() - top_size) == top) << "the file sits at the top";
+    EXPECT_TRUE(after.substr(0, after.size() - top_size) == before.substr(0, before.size() - top_size))
+        << "the rest keeps its contents";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Organisations, PartialWrite,
+    ::testing::Values(FamilyCase{"sectored", "BFB6", 256}, FamilyCase{"whole_chip", "DA8C", 256},
+                      FamilyCase{"whole_chip_zero_first", "89B4", 128}, FamilyCase{"page_write", "BF01", 128},
+                      FamilyCase{"sector_write", "BF13", 512}, FamilyCase{"sst28_sector_write", "BF04", 512}),
+    [](const auto& info) { return std::string(info.param.family); });
+
+}  // namespace
+}  // namespace romsmith::e2e

@@ -53,6 +53,29 @@ public:
 
     // stdin_text: bytes for standard input (empty: /dev/null).
     Result Run(const std::vector<std::string>& args, const std::string& stdin_text = {}) const {
+        return Wait(Start(args, stdin_text));
+    }
+
+    // Waits up to timeout_ms for the log in the work folder to hold text.
+    bool WaitForLog(const std::string& text, int timeout_ms) const {
+        for (int waited = 0; waited < timeout_ms; waited += 10) {
+            if (ReadFile(Work() / "ROMSMITH.LOG").find(text) != std::string::npos) return true;
+            ::usleep(10000);
+        }
+        return false;
+    }
+
+    Result Wait(pid_t pid) const {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        Result r;
+        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = ReadFile(root_ / "stdout");
+        r.err = ReadFile(root_ / "stderr");
+        return r;
+    }
+
+    pid_t Start(const std::vector<std::string>& args, const std::string& stdin_text = {}) const {
         fs::path out = root_ / "stdout", err = root_ / "stderr", in = root_ / "stdin";
         WriteFile(in, stdin_text);
         pid_t pid = ::fork();
@@ -74,13 +97,7 @@ public:
             ::execv(binary.c_str(), argv.data());
             ::_exit(127);
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        Result r;
-        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = ReadFile(out);
-        r.err = ReadFile(err);
-        return r;
+        return pid;
     }
 
 private:

@@ -31,7 +31,7 @@ public:
     TmuxSession(const Sandbox& box, const std::string& command)
         : name_("romsmith-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter())),
           socket_((box.Root() / "tmux.sock").string()) {
-        std::string env = "XDG_DATA_HOME=" + box.Data().string() + " TERM=xterm-256color LANG=C.UTF-8";
+        std::string env = "XDG_DATA_HOME=" + box.Data().string() + " TERM=tmux-256color LANG=C.UTF-8";
         Shell(Tmux() + " new-session -d -x 80 -y 25 -s " + name_ + " -c " + box.Work().string() + " 'env " + env +
               " " + command + "; echo EXIT=$?; sleep 30'");
     }

@@ -106,22 +106,26 @@ void JedecChipErase(ChipContext& chip, ChipOffset offset) {
     if (!erased) chip.Fail(WriteStatus::EraseFailure);
 }
 
-void JedecPageProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
+void ProgramPage(ChipContext& chip, ChipOffset offset, PhysAddr source, const PageWriteTiming& timing) {
     const uint32_t size = chip.ChunkSize();
     const ChipOffset last = offset + (size - 1);
     const uint8_t expected = chip.SourceByte(source, size - 1) & 0x80;
     bool programmed = false;
-    for (int attempt = 0; attempt < kAttempts && !programmed; ++attempt) {
+    for (int attempt = 0; attempt < timing.Attempts && !programmed; ++attempt) {
         JedecCommand(chip.Bus, kProgram);
         chip.Bus.WriteBlock(source, offset, size);
-        chip.Wait(kPageWriteWaitUs);
+        chip.Wait(timing.WriteWaitUs);
         const PollResult poll =
-            Poll(chip, last, kPagePolls, kPagePollWaitUs, PollOrder::ReadThenWait,
+            Poll(chip, last, timing.Polls, timing.PollWaitUs, PollOrder::ReadThenWait,
                  [expected](uint8_t status) { return (status & 0x80) == expected; });
         if (poll.BudgetUsedUp) chip.Fail(WriteStatus::ProgramFailure);
         programmed = (chip.Read(last) & 0x80) == expected;
     }
     if (!programmed) chip.Fail(WriteStatus::ProgramFailure);
+}
+
+void JedecPageProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
+    ProgramPage(chip, offset, source, PageWriteTiming{kAttempts, kPageWriteWaitUs, kPagePolls, kPagePollWaitUs});
 }
 
 }  // namespace romsmith

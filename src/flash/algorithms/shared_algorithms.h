@@ -30,6 +30,18 @@ void JedecChipErase(ChipContext& chip, ChipOffset offset);
 // One page of ChunkSize bytes behind one A0h command.
 void JedecPageProgram(ChipContext& chip, ChipOffset offset, PhysAddr source);
 
+// How long a page-write part is given: the attempts, the wait after the page
+// is loaded, then data polling of its last byte.
+struct PageWriteTiming {
+    int Attempts;
+    uint32_t WriteWaitUs;
+    uint32_t Polls;
+    uint32_t PollWaitUs;
+};
+// The page write shared by the page-write families: the A0h command, the
+// page, the write wait and data polling of the last byte, with retries.
+void ProgramPage(ChipContext& chip, ChipOffset offset, PhysAddr source, const PageWriteTiming& timing);
+
 // Whole-chip erase of the 12-volt "A" parts; the offset is ignored.
 void EmbeddedChipErase(ChipContext& chip, ChipOffset offset);
 void EmbeddedByteProgram(ChipContext& chip, ChipOffset offset, PhysAddr source);

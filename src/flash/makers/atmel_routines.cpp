@@ -2,6 +2,7 @@
 // data polling) and AT29 page-write parts (one page behind one A0h command,
 // written by the chip in one go).
 #include "flash/algorithms/polling.h"
+#include "flash/algorithms/shared_algorithms.h"
 #include "flash/jedec_commands.h"
 #include "flash/makers/maker_routines.h"
 
@@ -44,21 +45,7 @@ void AtmelByteProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
 }
 
 void AtmelPageWrite(ChipContext& chip, ChipOffset offset, PhysAddr source) {
-    const uint32_t size = chip.ChunkSize();
-    const ChipOffset last = offset + (size - 1);
-    const uint8_t expected = chip.SourceByte(source, size - 1) & 0x80;
-    bool written = false;
-    for (int attempt = 0; attempt < kPageAttempts && !written; ++attempt) {
-        JedecCommand(chip.Bus, 0xA0);
-        chip.Bus.WriteBlock(source, offset, size);
-        chip.Wait(kPageWriteWaitUs);
-        const PollResult poll =
-            Poll(chip, last, kPagePolls, kPagePollWaitUs, PollOrder::ReadThenWait,
-                 [expected](uint8_t status) { return (status & 0x80) == expected; });
-        if (poll.BudgetUsedUp) chip.Fail(WriteStatus::ProgramFailure);
-        written = (chip.Read(last) & 0x80) == expected;
-    }
-    if (!written) chip.Fail(WriteStatus::ProgramFailure);
+    ProgramPage(chip, offset, source, PageWriteTiming{kPageAttempts, kPageWriteWaitUs, kPagePolls, kPagePollWaitUs});
 }
 
 }  // namespace romsmith

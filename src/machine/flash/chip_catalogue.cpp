@@ -326,8 +326,8 @@ constexpr CatalogueRow kRows[] = {
     {0xBF24, 256, Organisation::SectorWrite, {{}}, 128, Routine::Sst29},  // 29SF020/5V
     {0xBF25, 256, Organisation::SectorWrite, {{}}, 128, Routine::Sst29},  // 29VF020/2.7V
     {0xBF3D, 64, Organisation::PageWrite, {{}}, 128, Routine::PageWrite},  // 29x512 series (3V/2.7V)
-    {0xBF43, 1024, Organisation::Sectored, {{{64, 0x1000}}}, 128, Routine::Jedec},  // 25LF020A/3V (SPI)
-    {0xBF44, 1024, Organisation::Sectored, {{{128, 0x1000}}}, 128, Routine::Jedec},  // 25LF040A/3V (SPI)
+    {0xBF43, 256, Organisation::Sectored, {{{64, 0x1000}}}, 128, Routine::Jedec},  // 25LF020A/3V (SPI)
+    {0xBF44, 512, Organisation::Sectored, {{{128, 0x1000}}}, 128, Routine::Jedec},  // 25LF040A/3V (SPI)
     {0xBF50, 512, Organisation::Sectored, {{{128, 0x1000}}}, 128, Routine::Jedec},  // 49LF040B/3V (LPC)
     {0xBF51, 512, Organisation::Sectored, {{{128, 0x1000}}}, 128, Routine::Jedec},  // 49LF040/3V (LPC)
     {0xBF52, 256, Organisation::Sectored, {{{64, 0x1000}}}, 128, Routine::Jedec},  // 49LF020A/3V (LPC)

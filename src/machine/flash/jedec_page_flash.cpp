@@ -16,6 +16,11 @@ bool JedecPageFlash::ReadsArray() const {
 }
 
 void JedecPageFlash::Settle() {
+    if (mode_ == Mode::Loading && page_.Empty() && Now() >= last_load_cycle_ + Us(config_.load_window_us)) {
+        // Every byte fell into the locked boot block: the load phase ends
+        // with nothing to write.
+        Become(Mode::ReadArray);
+    }
     if (mode_ == Mode::Loading && !page_.Empty() &&
         Now() >= page_.LastLoad() + Us(config_.load_window_us)) {
         deadline_ = page_.LastLoad() + Us(config_.load_window_us) + Us(config_.write_cycle_us);
@@ -77,6 +82,7 @@ void JedecPageFlash::OnWrite(uint32_t pin, uint8_t value) {
 
 void JedecPageFlash::LoadByte(uint32_t pin, uint8_t value) {
     uint32_t offset = 0;
+    last_load_cycle_ = Now();
     if (!CellAt(pin, offset)) return;
     if (WriteLocked(offset)) return;
     page_.Load(offset, value, Now());
@@ -103,6 +109,7 @@ void JedecPageFlash::Dispatch(JedecSequencer::Result r, uint32_t pin, uint8_t va
             if (r.command == 0xA0) {
                 protection_ = true;
                 page_.Clear();
+                last_load_cycle_ = Now();
                 Become(Mode::Loading);
             } else if (r.command == 0x90) {
                 id_rewritable_ = false;

@@ -14,7 +14,8 @@
 // AA 55 90 and, where the part has it, AA 55 80 AA 55 60 (in which the ID
 // cells at 0 and 1 can be programmed); exit F0h or AA 55 F0. Chip erase
 // AA 55 80 AA 55 10. Boot-block unlock AA 55 80 AA 55 40, then AAh at 2AAAh;
-// while the boot block is locked its pages ignore page loads.
+// while the boot block is locked its pages ignore page loads, and a load
+// phase that latched nothing ends with its window, without a write cycle.
 // Faults: a never-erasing page is written without its erase (the new bytes
 // AND into the old), a never-programming byte is left at FFh.
 // Not modelled: the boot-block lockout command itself, hardware data
@@ -66,6 +67,8 @@ private:
     bool id_rewritable_ = false;
     bool busy_chip_erase_ = false;
     VirtualClock::Picoseconds deadline_ = 0;
+    // The last cycle of the load phase, latched or not: the window runs from it.
+    VirtualClock::Picoseconds last_load_cycle_ = 0;
 };
 
 }  // namespace romsmith::machine

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -106,9 +108,12 @@ public:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
+    // Drops what the trace holds so far (its buffer included) and goes on.
     void ClearTrace() {
+        pc->SetTrace(nullptr);
         trace.str("");
         trace.clear();
+        pc->SetTrace(&trace);
     }
 
     void Put(PhysAddr at, const std::vector<uint8_t>& bytes) {
@@ -209,6 +214,21 @@ inline std::optional<uint32_t> FirstDifference(const std::vector<uint8_t>& a,
     }
     if (a.size() != b.size()) return uint32_t(std::min(a.size(), b.size()));
     return std::nullopt;
+}
+
+}  // namespace romsmith::testing_support
+
+namespace romsmith::testing_support {
+
+// How many trace lines are exactly this line ("MW8 FFFC5555 AA").
+inline size_t CountLines(const std::vector<std::string>& lines, const std::string& line) {
+    return size_t(std::count(lines.begin(), lines.end(), line));
+}
+
+inline std::string TraceLine(const char* kind, uint32_t address, uint8_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s %08X %02X", kind, address, unsigned(value));
+    return text;
 }
 
 }  // namespace romsmith::testing_support

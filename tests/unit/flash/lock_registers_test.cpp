@@ -26,7 +26,9 @@ FlashChip Chip(uint8_t maker, uint8_t device, std::string_view name) {
 
 std::vector<uint32_t> Registers(const FlashChip& chip, uint32_t offset) {
     std::vector<uint32_t> out;
-    for (PhysAddr reg : LockRegistersFor(chip, ChipOffset(offset)).Used()) out.push_back(reg.value);
+    // The list must outlive the loop: Used() is a view into it.
+    const LockRegisterList list = LockRegistersFor(chip, ChipOffset(offset));
+    for (PhysAddr reg : list.Used()) out.push_back(reg.value);
     return out;
 }
 

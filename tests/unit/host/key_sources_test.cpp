@@ -139,9 +139,13 @@ TEST(TerminalKeySource, reads_keys_from_the_terminal_until_ctrl_c) {
     ExpectStroke(source.NextKey(), Key::Named(KeyName::Enter));
     terminal.Type("\x1B");  // a lone Escape, told from a sequence by the delay
     ExpectStroke(source.NextKey(), Key::Named(KeyName::Escape));
+    // A sequence xterm's table does not know is dropped whole, not taken
+    // for Escape followed by characters.
+    terminal.Type("\x1B[99~b");
+    ExpectStroke(source.NextKey(), Key::Char('b'));
     terminal.Type("\x03");
     EXPECT_EQ(source.NextKey(), std::nullopt);
-    EXPECT_EQ(waits, 6);
+    EXPECT_EQ(waits, 7);
     renderer.Stop();
     EXPECT_EQ(source.NextKey(), std::nullopt);  // no terminal any more
 }

@@ -435,6 +435,8 @@ const Refusal kRefusals[] = {
      "machine.toml: gate[0].data_port: must differ from index_port (got 0x22)"},
     {"superio gate without a chip", "[[gate]]\nkind = \"superio\"\nreg = 0x24\nmask = 2\nvalue = 2",
      "machine.toml: gate[0].kind: a \"superio\" gate needs a [superio] table"},
+    // A quoted key may hold a line end; the refusal stays one line.
+    {"unknown key with a line end in it", "\"bad\\nname\" = 1", "machine.toml: bad name: unknown key"},
 };
 
 void PrintTo(const Refusal& r, std::ostream* out) { *out << r.what; }

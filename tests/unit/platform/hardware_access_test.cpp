@@ -144,7 +144,7 @@ TEST(MachineFacts, TimeStampCounterOnlyWhereCpuidReportsIt) {
     };
     for (const auto& [cpu_class, expected] : cases) {
         SCOPED_TRACE(int(cpu_class));
-        auto pc = MakePc([&](Profile& p) { p.cpu.cpu_class = cpu_class; });
+        auto pc = MakePc([cls = cpu_class](Profile& p) { p.cpu.cpu_class = cls; });
         HardwareAccess hardware(*pc);
         const uint32_t flags = pc->ReadFlags();
         EXPECT_EQ(hardware.HasTimeStampCounter(), expected);

@@ -51,13 +51,14 @@ TEST(ChipCatalogue, ids_are_unique_and_erase_units_cover_each_chip) {
     }
 }
 
-TEST(ChipCatalogue, layouts_add_up_except_the_serial_parts) {
+TEST(ChipCatalogue, layouts_add_up_to_the_chip_size) {
+    // The two SST serial parts included: 64 and 128 sectors of 4 KB are
+    // 256 KB and 512 KB.
     for (const CatalogueRow& row : ChipCatalogue()) {
         if (row.organisation != ChipOrganisation::Sectored) continue;
         uint32_t total = 0;
         for (const BlockGroup& g : row.layout) total += g.count * g.size;
-        const bool serial = row.jedec_id == 0xBF43 || row.jedec_id == 0xBF44;
-        EXPECT_EQ(total == uint32_t(row.size_kb) * 1024, !serial) << row.jedec_id;
+        EXPECT_EQ(total, uint32_t(row.size_kb) * 1024) << row.jedec_id;
     }
 }
 

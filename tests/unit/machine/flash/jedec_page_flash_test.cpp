@@ -107,6 +107,22 @@ TEST(JedecPageFlash, boot_block_unlock_takes_the_seven_cycles) {
     EXPECT_EQ(chip.R(0x3FF00), 0x00);
 }
 
+TEST(JedecPageFlash, a_load_into_the_locked_boot_block_ends_and_the_next_command_is_a_command) {
+    FlashFaults f;
+    f.boot_block_locked = true;
+    ChipHarness chip(kW29C020, f);
+    LoadPage(chip, 0x3FF00, 128, 0x00);
+    chip.Wait(10'000);
+    // The next protected write: its AAh at 5555h opens a command, not a
+    // page load of the page that holds 5555h.
+    LoadPage(chip, 0x100, 4, 0x40);
+    chip.Wait(10'000);
+    EXPECT_EQ(chip.R(0x5555), 0xFF);
+    EXPECT_EQ(chip.R(0x2AAA), 0xFF);
+    EXPECT_EQ(chip.R(0x100), 0x40);
+    EXPECT_EQ(chip.R(0x3FF00), 0xFF);
+}
+
 TEST(JedecPageFlash, repair_sequence_rewrites_an_erased_id) {
     FlashFaults f;
     f.id_erased = true;

@@ -1,0 +1,140 @@
+#include "host/native/allow_list.h"
+
+#include <charconv>
+
+namespace romsmith::host {
+namespace {
+
+constexpr uint32_t kVendorIntel = 0x8086;
+constexpr uint32_t kVendorVia = 0x1106;
+constexpr uint32_t kVt82c686Power = 0x3057;
+constexpr uint32_t kClassIsaBridge = 0x060100;
+constexpr unsigned kBaseAddressRegisters = 6;
+
+constexpr PortRange kFixedPorts[] = {
+    {0x0022, 0x0023},  // chipset index/data (ALi, Cypress, SiS)
+    {0x0024, 0x0024},  // PicoPower index ...
+    {0x0026, 0x0026},  // ... and data
+    {0x002E, 0x002F},  // Super I/O configuration
+    {0x0042, 0x0043},  // timer channel 2 and its mode register
+    {0x004E, 0x004F},  // Super I/O configuration, second address
+    {0x0061, 0x0061},  // timer gate and speaker
+    {0x0070, 0x0073},  // CMOS RAM, both banks
+    {0x00A8, 0x00A9},  // VIA index/data
+    {0x0200, 0x03FF},  // the c't Flasher's page register range, the A7V board ports
+    {0x084D, 0x084D},  // MSI MS-6380 board port
+    {0x0C6F, 0x0C6F},  // ServerWorks (Reliance) flash control
+    {0x0CF8, 0x0CFF},  // PCI configuration mechanism #1
+    {0x6134, 0x6137},  // PIIX4 general-purpose outputs of the Intel board step
+};
+
+std::optional<uint64_t> Hex(std::string_view text) {
+    if (text.starts_with("0x")) text.remove_prefix(2);
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+PortAllowList PortAllowList::Fixed() {
+    PortAllowList list;
+    for (const PortRange& range : kFixedPorts) list.Add(range);
+    return list;
+}
+
+void PortAllowList::Add(PortRange range) {
+    if (range.last < range.first) return;
+    ranges_.push_back(range);
+}
+
+bool PortAllowList::Allows(uint16_t port, unsigned width) const {
+    for (unsigned i = 0; i < width; ++i) {
+        const uint32_t p = uint32_t(port) + i;
+        if (p > 0xFFFF) return false;
+        bool found = false;
+        for (const PortRange& range : ranges_) {
+            if (p >= range.first && p <= range.last) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+std::vector<PortRange> BoardPortRanges(const ConfigReader& read) {
+    std::vector<PortRange> ranges;
+    for (unsigned devfn = 0; devfn < 256; ++devfn) {
+        const uint32_t id = read(uint8_t(devfn), 0x00);
+        if ((id & 0xFFFF) == 0xFFFF) continue;
+        const uint32_t vendor = id & 0xFFFF, device = id >> 16;
+        if (vendor == kVendorIntel && (read(uint8_t(devfn), 0x08) >> 8) == kClassIsaBridge &&
+            (read(uint8_t(devfn), 0x5C) & 0x10)) {
+            const uint32_t base = read(uint8_t(devfn), 0x58) & 0x7FC0;
+            if (base != 0) ranges.push_back({uint16_t(base + 0x0E), uint16_t(base + 0x0E)});
+        }
+        if (vendor == kVendorVia && device == kVt82c686Power && (read(uint8_t(devfn), 0x40) & 0x8000)) {
+            const uint32_t base = read(uint8_t(devfn), 0x48) & 0xFFFE;
+            if (base != 0 && base + 0x4F <= 0xFFFF)
+                ranges.push_back({uint16_t(base + 0x4C), uint16_t(base + 0x4F)});
+        }
+    }
+    return ranges;
+}
+
+std::vector<MemoryWindow> FixedMemoryWindows(CtFlasherTarget ct) {
+    const WindowAccess ct_access = ct == CtFlasherTarget::Yes ? WindowAccess::ReadWrite : WindowAccess::ReadOnly;
+    const uint64_t flash = kTopOfFourGigabytes - kFlashWindowSize;
+    return {
+        {"BIOS segment", {0xF0000, 0x100000}, WindowAccess::ReadOnly, true},
+        {"c't Flasher window", {0xC0000, 0xE0000}, ct_access, false},
+        {"flash window", {flash, kTopOfFourGigabytes}, WindowAccess::ReadWrite, true},
+        {"lock registers", {flash - kFlashWindowSize, flash}, WindowAccess::ReadWrite, false},
+        {"second lock registers", {flash - 2 * kFlashWindowSize, flash - kFlashWindowSize},
+         WindowAccess::ReadWrite, false},
+    };
+}
+
+std::string CheckWindow(const MemoryWindow& window, const IomemMap& iomem) {
+    const PhysRange pages = PageRounded(window.range);
+    if (window.range.size() == 0) return window.name + ": empty window";
+    if (pages.end > kTopOfFourGigabytes) return window.name + ": reaches past 4 GB";
+    if (iomem.TouchesSystemRam(pages)) return window.name + ": overlaps System RAM in /proc/iomem";
+    return {};
+}
+
+std::vector<PciResource> ParsePciResources(std::string_view text) {
+    std::vector<PciResource> resources;
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        std::optional<uint64_t> fields[3];
+        for (auto& field : fields) {
+            const size_t first = line.find_first_not_of(' ');
+            if (first == std::string_view::npos) break;
+            line.remove_prefix(first);
+            const size_t blank = line.find(' ');
+            field = Hex(line.substr(0, blank));
+            line = blank == std::string_view::npos ? std::string_view() : line.substr(blank);
+        }
+        if (!fields[0] || !fields[1] || !fields[2]) break;
+        resources.push_back({*fields[0], *fields[1], *fields[2]});
+    }
+    return resources;
+}
+
+std::vector<PortRange> CardIoRanges(const std::vector<PciResource>& resources) {
+    std::vector<PortRange> ranges;
+    for (size_t i = 0; i < resources.size() && i < kBaseAddressRegisters; ++i) {
+        const PciResource& r = resources[i];
+        if (!r.IsIo() || r.end < r.start || r.end > 0xFFFF || (r.start == 0 && r.end == 0)) continue;
+        ranges.push_back({uint16_t(r.start), uint16_t(r.end)});
+    }
+    return ranges;
+}
+
+}  // namespace romsmith::host

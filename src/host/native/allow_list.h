@@ -1,0 +1,85 @@
+#pragma once
+// What the native backend lets the program reach on a real machine: the I/O
+// ports of the devices the program drives, and a few windows of physical
+// memory. Everything else is refused in software, whatever the kernel would
+// allow, so a wrong address in the program cannot reach a device it has no
+// business with.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/native/iomem.h"
+
+namespace romsmith::host {
+
+struct PortRange {
+    uint16_t first = 0;
+    uint16_t last = 0;  // inclusive
+    uint32_t count() const { return uint32_t(last) - first + 1; }
+    bool operator==(const PortRange&) const = default;
+};
+
+class PortAllowList {
+public:
+    // PCI configuration, CMOS, Super I/O, the chipsets' index/data pairs,
+    // timer and speaker, 0C6Fh, the fixed ports of the board steps and the
+    // c't Flasher's range.
+    static PortAllowList Fixed();
+
+    void Add(PortRange range);
+    // True when every port the access covers (width 1, 2 or 4) is allowed.
+    bool Allows(uint16_t port, unsigned width) const;
+    const std::vector<PortRange>& Ranges() const { return ranges_; }
+
+private:
+    std::vector<PortRange> ranges_;
+};
+
+// Reads a configuration doubleword of bus 0 (device and function as one
+// byte, register on a doubleword boundary).
+using ConfigReader = std::function<uint32_t(uint8_t devfn, uint8_t reg)>;
+
+// The board steps' ports whose base a chipset register holds: the ICH
+// general-purpose output byte (base at 58h of the LPC bridge, used when
+// bit 4 of 5Ch is set) and the VT82C686 output doubleword (base at 48h of
+// its function 4, used when bit 15 of 40h is set).
+std::vector<PortRange> BoardPortRanges(const ConfigReader& read);
+
+enum class WindowAccess { ReadOnly, ReadWrite };
+
+struct MemoryWindow {
+    std::string name;
+    PhysRange range;
+    WindowAccess access = WindowAccess::ReadOnly;
+    bool required = false;  // the backend refuses to start without it
+};
+
+// 4 MB at the top of 4 GB hold the flash chip of any size the program
+// places there; the firmware-hub lock registers sit 4 MB and 8 MB below it.
+constexpr uint64_t kFlashWindowSize = 0x400000;
+constexpr uint64_t kTopOfFourGigabytes = uint64_t(1) << 32;
+
+enum class CtFlasherTarget { No, Yes };
+
+// The BIOS segment, the c't Flasher window (writable only when the card is
+// the target), the flash window and the two lock-register windows.
+std::vector<MemoryWindow> FixedMemoryWindows(CtFlasherTarget ct);
+
+// Empty when the window may be mapped; else why not. A window must lie
+// below 4 GB and, rounded to whole pages, must not touch System RAM.
+std::string CheckWindow(const MemoryWindow& window, const IomemMap& iomem);
+
+// One line of a PCI device's sysfs "resource" file.
+struct PciResource {
+    uint64_t start = 0, end = 0, flags = 0;
+    bool IsIo() const { return (flags & 0x100) != 0; }
+    bool IsMemory() const { return (flags & 0x200) != 0; }
+    bool operator==(const PciResource&) const = default;
+};
+std::vector<PciResource> ParsePciResources(std::string_view text);
+// The I/O ranges among a card's base-address registers (the first six).
+std::vector<PortRange> CardIoRanges(const std::vector<PciResource>& resources);
+
+}  // namespace romsmith::host

@@ -1,0 +1,67 @@
+#pragma once
+// The kernel's map of physical memory (/proc/iomem) and the questions the
+// native backend asks of it before it maps anything: does a range touch
+// System RAM, is a range free for a PCI card's expansion ROM.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace romsmith::host {
+
+// A range of physical addresses, end exclusive; 64 bits wide so a range
+// that ends at 4 GB (or a page rounding that reaches it) does not wrap.
+struct PhysRange {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    uint64_t size() const { return end - begin; }
+    bool Overlaps(const PhysRange& other) const { return begin < other.end && other.begin < end; }
+    bool Contains(const PhysRange& other) const { return begin <= other.begin && other.end <= end; }
+    bool operator==(const PhysRange&) const = default;
+};
+
+constexpr uint64_t kPageSize = 4096;
+
+// The range widened to whole pages, as mmap of /dev/mem takes it.
+PhysRange PageRounded(PhysRange range);
+
+struct IomemEntry {
+    PhysRange range;
+    std::string name;
+    int depth = 0;  // nesting level: 0 for the top-level entries
+    bool operator==(const IomemEntry&) const = default;
+};
+
+class IomemMap {
+public:
+    IomemMap() = default;
+    explicit IomemMap(std::vector<IomemEntry> entries) : entries_(std::move(entries)) {}
+
+    const std::vector<IomemEntry>& Entries() const { return entries_; }
+    // True when /proc/iomem was read by someone who may see the addresses
+    // (the kernel shows zeros to processes without the right to see them).
+    bool HasAddresses() const;
+    bool TouchesSystemRam(PhysRange range) const;
+    // Free for a card's ROM: no entry other than a PCI bus window overlaps it.
+    bool IsFree(PhysRange range) const;
+    // The lowest free, size-aligned range of that size inside a top-level
+    // PCI bus window, outside avoid; nullopt when there is none.
+    std::optional<PhysRange> FindFreeInPciWindow(uint64_t size, PhysRange avoid) const;
+
+private:
+    std::vector<IomemEntry> entries_;
+};
+
+struct [[nodiscard]] IomemResult {
+    IomemMap map;
+    std::string error;  // empty when the map was read
+    bool ok() const { return error.empty(); }
+};
+
+// Lines "  00100000-bfffffff : System RAM", two blanks per nesting level.
+// Lines that are not of that form are an error (named with their number).
+IomemResult ParseIomem(std::string_view text);
+IomemResult ReadIomem(const std::string& path = "/proc/iomem");
+
+}  // namespace romsmith::host

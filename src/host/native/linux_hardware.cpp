@@ -1,0 +1,136 @@
+#include "host/native/linux_hardware.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <sys/io.h>
+#define ROMSMITH_PORT_IO 1
+#endif
+
+#include "host/native/preflight.h"
+
+namespace romsmith::host {
+namespace {
+
+thread_local bool t_port_thread = false;
+
+[[noreturn]] void WrongThread() {
+    std::fputs("romsmith: port I/O from a thread that was not granted the ports\n", stderr);
+    std::abort();
+}
+
+// Physical memory through /dev/mem: every access is one volatile byte
+// access, in ascending order for blocks, as a flash chip needs its command
+// cycles.
+class DevMemWindow final : public machine::MemoryDevice {
+public:
+    DevMemWindow(void* mapping, size_t mapping_size, size_t offset, size_t size, bool writable)
+        : mapping_(mapping),
+          mapping_size_(mapping_size),
+          bytes_(static_cast<volatile uint8_t*>(mapping) + offset),
+          size_(size),
+          writable_(writable) {}
+    ~DevMemWindow() override { ::munmap(mapping_, mapping_size_); }
+
+    uint8_t Read(uint32_t offset) override { return offset < size_ ? bytes_[offset] : 0xFF; }
+    void Write(uint32_t offset, uint8_t value) override {
+        if (writable_ && offset < size_) bytes_[offset] = value;
+    }
+    void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
+        for (size_t i = 0; i < into.size(); ++i) into[i] = Read(offset + uint32_t(i));
+    }
+    void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override {
+        for (size_t i = 0; i < from.size(); ++i) Write(offset + uint32_t(i), from[i]);
+    }
+
+private:
+    void* mapping_;
+    size_t mapping_size_;
+    volatile uint8_t* bytes_;
+    size_t size_;
+    bool writable_;
+};
+
+}  // namespace
+
+LinuxPortIo::LinuxPortIo() { t_port_thread = true; }
+
+std::string LinuxPortIo::Grant(PortRange range) {
+#ifdef ROMSMITH_PORT_IO
+    if (!t_port_thread) WrongThread();
+    if (iopl_) return {};
+    if (::ioperm(range.first, range.count(), 1) == 0) return {};
+    const int ioperm_errno = errno;
+    if (::iopl(3) == 0) {
+        iopl_ = true;
+        return {};
+    }
+    return PortAccessRefusal(ioperm_errno, errno);
+#else
+    (void)range;
+    return PortAccessRefusal(ENOSYS, ENOSYS);
+#endif
+}
+
+uint32_t LinuxPortIo::In(uint16_t port, unsigned width) {
+#ifdef ROMSMITH_PORT_IO
+    if (!t_port_thread) WrongThread();
+    switch (width) {
+        case 1: return ::inb(port);
+        case 2: return ::inw(port);
+        default: return ::inl(port);
+    }
+#else
+    (void)port;
+    (void)width;
+    return 0xFFFFFFFF;
+#endif
+}
+
+void LinuxPortIo::Out(uint16_t port, uint32_t value, unsigned width) {
+#ifdef ROMSMITH_PORT_IO
+    if (!t_port_thread) WrongThread();
+    switch (width) {
+        case 1: ::outb(uint8_t(value), port); return;
+        case 2: ::outw(uint16_t(value), port); return;
+        default: ::outl(value, port); return;
+    }
+#else
+    (void)port;
+    (void)value;
+    (void)width;
+#endif
+}
+
+DevMem::OpenResult DevMem::Open() {
+    const int fd = ::open("/dev/mem", O_RDWR | O_SYNC | O_CLOEXEC);
+    if (fd < 0) return {nullptr, std::string("cannot open /dev/mem: ") + std::strerror(errno)};
+    return {std::unique_ptr<DevMem>(new DevMem(fd)), {}};
+}
+
+DevMem::~DevMem() { ::close(fd_); }
+
+WindowMapping DevMem::Map(const MemoryWindow& window) {
+    const PhysRange pages = PageRounded(window.range);
+    const bool writable = window.access == WindowAccess::ReadWrite;
+    void* p = ::mmap(nullptr, size_t(pages.size()), writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
+                     fd_, off_t(pages.begin));
+    if (p == MAP_FAILED) {
+        char range[48];
+        std::snprintf(range, sizeof range, " (%08llX-%08llX)", (unsigned long long)window.range.begin,
+                      (unsigned long long)(window.range.end - 1));
+        return {nullptr, "cannot map the " + window.name + range + " from /dev/mem: " + std::strerror(errno)};
+    }
+    return {std::make_unique<DevMemWindow>(p, size_t(pages.size()), size_t(window.range.begin - pages.begin),
+                                           size_t(window.range.size()), writable),
+            {}};
+}
+
+}  // namespace romsmith::host

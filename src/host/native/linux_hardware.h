@@ -1,0 +1,43 @@
+#pragma once
+// Port I/O and physical memory on Linux: ioperm (iopl(3) only when ioperm
+// is refused) and /dev/mem opened with O_SYNC, so the maps are uncached.
+// Made only by OpenNativeMachine after the preflight; nothing else may
+// create them.
+#include <memory>
+#include <string>
+
+#include "host/native/hardware_io.h"
+
+namespace romsmith::host {
+
+class LinuxPortIo final : public PortIo {
+public:
+    // The calling thread becomes the one that may do port I/O: the kernel
+    // grants ports to a thread, and all of the program's port I/O runs on
+    // the thread that asked.
+    LinuxPortIo();
+    std::string Grant(PortRange range) override;
+    uint32_t In(uint16_t port, unsigned width) override;
+    void Out(uint16_t port, uint32_t value, unsigned width) override;
+
+private:
+    bool iopl_ = false;
+};
+
+class DevMem final : public PhysicalMemory {
+public:
+    struct [[nodiscard]] OpenResult {
+        std::unique_ptr<DevMem> memory;
+        std::string error;
+        bool ok() const { return memory != nullptr; }
+    };
+    static OpenResult Open();
+    ~DevMem() override;
+    WindowMapping Map(const MemoryWindow& window) override;
+
+private:
+    explicit DevMem(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+}  // namespace romsmith::host

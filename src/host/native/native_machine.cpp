@@ -1,0 +1,336 @@
+#include "host/native/native_machine.h"
+
+#include <sys/mman.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/native/busy_wait.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+namespace romsmith::host {
+namespace {
+
+constexpr uint32_t kConventionalEnd = 0xA0000;
+constexpr uint32_t kVideoBase = 0xA0000;
+constexpr uint32_t kVideoSize = 0x20000;
+constexpr uint16_t kKeyboardData = 0x60;
+constexpr uint16_t kKeyboardStatus = 0x64;
+constexpr uint16_t kConfigAddress = 0xCF8;
+constexpr uint16_t kConfigData = 0xCFC;
+constexpr uint32_t kDosFixedRomPlace = 0x80000000u;
+
+constexpr std::string_view kNoFirmwareCalls =
+    "BIOS routines cannot be called from a Linux process (they need real mode and the BIOS's own set-up)";
+
+machine::DosProfile NativeDos() {
+    machine::DosProfile dos;
+    dos.windows = false;
+    dos.ems = false;
+    dos.xms = true;
+    dos.xms_free_kb = NativeMachine::kXmsKb;
+    dos.a20 = machine::A20State::On;
+    return dos;
+}
+
+machine::CpuProfile NativeCpu() {
+    machine::CpuProfile cpu;
+    cpu.cpu_class = machine::CpuClass::Pentium;
+    cpu.mode = machine::CpuMode::Real;
+    return cpu;
+}
+
+}  // namespace
+
+// Beneath everything else: the space that is neither process memory nor a
+// mapped window. It reads FFh and loses writes, as a bus with no one
+// answering, and records each access, since the program has no business
+// there.
+class NativeMachine::RefusedSpace final : public machine::MemoryDevice {
+public:
+    explicit RefusedSpace(machine::FaultLog& faults) : faults_(faults) {}
+    uint8_t Read(uint32_t offset) override {
+        Record("read at %08X, outside the mapped windows", offset);
+        return 0xFF;
+    }
+    void Write(uint32_t offset, uint8_t) override { Record("write at %08X, outside the mapped windows", offset); }
+    void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
+        if (!into.empty()) Record("read at %08X, outside the mapped windows", offset);
+        std::memset(into.data(), 0xFF, into.size());
+    }
+    void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override {
+        if (!from.empty()) Record("write at %08X, outside the mapped windows", offset);
+    }
+
+private:
+    void Record(const char* format, uint32_t address) {
+        char text[80];
+        std::snprintf(text, sizeof text, format, address);
+        faults_.Record(text);
+    }
+    machine::FaultLog& faults_;
+};
+
+NativeMachine::NativeMachine(NativeSetup setup)
+    : setup_(std::move(setup)),
+      cpu_(NativeCpu(), faults_),
+      a20_(machine::A20State::On, [](bool) {}),
+      keyboard_(keyboard_clock_, a20_, [] {}, ctrl_break_) {}
+
+NativeMachine::~NativeMachine() {
+    card_window_.reset();
+    windows_.clear();
+    if (extended_) ::munmap(extended_, extended_bytes_);
+}
+
+NativeCreateResult NativeMachine::Create(NativeSetup setup) {
+    std::unique_ptr<NativeMachine> machine(new NativeMachine(std::move(setup)));
+    std::string error = machine->Start();
+    if (!error.empty()) return {nullptr, error};
+    return {std::move(machine), {}};
+}
+
+std::string NativeMachine::Start() {
+    if (!setup_.ports || !setup_.memory) return "the native backend was set up without its hardware layers";
+    if (!setup_.iomem.HasAddresses()) return "/proc/iomem shows no addresses (it needs root to show them)";
+
+    for (const PortRange& range : setup_.allowed.Ranges()) {
+        if (std::string refused = setup_.ports->Grant(range); !refused.empty()) return refused;
+    }
+
+    conventional_.assign(kConventionalEnd, 0);
+    video_.assign(kVideoSize, 0);
+    extended_bytes_ = size_t(kHighMemoryArea) + size_t(kXmsKb) * 1024;
+    void* p = ::mmap(nullptr, extended_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                     -1, 0);
+    if (p == MAP_FAILED) return std::string("cannot reserve the extended memory: ") + std::strerror(errno);
+    extended_ = static_cast<uint8_t*>(p);
+
+    memory_.SetA20(true);
+    refused_space_ = std::make_unique<RefusedSpace>(faults_);
+    memory_.MapDevice(0, 0xFFFFFFFFu, *refused_space_);
+    memory_.MapHost(0, kConventionalEnd, conventional_.data(), machine::HostAccess::ReadWrite);
+    memory_.MapHost(kVideoBase, kVideoSize, video_.data(), machine::HostAccess::ReadWrite);
+    memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, machine::HostAccess::ReadWrite);
+
+    for (const MemoryWindow& window : FixedMemoryWindows(setup_.ct_target)) {
+        std::string refused = CheckWindow(window, setup_.iomem);
+        WindowMapping mapped;
+        if (refused.empty()) {
+            mapped = setup_.memory->Map(window);
+            refused = mapped.error;
+        }
+        if (!mapped.ok()) {
+            if (window.required) return refused;
+            notes_.push_back(refused);
+            continue;
+        }
+        memory_.MapDevice(uint32_t(window.range.begin), uint32_t(window.range.size()), *mapped.device);
+        windows_.push_back(std::move(mapped.device));
+    }
+
+    xms_ = std::make_unique<machine::XmsDriver>(memory_, a20_, kExtendedBase + kHighMemoryArea, kXmsKb);
+    dos_ = std::make_unique<machine::DosServices>(NativeDos(), memory_);
+    SetUpBiosDataArea();
+    clock_origin_ = MonotonicNanoseconds();
+    return {};
+}
+
+void NativeMachine::SetUpBiosDataArea() {
+    // The fields the program reads or writes: DOS had them from the BIOS.
+    auto word = [this](uint32_t address, uint16_t value) {
+        conventional_[address] = uint8_t(value);
+        conventional_[address + 1] = uint8_t(value >> 8);
+    };
+    word(0x410, 0x0023);  // equipment: one floppy, FPU, 80x25 colour
+    word(0x413, 640);     // conventional memory in KB
+    word(0x41A, 0x001E);  // keyboard buffer head and tail: empty
+    word(0x41C, 0x001E);
+    conventional_[0x449] = 0x03;  // video mode
+    word(0x44A, 80);
+    word(0x480, 0x001E);  // keyboard buffer start and end
+    word(0x482, 0x003E);
+    conventional_[0x484] = 24;
+}
+
+void NativeMachine::Refuse(const char* format, uint32_t value) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, value);
+    faults_.Record(text);
+}
+
+// --- Ports ------------------------------------------------------------------
+
+void NativeMachine::SyncKeyboardClock() {
+    keyboard_clock_.AdvanceTo((MonotonicNanoseconds() - clock_origin_) * 1000);
+}
+
+bool NativeMachine::PortAllowed(uint16_t port, unsigned width) {
+    if (setup_.allowed.Allows(port, width)) return true;
+    if (!board_ports_learned_) {
+        LearnBoardPorts();
+        if (setup_.allowed.Allows(port, width)) return true;
+    }
+    return false;
+}
+
+void NativeMachine::LearnBoardPorts() {
+    board_ports_learned_ = true;
+    // The program may be between writing the configuration address and
+    // using the data port: put its address back afterwards.
+    const uint32_t saved_address = setup_.ports->In(kConfigAddress, 4);
+    auto read = [this](uint8_t devfn, uint8_t reg) {
+        setup_.ports->Out(kConfigAddress, 0x80000000u | uint32_t(devfn) << 8 | (reg & 0xFCu), 4);
+        return setup_.ports->In(kConfigData, 4);
+    };
+    std::vector<PortRange> board = BoardPortRanges(read);
+    setup_.ports->Out(kConfigAddress, saved_address, 4);
+    for (const PortRange& range : board) {
+        if (setup_.ports->Grant(range).empty()) setup_.allowed.Add(range);
+    }
+}
+
+uint32_t NativeMachine::PortIn(uint16_t port, unsigned width) {
+    if (port == kKeyboardData || port == kKeyboardStatus) {
+        SyncKeyboardClock();
+        return keyboard_.In(port, width) & 0xFF;
+    }
+    if (!PortAllowed(port, width)) {
+        Refuse("input from port %04X, which is not on the allow-list", port);
+        return width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFFu;
+    }
+    return setup_.ports->In(port, width);
+}
+
+void NativeMachine::PortOut(uint16_t port, uint32_t value, unsigned width) {
+    // The keyboard is the terminal's: commands to the real controller (the
+    // echo among them) would reach the keyboard Linux is reading.
+    if (port == kKeyboardData || port == kKeyboardStatus) return;
+    if (!PortAllowed(port, width)) {
+        Refuse("output to port %04X, which is not on the allow-list", port);
+        return;
+    }
+    setup_.ports->Out(port, value, width);
+}
+
+// --- Memory -----------------------------------------------------------------
+
+uint8_t NativeMachine::Read8(PhysAddr address) { return memory_.Read8(address.value); }
+void NativeMachine::Write8(PhysAddr address, uint8_t value) { memory_.Write8(address.value, value); }
+void NativeMachine::ReadBlock(PhysAddr source, std::span<uint8_t> into) { memory_.ReadBlock(source.value, into); }
+void NativeMachine::WriteBlock(PhysAddr destination, std::span<const uint8_t> from) {
+    memory_.WriteBlock(destination.value, from);
+}
+void NativeMachine::Copy(PhysAddr source, PhysAddr destination, uint32_t count) {
+    memory_.Copy(source.value, destination.value, count);
+}
+void NativeMachine::Fill(PhysAddr destination, uint32_t count, uint8_t value) {
+    memory_.Fill(destination.value, count, value);
+}
+bool NativeMachine::Compare(PhysAddr first, PhysAddr second, uint32_t count) {
+    return memory_.Compare(first.value, second.value, count);
+}
+
+// --- Processor and waits ----------------------------------------------------
+
+CpuidResult NativeMachine::Cpuid(uint32_t leaf) {
+    CpuidResult r;
+#if defined(__x86_64__) || defined(__i386__)
+    __cpuid_count(leaf, 0, r.eax, r.ebx, r.ecx, r.edx);
+#else
+    (void)leaf;
+#endif
+    return r;
+}
+
+uint64_t NativeMachine::ReadTimeStampCounter() { return MonotonicNanoseconds(); }
+void NativeMachine::RunDelayLoop(uint32_t iterations) { SpinFor(iterations); }
+void NativeMachine::SpinUntilTimeStamp(uint64_t target) { SpinUntil(target); }
+void NativeMachine::WaitMilliseconds(uint16_t milliseconds) { SpinFor(uint64_t(milliseconds) * 1'000'000u); }
+
+// --- Services ---------------------------------------------------------------
+
+CpuRegs NativeMachine::Interrupt(uint8_t vector, CpuRegs regs) {
+    // Interrupt 16h has no BIOS behind it here: the registers come back as
+    // they went, so the AMI interface answers absent.
+    if (vector == 0x16) return regs;
+    return dos_->Interrupt(vector, regs);
+}
+
+CpuRegs NativeMachine::FarCall(uint16_t segment, uint16_t offset, CpuRegs regs) {
+    if (segment == machine::XmsDriver::kEntrySegment && offset == machine::XmsDriver::kEntryOffset) {
+        return xms_->Call(regs);
+    }
+    Refuse("far call to %08X refused: BIOS code cannot run under Linux", uint32_t(segment) << 16 | offset);
+    return regs;
+}
+
+bool NativeMachine::OpenDosDevice(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper) c = char(std::toupper(uint8_t(c)));
+    if (upper == "EMMXXXX0") return false;
+    return upper == "XMSXXXX0" || upper == "CON" || upper == "NUL";
+}
+
+void NativeMachine::Restart() {
+    if (before_restart_) before_restart_();
+    if (setup_.reboot) setup_.reboot();
+    std::fputs("romsmith: the machine could not be restarted\n", stderr);
+    std::_Exit(1);
+}
+
+std::string_view NativeMachine::FirmwareCallsUnavailable() { return kNoFirmwareCalls; }
+
+std::optional<PhysAddr> NativeMachine::PlaceExpansionRom(uint8_t bus, DevFn devfn, uint32_t rom_size) {
+    if (rom_size == 0) return std::nullopt;
+    if (card_window_) {
+        memory_.UnmapDevice(*card_window_);
+        card_window_.reset();
+    }
+    const PhysRange process_memory{0, uint64_t(kExtendedBase) + extended_bytes_};
+    // Mapped at page granularity, so the place must not share a page with
+    // anything else either.
+    const uint64_t size = std::max<uint64_t>(rom_size, kPageSize);
+    std::optional<PhysRange> place;
+    const PhysRange fixed{kDosFixedRomPlace, kDosFixedRomPlace + size};
+    if (setup_.iomem.IsFree(fixed)) {
+        place = fixed;
+    } else {
+        place = setup_.iomem.FindFreeInPciWindow(size, process_memory);
+    }
+    if (!place) {
+        notes_.push_back("no free range of the PCI window holds the card's expansion ROM");
+        return std::nullopt;
+    }
+    const MemoryWindow window{"expansion ROM", {place->begin, place->begin + rom_size}, WindowAccess::ReadWrite, false};
+    std::string refused = CheckWindow(window, setup_.iomem);
+    WindowMapping mapped;
+    if (refused.empty()) {
+        mapped = setup_.memory->Map(window);
+        refused = mapped.error;
+    }
+    if (!mapped.ok()) {
+        notes_.push_back(refused);
+        return std::nullopt;
+    }
+    if (setup_.card_resources) {
+        for (const PortRange& range : CardIoRanges(setup_.card_resources(bus, devfn))) {
+            if (std::string error = setup_.ports->Grant(range); error.empty()) {
+                setup_.allowed.Add(range);
+            } else {
+                notes_.push_back(error);
+            }
+        }
+    }
+    memory_.MapDevice(uint32_t(window.range.begin), rom_size, *mapped.device);
+    card_window_ = std::move(mapped.device);
+    return PhysAddr(uint32_t(place->begin));
+}
+
+}  // namespace romsmith::host

@@ -1,0 +1,172 @@
+#pragma once
+// The Machine interface on a real x86 PC under Linux, for a process that
+// may do raw I/O.
+//
+// Reaches the hardware: the ports of the allow-list (and a selected card's
+// I/O range), through PortIo; the BIOS segment, the c't Flasher window, the
+// flash window at the top of 4 GB with its lock-register windows, and a
+// selected card's ROM window, through PhysicalMemory. Every other port or
+// address is refused and recorded.
+//
+// Gives in software what DOS and the BIOS gave: conventional memory and an
+// XMS driver with its extended memory in process memory (A20 always on),
+// the DOS and BIOS services of the emulated PC, a keyboard on ports 60h and
+// 64h fed by the host's key source (never the real keyboard controller),
+// flat real mode that always succeeds, and waits that spin on the monotonic
+// clock. No Windows and no EMS. The interrupt flag, CR0 and the cache flush
+// are the program's own bookkeeping: a user process cannot mask interrupts
+// or switch the caches, and the /dev/mem maps are uncached instead.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/native/allow_list.h"
+#include "host/native/hardware_io.h"
+#include "host/native/iomem.h"
+#include "machine/a20_gate.h"
+#include "machine/address_space.h"
+#include "machine/cpu_model.h"
+#include "machine/dos_services.h"
+#include "machine/fault_log.h"
+#include "machine/key_source.h"
+#include "machine/keyboard_controller.h"
+#include "machine/virtual_clock.h"
+#include "machine/xms_driver.h"
+#include "platform/machine.h"
+
+namespace romsmith::host {
+
+class NativeMachine;
+
+// What the backend is built from: the hardware layers, the memory map read
+// at start and the host's knowledge of the target.
+struct NativeSetup {
+    std::unique_ptr<PortIo> ports;
+    std::unique_ptr<PhysicalMemory> memory;
+    IomemMap iomem;
+    PortAllowList allowed = PortAllowList::Fixed();
+    CtFlasherTarget ct_target = CtFlasherTarget::No;
+    // The sysfs resources of a PCI function (bus, device and function).
+    std::function<std::vector<PciResource>(uint8_t bus, DevFn devfn)> card_resources;
+    // Restarts the machine; does not return when it works.
+    std::function<void()> reboot;
+};
+
+struct [[nodiscard]] NativeCreateResult {
+    std::unique_ptr<NativeMachine> machine;
+    std::string error;  // why the backend refuses to start
+    bool ok() const { return machine != nullptr; }
+};
+
+class NativeMachine final : public Machine {
+public:
+    // Process memory handed to the XMS driver, above the high memory area.
+    static constexpr uint32_t kExtendedBase = 0x100000;
+    static constexpr uint32_t kHighMemoryArea = 0x10000;
+    static constexpr uint32_t kXmsKb = 65536;
+
+    // Grants the allow-list's ports and maps the fixed windows; a required
+    // window that cannot be mapped, or ports the kernel refuses, make it
+    // refuse to start.
+    static NativeCreateResult Create(NativeSetup setup);
+    ~NativeMachine() override;
+    NativeMachine(const NativeMachine&) = delete;
+    NativeMachine& operator=(const NativeMachine&) = delete;
+
+    uint8_t In8(Port port) override { return uint8_t(PortIn(port.value, 1)); }
+    uint16_t In16(Port port) override { return uint16_t(PortIn(port.value, 2)); }
+    uint32_t In32(Port port) override { return PortIn(port.value, 4); }
+    void Out8(Port port, uint8_t value) override { PortOut(port.value, value, 1); }
+    void Out16(Port port, uint16_t value) override { PortOut(port.value, value, 2); }
+    void Out32(Port port, uint32_t value) override { PortOut(port.value, value, 4); }
+
+    uint8_t Read8(PhysAddr address) override;
+    void Write8(PhysAddr address, uint8_t value) override;
+    void ReadBlock(PhysAddr source, std::span<uint8_t> into) override;
+    void WriteBlock(PhysAddr destination, std::span<const uint8_t> from) override;
+    void Copy(PhysAddr source, PhysAddr destination, uint32_t count) override;
+    void Fill(PhysAddr destination, uint32_t count, uint8_t value) override;
+    bool Compare(PhysAddr first, PhysAddr second, uint32_t count) override;
+
+    bool InterruptsEnabled() override { return cpu_.InterruptsEnabled(); }
+    void DisableInterrupts() override { cpu_.SetInterruptFlag(false); }
+    void EnableInterrupts() override { cpu_.SetInterruptFlag(true); }
+    uint32_t LoadFlags(uint32_t value) override { return cpu_.LoadFlags(value); }
+    uint32_t ReadFlags() override { return cpu_.Flags(); }
+    CpuidResult Cpuid(uint32_t leaf) override;
+    // A counter of nanoseconds on the monotonic clock, so the program's
+    // calibration of it comes out at 1000 ticks per microsecond.
+    uint64_t ReadTimeStampCounter() override;
+    bool ProtectionEnabled() override { return cpu_.ProtectionEnabled(); }
+    void LoadFlatDataSegment(bool four_gigabyte_limit) override { cpu_.LoadFlatDataSegment(four_gigabyte_limit); }
+    uint32_t ReadCr0() override { return cpu_.ReadCr0(); }
+    void WriteCr0(uint32_t value) override { cpu_.WriteCr0(value); }
+    void WriteBackAndInvalidateCaches() override { cpu_.WriteBackAndInvalidateCaches(); }
+
+    // One iteration of the calibration loop is one nanosecond.
+    void RunDelayLoop(uint32_t iterations) override;
+    void SpinUntilTimeStamp(uint64_t target) override;
+    void WaitMilliseconds(uint16_t milliseconds) override;
+
+    CpuRegs Interrupt(uint8_t vector, CpuRegs regs) override;
+    CpuRegs FarCall(uint16_t segment, uint16_t offset, CpuRegs regs) override;
+    bool OpenDosDevice(std::string_view name) override;
+    bool TakeCtrlBreak() override { return ctrl_break_.exchange(false, std::memory_order_relaxed); }
+    [[noreturn]] void Restart() override;
+
+    std::string_view FirmwareCallsUnavailable() override;
+    std::optional<PhysAddr> PlaceExpansionRom(uint8_t bus, DevFn devfn, uint32_t rom_size) override;
+
+    // --- Host side ----------------------------------------------------------------
+    // Not owned; nullptr: a key wait ends as Ctrl-Break.
+    void SetKeySource(machine::KeySource* source) { keyboard_.SetKeySource(source); }
+    // From a signal handler: only an atomic store.
+    void RequestCtrlBreak() { ctrl_break_.store(true, std::memory_order_relaxed); }
+    // Runs before the restart (the host ends its terminal and files).
+    void SetBeforeRestart(std::function<void()> step) { before_restart_ = std::move(step); }
+    // What was refused: ports and addresses outside the allow-list, far calls
+    // into the BIOS.
+    const machine::FaultLog& Faults() const { return faults_; }
+    // The windows that could not be mapped (optional ones), one line each.
+    const std::vector<std::string>& Notes() const { return notes_; }
+
+private:
+    class RefusedSpace;
+    explicit NativeMachine(NativeSetup setup);
+    std::string Start();
+    uint32_t PortIn(uint16_t port, unsigned width);
+    void PortOut(uint16_t port, uint32_t value, unsigned width);
+    bool PortAllowed(uint16_t port, unsigned width);
+    void LearnBoardPorts();
+    void SyncKeyboardClock();
+    void SetUpBiosDataArea();
+    void Refuse(const char* format, uint32_t value);
+
+    NativeSetup setup_;
+    machine::FaultLog faults_;
+    std::vector<std::string> notes_;
+    machine::AddressSpace memory_;
+    std::vector<uint8_t> conventional_;
+    std::vector<uint8_t> video_;
+    uint8_t* extended_ = nullptr;
+    size_t extended_bytes_ = 0;
+    std::vector<std::unique_ptr<machine::MemoryDevice>> windows_;
+    std::unique_ptr<machine::MemoryDevice> card_window_;
+    std::unique_ptr<RefusedSpace> refused_space_;
+
+    machine::CpuModel cpu_;
+    machine::A20Gate a20_;
+    std::unique_ptr<machine::XmsDriver> xms_;
+    std::unique_ptr<machine::DosServices> dos_;
+    machine::VirtualClock keyboard_clock_;
+    uint64_t clock_origin_ = 0;
+    std::atomic<bool> ctrl_break_{false};
+    machine::KeyboardController keyboard_;
+    bool board_ports_learned_ = false;
+    std::function<void()> before_restart_;
+};
+
+}  // namespace romsmith::host

@@ -1,0 +1,55 @@
+#include "host/native/native_open.h"
+
+#include <sys/reboot.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "host/native/linux_hardware.h"
+#include "host/native/preflight.h"
+
+namespace romsmith::host {
+namespace {
+
+std::vector<PciResource> ReadCardResources(uint8_t bus, DevFn devfn) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/sys/bus/pci/devices/0000:%02x:%02x.%x/resource", bus, devfn.Device(),
+                  devfn.Function());
+    std::ifstream in(path);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParsePciResources(text.str());
+}
+
+void RebootMachine() {
+    // What reaches the disks before the reset is what sync() wrote: the
+    // saved images and the log among it.
+    ::sync();
+    if (::reboot(RB_AUTOBOOT) != 0) std::perror("romsmith: reboot");
+}
+
+}  // namespace
+
+NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
+    if (std::string refused = CheckPreflight(GatherPreflightFacts()); !refused.empty()) return {nullptr, refused};
+
+    IomemResult iomem = ReadIomem();
+    if (!iomem.ok()) return {nullptr, iomem.error};
+
+    DevMem::OpenResult memory = DevMem::Open();
+    if (!memory.ok()) return {nullptr, memory.error};
+
+    NativeSetup setup;
+    setup.ports = std::make_unique<LinuxPortIo>();
+    setup.memory = std::move(memory.memory);
+    setup.iomem = std::move(iomem.map);
+    setup.ct_target = options.ct_target;
+    setup.card_resources = ReadCardResources;
+    setup.reboot = RebootMachine;
+    return NativeMachine::Create(std::move(setup));
+}
+
+}  // namespace romsmith::host

@@ -1,0 +1,17 @@
+#pragma once
+// Starting the native backend: the preflight, then the kernel's memory map,
+// the ports and /dev/mem. Nothing touches the hardware before the preflight
+// has passed.
+#include "host/native/native_machine.h"
+
+namespace romsmith::host {
+
+struct NativeOptions {
+    CtFlasherTarget ct_target = CtFlasherTarget::No;
+};
+
+// The refusal (error set) is one line for the user; the host ends with
+// exit code 2.
+NativeCreateResult OpenNativeMachine(const NativeOptions& options);
+
+}  // namespace romsmith::host

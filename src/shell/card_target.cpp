@@ -1,0 +1,244 @@
+#include "shell/card_target.h"
+
+#include "platform/conversions.h"
+
+namespace romsmith::shell {
+namespace {
+
+constexpr uint8_t kIdRegister = 0x00;
+constexpr uint8_t kCommandRegister = 0x04;
+constexpr uint8_t kHeaderRegister = 0x0C;
+constexpr uint8_t kRomRegister = 0x30;
+constexpr uint32_t kMemorySpaceEnable = 1u << 1;
+constexpr uint32_t kMultiFunction = 1u << 23;
+constexpr uint32_t kRomEnable = 1u;
+constexpr uint8_t kEnter = 0x0D;
+constexpr uint8_t kEscape = 0x1B;
+constexpr int kSelectColumn = 17;
+
+uint16_t VendorOf(uint32_t id) { return uint16_t(id); }
+
+// Interrupts off for the guard's scope, restored as they were found.
+class InterruptsOff {
+public:
+    explicit InterruptsOff(Machine& machine) : machine_(machine), were_on_(machine.InterruptsEnabled()) {
+        machine_.DisableInterrupts();
+    }
+    ~InterruptsOff() {
+        if (were_on_) machine_.EnableInterrupts();
+    }
+    InterruptsOff(const InterruptsOff&) = delete;
+    InterruptsOff& operator=(const InterruptsOff&) = delete;
+
+private:
+    Machine& machine_;
+    bool were_on_;
+};
+
+std::string LocationText(uint8_t bus, uint8_t device, uint8_t function) {
+    return HexByte(bus) + ":" + HexByte(device) + ":" + HexByte(function);
+}
+
+}  // namespace
+
+uint32_t ProbeRomSize(HardwareAccess& hardware, PciConfig& pci, uint8_t bus, uint8_t device, uint8_t function) {
+    InterruptsOff no_interrupts(hardware.machine());
+    const uint32_t command = pci.PciRead32(bus, device, function, kCommandRegister);
+    pci.PciWrite32(bus, device, function, kCommandRegister, command | kMemorySpaceEnable);
+    const uint32_t rom = pci.PciRead32(bus, device, function, kRomRegister);
+    pci.PciWrite32(bus, device, function, kRomRegister, 0xFFFFFFFF);
+    const uint32_t all_ones = pci.PciRead32(bus, device, function, kRomRegister);
+    pci.PciWrite32(bus, device, function, kRomRegister, kRomEnable);
+    const uint32_t enable_only = pci.PciRead32(bus, device, function, kRomRegister);
+    pci.PciWrite32(bus, device, function, kCommandRegister, command);
+    pci.PciWrite32(bus, device, function, kRomRegister, rom);
+
+    // The address bits the register implements are those that follow the
+    // writes; they must run unbroken from the lowest one up to bit 31.
+    const uint32_t mask = all_ones ^ enable_only;
+    for (unsigned bit = 1; bit < 32; ++bit) {
+        const uint32_t lowest = 1u << bit;
+        if ((mask & lowest) == 0) continue;
+        return mask == uint32_t(0 - lowest) ? lowest : 0;
+    }
+    return 0;
+}
+
+CardTarget::CardTarget(ShellContext& shell, FlashEngine& engine)
+    : shell_(shell), engine_(engine), pci_(shell.hardware), pci_cards_(engine, pci_), ct_(engine) {}
+
+bool CardTarget::SelectCardTarget() {
+    const Settings& settings = shell_.settings;
+    if (settings.OptPciRom) {
+        SelectPciRom();
+        return true;
+    }
+    if (settings.OptCtFlash) {
+        SelectCtFlasher();
+        return true;
+    }
+    return false;
+}
+
+uint32_t CardTarget::CardRomSize() const {
+    if (!shell_.settings.OptPciRom || cards_.SelectedCard == 0) return 0;
+    return cards_.Cards[cards_.SelectedCard - 1].RomSize;
+}
+
+void CardTarget::SelectPciRom() {
+    ScanForCards();
+    if (cards_.Count == 0) shell_.output.ShowFatal(shell_.Message(45));
+    cards_.SelectedCard = ChooseCard();
+    MapChosenCard();
+
+    Settings& settings = shell_.settings;
+    Console& screen = shell_.Screen();
+    shell_.ClearRowFrom(7, 2);
+    screen.SetTextColor(colour::kYellow);
+    screen.Write(shell_.Message(66));
+    screen.SetTextColor(colour::kWhite);
+    const std::string location = LocationText(settings.PciBus, settings.PciDevice, settings.PciFunction);
+    screen.Write(pci_cards_.CardName() + " at " + location);
+
+    for (int row = 9; row <= TextScreen::kRows; ++row) shell_.ClearRowFrom(row, 1);
+    screen.GotoXY(1, 3);
+    shell_.LogLine("PCI expansion ROM at " + location + " selected");
+}
+
+void CardTarget::ScanForCards() {
+    const Settings& settings = shell_.settings;
+    cards_.Count = 0;
+    if (settings.PciBus != 0 || settings.PciDevice != 0 || settings.PciFunction != 0) {
+        Probe(settings.PciBus, settings.PciDevice, settings.PciFunction);
+        return;
+    }
+    for (unsigned bus = 0; bus <= 0xFF; ++bus) {
+        for (uint8_t device = 0; device < 32; ++device) {
+            if (VendorOf(pci_.PciRead32(uint8_t(bus), device, 0, kIdRegister)) == 0xFFFF) continue;
+            const bool multi = pci_.PciRead32(uint8_t(bus), device, 0, kHeaderRegister) & kMultiFunction;
+            for (uint8_t function = 0; function < (multi ? 8 : 1); ++function) {
+                if (VendorOf(pci_.PciRead32(uint8_t(bus), device, function, kIdRegister)) == 0xFFFF) continue;
+                Probe(uint8_t(bus), device, function);
+            }
+        }
+    }
+}
+
+void CardTarget::Probe(uint8_t bus, uint8_t device, uint8_t function) {
+    const uint32_t size = ProbeRomSize(shell_.hardware, pci_, bus, device, function);
+    if (size == 0) return;
+    if (cards_.Count == PciRomCards::kCapacity) {
+        shell_.LogLine("PCI card list full: the expansion ROM at " + LocationText(bus, device, function) +
+                       " is not listed");
+        return;
+    }
+    const uint32_t id = pci_.PciRead32(bus, device, function, kIdRegister);
+    cards_.Cards[cards_.Count++] = PciRomCard{size, VendorOf(id), uint16_t(id >> 16), bus, DevFn::Of(device, function)};
+}
+
+uint8_t CardTarget::ChooseCard() {
+    Console& screen = shell_.Screen();
+    ShellOutput& output = shell_.output;
+    for (int row = 9; row <= TextScreen::kRows; ++row) shell_.ClearRowFrom(row, 1);
+    screen.GotoXY(1, 9);
+    screen.SetTextColor(colour::kYellow);
+    output.PrintIndented(shell_.Message(39));
+    screen.WriteLine();
+    screen.SetTextColor(colour::kWhite);
+    for (uint8_t n = 1; n <= cards_.Count; ++n) {
+        const PciRomCard& card = cards_.Cards[n - 1];
+        screen.WriteLine(std::string(8, ' ') + char('0' + n) + ". " + shell_.Message(40) + HexByte(card.Bus) +
+                         shell_.Message(41) + HexByte(card.Location.Device()) + shell_.Message(42) +
+                         HexByte(card.Location.Function()) + " (VEN=" + HexWord(card.VendorId) +
+                         ", DEV=" + HexWord(card.DeviceId) + ", " + IntToText(int32_t(card.RomSize / 1024)) +
+                         "K max)");
+    }
+    screen.WriteLine();
+    output.PrintIndented(shell_.Message(43));
+    screen.WriteLine();
+    output.PrintIndented(shell_.Message(44));
+    const int select_row = screen.WhereY() - 1;
+    screen.GotoXY(kSelectColumn, select_row);
+
+    char choice = '0';
+    for (;;) {
+        const uint8_t key = output.ReadKey();
+        if (key == kEnter || key == kEscape) {
+            if (key == kEscape || choice == '0') {
+                screen.WriteLine();
+                output.Exits().End(exit_code::kSuccess);
+            }
+            return uint8_t(choice - '0');
+        }
+        if (key == 0) {
+            // An extended key: its scan code follows and is no choice, even
+            // where it equals a list character (F1 is 3Bh, ';').
+            (void)output.ReadKey();
+            continue;
+        }
+        if (key >= '0' && key <= '0' + cards_.Count) {
+            choice = char(key);
+            screen.Write(std::string(1, choice));
+            screen.GotoXY(kSelectColumn, select_row);
+        }
+    }
+}
+
+PciCardLocation CardTarget::SelectedLocation() const {
+    const Settings& settings = shell_.settings;
+    const PciRomCard& card = cards_.Cards[cards_.SelectedCard - 1];
+    return PciCardLocation{settings.PciBus, settings.PciDevice, settings.PciFunction, card.VendorId, card.DeviceId};
+}
+
+void CardTarget::MapChosenCard() {
+    Settings& settings = shell_.settings;
+    const PciRomCard& card = cards_.Cards[cards_.SelectedCard - 1];
+    settings.PciBus = card.Bus;
+    settings.PciDevice = card.Location.Device();
+    settings.PciFunction = card.Location.Function();
+    const uint8_t bus = settings.PciBus, device = settings.PciDevice, function = settings.PciFunction;
+
+    mapping_.SavedPciCommand = pci_.PciRead32(bus, device, function, kCommandRegister);
+    pci_.PciWrite32(bus, device, function, kCommandRegister, mapping_.SavedPciCommand | kMemorySpaceEnable);
+    mapping_.SavedPciRomBar = pci_.PciRead32(bus, device, function, kRomRegister);
+    // 80000000h on a DOS PC; a machine where that can be RAM or another
+    // device's range chooses a free place, or refuses the card.
+    const std::optional<PhysAddr> place = shell_.hardware.machine().PlaceExpansionRom(bus, card.Location, card.RomSize);
+    if (!place) {
+        pci_.PciWrite32(bus, device, function, kCommandRegister, mapping_.SavedPciCommand);
+        shell_.output.ShowFatal("No free address range for the PCI card's ROM.");
+    }
+    pci_.PciWrite32(bus, device, function, kRomRegister, place->value | kRomEnable);
+    mapping_.PciCardMapped = true;
+    engine_.Bus.SetChipBase(PhysAddr(pci_.PciRead32(bus, device, function, kRomRegister) & ~kRomEnable));
+    pci_cards_.SelectPciCard(SelectedLocation(), true);
+}
+
+void CardTarget::RestorePciCard() {
+    if (!mapping_.PciCardMapped) return;
+    const Settings& settings = shell_.settings;
+    pci_.PciWrite32(settings.PciBus, settings.PciDevice, settings.PciFunction, kCommandRegister,
+                    mapping_.SavedPciCommand);
+    pci_.PciWrite32(settings.PciBus, settings.PciDevice, settings.PciFunction, kRomRegister, mapping_.SavedPciRomBar);
+    // The mapping is undone; should a redetection end before it maps the
+    // card again, the exit handler finds nothing left to restore.
+    mapping_.PciCardMapped = false;
+    pci_cards_.SelectPciCard(SelectedLocation(), false);
+}
+
+void CardTarget::SelectCtFlasher() {
+    Settings& settings = shell_.settings;
+    ct_.CtPort = settings.CtPort;
+    if (!ct_.DetectCtFlasher()) shell_.output.ShowFatal(shell_.Message(112));
+    // The port found is the card's from now on: a redetection does not search again.
+    settings.CtPort = ct_.CtPort;
+    Console& screen = shell_.Screen();
+    shell_.ClearRowFrom(7, 2);
+    screen.GotoXY(19, 7);
+    screen.SetTextColor(colour::kYellow);
+    screen.Write("c't Flasher: ");
+    screen.SetTextColor(colour::kWhite);
+    screen.Write(HexWord(ct_.CtPort) + ", " + HexLong(ct_.CtWindow.value));
+}
+
+}  // namespace romsmith::shell

@@ -1,0 +1,163 @@
+// Batch runs that end other than well: chip faults during an emergency
+// flash, machines the program cannot run on, forced and placed chips,
+// Ctrl-Break and power failure. Every way out leaves the chipset's write
+// gate closed again.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "run_program.h"
+
+namespace romsmith::e2e {
+namespace {
+
+// The last value written to register 4Ch of 00:07.0 (the PIIX4 BIOS write
+// enable) according to the bus trace; "" when none was written.
+std::string LastGateWrite(const std::string& trace) {
+    std::string last;
+    size_t at = 0;
+    while ((at = trace.find("OUT32 0CF8 8000384C\n", at)) != std::string::npos) {
+        at += 20;
+        if (trace.compare(at, 11, "OUT32 0CFC ") == 0) last = trace.substr(at + 11, 8);
+    }
+    return last;
+}
+
+struct FaultCase {
+    const char* name;
+    const char* flash_lines;
+    // A chip that ignores writes cannot be switched into ID mode either, so
+    // detection finds nothing: such a chip is written as a forced one.
+    bool forced;
+};
+
+class EmergencyFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(EmergencyFaults, VerificationFailsAsksToRetryWithAToneAndEndsWithCode3) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "BFB6", GetParam().flash_lines);
+    // Programmed cells everywhere, so every block has to be erased.
+    std::string before = RandomImage(256 * 1024, 4);
+    WriteFile(FlashFileOf(profile, "BFB6"), before);
+    WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 5));
+    fs::path screens = box.Root() / "screens.txt", trace = box.Root() / "trace.txt";
+    // Y retries once, then N gives up.
+    std::vector<std::string> words = {"-LOG", "-E", "new.bin", "--keys=@Y N", "--screen-trace=" + screens.string(),
+                                      "--trace=" + trace.string()};
+    if (GetParam().forced) words.insert(words.begin(), {"-FORCE", "BFB6"});
+    Result run = box.Run(On(profile, words));
+    EXPECT_EQ(run.exit_code, 3) << run.err;
+    std::string shown = ReadFile(screens);
+    EXPECT_NE(shown.find("FLASH DATA VERIFICATION ERROR. RETRY WRITE OPERATION [Y/N]?"), std::string::npos);
+    EXPECT_NE(shown.find('X'), std::string::npos) << "failed cells are marked";
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    size_t first = log.find("Flashing 262144b long BIOS image to 0");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(log.find("Flashing 262144b long BIOS image to 0", first + 1), std::string::npos) << "Y wrote again";
+    EXPECT_NE(log.find("Flashing failed"), std::string::npos);
+    EXPECT_NE(log.find(std::string(78, '-')), std::string::npos) << "the log is closed";
+    std::string bus = ReadFile(trace);
+    // The continuous 1000 Hz tone: timer 2 divisor 04A9h.
+    EXPECT_NE(bus.find("OUT8 0042 A9\nOUT8 0042 04\n"), std::string::npos);
+    EXPECT_EQ(LastGateWrite(bus), "00000000") << "the write gate is closed at exit";
+    if (std::string(GetParam().name) == "write_protect") {
+        EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == before) << "a protected chip keeps its contents";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, EmergencyFaults,
+                         ::testing::Values(FaultCase{"program_fails", "program_fails_at = [0x100]\n", false},
+                                           FaultCase{"stuck_bits", "stuck_zero_bits = [[0x2000, 0xFF]]\n", false},
+                                           FaultCase{"write_protect", "write_protect = true\n", true},
+                                           FaultCase{"erase_fails", "erase_fails_at = [0x3000]\n", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct EndCase {
+    const char* name;
+    const char* profile;  // sample machine; empty: the default
+    std::vector<std::string> words;
+    int exit_code;
+    const char* shows;  // text on the final screen
+};
+
+class MachineChecks : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(MachineChecks, EndAsTheMachineRequires) {
+    const EndCase& c = GetParam();
+    Sandbox box;
+    std::vector<std::string> words = c.words;
+    fs::path dump = box.Root() / "screen.txt";
+    words.push_back("--screen-dump=" + dump.string());
+    if (*c.profile) words = On(CopyMachine(box, c.profile), words);
+    Result run = box.Run(words);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err << ReadFile(dump);
+    EXPECT_NE(ReadFile(dump).find(c.shows), std::string::npos) << ReadFile(dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MachineChecks,
+    ::testing::Values(
+        EndCase{"windows", "windows", {"-QUIT"}, 1, "This program can't be run under Windows."},
+        EndCase{"v86", "v86", {"-QUIT"}, 1, "Sorry, but either you don't have a 486+ or CPU is in V86 mode."},
+        EndCase{"cpu386", "cpu386", {"-QUIT"}, 1, "Sorry, but either you don't have a 486+ or CPU is in V86 mode."},
+        EndCase{"a20_stuck", "a20-stuck", {"-QUIT"}, 1,
+                "Unable to access memory beyond 1Mb - try using HIMEM.SYS."},
+        EndCase{"no_pci", "nopci", {"-QUIT"}, 1, "PCI bus not found or not responding."},
+        EndCase{"no_pci_with_base", "nopci", {"-BASE", "FFFC0000", "-QUIT"}, 0, "SST 39SF020(A)/5V"},
+        EndCase{"no_xms", "noxms", {"-QUIT"}, 0, "SST 39SF020(A)/5V"},
+        EndCase{"force_known", "", {"-FORCE", "BF07", "-QUIT"}, 0, "SST 29EE010/5V (forced)"},
+        EndCase{"force_unknown", "", {"-FORCE", "BF00", "-QUIT"}, 0, "UNKNOWN (forced)"},
+        EndCase{"force_unknown_flash", "", {"-FORCE", "BF00", "-E", "x.bin"}, 1, "Unknown flash chip !"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchEnds, ForcedChipShowsNoIdentificationBytes) {
+    Sandbox box;
+    fs::path dump = box.Root() / "screen.txt";
+    Result run = box.Run({"-LOG", "-FORCE", "BFB6", "-QUIT", "--screen-dump=" + dump.string()});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(ReadFile(dump).find("(0000,0000)"), std::string::npos);
+    EXPECT_NE(ReadFile(box.Work() / "ROMSMITH.LOG").find("Flash ROM chip forced: SST 39SF020(A)/5V"),
+              std::string::npos);
+}
+
+TEST(BatchEnds, CtrlBreakDuringAFlashIsHeldUntilTheFlashIsVerified) {
+    Sandbox box;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+    std::string image = RandomImage(256 * 1024, 9);
+    WriteFile(box.Work() / "new.bin", image);
+    fs::path trace = box.Root() / "trace.txt";
+    // --realtime makes the flash take long enough for the signal to land in it.
+    pid_t pid = box.Start({"-LOG", "-E", "new.bin", "--realtime", "--trace=" + trace.string()});
+    ASSERT_TRUE(box.WaitForLog("Flashing BIOS including BootBlock", 20000));
+    ::kill(pid, SIGINT);
+    Result run = box.Wait(pid);
+    EXPECT_EQ(run.exit_code, 255);
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_NE(log.find("Flashing completed successfully"), std::string::npos) << log;
+    EXPECT_NE(log.find("Exiting RomSmith..."), std::string::npos);
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image);
+    EXPECT_EQ(LastGateWrite(ReadFile(trace)), "00000000");
+}
+
+TEST(BatchEnds, PowerFailureKeepsTheLogAndTheBackupAndARerunRestoresTheChip) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "BFB6", "power_fail_after_writes = 20000\n");
+    ASSERT_EQ(box.Run(On(profile, {"-QUIT"})).exit_code, 0);
+    std::string old_image = ReadFile(FlashFileOf(profile, "BFB6"));
+    WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 11));
+    Result cut = box.Run(On(profile, {"-LOG", "-SAVE", "old.bin", "-E", "new.bin"}));
+    EXPECT_NE(cut.exit_code, 0);
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_NE(log.find("Flashing BIOS including BootBlock"), std::string::npos);
+    EXPECT_EQ(log.find(std::string(78, '-')), std::string::npos) << "no end line after a power failure";
+    EXPECT_TRUE(ReadFile(box.Work() / "old.bin") == old_image) << "the saved backup is intact";
+    EXPECT_FALSE(ReadFile(FlashFileOf(profile, "BFB6")) == old_image) << "the cut left the chip half written";
+
+    // Power back on (no more fault) and flash the backup.
+    WriteFile(profile, ReadFile(profile).replace(ReadFile(profile).find("power_fail_after_writes = 20000\n"), 32, ""));
+    Result restore = box.Run(On(profile, {"-E", "old.bin"}));
+    EXPECT_EQ(restore.exit_code, 0) << restore.err;
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == old_image);
+}
+
+}  // namespace
+}  // namespace romsmith::e2e

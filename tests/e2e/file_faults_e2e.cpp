@@ -1,0 +1,232 @@
+// Files that fail the program: a log that cannot be written, a full disk and
+// a read-only folder under a save, an image file that changes between the
+// size check and the read. Each ends with a clear message and leaves the
+// chip as it was, or goes on where the file does not matter. (Full disks
+// under the menus' saves are in interactive_e2e.cpp.)
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include "tmux_session.h"
+#include "traced_run.h"
+
+namespace romsmith::e2e {
+namespace {
+
+constexpr const char* kLogWarning = "Warning: unable to write to log file, logging disabled.";
+
+// A mount over a folder of the sandbox, taken away at the end of the test.
+class Mount {
+public:
+    // A small file system.
+    static Mount Tmpfs(const fs::path& at, const std::string& size) {
+        fs::create_directories(at);
+        return Mount(at, ::mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0);
+    }
+    // The folder itself, read-only from now on.
+    static Mount ReadOnly(const fs::path& at) {
+        bool ok = ::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        Mount m(at, ok);
+        if (ok) m.ok_ = ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        return m;
+    }
+    Mount(Mount&& other) noexcept : at_(other.at_), ok_(std::exchange(other.ok_, false)) {}
+    ~Mount() {
+        if (!at_.empty()) ::umount(at_.c_str());
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    Mount(fs::path at, bool ok) : at_(ok ? at : fs::path()), ok_(ok) {}
+    fs::path at_;
+    bool ok_;
+};
+
+class FileFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        profile_ = MachineWithChip(box_, "BFB6");
+        WriteFile(FlashFileOf(profile_, "BFB6"), old_);
+        WriteFile(box_.Work() / "new.bin", image_);
+    }
+    std::string Chip() const { return ReadFile(FlashFileOf(profile_, "BFB6")); }
+    Result Run(std::vector<std::string> words) {
+        words.push_back("--screen-dump=" + Dump().string());
+        return box_.Run(On(profile_, words));
+    }
+    fs::path Dump() const { return box_.Root() / "dump.txt"; }
+
+    Sandbox box_;
+    fs::path profile_;
+    std::string old_ = RandomImage(256 * 1024, 61);
+    std::string image_ = RandomImage(256 * 1024, 62);
+};
+
+TEST_F(FileFaults, ALogThatIsAFolderIsWarnedAboutAndTheFlashGoesOn) {
+    fs::create_directory(box_.Work() / "ROMSMITH.LOG");
+    Result run = Run({"-LOG", "-E", "new.bin"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(ReadFile(Dump()).find(kLogWarning), std::string::npos) << ReadFile(Dump());
+    EXPECT_TRUE(Chip() == image_) << "the flash went on without the log";
+    EXPECT_TRUE(fs::is_directory(box_.Work() / "ROMSMITH.LOG"));
+}
+
+TEST_F(FileFaults, AReadOnlyFolderWarnsOfTheLogAndStopsAtTheSaveBeforeAnyWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a read-only mount needs root";
+    Mount read_only = Mount::ReadOnly(box_.Work());
+    ASSERT_TRUE(read_only.Ok());
+    Result run = Run({"-LOG", "-SAVE", "old.bin", "-E", "new.bin"});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    std::string dump = ReadFile(Dump());
+    EXPECT_NE(dump.find(kLogWarning), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Unable to write file!"), std::string::npos) << dump;
+    EXPECT_TRUE(Chip() == old_) << "no backup, no flash";
+    EXPECT_FALSE(fs::exists(box_.Work() / "old.bin"));
+    EXPECT_FALSE(fs::exists(box_.Work() / "ROMSMITH.LOG"));
+
+    // Without a save to make, the run goes on and flashes.
+    Result flash = Run({"-LOG", "-E", "new.bin"});
+    EXPECT_EQ(flash.exit_code, 0) << flash.err;
+    EXPECT_NE(ReadFile(Dump()).find(kLogWarning), std::string::npos);
+    EXPECT_TRUE(Chip() == image_);
+}
+
+TEST_F(FileFaults, AFullDiskUnderTheSaveOptionStopsTheRunAndKeepsTheEarlierBackup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    fs::path disk = box_.Work() / "disk";
+    Mount small = Mount::Tmpfs(disk, "64k");
+    ASSERT_TRUE(small.Ok());
+    const std::string earlier = RandomImage(256 * 1024, 63).substr(0, 16 * 1024);
+    WriteFile(disk / "old.bin", earlier);
+    WriteFile(disk / "fill", std::string(48 * 1024, 'F'));
+
+    TraceSummary detection, trace;
+    detection.window_start = trace.window_start = 0xFFFC0000;
+    ASSERT_EQ(RunTraced(box_, On(profile_, {"-QUIT"}), std::ref(detection)).exit_code, 0);
+    std::vector<std::string> words = {"-LOG", "-SAVE", "disk/old.bin", "-E", "new.bin",
+                                      "--screen-dump=" + Dump().string()};
+    Result run = RunTraced(box_, On(profile_, words), std::ref(trace));
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_NE(ReadFile(Dump()).find("Unable to write file!"), std::string::npos) << ReadFile(Dump());
+    EXPECT_EQ(ReadFile(disk / "old.bin"), earlier) << "the earlier backup is whole";
+    std::string listing;
+    EXPECT_TRUE(FolderHoldsOnly(disk, {"old.bin", "fill"}, &listing)) << listing;
+    EXPECT_TRUE(Chip() == old_);
+    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "ROMSMITH.LOG"));
+    EXPECT_TRUE(Contains(log, "Unable to write file!"));
+    EXPECT_FALSE(Contains(log, "Entering emergency mode"));
+    EXPECT_EQ(trace.chip_writes, detection.chip_writes) << "no more reached the chip than detection's cycles";
+    EXPECT_TRUE(trace.GateOpenedAndClosed());
+}
+
+// The program in a terminal, so the test can change the image file while
+// the program waits for the answer to its question.
+class FileChangesWhileAsking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (./run-tests installs it)";
+        profile_ = MachineWithChip(box_, "BF07");
+        WriteFile(FlashFileOf(profile_, "BF07"), old_);
+    }
+    void Start() {
+        session_ = std::make_unique<TmuxSession>(
+            box_, "env TERM=tmux-256color " + std::string(ROMSMITH_BINARY) + " --machine=" + profile_.string() + " -LOG");
+        ASSERT_TRUE(session_->WaitFor("Write backup BIOS image from memory to file")) << session_->Screen();
+    }
+    // Walks to the question of the chosen flash, naming file.
+    void AskToFlash(bool boot_block, const std::string& file) {
+        if (boot_block) {
+            for (int i = 0; i < 5; ++i) session_->Keys("Down");
+            ASSERT_TRUE(session_->WaitFor("Enter Advanced submenu...")) << session_->Screen();
+            session_->Keys("Enter");
+            ASSERT_TRUE(session_->WaitFor("Flash BIOS image from file to Flash ROM without BootBlock"))
+                << session_->Screen();
+            session_->Keys("Down");
+            ASSERT_TRUE(session_->WaitFor("Write BootBlock to file")) << session_->Screen();
+            session_->Keys("Down");
+            ASSERT_TRUE(session_->WaitFor("Flash BootBlock from file to Flash ROM")) << session_->Screen();
+        } else {
+            session_->Keys("Down");
+            ASSERT_TRUE(session_->WaitFor("Flash BIOS image from file to Flash ROM including BootBlock"))
+                << session_->Screen();
+        }
+        session_->Keys("Enter");
+        ASSERT_TRUE(session_->WaitFor(boot_block ? "Bootblock file name:" : "Image file name:")) << session_->Screen();
+        session_->Keys(file);
+        session_->Keys("Enter");
+        ASSERT_TRUE(session_->WaitFor("FLASH BIOS INCLUDING BOOTBLOCK. PROCEED [Y,N]?")) << session_->Screen();
+    }
+    // Back from a submenu first when in one.
+    void Quit(bool from_submenu = false) {
+        if (from_submenu) {
+            session_->Keys("Escape");
+            ASSERT_TRUE(session_->WaitFor("ADVANCED submenu »")) << session_->Screen();
+        }
+        session_->Keys("Escape");
+        ASSERT_TRUE(session_->WaitFor("EXIT=")) << session_->Screen();
+        EXPECT_NE(session_->Screen().find("EXIT=0"), std::string::npos) << session_->Screen();
+    }
+    std::string Chip() const { return ReadFile(FlashFileOf(profile_, "BF07")); }
+
+    Sandbox box_;
+    fs::path profile_;
+    std::unique_ptr<TmuxSession> session_;
+    std::string old_ = RandomImage(128 * 1024, 71);
+    std::string image_ = RandomImage(128 * 1024, 72);
+};
+
+TEST_F(FileChangesWhileAsking, AnImageCutShortIsNotFlashed) {
+    WriteFile(box_.Work() / "new.bin", image_);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(AskToFlash(false, "new.bin"));
+    ::truncate((box_.Work() / "new.bin").c_str(), 100000);
+    session_->Keys("y");
+    EXPECT_TRUE(session_->WaitFor("Unable to read file!")) << session_->Screen();
+    EXPECT_TRUE(session_->WaitFor("Last write status: not available")) << session_->Screen();
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    EXPECT_TRUE(Chip() == old_) << "nothing was written";
+    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "ROMSMITH.LOG"));
+    for (const auto& line : log) EXPECT_EQ(line.find("b long BIOS image to"), std::string::npos) << line;
+}
+
+TEST_F(FileChangesWhileAsking, ABootBlockCutShortIsNotFlashed) {
+    WriteFile(box_.Work() / "new.boo", image_.substr(0, 8192));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(AskToFlash(true, "new.boo"));
+    ::truncate((box_.Work() / "new.boo").c_str(), 4000);
+    session_->Keys("y");
+    EXPECT_TRUE(session_->WaitFor("Unable to read file!")) << session_->Screen();
+    ASSERT_NO_FATAL_FAILURE(Quit(true));
+    EXPECT_TRUE(Chip() == old_) << "nothing was written";
+    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "ROMSMITH.LOG"));
+    EXPECT_FALSE(Contains(log, "Flashing BootBlock from new.boo"));
+}
+
+TEST_F(FileChangesWhileAsking, ARemovedImageIsStillReadWhole) {
+    // An open file keeps its contents when its name goes away.
+    WriteFile(box_.Work() / "new.bin", image_);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(AskToFlash(false, "new.bin"));
+    fs::remove(box_.Work() / "new.bin");
+    session_->Keys("y");
+    EXPECT_TRUE(session_->WaitFor("Last write status: SUCCESS")) << session_->Screen();
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    EXPECT_TRUE(Chip() == image_);
+}
+
+TEST_F(FileChangesWhileAsking, ALogThatStopsBeingWritableTurnsLoggingOffAndTheFlashGoesOn) {
+    WriteFile(box_.Work() / "new.bin", image_);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(AskToFlash(false, "new.bin"));
+    fs::rename(box_.Work() / "ROMSMITH.LOG", box_.Work() / "first.log");
+    fs::create_directory(box_.Work() / "ROMSMITH.LOG");
+    session_->Keys("y");
+    EXPECT_TRUE(session_->WaitFor(kLogWarning)) << session_->Screen();
+    EXPECT_TRUE(session_->WaitFor("Last write status: SUCCESS")) << session_->Screen();
+    ASSERT_NO_FATAL_FAILURE(Quit());
+    EXPECT_TRUE(Chip() == image_);
+    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "first.log"));
+    EXPECT_TRUE(Contains(log, "RomSmith running in interactive mode")) << "the lines before stay";
+}
+
+}  // namespace
+}  // namespace romsmith::e2e

@@ -1,0 +1,82 @@
+// --hardware=native on a development or CI machine: run only as a user
+// without capabilities, where the program must refuse before it touches
+// anything. Nothing here gives the native backend a chance to pass its
+// preflight.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+namespace romsmith::e2e {
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// The process's capability sets, as hex masks.
+bool HasNoCapabilities() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    int seen = 0;
+    while (std::getline(status, line)) {
+        for (const char* key : {"CapPrm:", "CapEff:", "CapAmb:"}) {
+            if (line.rfind(key, 0) != 0) continue;
+            ++seen;
+            if (std::stoull(line.substr(std::string(key).size()), nullptr, 16) != 0) return false;
+        }
+    }
+    return seen == 3;
+}
+
+Result RunUnprivileged(const Sandbox& box, const std::vector<std::string>& args) {
+    const fs::path out = box.Root() / "stdout", err = box.Root() / "stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd_in = ::open("/dev/null", O_RDONLY);
+        const int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd_in, 0);
+        ::dup2(fd_out, 1);
+        ::dup2(fd_err, 2);
+        if (::geteuid() == 0) {
+            // Leaving uid 0 for another clears every capability set.
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                ::setresuid(kNobody, kNobody, kNobody) != 0) {
+                ::_exit(125);
+            }
+        }
+        if (!HasNoCapabilities()) ::_exit(126);
+        ::setenv("XDG_DATA_HOME", box.Data().c_str(), 1);
+        std::string binary = ROMSMITH_BINARY;
+        std::vector<std::string> copy = args;
+        std::vector<char*> argv{binary.data()};
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(binary.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Result r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    return r;
+}
+
+TEST(NativeRefusal, without_cap_sys_rawio_the_program_refuses_with_exit_code_2) {
+    if (::geteuid() != 0 && !HasNoCapabilities()) GTEST_SKIP() << "this user holds capabilities; not run";
+    Sandbox box;
+    const Result r = RunUnprivileged(box, {"--hardware=native", "-LOG", "-SAVE", "x.bin", "-QUIT"});
+    ASSERT_NE(r.exit_code, 125) << "could not become an unprivileged user";
+    ASSERT_NE(r.exit_code, 126) << "the unprivileged user still held capabilities";
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("CAP_SYS_RAWIO"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+}  // namespace
+}  // namespace romsmith::e2e

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# The program on real PCs: QEMU's pc (440FX + PIIX3) and q35 (Q35 + ICH9)
+# machines under TCG, each with a writable system flash whose chip codes are
+# those of an Intel-command chip of the tables. Inside each guest RomSmith
+# runs with --hardware=native: it saves the BIOS, saves the CMOS settings
+# and flashes a new image; then the host compares the flash file with that
+# image. Nothing of the native backend ever runs on this machine: the static
+# binary is only packed into the guest's initramfs.
+#
+#   tests/qemu/run.sh [--install]
+#
+# --install: install the Debian packages the test needs (as root).
+# Prints "SKIP: ..." and exits 0 when the tools are missing. Exits 1 when a
+# check failed. Bounded: each boot by QEMU_BOOT_TIMEOUT seconds (240), the
+# whole test by QEMU_TOTAL_TIMEOUT (600).
+set -u
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+HERE=$ROOT/tests/qemu
+WORK=${ROMSMITH_QEMU_WORK:-$ROOT/build/qemu}
+BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-240}
+TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-600}
+# The chip the flash answers as: Intel 28F002-T, 256 KB, Intel commands.
+MAKER_CODE=0x89
+DEVICE_CODE=0x7c
+CHIP_TEXT="Intel 28F002-T"
+MACHINES=${QEMU_MACHINES:-pc q35}
+# The guest's clock: the time-stamp counter, which TCG reads cheaply, so a
+# busy wait on clock_gettime costs microseconds, not a trip to the HPET.
+GUEST_CLOCK=${QEMU_GUEST_CLOCK-clocksource=tsc tsc=reliable}
+
+START=$(date +%s)
+skip() { echo "SKIP: QEMU test: $*"; exit 0; }
+die() { echo "QEMU test: $*" >&2; exit 1; }
+elapsed() { echo $(( $(date +%s) - START )); }
+
+if [ "${1:-}" = --install ]; then
+    . "$ROOT/cmake/setup.sh"
+    romsmith_install_qemu || exit 0
+fi
+
+for tool in qemu-system-x86_64 cpio dpkg-deb apt-get cmake ninja; do
+    command -v "$tool" > /dev/null || skip "$tool is not installed"
+done
+BUSYBOX=/bin/busybox
+file -L "$BUSYBOX" 2>/dev/null | grep -q 'statically linked' || skip "no static busybox (busybox-static)"
+SEABIOS=/usr/share/seabios/bios-256k.bin
+[ -f "$SEABIOS" ] || skip "no SeaBIOS image (seabios)"
+[ -f /usr/lib/x86_64-linux-gnu/libc.a ] || skip "no static C library (libc6-dev)"
+
+mkdir -p "$WORK" || die "cannot create $WORK"
+
+# --- the static binary --------------------------------------------------------
+echo "QEMU test: building a static binary"
+if [ ! -f "$WORK/build/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$WORK/build" -G Ninja -DROMSMITH_BENCHMARKS=OFF \
+        -DCMAKE_PROJECT_INCLUDE="$HERE/cmake/static.cmake" -Dtomlplusplus_DIR="$HERE/cmake" \
+        > "$WORK/cmake.log" 2>&1 || die "cmake failed (see $WORK/cmake.log)"
+fi
+cmake --build "$WORK/build" --target romsmith > "$WORK/build.log" 2>&1 || die "build failed (see $WORK/build.log)"
+BINARY=$WORK/build/bin/romsmith
+file "$BINARY" | grep -q 'statically linked' || die "$BINARY is not statically linked"
+
+# --- a Debian kernel, unpacked from its package without installing it -----------
+KERNEL=$(ls "$WORK"/kernel/boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1)
+if [ -z "$KERNEL" ]; then
+    echo "QEMU test: fetching a Debian kernel"
+    package=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
+    if [ -z "$package" ] && [ "$(id -u)" -eq 0 ]; then
+        apt-get update -qq > /dev/null 2>&1
+        package=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
+    fi
+    [ -n "$package" ] || skip "cannot find the versioned linux-image package"
+    rm -rf "$WORK/kernel" && mkdir -p "$WORK/kernel" || die "cannot create $WORK/kernel"
+    (cd "$WORK/kernel" && apt-get download -q -o APT::Sandbox::User=root "$package" > download.log 2>&1) ||
+        skip "apt-get download $package failed (see $WORK/kernel/download.log)"
+    dpkg-deb --fsys-tarfile "$WORK"/kernel/"$package"_*.deb | tar -x -C "$WORK/kernel" ./boot ||
+        die "cannot unpack $package"
+    rm -f "$WORK"/kernel/*.deb
+    KERNEL=$(ls "$WORK"/kernel/boot/vmlinuz-* | sort -V | tail -n 1)
+fi
+echo "QEMU test: kernel $(basename "$KERNEL")"
+
+# --- the images ---------------------------------------------------------------------
+# The new image differs from SeaBIOS in every byte and has no FFh byte: the
+# emulated flash clears only 4 KB per erase, and a program overwrites, so
+# only a byte that is programmed lands (the program skips FFh bytes).
+IMAGES=$WORK/images
+mkdir -p "$IMAGES"
+tr '\000-\375\376\377' '\001-\376\000\001' < "$SEABIOS" > "$IMAGES/new.bin"
+if LC_ALL=C grep -q $'\xff' "$IMAGES/new.bin"; then die "the new image has an FFh byte"; fi
+# The network card's expansion ROM: 64 KB, a ROM header and a pattern.
+{ printf '\x55\xaa\x80'; head -c 65533 "$SEABIOS"; } > "$IMAGES/card.rom"
+
+# --- the initramfs ------------------------------------------------------------------
+ROOTFS=$WORK/rootfs
+rm -rf "$ROOTFS" && mkdir -p "$ROOTFS"/{bin,dev,proc,sys,run,tmp} || die "cannot create $ROOTFS"
+cp "$BUSYBOX" "$ROOTFS/bin/busybox"
+cp "$HERE/guest/init" "$ROOTFS/init"
+cp "$HERE/guest/keys" "$ROOTFS/keys"
+cp "$HERE/guest/menu-keys" "$ROOTFS/menu-keys"
+cp "$HERE/guest/card-keys" "$ROOTFS/card-keys"
+strip -o "$ROOTFS/romsmith" "$BINARY" 2>/dev/null || cp "$BINARY" "$ROOTFS/romsmith"
+cp "$IMAGES/new.bin" "$ROOTFS/new.bin"
+chmod 755 "$ROOTFS/init" "$ROOTFS/romsmith"
+(cd "$ROOTFS" && find . | sort | cpio -o -H newc --quiet) > "$WORK/initramfs.cpio" || die "cpio failed"
+
+# --- the guests ---------------------------------------------------------------------
+passed=0
+failed=0
+check() { # check DESCRIPTION COMMAND...
+    local what=$1; shift
+    if "$@"; then echo "  ok    $what"; passed=$((passed + 1)); else echo "  FAIL  $what"; failed=$((failed + 1)); fi
+}
+has() { grep -a -qF -- "$2" "$1"; }
+line() { grep -a -F -- "$2" "$1" | head -n 1 | tr -d '\r'; }
+
+# Each guest runs in the background; both fit the time bound together.
+boot() { # boot MACHINE
+    local machine=$1 log=$WORK/$1.console flash=$WORK/$1.flash.bin
+    cp "$SEABIOS" "$flash"
+    local left=$(( TOTAL_TIMEOUT - $(elapsed) ))
+    local limit=$(( BOOT_TIMEOUT < left ? BOOT_TIMEOUT : left ))
+    [ "$limit" -gt 10 ] || { echo "out of time" > "$log"; echo 124 > "$WORK/$machine.rc"; return; }
+    local t0=$(date +%s)
+    timeout --kill-after=10 "$limit" qemu-system-x86_64 -machine "$machine" -accel tcg -m 512M -smp 1 \
+        -nographic -no-reboot -nic none \
+        -drive if=pflash,format=raw,file="$flash" \
+        -global driver=cfi.pflash01,property=id1,value=$MAKER_CODE \
+        -global driver=cfi.pflash01,property=id3,value=$DEVICE_CODE \
+        -device e1000,addr=03.0,romfile="$IMAGES/card.rom" \
+        -kernel "$KERNEL" -initrd "$WORK/initramfs.cpio" \
+        -append "console=ttyS0 panic=-1 quiet $GUEST_CLOCK romsmith_qemu_guest=1" \
+        < /dev/null > "$log" 2>&1
+    echo $? > "$WORK/$machine.rc"
+    echo $(( $(date +%s) - t0 )) > "$WORK/$machine.seconds"
+}
+
+checks() { # checks MACHINE
+    local machine=$1 log=$WORK/$1.console flash=$WORK/$1.flash.bin
+    local rc seconds expected_sha end_line
+    rc=$(cat "$WORK/$machine.rc" 2>/dev/null || echo none)
+    seconds=$(cat "$WORK/$machine.seconds" 2>/dev/null || echo "?")
+    echo "QEMU test: $machine guest ran $seconds s (qemu exit $rc), console in $log"
+    expected_sha=$(sha256sum "$SEABIOS" | cut -d' ' -f1)
+    end_line=$(printf -- '-%.0s' {1..78})
+    check "$machine: guest powered off by itself" test "$rc" = 0
+    check "$machine: guest checks passed (QEMU, marker)" has "$log" "GUEST guest ok"
+    check "$machine: -SAVE -QUIT ended with exit code 0" has "$log" "GUEST save rc=0"
+    check "$machine: chip identified as $CHIP_TEXT" has "$log" "Flash ROM chip detected: $CHIP_TEXT"
+    check "$machine: CMOS size 128 bytes" has "$log" "CMOS size detected: 128b"
+    check "$machine: saved image equals the host's flash file" \
+        test "$(line "$log" "GUEST save size=")" = "GUEST save size=$(stat -c %s "$SEABIOS") sha256=$expected_sha"
+    check "$machine: the save log ends with its end line" \
+        test "$(line "$log" "GUEST save last-log-line:")" = "GUEST save last-log-line: $end_line"
+    check "$machine: -CMOSS saved 114 bytes" has "$log" "GUEST cmos size=114"
+    check "$machine: -PCIROM -SAVE -QUIT ended with exit code 0" has "$log" "GUEST card rc=0"
+    check "$machine: the card was chosen with the keys and its ROM mapped" has "$log" "PCI expansion ROM at 00:03:00 selected"
+    check "$machine: the saved card ROM equals the card's ROM file" \
+        test "$(line "$log" "GUEST card size=")" = "GUEST card size=65536 sha256=$(sha256sum "$IMAGES/card.rom" | cut -d' ' -f1)"
+    check "$machine: the menus ran on the keys and quit (exit code 0)" \
+        test "$(line "$log" "GUEST menu rc=")" = "GUEST menu rc=0"
+    check "$machine: the menus ran in interactive mode" has "$log" "RomSmith running in interactive mode"
+    check "$machine: -E flashed and verified (exit code 0)" has "$log" "GUEST flash rc=0"
+    check "$machine: the flash log ends with its end line" \
+        test "$(line "$log" "GUEST flash last-log-line:")" = "GUEST flash last-log-line: $end_line"
+    check "$machine: the host's flash file now equals the new image" cmp -s "$flash" "$IMAGES/new.bin"
+    check "$machine: every PCI configuration register reads its old value" has "$log" "GUEST config restored"
+    check "$machine: the method's registers read their old values" \
+        bash -c "grep -a -q 'GUEST register .* its value before' '$log' && ! grep -a -q 'no device reads' '$log'"
+    grep -a "GUEST register " "$log" | sed "s/^GUEST /  $machine: /"
+    check "$machine: no access was refused" bash -c "! grep -a -q 'refused' '$log'"
+    case $machine in
+        pc) check "pc: chipset identified as Intel Natoma 440FX" has "$log" "Chipset detected: Intel Natoma 440FX" ;;
+        q35) check "q35: chipset identified as (8086,29C0,00) + i82801IB ICH9" \
+                 has "$log" "Chipset detected: (8086,29C0,00) + i82801IB ICH9" ;;
+    esac
+    grep -a -F "Chipset detected:" "$log" | head -n 1 | sed "s/^GUEST save log: [0-9:.]*: /  $machine: /"
+    grep -a -E "GUEST flash log: .*(Flashing BIOS|Flashing completed)" "$log" | sed "s/^GUEST flash log: /  $machine: /"
+}
+
+rm -f "$WORK"/*.rc "$WORK"/*.seconds
+for machine in $MACHINES; do boot "$machine" & done
+wait
+for machine in $MACHINES; do checks "$machine"; done
+echo "QEMU test: $passed checks passed, $failed failed, $(elapsed) s"
+[ "$failed" -eq 0 ]

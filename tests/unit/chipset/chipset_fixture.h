@@ -1,0 +1,245 @@
+#pragma once
+// An emulated board for the chipset support: a profile built in the test,
+// the emulated PC with its chipset, board and BIOS devices, a writable
+// stand-in for the flash chip behind the bridges' gates, and the program's
+// chipset support wired to it with a log in a scratch directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "chipset/chipset_support.h"
+#include "chipset/flash_route_control.h"
+#include "machine/emulated_board.h"
+#include "machine/emulated_pc.h"
+#include "machine/profile.h"
+#include "platform/console.h"
+#include "platform/hardware_access.h"
+#include "platform/log.h"
+#include "platform/text_screen.h"
+
+namespace romsmith::testing {
+
+namespace fs = std::filesystem;
+using machine::GateKind;
+using machine::GateProfile;
+using machine::PciAddress;
+using machine::PciFunctionProfile;
+using machine::Profile;
+
+// "bb:dd.f" in hex.
+inline PciAddress At(const char* text) {
+    unsigned bus = 0, device = 0, function = 0;
+    std::sscanf(text, "%x:%x.%x", &bus, &device, &function);
+    return {uint8_t(bus), uint8_t(device), uint8_t(function)};
+}
+
+inline PciFunctionProfile Fn(const char* at, uint16_t vendor, uint16_t device, uint8_t revision, uint32_t class_code) {
+    PciFunctionProfile f;
+    f.at = At(at);
+    f.vendor = vendor;
+    f.device = device;
+    f.revision = revision;
+    f.class_code = class_code;
+    return f;
+}
+inline PciFunctionProfile Host(uint16_t vendor, uint16_t device, uint8_t revision = 0x01) {
+    return Fn("00:00.0", vendor, device, revision, 0x060000);
+}
+inline PciFunctionProfile Isa(uint16_t vendor, uint16_t device, uint8_t revision = 0x02, const char* at = "00:07.0") {
+    return Fn(at, vendor, device, revision, 0x060100);
+}
+
+inline GateProfile PciGate(const char* at, uint16_t reg, uint32_t mask, uint32_t value) {
+    GateProfile g;
+    g.kind = GateKind::Pci;
+    g.at = At(at);
+    g.reg = reg;
+    g.mask = mask;
+    g.value = value;
+    return g;
+}
+inline GateProfile PortGate(uint16_t port, uint32_t mask, uint32_t value) {
+    GateProfile g;
+    g.kind = GateKind::Port;
+    g.port = port;
+    g.mask = mask;
+    g.value = value;
+    return g;
+}
+inline GateProfile IndexGate(uint16_t index_port, uint16_t data_port, uint16_t reg, uint32_t mask, uint32_t value) {
+    GateProfile g;
+    g.kind = GateKind::Index;
+    g.index_port = index_port;
+    g.data_port = data_port;
+    g.reg = reg;
+    g.mask = mask;
+    g.value = value;
+    return g;
+}
+inline GateProfile SuperIoGate(uint16_t reg, uint32_t mask, uint32_t value) {
+    GateProfile g;
+    g.kind = GateKind::SuperIo;
+    g.reg = reg;
+    g.mask = mask;
+    g.value = value;
+    return g;
+}
+
+// A profile with no DMI, no interface and nothing else on the board.
+inline Profile BareProfile() {
+    Profile p;
+    p.name = "test board";
+    // The program has switched A20 on before it reaches the flash chip.
+    p.dos.a20 = machine::A20State::On;
+    p.bios.dmi = false;
+    p.bios.bios_vendor.clear();
+    p.bios.bios_version.clear();
+    p.bios.bios_date.clear();
+    return p;
+}
+
+// A flash chip that takes every write cycle that reaches it.
+class RamChip final : public machine::MemoryDevice {
+public:
+    explicit RamChip(uint32_t size) : bytes(size, 0xFF) {}
+    uint8_t Read(uint32_t offset) override { return offset < bytes.size() ? bytes[offset] : 0xFF; }
+    void Write(uint32_t offset, uint8_t value) override {
+        if (offset < bytes.size()) bytes[offset] = value;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+struct RouteCall {
+    std::string route;
+    uint32_t chip_base = 0;
+    uint8_t pmu = 0xFF;
+    bool operator==(const RouteCall&) const = default;
+};
+
+class RecordingRoutes final : public FlashRouteControl {
+public:
+    void InstallHookedReadRoute(PhysAddr chip_base, Hook enter, Hook leave) override {
+        calls.push_back({"hooked", chip_base.value});
+        this->enter = std::move(enter);
+        this->leave = std::move(leave);
+    }
+    void InstallBanked64Route(PhysAddr chip_base) override { calls.push_back({"banked64", chip_base.value}); }
+    void InstallBanked128Route(DevFn pmu) override { calls.push_back({"banked128", 0, pmu.value}); }
+
+    std::vector<RouteCall> calls;
+    Hook enter, leave;
+};
+
+// The log's lines without their time stamps, read from the scratch folder.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        old_ = fs::current_path();
+        static int serial = 0;
+        dir_ = fs::temp_directory_path() /
+               ("romsmith-chipset-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+    }
+    ~ScratchFolder() {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+
+private:
+    fs::path old_, dir_;
+};
+
+inline std::vector<std::string> ReadLogLines() {
+    std::ifstream in(Log::kFileName, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::vector<std::string> lines;
+    std::string text = s.str();
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        // "HH:MM:SS.CC: " before the text.
+        if (line.size() >= 13) line = line.substr(13);
+        lines.push_back(line);
+        at = end + 2;
+    }
+    return lines;
+}
+
+class BoardFixture {
+public:
+    static constexpr uint32_t kChipSize = 256 * 1024;
+    // A byte in the top 128 KB, which every bridge decodes.
+    static constexpr uint32_t kProbeAddress = 0xFFFFF000;
+
+    explicit BoardFixture(const Profile& profile) : chip(kChipSize) {
+        machine::CreateResult created = machine::EmulatedPc::Create(profile);
+        if (!created.ok()) throw std::runtime_error(created.error);
+        pc = std::move(created.machine);
+        pc->UnmapDevice(pc->FlashRom());
+        pc->MapDevice(PhysAddr(uint32_t(0x100000000ull - kChipSize)), kChipSize, chip);
+        board = std::make_unique<machine::EmulatedBoard>(*pc, chip, kChipSize);
+        pc->LoadFlatDataSegment(true);
+        hardware = std::make_unique<HardwareAccess>(*pc);
+        log.Enable();
+        support = std::make_unique<ChipsetSupport>(*hardware, log, console, routes);
+    }
+
+    // Identification as the shell runs it at start.
+    bool Start() {
+        support->ResetChipsetState();
+        const bool found = support->IdentifyChipset();
+        if (!support->FindDmiBoardInfo() || support->Dmi().DmiBiosVendor.substr(0, 5) == "Award") {
+            support->ClearBiosId();
+            support->ReadAwardBiosId();
+        }
+        return found;
+    }
+
+    // Whether a write cycle at address reaches the chip, wherever the
+    // bridges send it (the chip is put back afterwards).
+    bool WriteReaches(uint32_t address = kProbeAddress) {
+        const std::vector<uint8_t> before = chip.bytes;
+        pc->Write8(PhysAddr(address), uint8_t(~pc->Read8(PhysAddr(address))));
+        const bool reached = chip.bytes != before;
+        chip.bytes = before;
+        return reached;
+    }
+
+    size_t LogSize() { return ReadLogLines().size(); }
+    std::vector<std::string> LogFrom(size_t first) {
+        std::vector<std::string> lines = ReadLogLines();
+        return std::vector<std::string>(lines.begin() + std::ptrdiff_t(std::min(first, lines.size())), lines.end());
+    }
+
+    machine::ChipsetDevices& Devices() { return board->Chipset(); }
+    machine::PciFunction& Function(const char* at) {
+        const PciAddress a = At(at);
+        return *Devices().Pci().Find(a);
+    }
+    const ChipsetInfo& Info() const { return support->Info(); }
+
+    ScratchFolder folder;
+    RamChip chip;
+    std::unique_ptr<machine::EmulatedPc> pc;
+    std::unique_ptr<machine::EmulatedBoard> board;
+    std::unique_ptr<HardwareAccess> hardware;
+    TextScreen screen;
+    Console console{screen, [] { return false; }, [] {}};
+    Log log{[] { return DosTime{9, 5, 3, 7}; }, [](std::string_view) {}, "test", {"romsmith"}};
+    RecordingRoutes routes;
+    std::unique_ptr<ChipsetSupport> support;
+};
+
+}  // namespace romsmith::testing

@@ -1,0 +1,119 @@
+#include "chipset/chipset_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "chipset/write_enable_methods.h"
+
+namespace romsmith {
+namespace {
+
+size_t Vendors(std::span<const BridgeNameRow> table) {
+    std::set<uint16_t> vendors;
+    for (const BridgeNameRow& row : table) vendors.insert(row.vendor);
+    return vendors.size();
+}
+
+bool Named(std::span<const BridgeNameRow> table, std::string_view name) {
+    for (const BridgeNameRow& row : table)
+        if (row.name == name || row.name_below == name) return true;
+    return false;
+}
+
+TEST(ChipsetTables, HoldTheirEntriesAndVendors) {
+    EXPECT_EQ(NorthBridgeTable().size(), 128u);
+    EXPECT_EQ(Vendors(NorthBridgeTable()), 14u);
+    EXPECT_EQ(SouthBridgeTable().size(), 103u);
+    EXPECT_EQ(Vendors(SouthBridgeTable()), 19u);
+    EXPECT_EQ(ChipsetNameRules().size(), 132u);
+}
+
+TEST(ChipsetTables, NoDeviceIsListedTwiceForAVendor) {
+    for (auto table : {NorthBridgeTable(), SouthBridgeTable()}) {
+        for (size_t i = 0; i < table.size(); ++i) {
+            for (size_t j = i + 1; j < table.size(); ++j) {
+                if (table[i].vendor != table[j].vendor) continue;
+                for (uint32_t d = table[i].devices.first; d <= table[i].devices.last; ++d) {
+                    EXPECT_FALSE(table[j].devices.Contains(uint16_t(d)))
+                        << table[i].name << " and " << table[j].name << " share a device id";
+                }
+            }
+        }
+    }
+}
+
+// A misspelt name in a rule would never match: every name a rule uses must
+// be one the bridge tables give.
+TEST(ChipsetTables, EveryRuleNameIsABridgeName) {
+    for (const ChipsetNameRule& rule : ChipsetNameRules()) {
+        EXPECT_TRUE(Named(NorthBridgeTable(), rule.north)) << rule.name << ": " << rule.north;
+        for (std::string_view south : rule.south) {
+            if (!south.empty()) {
+                EXPECT_TRUE(Named(SouthBridgeTable(), south)) << rule.name << ": " << south;
+            }
+        }
+    }
+}
+
+TEST(ChipsetTables, NoTwoRulesMatchTheSamePair) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (const ChipsetNameRule& rule : ChipsetNameRules()) {
+        if (rule.AnySouth()) {
+            EXPECT_TRUE(pairs.insert({std::string(rule.north), "*"}).second) << rule.name;
+            continue;
+        }
+        for (std::string_view south : rule.south) {
+            if (south.empty()) continue;
+            EXPECT_TRUE(pairs.insert({std::string(rule.north), std::string(south)}).second) << rule.name;
+        }
+    }
+    for (const auto& [north, south] : pairs) {
+        if (south == "*") continue;
+        EXPECT_FALSE(pairs.count({north, "*"})) << north << " has an any-south rule and a pair rule";
+    }
+}
+
+TEST(ChipsetTables, AnyRowsComeBeforeDeviceRowsOfTheirVendor) {
+    const auto choices = MethodChoiceTable();
+    for (size_t i = 0; i < choices.size(); ++i) {
+        if (!choices[i].devices.empty()) continue;
+        for (size_t j = 0; j < i; ++j) {
+            EXPECT_FALSE(choices[j].side == choices[i].side && choices[j].vendor == choices[i].vendor)
+                << "vendor " << std::hex << choices[i].vendor << " has a row before its any row";
+        }
+    }
+}
+
+TEST(ChipsetTables, LookUpAppliesTheRevisionRules) {
+    EXPECT_EQ(LookUpBridgeName(NorthBridgeTable(), 0x8086, 0x04A3, 0x0F), "i82433LX");
+    EXPECT_EQ(LookUpBridgeName(NorthBridgeTable(), 0x8086, 0x04A3, 0x10), "i82433NX");
+    EXPECT_EQ(LookUpBridgeName(SouthBridgeTable(), 0x8086, 0x0484, 0x87), "i82378ZB SIO");
+    EXPECT_EQ(LookUpBridgeName(SouthBridgeTable(), 0x8086, 0x0484, 0x88), "i82379AB SIO.A");
+    EXPECT_EQ(LookUpBridgeName(SouthBridgeTable(), 0x1066, 0x8002, 0), "Vesuvius V3-LS");
+    EXPECT_EQ(LookUpBridgeName(SouthBridgeTable(), 0x10DE, 0x0365, 0), "nVidia MCP55 LPC Bridge");
+    EXPECT_EQ(LookUpBridgeName(SouthBridgeTable(), 0x10DE, 0x0368, 0), "");
+    EXPECT_EQ(LookUpBridgeName(NorthBridgeTable(), 0x1022, 0x7454, 0), "AMD-8151");
+    EXPECT_EQ(LookUpBridgeName(SouthBridgeTable(), 0x1022, 0x7454, 0), "AMD-8151 System Controller");
+}
+
+TEST(WriteEnableMethodTable, EveryChangeHasALabelAndEveryRowAPrefix) {
+    for (const MethodRow& row : MethodTable()) {
+        EXPECT_FALSE(row.prefix.empty());
+        EXPECT_EQ(row.prefix.substr(row.prefix.size() - 2), ": ");
+        for (const MethodStep& step : row.steps) {
+            if (step.kind == StepKind::Change) {
+                EXPECT_FALSE(step.label.empty()) << row.prefix;
+            }
+            // A byte register cannot take doubleword masks.
+            if (step.target == StepTarget::IndexData || step.target == StepTarget::IoPort ||
+                step.target == StepTarget::SuperIo) {
+                EXPECT_EQ(step.set & ~0xFFu, 0u) << row.prefix << step.label;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace romsmith

@@ -1,0 +1,125 @@
+#include "flash/chip_routines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "flash/detection.h"
+#include "flash/makers/makers.h"
+#include "flash_pc.h"
+#include "recording_machine.h"
+
+namespace romsmith {
+namespace {
+
+using namespace testing_support;
+
+struct Recorded {
+    Recorded() : hardware(machine), engine(hardware, registry) {
+        RegisterAllMakers(registry);
+        machine.Calibrate(hardware);
+    }
+    RecordingMachine machine;
+    HardwareAccess hardware;
+    MakerRegistry registry;
+    FlashEngine engine;
+};
+
+TEST(RunProgramChunk, ResetsTheStatusAndRunsWithInterruptsOff) {
+    Recorded r;
+    ASSERT_NE(ForceChip(r.engine, 0xBF, 0xB6), nullptr);
+    r.engine.Status = WriteStatus::EraseFailure;
+    r.machine.read_only_from = 0xFFFC0000;  // a ROM: nothing programs
+    r.machine.memory[0x10000] = 0x12;       // the rest of the chunk is FFh
+    RunProgramChunk(r.engine, ChipOffset(0), PhysAddr(0x10000));
+    EXPECT_EQ(r.machine.interrupt_changes, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(r.machine.Writes().empty());
+    // The ROM never answers the data polling: the byte fails.
+    EXPECT_EQ(r.engine.Status, WriteStatus::ProgramFailure);
+}
+
+TEST(RunProgramChunk, DoesNothingWithoutAKnownChip) {
+    Recorded r;
+    r.engine.Status = WriteStatus::NoChip;
+    RunProgramChunk(r.engine, ChipOffset(0), PhysAddr(0x10000));
+    EXPECT_EQ(r.engine.Status, WriteStatus::NoFailure);
+    EXPECT_TRUE(r.machine.log.empty());
+    EXPECT_TRUE(r.machine.interrupt_changes.empty());
+}
+
+TEST(RunEraseBlock, RunsOnlyForAKnownChipWithAnEraseRoutine) {
+    Recorded r;
+    r.engine.Status = WriteStatus::ProgramFailure;
+    RunEraseBlock(r.engine, ChipOffset(0));
+    EXPECT_EQ(r.engine.Status, WriteStatus::ProgramFailure);
+    EXPECT_TRUE(r.machine.log.empty());
+
+    ASSERT_NE(ForceChip(r.engine, 0xDA, 0x45), nullptr);  // W29C020: page write, no erase
+    r.engine.Status = WriteStatus::ProgramFailure;
+    RunEraseBlock(r.engine, ChipOffset(0));
+    EXPECT_EQ(r.engine.Status, WriteStatus::ProgramFailure);
+    EXPECT_TRUE(r.machine.log.empty());
+
+    ASSERT_NE(ForceChip(r.engine, 0xBF, 0xB6), nullptr);
+    RunEraseBlock(r.engine, ChipOffset(0x1000));
+    EXPECT_EQ(r.engine.Status, WriteStatus::NoFailure);  // plain memory does not toggle
+    EXPECT_EQ(r.machine.interrupt_changes, (std::vector<bool>{false, true}));
+    EXPECT_EQ(r.machine.Writes()[5], W(0xFFFC1000, 0x30));
+}
+
+TEST(ChipRoutines, AnFFChunkWritesOnlyTheFinalReset) {
+    struct Case {
+        uint8_t maker, device;
+        std::vector<Access> writes;
+    };
+    const Case cases[] = {
+        {0x89, 0xA7, {W(0xFFF80000, 0xFF), W(0xFFF80000, 0xFF)}},               // Intel
+        {0xBF, 0xB6, {W(0xFFFC5555, 0xAA), W(0xFFFC2AAA, 0x55), W(0xFFFC5555, 0xF0)}},  // JEDEC
+        {0x01, 0xA2, {W(0xFFFE0000, 0xFF), W(0xFFFE0000, 0xFF)}},               // embedded 12 V
+        {0x89, 0xB4, {W(0xFFFE0000, 0xFF), W(0xFFFE0000, 0xFF)}},               // pulse 12 V
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(c.maker) << int(c.device));
+        Recorded r;
+        ASSERT_NE(ForceChip(r.engine, c.maker, c.device), nullptr);
+        RunProgramChunk(r.engine, ChipOffset(0), PhysAddr(0x10000));  // all FFh
+        EXPECT_EQ(r.machine.Writes(), c.writes);
+        EXPECT_EQ(r.engine.Status, WriteStatus::NoFailure);
+    }
+}
+
+TEST(ChipRoutines, PageProgramWritesTheWholeFFPage) {
+    Recorded r;
+    ASSERT_NE(ForceChip(r.engine, 0xDA, 0x45), nullptr);  // W29C020, 128-byte pages
+    RunProgramChunk(r.engine, ChipOffset(0x80), PhysAddr(0x10000));
+    size_t page_writes = 0;
+    for (const Access& a : r.machine.Writes()) {
+        if (a.address >= 0xFFFC0080 && a.address < 0xFFFC0100) ++page_writes;
+    }
+    EXPECT_EQ(page_writes, 128u);
+}
+
+TEST(ChipRoutines, LockRegistersAreClosedAgainAfterAWholeWrite) {
+    FlashPc pc({.id = 0x202C});  // M50FW040: 8 blocks, a register each
+    pc.Force();
+    pc.Put(kImage, RandomBytes(0x80000, 40));
+    EXPECT_TRUE(WriteWholeChip(pc.Engine(), kImage, kScratch).empty());
+    for (uint32_t block = 0; block < 8; ++block) {
+        const uint8_t reg = pc.hardware->ReadPhysByte(PhysAddr(0xFFB80002 + block * 0x10000));
+        EXPECT_EQ(reg & 0x01, 0x01) << block;
+    }
+    EXPECT_TRUE(pc.Bus().CompareBlock(ChipOffset(0), kImage, 0x80000));
+}
+
+TEST(ChipRoutines, LockedFirmwareHubRefusesWithoutTheWrapper) {
+    FlashPc pc({.id = 0x202C});
+    FlashChip chip = pc.Force();
+    chip.LockRegisters = LockGroup::None;
+    ChipContext context{pc.Bus(), chip, pc.Engine().Status};
+    EraseBlock(context, ChipOffset(0x20000));
+    EXPECT_EQ(pc.Engine().Status, WriteStatus::EraseFailure);
+}
+
+}  // namespace
+}  // namespace romsmith

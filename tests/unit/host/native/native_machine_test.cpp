@@ -1,0 +1,281 @@
+#include "host/native/native_machine.h"
+
+#include <gtest/gtest.h>
+
+#include "host/key_script.h"
+#include "host/key_sources.h"
+#include "native_fakes.h"
+#include "platform/extended_memory.h"
+#include "platform/hardware_access.h"
+#include "platform/keyboard.h"
+
+namespace romsmith::host {
+namespace {
+
+using testing::FakeMachine;
+using testing::MakeFakeMachine;
+
+TEST(NativeMachine, starts_with_the_allow_list_granted_and_the_windows_mapped) {
+    FakeMachine fake = MakeFakeMachine();
+    ASSERT_TRUE(fake.created.ok()) << fake.created.error;
+    EXPECT_EQ(fake.ports->granted, PortAllowList::Fixed().Ranges());
+    // Nothing is read or written while starting: the program decides what
+    // reaches the hardware.
+    EXPECT_TRUE(fake.ports->accesses.empty());
+    for (const char* name : {"BIOS segment", "c't Flasher window", "flash window", "lock registers",
+                             "second lock registers"}) {
+        EXPECT_NE(fake.memory->Find(name), nullptr) << name;
+    }
+    EXPECT_EQ(fake.memory->Find("BIOS segment")->access, WindowAccess::ReadOnly);
+    EXPECT_EQ(fake.memory->Find("c't Flasher window")->access, WindowAccess::ReadOnly);
+}
+
+TEST(NativeMachine, refuses_to_start) {
+    // Ports the kernel does not grant.
+    FakeMachine no_ports = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [](NativeSetup& s) {
+        static_cast<testing::FakePortIo&>(*s.ports).refusal = "the kernel does not allow port access";
+    });
+    EXPECT_FALSE(no_ports.created.ok());
+    EXPECT_EQ(no_ports.created.error, "the kernel does not allow port access");
+
+    // A memory map that hides its addresses.
+    FakeMachine hidden = MakeFakeMachine("00000000-00000000 : System RAM\n");
+    EXPECT_NE(hidden.created.error.find("/proc/iomem"), std::string::npos);
+
+    // A BIOS segment that the kernel calls RAM is never mapped.
+    FakeMachine ram = MakeFakeMachine("00000000-0fffffff : System RAM\n");
+    EXPECT_FALSE(ram.created.ok());
+    EXPECT_NE(ram.created.error.find("System RAM"), std::string::npos) << ram.created.error;
+    EXPECT_TRUE(ram.memory->mapped.empty());
+
+    // The flash window is required; a failing map refuses the start.
+    FakeMachine no_flash = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [](NativeSetup& s) {
+        static_cast<testing::FakePhysicalMemory&>(*s.memory).refused["flash window"] = true;
+    });
+    EXPECT_NE(no_flash.created.error.find("flash window"), std::string::npos);
+}
+
+TEST(NativeMachine, an_optional_window_that_cannot_be_mapped_is_left_out) {
+    // RAM below 896 KB takes the c't window away; the rest stays.
+    FakeMachine fake = MakeFakeMachine(
+        "00000000-000dffff : System RAM\n000f0000-000fffff : System ROM\n20000000-febfffff : PCI Bus 0000:00\n");
+    ASSERT_TRUE(fake.created.ok()) << fake.created.error;
+    EXPECT_EQ(fake.memory->Find("c't Flasher window"), nullptr);
+    ASSERT_EQ(fake.created.machine->Notes().size(), 1u);
+    EXPECT_NE(fake.created.machine->Notes()[0].find("c't Flasher window"), std::string::npos);
+}
+
+TEST(NativeMachine, ports_off_the_allow_list_never_reach_the_hardware) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = *fake.created.machine;
+    fake.ports->inputs[0x71] = 0x26;
+    EXPECT_EQ(m.In8(Port(0x71)), 0x26);
+    m.Out32(Port(0xCF8), 0x80000000);
+    EXPECT_EQ(fake.ports->accesses.back(), (testing::PortAccess{true, 0xCF8, 0x80000000, 4}));
+
+    fake.ports->accesses.clear();
+    EXPECT_EQ(m.In8(Port(0x92)), 0xFF);
+    EXPECT_EQ(m.In16(Port(0x20)), 0xFFFF);
+    m.Out8(Port(0x92), 0x01);  // would reset the machine
+    m.Out8(Port(0xCF9), 0x06);  // allowed: inside CF8h-CFFh
+    // The board ports are looked for once, through configuration space
+    // (which answers all ones here), and the address latch is put back.
+    EXPECT_FALSE(fake.ports->Touched(0x92));
+    EXPECT_FALSE(fake.ports->Touched(0x20));
+    EXPECT_EQ(fake.ports->accesses.back(), (testing::PortAccess{true, 0xCF9, 0x06, 1}));
+    EXPECT_GE(m.Faults().count, 3u);
+    EXPECT_NE(m.Faults().last.find("0092"), std::string::npos) << m.Faults().last;
+}
+
+TEST(NativeMachine, a_board_port_whose_base_the_chipset_holds_is_opened_when_used) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = *fake.created.machine;
+    // ICH LPC bridge at 1Fh.0 with its general-purpose outputs at 500h.
+    fake.ports->config = [](uint32_t address) -> uint32_t {
+        const uint32_t devfn = (address >> 8) & 0xFF, reg = address & 0xFC;
+        if (devfn != (0x1F << 3)) return 0xFFFFFFFF;
+        switch (reg) {
+            case 0x00: return 0x24C08086;
+            case 0x08: return 0x06010002;
+            case 0x58: return 0x00000501;
+            case 0x5C: return 0x00000010;
+            default: return 0;
+        }
+    };
+    fake.ports->inputs[0x50E] = 0x3C;
+    m.Out32(Port(0xCF8), 0x8000F85C);
+    EXPECT_EQ(m.In8(Port(0x50E)), 0x3C);
+    EXPECT_EQ(fake.ports->config_address, 0x8000F85Cu);  // the program's address is back
+    EXPECT_EQ(m.In8(Port(0x50F)), 0xFF);                 // the next port is not the board's
+}
+
+TEST(NativeMachine, keys_come_from_the_key_source_never_the_keyboard_controller) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = *fake.created.machine;
+    KeyScriptResult script = ParseKeyScript("a ESC");
+    ASSERT_TRUE(script.ok()) << script.error;
+    ScriptKeySource keys(std::move(script.keys));
+    m.SetKeySource(&keys);
+
+    HardwareAccess hardware(m);
+    hardware.CalibrateDelay();
+    bool broke = false;
+    Keyboard keyboard(hardware, [&] { broke = true; });
+    keyboard.KeyboardEcho();  // does nothing: the keyboard is Linux's
+    EXPECT_EQ(keyboard.ReadKey(), 'a');
+    EXPECT_EQ(keyboard.ReadKey(), 0x1B);
+    EXPECT_FALSE(fake.ports->Touched(0x60));
+    EXPECT_FALSE(fake.ports->Touched(0x64));
+    EXPECT_FALSE(broke);
+    // The script has run out: the wait ends as Ctrl-Break.
+    (void)keyboard.ReadKey();
+    EXPECT_TRUE(broke);
+}
+
+TEST(NativeMachine, memory_reaches_the_windows_and_process_memory) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = *fake.created.machine;
+    std::vector<uint8_t>& flash = fake.memory->contents[0xFFC00000];
+    std::vector<uint8_t>& bios = fake.memory->contents[0xF0000];
+    flash[0x3FFFF0] = 0xEA;  // the reset vector at FFFFFFF0h
+    bios[0x5A00] = '_';
+
+    EXPECT_EQ(m.Read8(PhysAddr(0xFFFFFFF0)), 0xEA);
+    EXPECT_EQ(m.Read8(PhysAddr(0xF5A00)), '_');
+    m.Write8(PhysAddr(0xFFFC0000), 0x90);  // a command cycle to the chip
+    EXPECT_EQ(flash[0x3C0000], 0x90);
+    m.Write8(PhysAddr(0xF0000), 0x12);  // the BIOS segment is read-only
+    EXPECT_EQ(bios[0], 0x00);
+
+    // A backup read from the chip into extended memory, verified there.
+    for (uint32_t i = 0; i < 0x1000; ++i) flash[0x3C0000 + i] = uint8_t(i * 7);
+    m.Copy(PhysAddr(0xFFFC0000), PhysAddr(0x200000), 0x1000);
+    EXPECT_TRUE(m.Compare(PhysAddr(0xFFFC0000), PhysAddr(0x200000), 0x1000));
+    flash[0x3C0FFF] ^= 1;
+    EXPECT_FALSE(m.Compare(PhysAddr(0xFFFC0000), PhysAddr(0x200000), 0x1000));
+
+    // Space that is neither: reads FFh, loses writes, and is recorded.
+    const uint64_t faults = m.Faults().count;
+    EXPECT_EQ(m.Read8(PhysAddr(0x80000000)), 0xFF);
+    m.Write8(PhysAddr(0x80000000), 0);
+    EXPECT_EQ(m.Faults().count, faults + 2);
+    EXPECT_NE(m.Faults().last.find("80000000"), std::string::npos);
+}
+
+TEST(NativeMachine, xms_and_flat_real_mode_succeed) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = *fake.created.machine;
+    HardwareAccess hardware(m);
+    std::vector<std::string> log;
+    ExtendedMemory memory(hardware, [&](std::string_view line) { log.emplace_back(line); });
+    memory.InitExtendedMemory();
+    EXPECT_FALSE(memory.IsA20Disabled());
+    // The driver's largest block, as its 16-bit query reports it in KB.
+    EXPECT_EQ(memory.State().ExtendedFree, int32_t(0xFFFF * 1024));
+    EXPECT_EQ(memory.State().ExtendedNext, NativeMachine::kExtendedBase + NativeMachine::kHighMemoryArea);
+    EXPECT_TRUE(memory.EnterFlatRealMode());
+    // Three 2 MB buffers for a chip of that size all fit.
+    for (int i = 0; i < 3; ++i) EXPECT_NE(memory.AllocateMemoryBlock(2 * 1024 * 1024), 0u);
+    memory.LeaveFlatRealMode();
+    memory.ReleaseExtendedMemory();
+    EXPECT_FALSE(hardware.IsWindowsRunning());
+    EXPECT_FALSE(hardware.IsEmsDriverPresent());
+    // The extended memory never reached the hardware.
+    EXPECT_TRUE(fake.ports->accesses.empty());
+}
+
+TEST(NativeMachine, bios_code_is_never_called) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = *fake.created.machine;
+    EXPECT_FALSE(m.FirmwareCallsUnavailable().empty());
+    CpuRegs regs;
+    regs.set_ax(0xE000);
+    const CpuRegs answer = m.Interrupt(0x16, regs);
+    EXPECT_EQ(answer.ax(), 0xE000);  // AL stays 00h: no AMI flash interface
+    (void)m.FarCall(0xF000, 0x1234, CpuRegs{});
+    EXPECT_NE(m.Faults().last.find("F0001234"), std::string::npos) << m.Faults().last;
+    // The interrupt flag and CR0 are bookkeeping only.
+    m.DisableInterrupts();
+    EXPECT_FALSE(m.InterruptsEnabled());
+    m.EnableInterrupts();
+    EXPECT_TRUE(m.InterruptsEnabled());
+    EXPECT_FALSE(m.ProtectionEnabled());
+}
+
+TEST(NativeMachine, expansion_rom_is_placed_where_the_memory_map_is_free) {
+    auto card = [](NativeSetup& s) {
+        s.card_resources = [](uint8_t bus, DevFn devfn) {
+            EXPECT_EQ(bus, 0);
+            EXPECT_EQ(devfn, DevFn::Of(3, 0));
+            return std::vector<PciResource>{{0xC000, 0xC0FF, 0x40101}, {0xFEBF1000, 0xFEBF10FF, 0x40200}};
+        };
+    };
+    {
+        FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, card);
+        NativeMachine& m = *fake.created.machine;
+        EXPECT_EQ(m.In8(Port(0xC010)), 0xFF);  // not the card's until it is selected
+        EXPECT_EQ(m.PlaceExpansionRom(0, DevFn::Of(3, 0), 0x20000), PhysAddr(0x80000000));
+        const MemoryWindow* window = fake.memory->Find("expansion ROM");
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->range, (PhysRange{0x80000000, 0x80020000}));
+        EXPECT_EQ(window->access, WindowAccess::ReadWrite);
+        fake.memory->contents[0x80000000][0] = 0x55;
+        EXPECT_EQ(m.Read8(PhysAddr(0x80000000)), 0x55);
+        fake.ports->inputs[0xC010] = 0x42;
+        EXPECT_EQ(m.In8(Port(0xC010)), 0x42);  // the card's I/O range is open now
+    }
+    {
+        // 3 GB of RAM: 80000000h is RAM, never the card's.
+        FakeMachine fake = MakeFakeMachine(
+            "00000000-0009ffff : System RAM\n000f0000-000fffff : System ROM\n00100000-bfffffff : System RAM\n"
+            "c0000000-febfffff : PCI Bus 0000:00\n  c0000000-c0ffffff : 0000:00:02.0\n",
+            CtFlasherTarget::No, card);
+        ASSERT_TRUE(fake.created.ok()) << fake.created.error;
+        EXPECT_EQ(fake.created.machine->PlaceExpansionRom(0, DevFn::Of(3, 0), 0x10000), PhysAddr(0xC1000000));
+    }
+    {
+        // No free range at all: a clear refusal.
+        FakeMachine fake = MakeFakeMachine(
+            "00000000-0009ffff : System RAM\n000f0000-000fffff : System ROM\n00100000-feffffff : System RAM\n",
+            CtFlasherTarget::No, card);
+        ASSERT_TRUE(fake.created.ok()) << fake.created.error;
+        EXPECT_EQ(fake.created.machine->PlaceExpansionRom(0, DevFn::Of(3, 0), 0x10000), std::nullopt);
+        EXPECT_EQ(fake.memory->Find("expansion ROM"), nullptr);
+        EXPECT_FALSE(fake.created.machine->Notes().empty());
+    }
+}
+
+}  // namespace
+}  // namespace romsmith::host
+
+namespace romsmith::host {
+namespace {
+
+TEST(NativeMachineDeathTest, restart_runs_the_hosts_last_step_then_reboots) {
+    auto rebooting = [](NativeSetup& s) {
+        s.reboot = [] {
+            std::fputs("reboot\n", stderr);
+            std::_Exit(0);  // a working reboot does not come back
+        };
+    };
+    EXPECT_EXIT(
+        {
+            FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, rebooting);
+            fake.created.machine->SetBeforeRestart([] { std::fputs("host finished\n", stderr); });
+            fake.created.machine->Restart();
+        },
+        ::testing::ExitedWithCode(0), "host finished\nreboot\n");
+
+    // A reboot the kernel refuses ends the process with an error, never by
+    // going on with the program.
+    auto refused = [](NativeSetup& s) { s.reboot = [] {}; };
+    EXPECT_EXIT(
+        {
+            FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, refused);
+            fake.created.machine->Restart();
+        },
+        ::testing::ExitedWithCode(1), "could not be restarted");
+}
+
+}  // namespace
+}  // namespace romsmith::host

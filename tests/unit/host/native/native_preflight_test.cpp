@@ -1,0 +1,97 @@
+#include "host/native/preflight.h"
+
+#include <cerrno>
+
+#include <gtest/gtest.h>
+
+namespace romsmith::host {
+namespace {
+
+std::string Status(std::string_view cap_eff) {
+    return "Name:\tromsmith\nUmask:\t0022\nState:\tR (running)\nCapInh:\t0000000000000000\n"
+           "CapPrm:\t000001ffffffffff\nCapEff:\t" +
+           std::string(cap_eff) + "\nCapBnd:\t000001ffffffffff\nNoNewPrivs:\t0\n";
+}
+
+PreflightFacts Facts(std::string_view cap_eff, std::optional<std::string> lockdown = std::nullopt) {
+    PreflightFacts facts;
+    facts.process_status = Status(cap_eff);
+    facts.lockdown = std::move(lockdown);
+    return facts;
+}
+
+TEST(NativePreflight, reads_the_effective_capability_set) {
+    EXPECT_EQ(EffectiveCapabilities(Status("000001ffffffffff")), 0x1ffffffffffu);
+    EXPECT_EQ(EffectiveCapabilities(Status("0000000000020000")), 0x20000u);
+    EXPECT_EQ(EffectiveCapabilities(Status("0000000000000000")), 0u);
+    EXPECT_EQ(EffectiveCapabilities("Name:\tx\nCapPrm:\t000001ffffffffff\n"), std::nullopt);
+    EXPECT_EQ(EffectiveCapabilities(Status("zz")), std::nullopt);
+    EXPECT_EQ(EffectiveCapabilities(Status("")), std::nullopt);
+}
+
+TEST(NativePreflight, passes_only_with_cap_sys_rawio) {
+    EXPECT_EQ(CheckPreflight(Facts("000001ffffffffff")), "");
+    EXPECT_EQ(CheckPreflight(Facts("0000000000020000")), "");  // CAP_SYS_RAWIO alone
+    // Everything but CAP_SYS_RAWIO (bit 17), as a capability-dropping
+    // container gives root.
+    const std::string refused = CheckPreflight(Facts("000001fffffdffff"));
+    EXPECT_NE(refused.find("CAP_SYS_RAWIO"), std::string::npos) << refused;
+    EXPECT_NE(CheckPreflight(Facts("0000000000000000")).find("CAP_SYS_RAWIO"), std::string::npos);
+
+    PreflightFacts no_line;
+    no_line.process_status = "Name:\tromsmith\n";
+    EXPECT_NE(CheckPreflight(no_line), "");
+}
+
+TEST(NativePreflight, lockdown_file_forms) {
+    struct Case {
+        std::optional<std::string> file;
+        bool passes;
+        const char* named;  // a word the refusal names
+    };
+    const Case cases[] = {
+        {std::nullopt, true, ""},  // no lockdown support in the kernel
+        {"[none] integrity confidentiality\n", true, ""},
+        {"none [integrity] confidentiality\n", false, "integrity"},
+        {"none integrity [confidentiality]\n", false, "confidentiality"},
+        {"[integrity]\n", false, "integrity"},
+        {"none integrity confidentiality\n", false, "lockdown"},  // no bracket: not understood
+        {"", false, "lockdown"},
+        {"[] none\n", false, "lockdown"},
+    };
+    for (const Case& c : cases) {
+        const std::string refused = CheckPreflight(Facts("000001ffffffffff", c.file));
+        EXPECT_EQ(refused.empty(), c.passes) << c.file.value_or("(absent)") << " -> " << refused;
+        EXPECT_NE(refused.find(c.named), std::string::npos) << refused;
+    }
+}
+
+TEST(NativePreflight, unreadable_lockdown_file_refuses) {
+    PreflightFacts facts = Facts("000001ffffffffff");
+    facts.lockdown_unreadable = true;
+    EXPECT_NE(CheckPreflight(facts).find("lockdown"), std::string::npos);
+}
+
+TEST(NativePreflight, capability_is_checked_before_lockdown) {
+    // An unprivileged user on a locked-down kernel is told about the
+    // capability first: that is the step the user can take.
+    EXPECT_NE(CheckPreflight(Facts("0", "none [integrity] confidentiality")).find("CAP_SYS_RAWIO"),
+              std::string::npos);
+}
+
+TEST(NativePreflight, other_processors_are_refused) {
+    PreflightFacts facts = Facts("000001ffffffffff");
+    facts.x86 = false;
+    EXPECT_NE(CheckPreflight(facts).find("x86"), std::string::npos);
+}
+
+TEST(NativePreflight, port_access_refusal_names_the_cause) {
+    const std::string no_support = PortAccessRefusal(ENOSYS, ENOSYS);
+    EXPECT_NE(no_support.find("CONFIG_X86_IOPL_IOPERM"), std::string::npos) << no_support;
+    const std::string denied = PortAccessRefusal(EPERM, EPERM);
+    EXPECT_NE(denied.find("port access"), std::string::npos);
+    EXPECT_EQ(denied.find("CONFIG_X86_IOPL_IOPERM"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace romsmith::host

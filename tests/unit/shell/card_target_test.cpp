@@ -1,0 +1,260 @@
+#include "shell/card_target.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../flash/recording_machine.h"
+#include "../machine/card_pc.h"
+#include "flash/makers/makers.h"
+#include "host/dos_file.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+#include "shell_fixture.h"
+
+namespace romsmith::shell {
+namespace {
+
+using testing::ProgramEnded;
+using testing_support::CardAt;
+using testing_support::CardPc;
+using testing_support::Io;
+
+constexpr uint8_t kEnter = 0x0D, kEscape = 0x1B;
+
+// The shell's card selection on an emulated PC with cards; keys come from
+// the fixture's queue, the program's end is an exception.
+struct CardShell {
+    explicit CardShell(std::vector<machine::PciFunctionProfile> cards,
+                       std::optional<machine::CtFlashProfile> ct = std::nullopt)
+        : m(std::move(cards), ct),
+          keyboard(*m.hardware, [] {}),
+          speaker(*m.hardware),
+          breaks([] {}),
+          shell(f.settings, f.catalogue, f.output, *m.hardware, keyboard, speaker, files, breaks),
+          engine(*m.hardware, registry),
+          target(shell, engine) {
+        f.catalogue.SelectLanguage(1);
+        RegisterAllMakers(registry);
+        f.settings.OptPciRom = !ct;
+        f.settings.OptCtFlash = ct.has_value();
+    }
+
+    // Runs the selection; the exit code when it ended the program.
+    std::optional<int> Select(std::vector<uint8_t> keys) {
+        f.keys.assign(keys.begin(), keys.end());
+        try {
+            EXPECT_TRUE(target.SelectCardTarget());
+        } catch (const ProgramEnded& ended) {
+            return ended.exit_code;
+        }
+        return std::nullopt;
+    }
+    std::string Row(int row) const {
+        std::string text = f.screen.RowText(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+    uint32_t Reg(machine::PciRomCard& card, uint8_t reg) { return card.Get(reg); }
+
+    testing::ShellFixture f;
+    CardPc m;
+    Keyboard keyboard;
+    Speaker speaker;
+    host::DosFileLayer files;
+    BreakControl breaks;
+    ShellContext shell;
+    MakerRegistry registry;
+    FlashEngine engine;
+    CardTarget target;
+};
+
+std::vector<machine::PciFunctionProfile> TwelveCards() {
+    std::vector<machine::PciFunctionProfile> cards;
+    const uint8_t devices[] = {0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12};
+    for (uint8_t d : devices) cards.push_back(CardAt(0, d, 0, 0x8086, uint16_t(0x1200 + d), 64, 0xBFB4, {}));
+    cards.push_back(CardAt(2, 0x01, 0, 0x10EC, 0x8139, 128));
+    return cards;
+}
+
+TEST(CardSelection, TwelveCardsAreListedWithTheCharactersAfterNine) {
+    CardShell s(TwelveCards());
+    EXPECT_EQ(s.Select({':', 'X', '=', kEscape}), exit_code::kSuccess) << "Escape quits";
+    EXPECT_EQ(s.target.Cards().Count, 12);
+    const std::string text = s.f.ScreenText();
+    EXPECT_NE(text.find("        Select PCI card from list below:"), std::string::npos) << text;
+    EXPECT_NE(text.find("        1. Bus 00 device 08 function 00 (VEN=8086, DEV=1208, 64K max)"), std::string::npos);
+    EXPECT_NE(text.find("        9. Bus 00 device 10 function 00 (VEN=8086, DEV=1210, 64K max)"), std::string::npos);
+    EXPECT_NE(text.find("        :. Bus 00 device 11 function 00"), std::string::npos);
+    EXPECT_NE(text.find("        ;. Bus 00 device 12 function 00"), std::string::npos);
+    EXPECT_NE(text.find("        <. Bus 02 device 01 function 00 (VEN=10EC, DEV=8139, 128K max)"), std::string::npos);
+    EXPECT_NE(text.find("        0. Quit"), std::string::npos);
+    EXPECT_NE(text.find("        Select: :"), std::string::npos) << "':' echoed; 'X' and '=' are no choice";
+    EXPECT_FALSE(s.target.Mapping().PciCardMapped);
+}
+
+TEST(CardSelection, TheLastOfTwelveIsChosenWithLessThanAndMapped) {
+    CardShell s(TwelveCards());
+    machine::PciRomCard& card = s.m.Card(11);
+    const uint32_t command = s.Reg(card, 0x04), rom = s.Reg(card, 0x30);
+    EXPECT_EQ(s.Select({';', '<', kEnter}), std::nullopt);
+    EXPECT_EQ(s.target.Cards().SelectedCard, 12);
+    EXPECT_EQ(s.f.settings.PciBus, 2);
+    EXPECT_EQ(s.f.settings.PciDevice, 1);
+    EXPECT_EQ(s.f.settings.PciFunction, 0);
+    EXPECT_EQ(s.target.CardRomSize(), 0x20000u);
+
+    EXPECT_EQ(s.Reg(card, 0x30), 0x80000001u);
+    EXPECT_EQ(s.Reg(card, 0x04), command | 0x02);
+    EXPECT_EQ(s.engine.Bus.ChipBase(), PhysAddr(0x80000000));
+    EXPECT_EQ(s.target.Mapping().SavedPciCommand, command);
+    EXPECT_EQ(s.target.Mapping().SavedPciRomBar, rom);
+    EXPECT_EQ(s.Row(7), "            Selected PCI card: Realtek RTL8139 series at 02:01:00");
+    for (int row = 9; row <= 25; ++row) EXPECT_EQ(s.Row(row), "") << row;
+
+    s.target.RestorePciCard();
+    EXPECT_EQ(s.Reg(card, 0x04), command);
+    EXPECT_EQ(s.Reg(card, 0x30), rom);
+    EXPECT_FALSE(card.RomWindow());
+    EXPECT_FALSE(s.target.Mapping().PciCardMapped);
+    EXPECT_FALSE(s.target.Pci().CardRomState());
+}
+
+TEST(CardSelection, QuittingOrAnExtendedKeyChoosesNothing) {
+    for (std::vector<uint8_t> keys : {std::vector<uint8_t>{'0', kEnter}, {kEnter}, {'5', kEscape},
+                                      {0x00, 0x3B, kEnter}}) {
+        CardShell s(TwelveCards());
+        EXPECT_EQ(s.Select(keys), exit_code::kSuccess) << "F1 is 00h 3Bh (';'), which is no choice";
+        EXPECT_FALSE(s.target.Mapping().PciCardMapped);
+        EXPECT_EQ(s.Reg(s.m.Card(10), 0x30), 0u);
+    }
+}
+
+TEST(CardSelection, NoRomDecodingFunctionIsFatal) {
+    CardShell s({});
+    EXPECT_EQ(s.Select({}), exit_code::kFatal);
+    EXPECT_NE(s.f.ScreenText().find("No PCI card with ROM found."), std::string::npos);
+}
+
+TEST(CardSelection, BusDeviceFunctionProbeThatFunctionOnlyAndStillAsk) {
+    CardShell s(TwelveCards());
+    s.f.settings.PciBus = 0;
+    s.f.settings.PciDevice = 0x0C;
+    s.f.settings.PciFunction = 0;
+    EXPECT_EQ(s.Select({'2', '1', kEnter}), std::nullopt);
+    EXPECT_EQ(s.target.Cards().Count, 1);
+    EXPECT_EQ(s.target.Cards().Cards[0].DeviceId, 0x120C);
+    EXPECT_EQ(s.target.Cards().SelectedCard, 1);
+    EXPECT_EQ(s.m.Card(4).Get(0x30), 0x80000001u);
+
+    // A redetection offers the same card again, and only it.
+    s.target.RestorePciCard();
+    EXPECT_EQ(s.Select({'1', kEnter}), std::nullopt);
+    EXPECT_EQ(s.target.Cards().Count, 1);
+    EXPECT_TRUE(s.target.Mapping().PciCardMapped);
+}
+
+TEST(CardSelection, MoreThanTwentyCardsListTheFirstTwenty) {
+    std::vector<machine::PciFunctionProfile> cards;
+    for (uint8_t d = 8; d < 8 + 22; ++d) cards.push_back(CardAt(0, d, 0, 0x8086, uint16_t(0x1200 + d), 32, 0xBFB4, {}));
+    CardShell s(cards);
+    EXPECT_EQ(s.Select({'D', kEnter}), std::nullopt) << "card 20 is the character '0' + 20";
+    EXPECT_EQ(s.target.Cards().Count, 20);
+    EXPECT_EQ(s.f.settings.PciDevice, 8 + 19);
+}
+
+TEST(CardSelection, SmscCardIsReleasedWithItsBitRestored) {
+    CardShell s({CardAt(0, 0x0B, 0, 0x10B8, 0x0006, 128)});
+    EXPECT_EQ(s.Select({'1', kEnter}), std::nullopt);
+    EXPECT_TRUE(s.m.Card().WindowWritesReachChip());
+    s.target.RestorePciCard();
+    EXPECT_FALSE(s.m.Card().WindowWritesReachChip());
+    s.target.RestorePciCard();  // nothing left to undo
+    EXPECT_EQ(s.m.Card().Get(0x30), 0u);
+}
+
+TEST(CtSelection, TheCardIsFoundAndShownOnRowSeven) {
+    CardShell s({}, machine::CtFlashProfile{0x2A0, 0xD8000, 0xDAC1, {}});
+    EXPECT_EQ(s.Select({}), std::nullopt);
+    EXPECT_EQ(s.f.settings.CtPort, 0x2A0) << "the port found is kept for a redetection";
+    EXPECT_EQ(s.Row(7), "                  c't Flasher: 02A0, 000D8000");
+    EXPECT_EQ(s.target.CardRomSize(), 0u);
+    EXPECT_EQ(s.engine.Bus.ChipBase(), PhysAddr(0xD8000));
+}
+
+TEST(CtSelection, AMissingCardIsFatal) {
+    CardShell s({}, machine::CtFlashProfile{0x2A0, 0xD8000, 0xDAC1, {}});
+    s.f.settings.CtPort = 0x300;
+    EXPECT_EQ(s.Select({}), exit_code::kFatal);
+    EXPECT_NE(s.f.ScreenText().find("c't Flasher not found."), std::string::npos);
+}
+
+// A PCI function at every location whose ROM register implements the given
+// bits, and a record of the interrupt flag at every configuration access.
+class OneFunctionMachine : public testing_support::RecordingMachine {
+public:
+    explicit OneFunctionMachine(uint32_t rom_writable) : rom_writable_(rom_writable) {}
+
+    uint32_t In32(Port port) override {
+        flags.push_back(interrupts);
+        if (port.value != 0xCFC) return 0xFFFFFFFF;
+        return regs[uint8_t(address_)];
+    }
+    void Out32(Port port, uint32_t value) override {
+        flags.push_back(interrupts);
+        if (port.value == 0xCF8) address_ = value & 0xFC;
+        if (port.value == 0xCFC) {
+            const uint8_t reg = uint8_t(address_);
+            regs[reg] = reg == 0x30 ? (regs[reg] & ~rom_writable_) | (value & rom_writable_) : value;
+        }
+    }
+
+    std::map<uint8_t, uint32_t> regs{{0x00, 0x12348086}, {0x04, 0x0005}, {0x30, 0x00000000}};
+    std::vector<bool> flags;
+
+private:
+    uint32_t rom_writable_;
+    uint32_t address_ = 0;
+};
+
+struct ProbeCase {
+    const char* name;
+    uint32_t writable;
+    uint32_t size;
+};
+
+class ProbeRomSizeTest : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(ProbeRomSizeTest, SizeFromTheBitsThatFollowAndEverythingPutBack) {
+    OneFunctionMachine machine(GetParam().writable);
+    HardwareAccess hardware(machine);
+    PciConfig pci(hardware);
+    machine.regs[0x30] = 0x00000000;
+    EXPECT_EQ(ProbeRomSize(hardware, pci, 0, 3, 0), GetParam().size);
+    EXPECT_EQ(machine.regs[0x04], 0x0005u);
+    EXPECT_EQ(machine.regs[0x30], 0x00000000u);
+    ASSERT_FALSE(machine.flags.empty());
+    for (bool enabled : machine.flags) EXPECT_FALSE(enabled) << "interrupts off from the first access to the last";
+    EXPECT_TRUE(machine.interrupts) << "and on again afterwards";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProbeRomSizeTest,
+    ::testing::Values(ProbeCase{"decodes_128k", 0xFFFE0001, 0x20000}, ProbeCase{"decodes_2k", 0xFFFFF801, 0x800},
+                      ProbeCase{"no_register", 0x00000000, 0},
+                      ProbeCase{"gap_in_the_address_bits", 0xFFF60001, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProbeRomSize, ARegisterReadingAllOnesAfterBothWritesIsNoRom) {
+    OneFunctionMachine machine(0);
+    HardwareAccess hardware(machine);
+    PciConfig pci(hardware);
+    machine.regs[0x30] = 0xFFFFFFFF;
+    // Writes do not stick: both reads give FFFFFFFFh, so the mask is 0.
+    EXPECT_EQ(ProbeRomSize(hardware, pci, 0, 3, 0), 0u);
+}
+
+}  // namespace
+}  // namespace romsmith::shell
