@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -236,6 +237,13 @@ constexpr uint16_t ChipOfSize(const SizedChip (&family)[N], int64_t size_kb) {
 template <size_t N>
 void SizesOf(benchmark::internal::Benchmark* b, const SizedChip (&family)[N]) {
     for (const SizedChip& c : family) b->Arg(c.size_kb);
+}
+
+// Beside the median, the least of the repetitions: the work of a run is
+// fixed, so the fastest run is the one least disturbed by whatever else the
+// machine does, and the scaling table compares sizes by it.
+inline void WithLeastOfRepetitions(benchmark::internal::Benchmark* b) {
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 }  // namespace romsmith::bench

@@ -24,6 +24,8 @@ uint16_t BlockChip(int64_t size_kb) {
 
 void BlockSizes(benchmark::internal::Benchmark* b) {
     for (int64_t kb = 64; kb <= 16384; kb *= 2) b->Arg(kb);
+    b->Repetitions(5)->ReportAggregatesOnly(true);
+    WithLeastOfRepetitions(b);
 }
 
 void BM_FlatRouteReadBlock(benchmark::State& state) {

@@ -37,7 +37,10 @@ void BM_ProgramWholeChip_Jedec(benchmark::State& state) {
     ProgramWholeChip(state, ChipOfSize(kJedecFamily, state.range(0)));
 }
 BENCHMARK(BM_ProgramWholeChip_Jedec)
-    ->Apply([](auto* b) { SizesOf(b, kJedecFamily); })
+    ->Apply([](auto* b) {
+        SizesOf(b, kJedecFamily);
+        WithLeastOfRepetitions(b);
+    })
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
@@ -47,7 +50,10 @@ void BM_ProgramWholeChip_Intel(benchmark::State& state) {
     ProgramWholeChip(state, ChipOfSize(kIntelFamily, state.range(0)));
 }
 BENCHMARK(BM_ProgramWholeChip_Intel)
-    ->Apply([](auto* b) { SizesOf(b, kIntelFamily); })
+    ->Apply([](auto* b) {
+        SizesOf(b, kIntelFamily);
+        WithLeastOfRepetitions(b);
+    })
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
@@ -57,7 +63,10 @@ void BM_ProgramWholeChip_PageWrite(benchmark::State& state) {
     ProgramWholeChip(state, ChipOfSize(kPageWriteFamily, state.range(0)));
 }
 BENCHMARK(BM_ProgramWholeChip_PageWrite)
-    ->Apply([](auto* b) { SizesOf(b, kPageWriteFamily); })
+    ->Apply([](auto* b) {
+        SizesOf(b, kPageWriteFamily);
+        WithLeastOfRepetitions(b);
+    })
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)

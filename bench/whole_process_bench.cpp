@@ -103,6 +103,7 @@ uint16_t ProcessChip(int64_t size_kb) {
 
 void ProcessSizes(benchmark::internal::Benchmark* b) {
     for (int64_t kb = 64; kb <= 16384; kb *= 2) b->Arg(kb);
+    WithLeastOfRepetitions(b);
 }
 
 // A machine of its own for one benchmark: a board without PCI carrying the
