@@ -72,8 +72,8 @@ BENCHMARK(BM_ProgramWholeChip_PageWrite)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Both entry methods over the window sizes, as the program does when the
-// chip has not been placed.
+// Detection as at start-up, with the chip not placed: the program tries
+// the window sizes from the smallest until the chip answers.
 void BM_DetectDefaultMachine(benchmark::State& state) {
     BenchMachine pc(Board::DefaultMachine, machine::kDefaultFlashId);
     bool found = true;
