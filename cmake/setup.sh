@@ -32,6 +32,18 @@ romsmith_build() {
   cmake --build "$dir" --parallel "$(nproc)" >&2 || exit 2
 }
 
+# romsmith_build_fuzzers DIR: the libFuzzer targets, built with clang and
+# the sanitizers (tests/fuzz/README.md); needs the packages clang and
+# libclang-rt-14-dev.
+romsmith_build_fuzzers() {
+  local dir=$1
+  if [ ! -f "$dir/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -G Ninja \
+      -DROMSMITH_FUZZ=ON -DROMSMITH_SANITIZE=ON -DROMSMITH_BENCHMARKS=OFF >&2 || exit 2
+  fi
+  cmake --build "$dir" --parallel "$(nproc)" --target romsmith_fuzzers >&2 || exit 2
+}
+
 # --- Optional: what the QEMU test (tests/qemu/run.sh) needs -------------------
 # Not part of the build. Installs the packages when they are missing and
 # this is root; returns 1 after a SKIP line when they cannot be had, so the

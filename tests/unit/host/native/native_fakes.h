@@ -71,6 +71,7 @@ public:
     WindowMapping Map(const MemoryWindow& window) override {
         if (refused.count(window.name)) return {nullptr, "cannot map the " + window.name};
         mapped.push_back(window);
+        if (also_record) also_record->push_back(window);
         std::vector<uint8_t>& bytes = contents[window.range.begin];
         bytes.resize(size_t(window.range.size()), 0x00);
         return {std::make_unique<BufferWindow>(bytes, window.access == WindowAccess::ReadWrite), {}};
@@ -83,6 +84,9 @@ public:
 
     std::map<std::string, bool> refused;
     std::vector<MemoryWindow> mapped;
+    // A refused start destroys the fake with the machine: what it mapped is
+    // also kept here, by the test.
+    std::vector<MemoryWindow>* also_record = nullptr;
     std::map<uint64_t, std::vector<uint8_t>> contents;  // by window base
 };
 

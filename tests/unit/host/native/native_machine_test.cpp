@@ -43,10 +43,13 @@ TEST(NativeMachine, refuses_to_start) {
     EXPECT_NE(hidden.created.error.find("/proc/iomem"), std::string::npos);
 
     // A BIOS segment that the kernel calls RAM is never mapped.
-    FakeMachine ram = MakeFakeMachine("00000000-0fffffff : System RAM\n");
+    std::vector<MemoryWindow> mapped;
+    FakeMachine ram = MakeFakeMachine("00000000-0fffffff : System RAM\n", CtFlasherTarget::No, [&](NativeSetup& s) {
+        static_cast<testing::FakePhysicalMemory&>(*s.memory).also_record = &mapped;
+    });
     EXPECT_FALSE(ram.created.ok());
     EXPECT_NE(ram.created.error.find("System RAM"), std::string::npos) << ram.created.error;
-    EXPECT_TRUE(ram.memory->mapped.empty());
+    EXPECT_TRUE(mapped.empty());
 
     // The flash window is required; a failing map refuses the start.
     FakeMachine no_flash = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [](NativeSetup& s) {
