@@ -4,9 +4,10 @@
 // engine on top: the benchmarks measure the paths a real run takes, the
 // chipset decode and write gates included.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,12 +35,18 @@ inline constexpr PhysAddr kFirstImage{0x01000000};
 inline constexpr PhysAddr kSecondImage{0x02000000};
 inline constexpr PhysAddr kZeroChunk{0x00010000};
 
+// A machine that cannot be set up leaves nothing to measure.
+[[noreturn]] inline void SetUpFailed(const std::string& what) {
+    std::fprintf(stderr, "romsmith_bench: %s\n", what.c_str());
+    std::abort();
+}
+
 // A folder that lives as long as the benchmark that made it.
 class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "romsmith-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+        if (::mkdtemp(pattern.data()) == nullptr) SetUpFailed("cannot make a temporary folder");
         path_ = pattern;
     }
     ~TempFolder() {
@@ -86,9 +93,9 @@ public:
         machine::Profile profile;
         if (board == Board::DefaultMachine) {
             machine::DefaultMachineResult made = machine::EnsureDefaultMachineIn(folder_.path());
-            if (!made.ok()) std::abort();
+            if (!made.ok()) SetUpFailed(made.error);
             machine::ProfileResult loaded = machine::LoadProfile(made.profile_file);
-            if (!loaded.ok()) std::abort();
+            if (!loaded.ok()) SetUpFailed(loaded.error);
             profile = std::move(*loaded.profile);
             if (chip_id != machine::kDefaultFlashId) profile.flash.contents.clear();
         }
@@ -100,10 +107,10 @@ public:
                 .write(reinterpret_cast<const char*>(contents.data()), std::streamsize(contents.size()));
         }
         machine::CreateResult created = machine::EmulatedPc::Create(profile);
-        if (!created.ok()) std::abort();
+        if (!created.ok()) SetUpFailed(created.error);
         pc = std::move(created.machine);
         model = machine::MapFlashChip(*pc);
-        if (model == nullptr) std::abort();
+        if (model == nullptr) SetUpFailed("no chip model for the profile's chip");
         board_ = std::make_unique<machine::EmulatedBoard>(*pc, *model, model->DecodeSpan());
 
         // What the program's start-up and write-enable method leave behind:
@@ -236,6 +243,13 @@ constexpr uint16_t ChipOfSize(const SizedChip (&family)[N], int64_t size_kb) {
 template <size_t N>
 void SizesOf(benchmark::internal::Benchmark* b, const SizedChip (&family)[N]) {
     for (const SizedChip& c : family) b->Arg(c.size_kb);
+}
+
+// Beside the median, the least of the repetitions: the work of a run is
+// fixed, so the fastest run is the one least disturbed by whatever else the
+// machine does, and the scaling table compares sizes by it.
+inline void WithLeastOfRepetitions(benchmark::internal::Benchmark* b) {
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 }  // namespace romsmith::bench

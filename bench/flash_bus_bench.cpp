@@ -4,6 +4,7 @@
 // memcpy and memcmp of the same amount are the yardstick on this machine.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,8 @@ uint16_t BlockChip(int64_t size_kb) {
 
 void BlockSizes(benchmark::internal::Benchmark* b) {
     for (int64_t kb = 64; kb <= 16384; kb *= 2) b->Arg(kb);
+    b->Repetitions(5)->ReportAggregatesOnly(true);
+    WithLeastOfRepetitions(b);
 }
 
 void BM_FlatRouteReadBlock(benchmark::State& state) {
@@ -54,24 +57,40 @@ void BM_FlatRouteCompareBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_FlatRouteCompareBlock)->Apply(BlockSizes);
 
+// Page-aligned host memory holding bytes, as the emulated PC's RAM is: heap
+// blocks of a few pages lie a few bytes apart modulo the page size, which
+// slows some processors' string moves and would make a poor yardstick.
+struct PageAlignedBytes {
+    explicit PageAlignedBytes(const std::vector<uint8_t>& bytes)
+        : data(static_cast<uint8_t*>(std::aligned_alloc(4096, bytes.size()))) {
+        std::memcpy(data, bytes.data(), bytes.size());
+    }
+    ~PageAlignedBytes() { std::free(data); }
+    PageAlignedBytes(const PageAlignedBytes&) = delete;
+    PageAlignedBytes& operator=(const PageAlignedBytes&) = delete;
+    uint8_t* data;
+};
+
 void BM_HostMemcpy(benchmark::State& state) {
     const size_t size = size_t(state.range(0)) * kKb;
-    std::vector<uint8_t> from = ImageWithoutErasedBytes(size, 2), into(size);
+    const std::vector<uint8_t> bytes = ImageWithoutErasedBytes(size, 2);
+    PageAlignedBytes from(bytes), into(bytes);
     for (auto _ : state) {
-        std::memcpy(into.data(), from.data(), size);
+        std::memcpy(into.data, from.data, size);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_HostMemcpy)->Arg(16384);
+BENCHMARK(BM_HostMemcpy)->Apply(BlockSizes);
 
 void BM_HostMemcmp(benchmark::State& state) {
     const size_t size = size_t(state.range(0)) * kKb;
-    std::vector<uint8_t> first = ImageWithoutErasedBytes(size, 3), second = first;
-    for (auto _ : state) benchmark::DoNotOptimize(std::memcmp(first.data(), second.data(), size));
+    const std::vector<uint8_t> bytes = ImageWithoutErasedBytes(size, 3);
+    PageAlignedBytes first(bytes), second(bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(std::memcmp(first.data, second.data, size));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
-BENCHMARK(BM_HostMemcmp)->Arg(16384);
+BENCHMARK(BM_HostMemcmp)->Apply(BlockSizes);
 
 }  // namespace
 }  // namespace romsmith::bench

@@ -37,7 +37,12 @@ void BM_ProgramWholeChip_Jedec(benchmark::State& state) {
     ProgramWholeChip(state, ChipOfSize(kJedecFamily, state.range(0)));
 }
 BENCHMARK(BM_ProgramWholeChip_Jedec)
-    ->Apply([](auto* b) { SizesOf(b, kJedecFamily); })
+    ->Apply([](auto* b) {
+        SizesOf(b, kJedecFamily);
+        WithLeastOfRepetitions(b);
+    })
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -45,7 +50,12 @@ void BM_ProgramWholeChip_Intel(benchmark::State& state) {
     ProgramWholeChip(state, ChipOfSize(kIntelFamily, state.range(0)));
 }
 BENCHMARK(BM_ProgramWholeChip_Intel)
-    ->Apply([](auto* b) { SizesOf(b, kIntelFamily); })
+    ->Apply([](auto* b) {
+        SizesOf(b, kIntelFamily);
+        WithLeastOfRepetitions(b);
+    })
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -53,12 +63,17 @@ void BM_ProgramWholeChip_PageWrite(benchmark::State& state) {
     ProgramWholeChip(state, ChipOfSize(kPageWriteFamily, state.range(0)));
 }
 BENCHMARK(BM_ProgramWholeChip_PageWrite)
-    ->Apply([](auto* b) { SizesOf(b, kPageWriteFamily); })
+    ->Apply([](auto* b) {
+        SizesOf(b, kPageWriteFamily);
+        WithLeastOfRepetitions(b);
+    })
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Both entry methods over the window sizes, as the program does when the
-// chip has not been placed.
+// Detection as at start-up, with the chip not placed: the program tries
+// the window sizes from the smallest until the chip answers.
 void BM_DetectDefaultMachine(benchmark::State& state) {
     BenchMachine pc(Board::DefaultMachine, machine::kDefaultFlashId);
     bool found = true;

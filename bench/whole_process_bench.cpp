@@ -103,6 +103,7 @@ uint16_t ProcessChip(int64_t size_kb) {
 
 void ProcessSizes(benchmark::internal::Benchmark* b) {
     for (int64_t kb = 64; kb <= 16384; kb *= 2) b->Arg(kb);
+    WithLeastOfRepetitions(b);
 }
 
 // A machine of its own for one benchmark: a board without PCI carrying the
@@ -137,7 +138,12 @@ public:
         words.insert(words.begin(), {ProgramPath().string(), "--machine=" + Profile().string(), "-BASE", base_});
         return words;
     }
-    ProcessRun RunInWork(const std::vector<std::string>& words) const { return Run(words, Work(), Data()); }
+    // Each timed run starts from a file system with nothing left to write
+    // back: what one run left dirty is not flushed in the next one's time.
+    ProcessRun RunInWork(const std::vector<std::string>& words) const {
+        (void)Run({"/bin/sync", "-f", Work().string()}, Work(), Data());
+        return Run(words, Work(), Data());
+    }
     double PeakInWork(const std::vector<std::string>& words) const { return PeakMegabytes(words, Work(), Data()); }
 
 private:
@@ -195,6 +201,34 @@ BENCHMARK(BM_Process_CopyFile)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The two in turn, so that both see the same machine: the time is the
+// save's, cp_ms the copy's and save_over_cp the one against the other.
+void BM_Process_SaveQuitAgainstCopy(benchmark::State& state) {
+    Sandbox box(state.range(0));
+    if (!box.Valid()) return state.SkipWithError("no chip of that size");
+    const auto save = box.Program({"-SAVE", "x.bin", "-QUIT"});
+    const std::vector<std::string> cp{"/bin/cp", box.FlashFile().string(), (box.Work() / "y.bin").string()};
+    double saving = 0, copying = 0;
+    const bool ran = TimeProcesses(state, [&] {
+        const ProcessRun copied = box.RunInWork(cp);
+        ProcessRun saved = box.RunInWork(save);
+        copying += copied.seconds;
+        saving += saved.seconds;
+        if (saved.exit_code == 0) saved.exit_code = copied.exit_code;
+        return saved;
+    });
+    if (!ran) return;
+    state.counters["cp_ms"] = 1e3 * copying / double(state.iterations());
+    state.counters["save_over_cp"] = saving / copying;
+    state.counters["peak_MB"] = box.PeakInWork(save);
+}
+BENCHMARK(BM_Process_SaveQuitAgainstCopy)
+    ->Arg(16384)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // cp with the copy then flushed to the disk, as the program makes sure of
 // its backup file before it reports it saved.
 void BM_Process_CopyFileAndSync(benchmark::State& state) {
@@ -204,7 +238,7 @@ void BM_Process_CopyFileAndSync(benchmark::State& state) {
     const std::vector<std::string> sync{"/bin/sync", copy.string()};
     (void)TimeProcesses(state, [&] {
         ProcessRun both = box.RunInWork(cp);
-        const ProcessRun flushed = box.RunInWork(sync);
+        const ProcessRun flushed = Run(sync, box.Work(), box.Data());
         both.seconds += flushed.seconds;
         both.exit_code = both.exit_code != 0 ? both.exit_code : flushed.exit_code;
         return both;

@@ -4,10 +4,12 @@
 
 namespace romsmith {
 
-FlashBus::FlashBus(HardwareAccess& hardware)
-    : hardware_(hardware), route_(std::make_unique<FlatRoute>(*this)) {}
+FlashBus::FlashBus(HardwareAccess& hardware) : hardware_(hardware) { Install(std::make_unique<FlatRoute>(*this)); }
 
-void FlashBus::Install(std::unique_ptr<FlashRoute> route) { route_ = std::move(route); }
+void FlashBus::Install(std::unique_ptr<FlashRoute> route) {
+    route_ = std::move(route);
+    flat_ = dynamic_cast<FlatRoute*>(route_.get());
+}
 
 void FlatRoute::ReadBlock(ChipOffset offset, PhysAddr destination, uint32_t count) {
     hardware_.CopyPhys(bus_.ChipBase() + offset.value, destination, count);

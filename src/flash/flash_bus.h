@@ -28,6 +28,8 @@ public:
     virtual bool CompareBlock(ChipOffset offset, PhysAddr address, uint32_t count) = 0;
 };
 
+class FlatRoute;
+
 class FlashBus {
 public:
     // A banked route takes bank 1 as selected at start, so its first access
@@ -39,8 +41,10 @@ public:
     FlashBus(const FlashBus&) = delete;
     FlashBus& operator=(const FlashBus&) = delete;
 
-    uint8_t ReadByte(ChipOffset offset) { return route_->ReadByte(offset); }
-    void WriteByte(ChipOffset offset, uint8_t value) { route_->WriteByte(offset, value); }
+    // The single cycles of every command sequence and status poll: the flat
+    // route, installed on nearly every machine, is called directly.
+    uint8_t ReadByte(ChipOffset offset);
+    void WriteByte(ChipOffset offset, uint8_t value);
     void ReadBlock(ChipOffset offset, PhysAddr destination, uint32_t count) {
         route_->ReadBlock(offset, destination, count);
     }
@@ -72,6 +76,7 @@ public:
 private:
     HardwareAccess& hardware_;
     std::unique_ptr<FlashRoute> route_;
+    FlatRoute* flat_ = nullptr;  // route_, when it is the flat route
     PhysAddr chip_base_{0};
     uint8_t current_bank_ = kFirstBank;
 };
@@ -97,5 +102,17 @@ private:
     FlashBus& bus_;
     HardwareAccess& hardware_;
 };
+
+inline uint8_t FlashBus::ReadByte(ChipOffset offset) {
+    return flat_ ? flat_->ReadByte(offset) : route_->ReadByte(offset);
+}
+
+inline void FlashBus::WriteByte(ChipOffset offset, uint8_t value) {
+    if (flat_) {
+        flat_->WriteByte(offset, value);
+    } else {
+        route_->WriteByte(offset, value);
+    }
+}
 
 }  // namespace romsmith

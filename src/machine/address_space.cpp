@@ -86,12 +86,12 @@ void AddressSpace::Rebuild() {
         owner.push_back(top);
     }
 
-    page_segment_.assign(size_t(kSpaceEnd >> kPageShift), kSharedPage);
+    page_segment_.assign(size_t(kSpaceEnd >> kPageShift), nullptr);
     size_t k = 0;
     for (size_t page = 0; page < page_segment_.size(); ++page) {
         const uint64_t begin = uint64_t(page) << kPageShift, end = begin + (uint64_t(1) << kPageShift);
         while (segments_[k].end <= begin) ++k;
-        if (segments_[k].begin <= begin && end <= segments_[k].end) page_segment_[page] = uint32_t(k);
+        if (segments_[k].begin <= begin && end <= segments_[k].end) page_segment_[page] = &segments_[k];
     }
 }
 

@@ -36,13 +36,16 @@ public:
 
     // Single bytes take the short way: RAM and ROM are a table look-up and a
     // host access, everything else goes to its device and the trace.
+    // Untraced, a device access is the last thing done (a tail call).
     uint8_t Read8(uint32_t address) {
         const uint32_t p = Physical(address);
         const Segment& s = SegmentAt(p);
         if (s.backing == Backing::Host) return s.host[p - s.begin];
-        const uint8_t value =
-            s.backing == Backing::Device ? s.device->Read(s.device_offset + uint32_t(p - s.begin)) : uint8_t(0xFF);
-        if (Tracing()) trace_->Memory(MemoryAccess::Read, p, value);
+        const bool traced = Tracing();
+        const uint32_t offset = s.device_offset + uint32_t(p - s.begin);
+        if (s.backing == Backing::Device && !traced) return s.device->Read(offset);
+        const uint8_t value = s.backing == Backing::Device ? s.device->Read(offset) : uint8_t(0xFF);
+        if (traced) trace_->Memory(MemoryAccess::Read, p, value);
         return value;
     }
     void Write8(uint32_t address, uint8_t value) {
@@ -52,8 +55,11 @@ public:
             if (s.writable) s.host[p - s.begin] = value;
             return;
         }
-        if (s.backing == Backing::Device) s.device->Write(s.device_offset + uint32_t(p - s.begin), value);
-        if (Tracing()) trace_->Memory(MemoryAccess::Write, p, value);
+        const bool traced = Tracing();
+        const uint32_t offset = s.device_offset + uint32_t(p - s.begin);
+        if (s.backing == Backing::Device && !traced) return s.device->Write(offset, value);
+        if (s.backing == Backing::Device) s.device->Write(offset, value);
+        if (traced) trace_->Memory(MemoryAccess::Write, p, value);
     }
     void ReadBlock(uint32_t address, std::span<uint8_t> into);
     void WriteBlock(uint32_t address, std::span<const uint8_t> from);
@@ -99,12 +105,11 @@ private:
     // that finding the segment of a byte takes no search; the few pages
     // that segments share are searched.
     static constexpr unsigned kPageShift = 16;
-    static constexpr uint32_t kSharedPage = UINT32_MAX;
 
     void Rebuild();
     const Segment& SegmentAt(uint32_t physical) const {
-        const uint32_t index = page_segment_[physical >> kPageShift];
-        return index != kSharedPage ? segments_[index] : SearchSegment(physical);
+        const Segment* segment = page_segment_[physical >> kPageShift];
+        return segment != nullptr ? *segment : SearchSegment(physical);
     }
     const Segment& SearchSegment(uint32_t physical) const;
     Piece Locate(uint32_t address, uint64_t wanted) const;
@@ -117,7 +122,7 @@ private:
 
     std::vector<Mapping> mappings_;  // in mapping order: later ones on top
     std::vector<Segment> segments_;
-    std::vector<uint32_t> page_segment_;
+    std::vector<const Segment*> page_segment_;  // into segments_; nullptr: shared page
     bool a20_ = true;
     BusTrace* trace_ = nullptr;
     std::vector<uint8_t> scratch_, scratch2_;

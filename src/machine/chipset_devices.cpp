@@ -66,6 +66,17 @@ ChipsetDevices::ChipsetDevices(PortBus& bus, const Profile& profile) : bus_(bus)
         for (const PciFunctionProfile& f : profile.pci) AddDefaultGates(f);
     }
     for (const GateProfile& gate : gates_) {
+        FastGate fast;
+        fast.gate = &gate;
+        if (gate.kind == GateKind::Pci && gate.at.bus == 0) {
+            fast.bus_zero_function = int((gate.at.device & 0x1F) << 3 | (gate.at.function & 7));
+            fast.reg = uint8_t(gate.reg);
+            fast.mask = gate.mask;
+            fast.value = gate.value;
+        }
+        fast_gates_.push_back(fast);
+    }
+    for (const GateProfile& gate : gates_) {
         switch (gate.kind) {
             case GateKind::Index:
                 if (!Pair(gate.index_port)) AddPair(gate.index_port, gate.data_port);

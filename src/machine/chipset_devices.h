@@ -57,11 +57,11 @@ public:
     // Asked on every write cycle to the chip, so the usual PCI register gate
     // is tested here (as GateHolds does, with one look-up of the function).
     bool FlashWritesEnabled() const {
-        for (const GateProfile& gate : gates_) {
-            if (gate.kind == GateKind::Pci) {
-                const PciFunction* f = pci_.Find(gate.at);
-                if (!f || ((f->Get(uint8_t(gate.reg), 4) ^ gate.value) & gate.mask) != 0) return false;
-            } else if (!GateHolds(gate)) {
+        for (const FastGate& gate : fast_gates_) {
+            if (gate.bus_zero_function >= 0) {
+                const PciFunction* f = pci_.FindOnBusZero(uint8_t(gate.bus_zero_function));
+                if (!f || ((f->Get(gate.reg, 4) ^ gate.value) & gate.mask) != 0) return false;
+            } else if (!GateHolds(*gate.gate)) {
                 return false;
             }
         }
@@ -115,6 +115,15 @@ private:
     std::map<uint16_t, std::unique_ptr<PortLatch>> latches_;
     std::unique_ptr<SuperIoChip> super_io_;
     std::vector<GateProfile> gates_;
+    // The gates as FlashWritesEnabled tests them: a register gate on bus 0
+    // by its function's number, every other one by its profile.
+    struct FastGate {
+        int bus_zero_function = -1;  // device x 8 + function, or -1
+        uint8_t reg = 0;
+        uint32_t mask = 0, value = 0;
+        const GateProfile* gate = nullptr;
+    };
+    std::vector<FastGate> fast_gates_;
     std::unique_ptr<RegisterFile> piix_pm_, ich_gpio_, via_pm_;
     PciFunction* piix_isa_ = nullptr;  // the bridge whose BIOS decode applies
     std::vector<uint32_t> firmware_saved_;

@@ -214,12 +214,12 @@ bool EmulatedPc::Reachable(uint32_t address, uint64_t count, const char* what) {
 }
 
 uint8_t EmulatedPc::Read8(PhysAddr address) {
-    if (!Reachable(address.value, 1, "read")) return 0xFF;
+    if (!cpu_.FlatDataSegment() && !Reachable(address.value, 1, "read")) return 0xFF;
     return memory_.Read8(address.value);
 }
 
 void EmulatedPc::Write8(PhysAddr address, uint8_t value) {
-    if (!Reachable(address.value, 1, "write")) return;
+    if (!cpu_.FlatDataSegment() && !Reachable(address.value, 1, "write")) return;
     memory_.Write8(address.value, value);
 }
 

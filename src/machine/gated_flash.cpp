@@ -24,6 +24,7 @@ void GatedFlash::Overlay(uint32_t offset, std::span<uint8_t> bytes) const {
 
 uint8_t GatedFlash::Read(uint32_t offset) {
     if (!Decoded(offset)) return 0xFF;
+    if (!award_id_) return chip_.Read(offset);
     uint8_t value = chip_.Read(offset);
     Overlay(offset, std::span<uint8_t>(&value, 1));
     return value;

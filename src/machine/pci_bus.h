@@ -10,7 +10,9 @@
 // Not modelled: mechanism #2, type 1 cycles to secondary buses (every bus
 // number is decoded directly), extended configuration space.
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -38,6 +40,15 @@ public:
 
     // What the configuration space holds, without a cycle.
     uint32_t Get(uint8_t reg, unsigned width = 4) const {
+        if constexpr (std::endian::native == std::endian::little) {
+            // A whole doubleword inside the space, as the write gates and the
+            // BIOS decode read it on every flash cycle: one load.
+            if (width == 4 && reg <= 252) {
+                uint32_t dword;
+                std::memcpy(&dword, &space_[reg], 4);
+                return dword;
+            }
+        }
         uint32_t value = 0;
         for (unsigned i = 0; i < width; ++i) value |= uint32_t(space_[uint8_t(reg + i)]) << (8 * i);
         return value;
@@ -74,6 +85,8 @@ public:
     // Bus 0, where the write gates and the BIOS decode live, is a table
     // look-up: the flash chip's gates are asked on every write cycle.
     PciFunction* Find(PciAddress at) const { return at.bus == 0 ? bus_zero_[Key(at)] : FindBeyondBusZero(at); }
+    // device x 8 + function on bus 0.
+    PciFunction* FindOnBusZero(uint8_t device_function) const { return bus_zero_[device_function]; }
     PciFunction* Find(uint8_t bus, uint8_t device, uint8_t function) const {
         return Find(PciAddress{bus, device, function});
     }

@@ -122,6 +122,53 @@ TEST_F(AddressSpaceTest, CompareCountsMatter) {
     EXPECT_FALSE(space.Compare(0x40000, 0x25000, 1)) << "device 00 against unbacked FF";
 }
 
+// A whole chip compared with its image in RAM: every device byte is read
+// once, in ascending order, whatever the outcome, and the trace shows the
+// range as one block read.
+TEST(AddressSpaceCompare, LargeDeviceRangeAgainstRam) {
+    constexpr uint32_t kSize = 0x30000;  // several compare steps
+    std::vector<uint8_t> ram(kSize);
+    std::iota(ram.begin(), ram.end(), uint8_t(7));
+    RecordingDevice chip(kSize);
+    chip.cells = ram;
+    AddressSpace space;
+    space.MapHost(0, kSize, ram.data(), HostAccess::ReadWrite);
+    space.MapDevice(0x100000, kSize, chip);
+    std::ostringstream out;
+    BusTrace trace;
+    space.SetTrace(&trace);
+    trace.SetOutput(&out);
+
+    const auto read_whole_range_once = [&] {
+        uint32_t next = 0;
+        for (const RecordingDevice::Block& b : chip.blocks) {
+            if (b.kind != 'R' || b.offset != next) return false;
+            next += b.length;
+        }
+        chip.blocks.clear();
+        return next == kSize;
+    };
+    struct Case {
+        const char* what;
+        int64_t differs_at;  // -1: equal
+    };
+    for (const Case& c : {Case{"equal", -1}, Case{"first byte differs", 0}, Case{"last byte differs", kSize - 1}}) {
+        SCOPED_TRACE(c.what);
+        chip.cells = ram;
+        if (c.differs_at >= 0) chip.cells[size_t(c.differs_at)] ^= 0x01;
+        EXPECT_EQ(space.Compare(0x100000, 0, kSize), c.differs_at < 0);
+        EXPECT_TRUE(read_whole_range_once());
+        EXPECT_EQ(space.Compare(0, 0x100000, kSize), c.differs_at < 0) << "either side may be the chip";
+        EXPECT_TRUE(read_whole_range_once());
+        EXPECT_EQ(chip.single_reads, 0);
+    }
+    trace.Flush();
+    const std::string line = "MRB 00100000 00030000\n";
+    std::string expected;
+    for (int i = 0; i < 6; ++i) expected += line;
+    EXPECT_EQ(out.str(), expected);
+}
+
 TEST_F(AddressSpaceTest, A20OffWrapsBitTwenty) {
     std::vector<uint8_t> high(0x10000, 0xAB);
     space.MapHost(0x100000, 0x10000, high.data(), HostAccess::ReadWrite);

@@ -5,7 +5,9 @@
 
 #include <csignal>
 #include <fstream>
+#include <utility>
 
+#include "machine/flash_mapping.h"
 #include "machine_test_support.h"
 
 namespace romsmith::machine {
@@ -100,6 +102,66 @@ TEST(MachineState, SaveFailureIsReportedAsAValue) {
     const FileResult saved = pc->SaveState();
     EXPECT_FALSE(saved.ok());
     EXPECT_NE(saved.error.find("cmos.bin"), std::string::npos) << saved.error;
+}
+
+// A save writes a state file only when the state differs from what the
+// file holds: a run that changed nothing leaves both files alone (no rewrite
+// of a 16 MB chip, no flush to the disk), a changed CMOS or chip is written,
+// and a file that was removed or replaced meanwhile is written again.
+TEST(MachineState, SaveWritesWhatChangedOrWasTouched) {
+    ScratchFolder folder;
+    Profile profile = testing::MemoryProfile();
+    profile.cmos.contents = folder / "cmos.bin";
+    profile.flash.contents = folder / "flash.bin";
+    profile.flash.id = 0xBFB6;  // SST 39SF020A, 256 KB: the size of a new flash file
+    auto pc = testing::MakePc(profile);
+    FlashModel* chip = MapFlashChip(*pc);
+    ASSERT_NE(chip, nullptr);
+    const auto stamps = [&] { return std::make_pair(StampOf(profile.cmos.contents), StampOf(profile.flash.contents)); };
+    const auto loaded = stamps();
+    ASSERT_TRUE(loaded.first && loaded.second);
+
+    ASSERT_TRUE(pc->SaveState().ok());
+    EXPECT_EQ(stamps(), loaded) << "nothing changed, nothing written";
+
+    pc->Out8(Port(0x70), 0x20);
+    pc->Out8(Port(0x71), 0x5A);
+    ASSERT_TRUE(pc->SaveState().ok());
+    const auto cmos_saved = stamps();
+    EXPECT_NE(cmos_saved.first, loaded.first);
+    EXPECT_EQ(ReadWholeFile(profile.cmos.contents).bytes.at(0x20), 0x5A);
+    EXPECT_EQ(cmos_saved.second, loaded.second) << "the chip did not change";
+    ASSERT_TRUE(pc->SaveState().ok());
+    EXPECT_EQ(stamps(), cmos_saved) << "saved once, not again";
+
+    // One byte programmed by the JEDEC command cycles, then read once the
+    // program time has passed.
+    for (auto [offset, value] : {std::pair<uint32_t, uint8_t>{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0xA0}, {0x100, 0x12}})
+        chip->Write(offset, value);
+    pc->Clock().AdvanceMicroseconds(1000);
+    ASSERT_EQ(chip->Read(0x100), 0x12);
+    ASSERT_TRUE(pc->SaveState().ok());
+    EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes.at(0x100), 0x12);
+    EXPECT_NE(stamps().second, cmos_saved.second);
+
+    std::filesystem::remove(profile.flash.contents);
+    std::filesystem::remove(profile.cmos.contents);
+    ASSERT_TRUE(pc->SaveState().ok());
+    EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes.size(), 256u * 1024) << "a removed file is written again";
+    EXPECT_EQ(ReadWholeFile(profile.cmos.contents).bytes.at(0x20), 0x5A);
+}
+
+// A flash file of another size than the chip is not what the chip holds:
+// the first save writes the chip's whole contents.
+TEST(MachineState, FlashFileOfAnotherSizeIsWrittenAtTheFirstSave) {
+    ScratchFolder folder;
+    Profile profile = testing::MemoryProfile();
+    profile.flash.contents = folder / "flash.bin";
+    profile.flash.id = 0x01AD;  // Am29F016, 2 MB; a new flash file holds 256 KB
+    auto pc = testing::MakePc(profile);
+    ASSERT_NE(MapFlashChip(*pc), nullptr);
+    ASSERT_TRUE(pc->SaveState().ok());
+    EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes, Bytes(2u << 20, 0xFF));
 }
 
 }  // namespace
