@@ -133,7 +133,7 @@ public:
     fs::path Work() const { return folder_.path() / "work"; }
     fs::path Data() const { return folder_.path() / "data"; }
 
-    // The program on this machine with the spec's words after the chip's base.
+    // The program on this machine with the program's own words after the chip's base.
     std::vector<std::string> Program(std::vector<std::string> words) const {
         words.insert(words.begin(), {ProgramPath().string(), "--machine=" + Profile().string(), "-BASE", base_});
         return words;
