@@ -11,17 +11,17 @@
 #include <optional>
 #include <span>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/chipset_devices.h"
 
 namespace romsmith::machine {
 
-class GatedFlash final : public MemoryDevice {
+class GatedFlash final : public dos_runtime::MemoryDevice {
 public:
     static constexpr uint32_t kAwardIdAddress = 0xFFFFFFE8;
 
     // The chip ends at FFFFFFFFh; size is its size in bytes.
-    GatedFlash(MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset);
+    GatedFlash(dos_runtime::MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset);
 
     // The 8 bytes the BIOS keeps at FFFFFFE8h, read in place of the chip's.
     void SetAwardId(std::array<uint8_t, 8> id) { award_id_ = id; }
@@ -39,7 +39,7 @@ private:
     bool AllDecoded(uint32_t offset, size_t count) const;
     void Overlay(uint32_t offset, std::span<uint8_t> bytes) const;
 
-    MemoryDevice& chip_;
+    dos_runtime::MemoryDevice& chip_;
     uint32_t base_;
     const ChipsetDevices& chipset_;
     std::optional<std::array<uint8_t, 8>> award_id_;
