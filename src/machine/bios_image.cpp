@@ -278,4 +278,14 @@ std::vector<uint8_t> BuildBiosImage(const BiosProfile& bios, uint32_t rom_size) 
     return image;
 }
 
+void PlaceAwardId(std::span<uint8_t> rom, std::string_view award_id) {
+    constexpr size_t kFromTop = kBiosSegmentSize - kAwardIdOffset;
+    constexpr size_t kLength = 8;
+    if (award_id.empty() || rom.size() < kFromTop) return;
+    const std::span<uint8_t> place = rom.subspan(rom.size() - kFromTop, kLength);
+    std::fill(place.begin(), place.end(), uint8_t(0));
+    const std::string_view id = award_id.substr(0, kLength);
+    for (size_t i = 0; i < id.size(); ++i) place[i] = uint8_t(id[i]);
+}
+
 }  // namespace romsmith::machine

@@ -6,6 +6,8 @@
 // and the BIOS date where the firmware keeps them. The bytes depend only on
 // the BIOS profile and the size, so a regenerated image is the same file.
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "machine/profile.h"
@@ -46,5 +48,10 @@ inline constexpr uint16_t kBiosDateOffset = 0xFFF5;    // "MM/DD/YY"
 // above, LHA-packed-looking modules fill the lower part from offset 0 on,
 // erased (FFh) bytes follow them, and the segment sits in the top 64 KB.
 [[nodiscard]] std::vector<uint8_t> BuildBiosImage(const BiosProfile& bios, uint32_t rom_size);
+
+// Puts an Award BIOS ID where the board's BIOS keeps it in the flash ROM:
+// the 8 bytes 18h below the ROM's end (FFFFFFE8h), padded with 00h. An empty
+// ID, or a ROM too small to hold the place, leaves the bytes as they are.
+void PlaceAwardId(std::span<uint8_t> rom, std::string_view award_id);
 
 }  // namespace romsmith::machine

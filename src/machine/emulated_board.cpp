@@ -9,12 +9,6 @@ EmulatedBoard::EmulatedBoard(EmulatedPc& pc, MemoryDevice& chip, uint32_t chip_s
       chipset_(std::make_unique<ChipsetDevices>(pc.Ports(), pc.profile())),
       flash_(std::make_unique<GatedFlash>(chip, chip_size, *chipset_)),
       firmware_(std::make_unique<BiosFirmware>(pc, *chipset_)) {
-    const std::string& award_id = pc.profile().bios.award_id;
-    if (!award_id.empty()) {
-        std::array<uint8_t, 8> id{};
-        for (size_t i = 0; i < id.size() && i < award_id.size(); ++i) id[i] = uint8_t(award_id[i]);
-        flash_->SetAwardId(id);
-    }
     pc_.UnmapDevice(chip_);
     pc_.MapDevice(PhysAddr(flash_->Base()), chip_size_, *flash_);
     ali_windows_ = std::make_unique<AliBiosWindows>(pc_, *chipset_, *flash_, chip_size_);

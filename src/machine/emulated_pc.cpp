@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "machine/bios_image.h"
+#include "machine/flash/chip_catalogue.h"
 #include "machine/rom_device.h"
 
 namespace romsmith::machine {
@@ -20,7 +22,6 @@ constexpr uint32_t kConventionalEnd = 0xA0000;
 constexpr uint32_t kVideoBase = 0xA0000;
 constexpr uint32_t kVideoSize = 0x20000;
 constexpr uint32_t kBiosSegmentBase = 0xF0000;
-constexpr uint32_t kBiosSegmentSize = 0x10000;
 constexpr uint32_t kExtendedBase = 0x100000;
 // FFFF:FFFF + 1: the highest a real-mode segment reaches without the flat
 // data segment.
@@ -61,11 +62,13 @@ CreateResult EmulatedPc::Create(const Profile& profile) {
 
 std::string EmulatedPc::Load() {
     // Flash contents first: the BIOS segment shadows their top 64 KB.
-    std::vector<uint8_t> flash;
-    if (profile_.flash.contents.empty()) {
-        flash.assign(kDefaultFlashSize, 0xFF);
-    } else {
-        FileContents loaded = LoadOrCreate(profile_.flash.contents, kDefaultFlashSize, 0xFF, 0);
+    // A missing flash file is made as the board leaves the factory: the
+    // chip's size, erased, with the board's Award BIOS ID in its place.
+    const CatalogueRow* chip = FindCatalogueRow(profile_.flash.id);
+    std::vector<uint8_t> flash(chip ? size_t(chip->size_kb) * 1024 : kDefaultFlashSize, 0xFF);
+    PlaceAwardId(flash, profile_.bios.award_id);
+    if (!profile_.flash.contents.empty()) {
+        FileContents loaded = LoadOrCreate(profile_.flash.contents, std::move(flash), 0);
         if (!loaded.ok()) return loaded.error;
         flash = std::move(loaded.bytes);
     }

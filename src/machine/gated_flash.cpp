@@ -13,21 +13,9 @@ bool GatedFlash::AllDecoded(uint32_t offset, size_t count) const {
     return count == 0 || Decoded(uint32_t(offset + count - 1));
 }
 
-void GatedFlash::Overlay(uint32_t offset, std::span<uint8_t> bytes) const {
-    if (!award_id_) return;
-    const uint32_t id_offset = kAwardIdAddress - base_;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const uint64_t at = uint64_t(offset) + i;
-        if (at >= id_offset && at < uint64_t(id_offset) + award_id_->size()) bytes[i] = (*award_id_)[at - id_offset];
-    }
-}
-
 uint8_t GatedFlash::Read(uint32_t offset) {
     if (!Decoded(offset)) return 0xFF;
-    if (!award_id_) return chip_.Read(offset);
-    uint8_t value = chip_.Read(offset);
-    Overlay(offset, std::span<uint8_t>(&value, 1));
-    return value;
+    return chip_.Read(offset);
 }
 
 void GatedFlash::Write(uint32_t offset, uint8_t value) {
@@ -44,7 +32,6 @@ void GatedFlash::ReadBlock(uint32_t offset, std::span<uint8_t> into) {
     } else {
         for (size_t i = 0; i < into.size(); ++i) into[i] = Decoded(offset + uint32_t(i)) ? chip_.Read(offset + uint32_t(i)) : 0xFF;
     }
-    Overlay(offset, into);
 }
 
 void GatedFlash::WriteBlock(uint32_t offset, std::span<const uint8_t> from) {

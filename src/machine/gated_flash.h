@@ -4,11 +4,10 @@
 // write cycle reaches the chip only while every write gate holds.
 //
 // Models: the decode and gate queries of ChipsetDevices in front of any chip
-// model; the Award BIOS ID bytes at FFFFFFE8h when the profile names them.
+// model. The Award BIOS ID at FFFFFFE8h is the chip's own bytes there, as on
+// a real board (the flash file is made with it, see PlaceAwardId).
 // Not modelled: bus timing, the chip's own reaction to a dropped cycle.
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "machine/bus_device.h"
@@ -18,13 +17,8 @@ namespace romsmith::machine {
 
 class GatedFlash final : public MemoryDevice {
 public:
-    static constexpr uint32_t kAwardIdAddress = 0xFFFFFFE8;
-
     // The chip ends at FFFFFFFFh; size is its size in bytes.
     GatedFlash(MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset);
-
-    // The 8 bytes the BIOS keeps at FFFFFFE8h, read in place of the chip's.
-    void SetAwardId(std::array<uint8_t, 8> id) { award_id_ = id; }
 
     uint32_t Base() const { return base_; }
     uint64_t DroppedWrites() const { return dropped_writes_; }
@@ -37,12 +31,10 @@ public:
 private:
     bool Decoded(uint32_t offset) const { return chipset_.Decodes(base_ + offset); }
     bool AllDecoded(uint32_t offset, size_t count) const;
-    void Overlay(uint32_t offset, std::span<uint8_t> bytes) const;
 
     MemoryDevice& chip_;
     uint32_t base_;
     const ChipsetDevices& chipset_;
-    std::optional<std::array<uint8_t, 8>> award_id_;
     uint64_t dropped_writes_ = 0;
 };
 

@@ -133,9 +133,14 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& path) {
 
 FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
                           size_t expected_size) {
+    return LoadOrCreate(path, std::vector<uint8_t>(size, fill), expected_size);
+}
+
+FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t> initial,
+                          size_t expected_size) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        FileContents created{std::vector<uint8_t>(size, fill), {}};
+        FileContents created{std::move(initial), {}};
         FileResult written = WriteFileAtomically(path, created.bytes);
         if (!written.ok()) return {{}, written.error};
         return created;

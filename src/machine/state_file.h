@@ -65,5 +65,8 @@ private:
 // unless expected_size is 0 (any size).
 FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
                           size_t expected_size);
+// As above, a missing file created holding initial.
+FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t> initial,
+                          size_t expected_size);
 
 }  // namespace romsmith::machine

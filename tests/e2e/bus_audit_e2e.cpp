@@ -377,8 +377,7 @@ TEST_P(EveryMethodFamily, AWholeFlashWritesOnlyTheChipAndTheMethodsRegisters) {
     Sandbox box;
     fs::path profile = box.Root() / "machine" / "board.toml";
     fs::create_directories(profile.parent_path());
-    // A page-write part: its status polls read the last byte of a page,
-    // never the Award ID that a board's profile shows at FFFFFFE8h.
+    // A page-write part: one of the command families a board of each method carries.
     WriteFile(profile, "name = \"" + std::string(c.name) + "\"\n\n[flash]\nid = \"BF07\"\ncontents = \"flash.bin\"\n" +
                            c.board);
     AuditRun run = FlashAudited(box, profile, kChipSize, c.method, {}, AwardIdOf(c.board));

@@ -16,6 +16,7 @@
 
 #include "chipset/chipset_support.h"
 #include "chipset/flash_route_control.h"
+#include "machine/bios_image.h"
 #include "machine/emulated_board.h"
 #include "machine/emulated_pc.h"
 #include "machine/profile.h"
@@ -184,6 +185,8 @@ public:
     static constexpr uint32_t kProbeAddress = 0xFFFFF000;
 
     explicit BoardFixture(const Profile& profile) : chip(kChipSize) {
+        // The board's BIOS in the chip carries its Award ID.
+        machine::PlaceAwardId(chip.bytes, profile.bios.award_id);
         machine::CreateResult created = machine::EmulatedPc::Create(profile);
         if (!created.ok()) throw std::runtime_error(created.error);
         pc = std::move(created.machine);

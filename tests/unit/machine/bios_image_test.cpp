@@ -325,3 +325,36 @@ TEST(BiosImage, EverySizeEndsWithTheSameSegment) {
 
 }  // namespace
 }  // namespace romsmith::machine
+
+namespace romsmith::machine {
+namespace {
+
+TEST(PlaceAwardId, WritesThePaddedIdEighteenHexBytesBelowTheTopOnly) {
+    struct Case {
+        const char* what;
+        size_t rom_size;
+        std::string award_id;
+        std::string expected_area;  // the 8 bytes 18h below the top afterwards
+    };
+    const Case cases[] = {
+        {"full ID", 0x40000, "2A69KA1U", "2A69KA1U"},
+        {"short ID padded with 00h", 0x20000, "A7V266", std::string("A7V266\0\0", 8)},
+        {"empty ID leaves the bytes", 0x40000, "", std::string(8, '\xFF')},
+        {"longer text cut to 8", 0x10000, "6A69KA1UC", "6A69KA1U"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> rom(c.rom_size, 0xFF);
+        PlaceAwardId(rom, c.award_id);
+        const size_t at = c.rom_size - 0x18;
+        EXPECT_EQ(std::string(rom.begin() + long(at), rom.begin() + long(at) + 8), c.expected_area);
+        EXPECT_TRUE(std::all_of(rom.begin(), rom.begin() + long(at), [](uint8_t b) { return b == 0xFF; }));
+        EXPECT_TRUE(std::all_of(rom.begin() + long(at) + 8, rom.end(), [](uint8_t b) { return b == 0xFF; }));
+    }
+    std::vector<uint8_t> tiny(0x10, 0xFF);
+    PlaceAwardId(tiny, "2A69KA1U");
+    EXPECT_EQ(tiny, std::vector<uint8_t>(0x10, 0xFF)) << "a ROM without the place keeps its bytes";
+}
+
+}  // namespace
+}  // namespace romsmith::machine

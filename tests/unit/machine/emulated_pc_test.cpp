@@ -46,6 +46,48 @@ TEST(Layout, MissingFlashFileIsCreatedAs256KbOfFF) {
     EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes, std::vector<uint8_t>(256 * 1024, 0xFF));
 }
 
+TEST(Layout, MissingFlashFileIsMadeAsTheBoardLeavesTheFactory) {
+    struct Case {
+        const char* what;
+        uint16_t chip;
+        std::string award_id;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"a 512 KB chip", 0xDA3D, "", 512 * 1024},
+        {"a 128 KB chip with the board's ID", 0xBFB5, "2A69KA1U", 128 * 1024},
+        {"a chip of no model", 0x1234, "A7V266", 256 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        Profile profile = MemoryProfile();
+        profile.flash.id = c.chip;
+        profile.flash.contents = folder / "flash.bin";
+        profile.bios.award_id = c.award_id;
+        auto pc = MakePc(profile);
+        std::vector<uint8_t> expected(c.size, 0xFF);
+        std::string id = c.award_id;
+        if (!id.empty()) id.resize(8, '\0');
+        std::copy(id.begin(), id.end(), expected.end() - 0x18);
+        EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes, expected);
+    }
+}
+
+TEST(Layout, AnExistingFlashFileKeepsItsBytesAtTheAwardId) {
+    ScratchFolder folder;
+    Profile profile = MemoryProfile();
+    profile.flash.contents = folder / "flash.bin";
+    profile.bios.award_id = "2A69KA1U";
+    const std::vector<uint8_t> flash = Pattern(256 * 1024);
+    ASSERT_TRUE(WriteFileAtomically(profile.flash.contents, flash).ok());
+    auto pc = MakePc(profile);
+    pc->Out8(Port(0x92), 0x02);
+    pc->LoadFlatDataSegment(true);
+    EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes, flash);
+    EXPECT_EQ(pc->Read8(PhysAddr(0xFFFFFFE8)), flash[0x3FFE8]);
+}
+
 TEST(Layout, EmptyFlashFileIsRefused) {
     ScratchFolder folder;
     Profile profile = MemoryProfile();
