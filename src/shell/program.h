@@ -11,6 +11,7 @@
 #include "platform/exit_chain.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
+#include "shell/safety_options.h"
 
 namespace romsmith::shell {
 
@@ -22,6 +23,7 @@ struct ProgramHost {
     std::FILE* redirected_stdout = nullptr;
     std::string version;
     std::string program_path;  // parameter 0, as the log's start line shows it
+    SafetyOptions safety;
 };
 
 // Runs the program with the words of its command line (without the host
