@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/backup_archive.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
@@ -75,6 +77,21 @@ host::CtFlasherTarget CtFlasherTarget(const std::vector<std::string>& program_wo
         pci = pci || option == "PCIROM";
     }
     return ct && !pci ? host::CtFlasherTarget::Yes : host::CtFlasherTarget::No;
+}
+
+// Images kept before a write go beside the default machine's folder:
+// $XDG_DATA_HOME/romsmith/backups (else ~/.local/share/romsmith/backups).
+shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
+    machine::DefaultMachineResult data = machine::DefaultMachineFolder();
+    if (!data.ok()) return {{}, data.error};
+    host::ArchiveName name;
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &name.local_time);
+    name.target = request.target;
+    name.chip_id = request.chip_id;
+    name.suffix = request.suffix;
+    host::StoredArchive stored = host::StoreArchive(data.profile_file.parent_path() / "backups", name, request.image);
+    return {stored.path.string(), stored.error};
 }
 
 // Everything the host owns for one run, torn down by Finish.
@@ -285,5 +302,6 @@ int main(int argc, char** argv) {
     program.version = ROMSMITH_VERSION;
     program.program_path = argv[0];
     program.safety.accept_image = run.options.accept_image;
+    if (run.options.archive) program.safety.archive = StoreInArchive;
     shell::RunProgram(program, parsed.program_words);
 }
