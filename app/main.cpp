@@ -27,9 +27,11 @@
 #include "machine/default_machine.h"
 #include "machine/emulated_board.h"
 #include "machine/flash_mapping.h"
+#include "machine/machine_lock.h"
 #include "machine/rom_device.h"
 #include "machine/emulated_pc.h"
 #include "machine/profile_loader.h"
+#include "platform/conversions.h"
 #include "platform/exit_chain.h"
 #include "platform/text_screen.h"
 #include "shell/command_line.h"
@@ -52,12 +54,32 @@ void OnInterrupt(int) {
     std::exit(exit_code::kHostUsage);
 }
 
-machine::Profile LoadMachineProfile(const host::HostOptions& options) {
+// How long a run waits for another run on the same machine to end.
+constexpr std::chrono::seconds kMachineLockPatience{3};
+
+// The machine's folder is locked before any of its files is read or made,
+// and stays locked until the run ends.
+machine::Profile LoadMachineProfile(const host::HostOptions& options, machine::MachineLock& lock) {
+    std::filesystem::path folder;
+    if (options.machine) {
+        folder = std::filesystem::path(*options.machine).parent_path();
+    } else {
+        machine::DefaultMachineResult located = machine::DefaultMachineFolder();
+        if (!located.ok()) HostError(located.error);
+        folder = located.profile_file;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) HostError("default machine: cannot create " + folder.string() + ": " + error.message());
+    }
+    machine::MachineLockResult locked = machine::LockMachineFolder(folder, kMachineLockPatience);
+    if (!locked.ok()) HostError(locked.error);
+    lock = std::move(locked.lock);
+
     std::filesystem::path path;
     if (options.machine) {
         path = *options.machine;
     } else {
-        machine::DefaultMachineResult created = machine::EnsureDefaultMachine();
+        machine::DefaultMachineResult created = machine::EnsureDefaultMachineIn(folder);
         if (!created.ok()) HostError(created.error);
         path = created.profile_file;
     }
@@ -68,15 +90,27 @@ machine::Profile LoadMachineProfile(const host::HostOptions& options) {
 
 // The c't Flasher is the target when the program's command line names it
 // and no PCI card (which takes precedence); only then is its window mapped
-// writable on a real machine.
-host::CtFlasherTarget CtFlasherTarget(const std::vector<std::string>& program_words) {
+// writable on a real machine, and its port, read as the program reads it
+// (hexadecimal, on a 4-port boundary, 200h-3FCh, else none), opened.
+host::NativeOptions NativeOptionsOf(const std::vector<std::string>& program_words) {
     bool ct = false, pci = false;
-    for (const std::string& word : program_words) {
-        const std::string option = shell::NormalizeOption(word);
-        ct = ct || option == "CTFLASH";
+    uint32_t port = 0;
+    for (size_t i = 0; i < program_words.size(); ++i) {
+        const std::string option = shell::NormalizeOption(program_words[i]);
+        if (option == "CTFLASH") {
+            ct = true;
+            port = 0;
+            const bool has_word = i + 1 < program_words.size() && !program_words[i + 1].empty() &&
+                                  program_words[i + 1][0] != '-' && program_words[i + 1][0] != '/';
+            if (has_word) port = ParseHex(program_words[i + 1]) & 0xFFFC;
+            if (port < 0x200 || port > 0x3FC) port = 0;
+        }
         pci = pci || option == "PCIROM";
     }
-    return ct && !pci ? host::CtFlasherTarget::Yes : host::CtFlasherTarget::No;
+    host::NativeOptions options;
+    options.ct_target = ct && !pci ? host::CtFlasherTarget::Yes : host::CtFlasherTarget::No;
+    options.ct_port = uint16_t(port);
+    return options;
 }
 
 // Images kept before a write go beside the default machine's folder:
@@ -97,6 +131,7 @@ shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
 // Everything the host owns for one run, torn down by Finish.
 struct HostRun {
     TextScreen screen;
+    machine::MachineLock machine_lock;
     std::unique_ptr<machine::EmulatedPc> pc;
     std::unique_ptr<machine::EmulatedBoard> board;
     std::unique_ptr<host::NativeMachine> native;
@@ -104,7 +139,7 @@ struct HostRun {
     host::TerminalRenderer renderer{screen};
     bool terminal = false;
     std::chrono::steady_clock::time_point last_refresh;
-    std::unique_ptr<dos_runtime::KeySource> keys;
+    std::unique_ptr<machine::KeySource> keys;
     host::ScreenTrace screen_trace;
     host::HostOptions options;
 
@@ -113,8 +148,8 @@ struct HostRun {
     // user's time, unless --realtime paces every wait anyway).
     // With --realtime the progress box moves at the chip's pace: the terminal
     // follows it a few times a second.
-    void AfterWait(dos_runtime::VirtualClock::Picoseconds waited) {
-        using dos_runtime::VirtualClock;
+    void AfterWait(machine::VirtualClock::Picoseconds waited) {
+        using machine::VirtualClock;
         if (!terminal) return;
         if (options.realtime) {
             auto now = std::chrono::steady_clock::now();
@@ -188,13 +223,13 @@ int main(int argc, char** argv) {
     if (run.options.backend == host::Backend::Native) {
         if (run.options.machine || run.options.trace)
             HostError("--machine and --trace belong to the emulated PC, not to --hardware=native");
-        host::NativeCreateResult opened = host::OpenNativeMachine({CtFlasherTarget(parsed.program_words)});
+        host::NativeCreateResult opened = host::OpenNativeMachine(NativeOptionsOf(parsed.program_words));
         if (!opened.ok()) HostError("--hardware=native refused: " + opened.error);
         run.native = std::move(opened.machine);
         run.machine = run.native.get();
         for (const std::string& note : run.native->Notes()) std::fprintf(stderr, "romsmith: %s\n", note.c_str());
     } else {
-        machine::Profile profile = LoadMachineProfile(run.options);
+        machine::Profile profile = LoadMachineProfile(run.options, run.machine_lock);
         machine::CreateResult created = machine::EmulatedPc::Create(profile);
         if (!created.ok()) HostError(created.error);
         run.pc = std::move(created.machine);
@@ -221,7 +256,7 @@ int main(int argc, char** argv) {
             // The chip answers over its whole power-of-two span; the bridges see that span.
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
         } else {
-            dos_runtime::MemoryDevice& rom = run.pc->FlashRom();
+            machine::MemoryDevice& rom = run.pc->FlashRom();
             auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
             uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
@@ -267,7 +302,7 @@ int main(int argc, char** argv) {
     }
     if (run.pc) {
         run.pc->SetKeySource(run.keys.get());
-        run.pc->SetWaitListener([](dos_runtime::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
+        run.pc->SetWaitListener([](machine::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
     }
     if (run.native) run.native->SetKeySource(run.keys.get());
 

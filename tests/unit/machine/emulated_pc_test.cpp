@@ -23,6 +23,7 @@ TEST(Layout, FlashFileSitsBelowFourGigabytesAndShadowsTheBiosSegment) {
     ScratchFolder folder;
     Profile profile = MemoryProfile();
     profile.flash.contents = folder / "flash.bin";
+    profile.flash.id = 0x1234;  // no chip model: a plain ROM as long as its file
     const std::vector<uint8_t> flash = Pattern(512 * 1024);
     ASSERT_TRUE(WriteFileAtomically(profile.flash.contents, flash).ok());
     auto pc = MakePc(profile);
@@ -138,7 +139,7 @@ TEST(Plugging, MappedDevicesAndPortsAnswer) {
                   std::make_unique<RomDevice>(std::vector<uint8_t>(0x2000, 0x42)));
     EXPECT_EQ(pc->Read8(PhysAddr(0xCDFFF)), 0x42);
 
-    struct Latch : dos_runtime::PortDevice {
+    struct Latch : PortDevice {
         uint32_t value = 0;
         uint32_t In(uint16_t, unsigned) override { return value; }
         void Out(uint16_t, uint32_t v, unsigned) override { value = v; }
