@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/backup_archive.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
@@ -110,6 +112,21 @@ host::NativeOptions NativeOptionsOf(const std::vector<std::string>& program_word
     options.ct_target = ct && !pci ? host::CtFlasherTarget::Yes : host::CtFlasherTarget::No;
     options.ct_port = uint16_t(port);
     return options;
+}
+
+// Images kept before a write go beside the default machine's folder:
+// $XDG_DATA_HOME/romsmith/backups (else ~/.local/share/romsmith/backups).
+shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
+    machine::DefaultMachineResult data = machine::DefaultMachineFolder();
+    if (!data.ok()) return {{}, data.error};
+    host::ArchiveName name;
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &name.local_time);
+    name.target = request.target;
+    name.chip_id = request.chip_id;
+    name.suffix = request.suffix;
+    host::StoredArchive stored = host::StoreArchive(data.profile_file.parent_path() / "backups", name, request.image);
+    return {stored.path.string(), stored.error};
 }
 
 // Everything the host owns for one run, torn down by Finish.
@@ -348,5 +365,6 @@ int main(int argc, char** argv) {
     program.version = ROMSMITH_VERSION;
     program.program_path = argv[0];
     program.safety.accept_image = run.options.accept_image;
+    if (run.options.archive) program.safety.archive = StoreInArchive;
     shell::RunProgram(program, parsed.program_words);
 }

@@ -21,7 +21,8 @@ MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& eng
       exits_(exits),
       interactive_mode_(std::move(interactive_mode)),
       transfer_buffer_(AllocateTransferBuffer()),
-      writer_(shell, engine, target_, transfer_buffer_),
+      safety_(shell, engine, target_),
+      writer_(shell, engine, target_, safety_, transfer_buffer_),
       files_(shell, engine, target_, transfer_buffer_),
       report_(shell, memory, engine),
       cards_(shell, engine) {}
@@ -143,6 +144,7 @@ void MainFlow::Redetect() {
     shell_.LogLine("Welcome back");
     report_.ShowMemoryLine();
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+    safety_.BackupRead();
 }
 
 void MainFlow::Run(bool cmos_options_failed) {
@@ -174,6 +176,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     SelectTarget();
     IdentifyChip();
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+    safety_.BackupRead();
 
     if (settings.OptSave) {
         // The backup on disk is what keeps the old BIOS safe: a run that
@@ -182,6 +185,8 @@ void MainFlow::Run(bool cmos_options_failed) {
         screen.GotoXY(1, 24);
     }
     if (settings.OptQuit) exits_.End(exit_code::kSuccess);
+    if ((settings.OptRepair || settings.OptUnlock) && !safety_.BeforeWrite())
+        shell_.output.ShowFatal(SafetyNet::kNotArchived);
     if (settings.OptRepair) {
         RepairChipId(engine_.Bus, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
         exits_.End(exit_code::kSuccess);
