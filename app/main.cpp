@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,16 @@ namespace {
 machine::EmulatedPc* g_interrupted_machine = nullptr;
 host::NativeMachine* g_interrupted_native = nullptr;
 
+volatile std::sig_atomic_t g_end_requested = 0;
+
+// Ctrl-C, and a request to end from outside (kill, a closed terminal or ssh
+// session, Ctrl-\), are Ctrl-Break to the program: held while a range of
+// the chip is written or verified, then the exit procedures close the write
+// gates, write the state back and end the log.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 void OnInterrupt(int) {
+    g_end_requested = 1;
     if (g_interrupted_machine) g_interrupted_machine->RequestCtrlBreak();
     if (g_interrupted_native) g_interrupted_native->RequestCtrlBreak();
 }
@@ -329,7 +339,8 @@ int main(int argc, char** argv) {
     } else if (run.terminal) {
         run.keys = std::make_unique<host::TerminalKeySource>(run.renderer, before_wait);
     } else {
-        run.keys = std::make_unique<host::StdinKeySource>(STDIN_FILENO, before_wait);
+        run.keys = std::make_unique<host::StdinKeySource>(STDIN_FILENO, before_wait,
+                                                          [] { return g_end_requested != 0; });
     }
     if (run.pc) {
         run.pc->SetKeySource(run.keys.get());
@@ -342,7 +353,7 @@ int main(int argc, char** argv) {
     struct sigaction on_interrupt {};
     on_interrupt.sa_handler = OnInterrupt;
     sigemptyset(&on_interrupt.sa_mask);
-    sigaction(SIGINT, &on_interrupt, nullptr);
+    for (int signal_number : kEndSignals) sigaction(signal_number, &on_interrupt, nullptr);
 
     static ExitChain exits([](int code) { std::exit(run.Finish(code)); });
     // A run-time error still leaves the machine as orderly as a normal end:

@@ -160,6 +160,16 @@ checks() { # checks MACHINE
     check "$machine: the menus ran on the keys and quit (exit code 0)" \
         test "$(line "$log" "GUEST menu rc=")" = "GUEST menu rc=0"
     check "$machine: the menus ran in interactive mode" has "$log" "RomSmith running in interactive mode"
+    check "$machine: SIGTERM during -E ended the run as Ctrl-Break (exit code 255)" has "$log" "GUEST term rc=255"
+    check "$machine: the SIGTERM run's log ends with its end line" \
+        test "$(line "$log" "GUEST term last-log-line:")" = "GUEST term last-log-line: $end_line"
+    check "$machine: the flash under way when SIGTERM came was verified" \
+        bash -c "grep -a -q 'GUEST term log: .*Flashing completed successfully' '$log'"
+    local after_term
+    after_term=$(line "$log" "GUEST after-term sha256=")
+    check "$machine: after SIGTERM the chip holds the new image or the old one" \
+        bash -c "[ '$after_term' = 'GUEST after-term sha256=$(sha256sum "$IMAGES/new.bin" | cut -d' ' -f1)' ] ||
+                 [ '$after_term' = 'GUEST after-term sha256=$expected_sha' ]"
     check "$machine: -E flashed and verified (exit code 0)" has "$log" "GUEST flash rc=0"
     check "$machine: the flash log ends with its end line" \
         test "$(line "$log" "GUEST flash last-log-line:")" = "GUEST flash last-log-line: $end_line"
