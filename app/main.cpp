@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <memory>
@@ -141,6 +142,7 @@ struct HostRun {
     std::chrono::steady_clock::time_point last_refresh;
     std::unique_ptr<machine::KeySource> keys;
     host::ScreenTrace screen_trace;
+    std::string screen_trace_error;  // the first entry that could not be written
     host::HostOptions options;
 
     // A wait of a second or more is the program letting the user read a
@@ -168,22 +170,48 @@ struct HostRun {
 
     void BeforeKeyWait() {
         if (terminal) renderer.Refresh();
-        if (screen_trace.IsOpen()) (void)screen_trace.Append(screen);
+        if (!screen_trace.IsOpen()) return;
+        host::HostStatus appended = screen_trace.Append(screen);
+        if (!appended.ok() && screen_trace_error.empty()) screen_trace_error = appended.error;
     }
 
-    // Last step of every way out: the machine's files, the screen dump, the
-    // terminal, then what the program drew stays visible as on DOS.
-    void Finish() {
-        std::fflush(stdout);
+    // Last step of every way out: the machine's files, the traces and the
+    // screen dump, the terminal, then what the program drew stays visible as
+    // on DOS. Returns the exit code: a machine state that could not be
+    // written back, or an output that was lost, is never a success.
+    int Finish(int code) {
+        bool output_lost = false;
+        auto report = [](const std::string& error) { std::fprintf(stderr, "romsmith: %s\n", error.c_str()); };
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            report(std::string("cannot write the standard output: ") + std::strerror(errno));
+            output_lost = true;
+        }
+        bool state_lost = false;
         if (pc) {
             machine::FileResult saved = pc->SaveState();
-            if (!saved.ok()) std::fprintf(stderr, "romsmith: %s\n", saved.error.c_str());
+            if (!saved.ok()) {
+                report(saved.error);
+                report("the machine's state was not written back: its files hold what they held before");
+                state_lost = true;
+            }
+            machine::FileResult traced = pc->CloseTraceFile();
+            if (!traced.ok()) {
+                report(traced.error);
+                output_lost = true;
+            }
         }
         if (options.screen_dump) {
             host::HostStatus dumped = host::WriteScreenDump(screen, *options.screen_dump);
-            if (!dumped.ok()) std::fprintf(stderr, "romsmith: %s\n", dumped.error.c_str());
+            if (!dumped.ok()) {
+                report(dumped.error);
+                output_lost = true;
+            }
         }
-        screen_trace.Close();
+        host::HostStatus closed = screen_trace.Close();
+        if (!screen_trace_error.empty() || !closed.ok()) {
+            report(screen_trace_error.empty() ? closed.error : screen_trace_error);
+            output_lost = true;
+        }
         renderer.Stop();
         if (native && native->Faults().count > 0) {
             std::fprintf(stderr, "romsmith: the native backend refused %llu accesses; the last: %s\n",
@@ -195,6 +223,9 @@ struct HostRun {
             std::fputs(text.c_str(), visible);
             std::fflush(visible);
         }
+        if (state_lost) return exit_code::kStateNotSaved;
+        if (output_lost && code == exit_code::kSuccess) return exit_code::kOutputLost;
+        return code;
     }
 };
 
@@ -313,10 +344,7 @@ int main(int argc, char** argv) {
     sigemptyset(&on_interrupt.sa_mask);
     sigaction(SIGINT, &on_interrupt, nullptr);
 
-    static ExitChain exits([](int code) {
-        run.Finish();
-        std::exit(code);
-    });
+    static ExitChain exits([](int code) { std::exit(run.Finish(code)); });
     // A run-time error still leaves the machine as orderly as a normal end:
     // the exit procedures close the write gates and the log.
     std::set_terminate([] {
@@ -330,7 +358,7 @@ int main(int argc, char** argv) {
     // exit procedures, the machine's files kept.
     if (run.pc) run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
     // A real machine restarts for real, after the host's own last step.
-    if (run.native) run.native->SetBeforeRestart([] { run.Finish(); });
+    if (run.native) run.native->SetBeforeRestart([] { (void)run.Finish(exit_code::kSuccess); });
 
     shell::ProgramHost program{*run.machine, run.screen, exits};
     program.redirected_stdout = stdout_tty ? nullptr : stdout;

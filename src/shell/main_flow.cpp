@@ -9,6 +9,7 @@
 namespace romsmith::shell {
 namespace {
 constexpr uint16_t kTransferParagraphs = kTransferBufferSize / 16;
+constexpr const char* kNotRestarted = "The machine was not restarted because its flash failed.";
 }
 
 MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& engine, ChipsetServices chipset,
@@ -118,9 +119,19 @@ void MainFlow::EmergencyFlash() {
     // A refused image leaves the chip as it was: the run ends there, without
     // the restart that would start the machine on it.
     if (!flash.refusal.empty()) shell_.output.ShowFatal(flash.refusal);
-    if (settings.OptReboot) shell_.hardware.machine().Restart();
+    // Only a verified flash restarts the machine: a board restarted on a
+    // chip that failed its verification may not start again, and the
+    // restart would hide the failure from a calling script.
     if (!flash.flashed) shell_.output.ShowFatal(shell_.Message(64));
-    exits_.End(target_.LastWriteFailed ? exit_code::kFlashFailed : exit_code::kSuccess);
+    if (target_.LastWriteFailed) {
+        if (settings.OptReboot) {
+            shell_.LogLine(kNotRestarted);
+            shell_.output.PrintIndented(kNotRestarted);
+        }
+        exits_.End(exit_code::kFlashFailed);
+    }
+    if (settings.OptReboot) shell_.hardware.machine().Restart();
+    exits_.End(exit_code::kSuccess);
 }
 
 void MainFlow::Redetect() {
