@@ -3,6 +3,7 @@
 // whose last step here writes the machine's state back and restores the
 // terminal.
 #include <signal.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -179,6 +180,10 @@ struct HostRun {
         }
     }
 
+    host::OutputPolicy OutputPolicy() const {
+        return native ? host::OutputPolicy::RealMachine : host::OutputPolicy::Emulated;
+    }
+
     void BeforeKeyWait() {
         if (terminal) renderer.Refresh();
         if (!screen_trace.IsOpen()) return;
@@ -212,7 +217,7 @@ struct HostRun {
             }
         }
         if (options.screen_dump) {
-            host::HostStatus dumped = host::WriteScreenDump(screen, *options.screen_dump);
+            host::HostStatus dumped = host::WriteScreenDump(screen, *options.screen_dump, OutputPolicy());
             if (!dumped.ok()) {
                 report(dumped.error);
                 output_lost = true;
@@ -266,6 +271,10 @@ int main(int argc, char** argv) {
     if (run.options.backend == host::Backend::Native) {
         if (run.options.machine || run.options.trace)
             HostError("--machine and --trace belong to the emulated PC, not to --hardware=native");
+        // A set-user-ID start would let any user drive the hardware and
+        // write files as root.
+        if (::getauxval(AT_SECURE) != 0)
+            HostError("--hardware=native refused: started set-user-ID or with raised privileges (AT_SECURE)");
         host::NativeCreateResult opened = host::OpenNativeMachine(NativeOptionsOf(parsed.program_words));
         if (!opened.ok()) HostError("--hardware=native refused: " + opened.error);
         run.native = std::move(opened.machine);
@@ -310,7 +319,8 @@ int main(int argc, char** argv) {
     }
 
     if (run.options.screen_trace) {
-        host::HostStatus opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate);
+        host::HostStatus opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate,
+                                                       run.OutputPolicy());
         if (!opened.ok()) HostError(opened.error);
     }
 
@@ -381,6 +391,7 @@ int main(int argc, char** argv) {
     program.redirected_stdout = stdout_tty && !run.plain ? nullptr : stdout;
     if (run.plain) program.transcript = host::PlainLineWriter(stdout);
     program.version = ROMSMITH_VERSION;
+    program.real_machine = run.native != nullptr;
     program.program_path = argv[0];
     program.safety.accept_image = run.options.accept_image;
     if (run.options.archive) program.safety.archive = StoreInArchive;

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/dos_error.h"
 
@@ -49,6 +50,18 @@ private:
     bool write_failed_ = false;
 };
 
+// How files the program writes replace what is there. On the emulated PC a
+// symbolic link is followed and new files get the usual permissions; on a
+// real machine, run as root, a link is never followed (it could point
+// anywhere) and new files are readable by their owner only.
+struct ReplacePolicy {
+    bool follow_symbolic_links = true;
+    unsigned new_file_permissions = 0666;  // before the umask
+
+    static ReplacePolicy Emulated() { return {}; }
+    static ReplacePolicy RealMachine() { return {false, 0600}; }
+};
+
 struct [[nodiscard]] TransferResult {
     size_t bytes = 0;  // moved before the transfer ended
     DosError error = kDosOk;
@@ -68,8 +81,19 @@ public:
     DosError Create(DosFile& file, std::string_view name);
     // Opens for writing at the end, creating the file when it is missing.
     DosError OpenAppend(DosFile& file, std::string_view name);
-    // Complete-or-nothing creation; the target is replaced at Close.
+    // Complete-or-nothing creation; the target is replaced at Close. A
+    // regular file replaced keeps its permissions and owner; a symbolic link
+    // is followed (when the policy says so) and its target replaced. A
+    // character device, or a FIFO that has a reader, is written into
+    // directly; a FIFO without one, a block device or a socket is refused.
+    // Either way a notice says what was done.
     DosError CreateReplacing(DosFile& file, std::string_view name);
+    void SetReplacePolicy(ReplacePolicy policy) { policy_ = policy; }
+
+    // What the last replacement did beyond the plain case, or why it was
+    // refused, in a sentence; empty when there is nothing to tell. Taking
+    // it clears it.
+    [[nodiscard]] std::string TakeNotice() { return std::exchange(notice_, std::string()); }
 
     // A read that delivers fewer bytes than asked is error 100; the bytes it
     // did deliver are in the buffer.
@@ -94,8 +118,12 @@ private:
     DosError Note(DosError error);
     DosError Open(DosFile& file, std::string_view name, FileMode mode);
 
+    DosError Refuse(std::string notice, DosError error);
+
     DosError pending_ = kDosOk;
     uint64_t temporary_serial_ = 0;  // makes temporary names unique
+    ReplacePolicy policy_;
+    std::string notice_;
 };
 
 }  // namespace romsmith::host

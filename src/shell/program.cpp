@@ -56,6 +56,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     Keyboard keyboard(hardware, ctrl_break);
     Speaker speaker(hardware);
     host::DosFileLayer files;
+    files.SetReplacePolicy(host.real_machine ? host::ReplacePolicy::RealMachine() : host::ReplacePolicy::Emulated());
 
     Settings settings;
     Console console(host.screen, [&machine] { return machine.TakeCtrlBreak(); }, ctrl_break);
@@ -71,6 +72,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
                 console.Transcribe().Line(warning);
             },
             host.version, log_words);
+    if (host.real_machine) log.SetRealMachine();
 
     ShellOutput output(OutputDevices{console, console_out, log, exits, [&keyboard] { return keyboard.ReadKey(); },
                                      [&speaker](uint16_t frequency) { speaker.SpeakerOn(frequency); }},

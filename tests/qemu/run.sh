@@ -11,14 +11,15 @@
 #
 # --install: install the Debian packages the test needs (as root).
 # Prints "SKIP: ..." and exits 0 when the tools are missing. Exits 1 when a
-# check failed. Bounded: each boot by QEMU_BOOT_TIMEOUT seconds (240), the
-# whole test by QEMU_TOTAL_TIMEOUT (600).
+# check failed. Bounded: each boot by QEMU_BOOT_TIMEOUT seconds (420: two
+# whole flashes of about two minutes each under TCG), the whole test by
+# QEMU_TOTAL_TIMEOUT (720).
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 HERE=$ROOT/tests/qemu
 WORK=${ROMSMITH_QEMU_WORK:-$ROOT/build/qemu}
-BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-240}
-TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-600}
+BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-420}
+TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-720}
 # The chip the flash answers as: Intel 28F002-T, 256 KB, Intel commands.
 MAKER_CODE=0x89
 DEVICE_CODE=0x7c
