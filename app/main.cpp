@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/dos_file.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
@@ -280,7 +281,8 @@ int main(int argc, char** argv) {
     // A real machine restarts for real, after the host's own last step.
     if (run.native) run.native->SetBeforeRestart([] { run.Finish(); });
 
-    shell::ProgramHost program{*run.machine, run.screen, exits};
+    static host::DosFileLayer files;
+    shell::ProgramHost program{*run.machine, run.screen, exits, files};
     program.redirected_stdout = stdout_tty ? nullptr : stdout;
     program.version = ROMSMITH_VERSION;
     program.program_path = argv[0];

@@ -177,7 +177,7 @@ void FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     hold_breaks.Release();
 }
 
-bool FlashWriter::FlashImageFile(host::DosFile& file, uint32_t file_size, bool including_boot_block) {
+bool FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, bool including_boot_block) {
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
     if (file_size > target_.ChipSize) {
         // An image larger than the chip cannot be placed: nothing is written.
@@ -189,8 +189,8 @@ bool FlashWriter::FlashImageFile(host::DosFile& file, uint32_t file_size, bool i
     std::vector<uint8_t> piece(kTransferBufferSize);
     for (uint32_t position = 0; position < file_size; position += kTransferBufferSize) {
         uint32_t count = std::min(kTransferBufferSize, file_size - position);
-        host::TransferResult read = shell_.files.Read(file, std::span<uint8_t>(piece.data(), count));
-        if (read.error != host::kDosOk) {
+        TransferResult read = shell_.files.Read(file, std::span<uint8_t>(piece.data(), count));
+        if (read.error != kDosOk) {
             shell_.ReportIoError();
             shell_.ShowStatus(shell_.Message(64));
             return false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "flash/flash_engine.h"
-#include "host/dos_file.h"
+#include "platform/file_layer.h"
 #include "shell/flash_target.h"
 #include "shell/shell_context.h"
 
@@ -25,7 +25,7 @@ public:
     // them, ending at the chip's last byte. The size is the one the caller
     // checked: a file cut short since then fails to read and nothing is
     // written. False when reading failed or the user declined.
-    bool FlashImageFile(host::DosFile& file, uint32_t file_size, bool including_boot_block);
+    bool FlashImageFile(DosFile& file, uint32_t file_size, bool including_boot_block);
 
 private:
     struct Progress {
