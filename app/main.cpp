@@ -286,5 +286,6 @@ int main(int argc, char** argv) {
     program.redirected_stdout = stdout_tty ? nullptr : stdout;
     program.version = ROMSMITH_VERSION;
     program.program_path = argv[0];
+    program.safety.accept_image = run.options.accept_image;
     shell::RunProgram(program, parsed.program_words);
 }

@@ -30,6 +30,12 @@ ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
             o.version = true;
         } else if (word == "--realtime") {
             o.realtime = true;
+        } else if (word == "--accept-image") {
+            o.accept_image = true;
+        } else if (word == "--no-archive") {
+            o.archive = false;
+        } else if (word == "--dry-run") {
+            o.dry_run = true;
         } else if (TakeValue(word, "--machine", value)) {
             need_value("--machine");
             o.machine = value;
@@ -87,6 +93,11 @@ std::string HostHelpText() {
            "  --trace=FILE           write the bus trace to FILE\n"
            "  --realtime             pace the emulated machine's waits to the wall clock\n"
            "  --hardware=native      run on this real machine (Linux, root; see the README)\n"
+           "  --no-archive           do not store the backup image under\n"
+           "                         $XDG_DATA_HOME/romsmith/backups/ before the first write\n"
+           "  --accept-image         flash an image that fails the image checks\n"
+           "  --dry-run              send every write to an emulated twin of the chip;\n"
+           "                         the chip itself is not written\n"
            "\n"
            "The program's own options (-E, -SAVE, -CHIPLIST, ...) are listed by: romsmith -H\n";
 }

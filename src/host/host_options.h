@@ -21,6 +21,9 @@ struct HostOptions {
     std::optional<std::string> trace;
     bool realtime = false;
     Backend backend = Backend::Emulated;
+    bool archive = true;        // store the backup before the first write to a chip
+    bool accept_image = false;  // flash images that fail the image checks
+    bool dry_run = false;       // writes go to an emulated twin of the chip
 };
 
 struct ParsedCommandLine {

@@ -1,10 +1,12 @@
 #include "shell/flash_writer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "flash/chip_routines.h"
 #include "platform/conversions.h"
 #include "platform/progress_box.h"
+#include "shell/image_checks.h"
 
 namespace romsmith::shell {
 namespace {
@@ -177,26 +179,55 @@ void FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     hold_breaks.Release();
 }
 
-bool FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, bool including_boot_block) {
+std::string FlashWriter::CheckFileImage(const std::vector<uint8_t>& image) {
+    const Settings& settings = shell_.settings;
+    ImageTarget kind = settings.OptPciRom   ? ImageTarget::PciCardRom
+                       : settings.OptCtFlash ? ImageTarget::CtFlasher
+                                             : ImageTarget::SystemRom;
+    std::optional<ImageRefusal> refusal = CheckImage(image, kind);
+    if (!refusal) return {};
+    if (shell_.safety.accept_image) {
+        shell_.LogLine("Image accepted with --accept-image although " + refusal->reason);
+        return {};
+    }
+    shell_.LogLine("Image refused: " + refusal->reason + "; --accept-image flashes it anyway");
+    return "Image refused (" + refusal->check + "); --accept-image flashes it";
+}
+
+FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size,
+                                                   bool including_boot_block) {
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
     if (file_size > target_.ChipSize) {
         // An image larger than the chip cannot be placed: nothing is written.
         shell_.ShowStatus(shell_.Message(9));
-        return false;
+        return {};
     }
-    // The file is read whole before anything is written; its last piece may
-    // be shorter than the transfer buffer.
-    std::vector<uint8_t> piece(kTransferBufferSize);
+    // The file is read in whole 32 KB pieces: a shorter last piece is a
+    // read error, so a file of another size never reaches the chip, short of
+    // the whole image of a chip smaller than one piece.
+    if (file_size % kTransferBufferSize != 0 && file_size != target_.ChipSize) {
+        shell_.LogLine("Image file of " + IntToText(int32_t(file_size)) +
+                       "b refused: its size is not a multiple of 32768 bytes");
+        shell_.ShowStatus(shell_.Message(64));
+        return {};
+    }
+    std::vector<uint8_t> image(file_size);
     for (uint32_t position = 0; position < file_size; position += kTransferBufferSize) {
         uint32_t count = std::min(kTransferBufferSize, file_size - position);
-        TransferResult read = shell_.files.Read(file, std::span<uint8_t>(piece.data(), count));
+        std::span<uint8_t> piece(image.data() + position, count);
+        TransferResult read = shell_.files.Read(file, piece);
         if (read.error != kDosOk) {
             shell_.ReportIoError();
             shell_.ShowStatus(shell_.Message(64));
-            return false;
+            return {};
         }
-        shell_.hardware.machine().WriteBlock(transfer_buffer_, std::span<const uint8_t>(piece.data(), count));
+        shell_.hardware.machine().WriteBlock(transfer_buffer_, piece);
         shell_.hardware.CopyPhys(transfer_buffer_, target_.FileImage + position, count);
+    }
+    std::string refusal = CheckFileImage(image);
+    if (!refusal.empty()) {
+        shell_.ShowStatus(refusal);
+        return {false, refusal};
     }
     if (shell_.settings.EmergencyMode) {
         shell_.hardware.DelayMilliseconds(1000);
@@ -205,13 +236,13 @@ bool FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, bool includi
     uint32_t offset = target_.ChipSize - file_size;
     if (including_boot_block) {
         FlashRange(target_.FileImage, offset, file_size);
-        return true;
+        return {true, {}};
     }
     uint32_t boot_block = target_.ChipSize - kBootBlockSize;
     uint32_t without = file_size > kBootBlockSize ? file_size - kBootBlockSize : 0;
     if (engine_.Bus.CompareBlock(ChipOffset(boot_block), target_.FileImage + boot_block, kBootBlockSize)) {
         FlashRange(target_.FileImage, offset, without);
-        return true;
+        return {true, {}};
     }
     Console& screen = shell_.Screen();
     screen.SetTextColor(colour::kLightRed);
@@ -221,14 +252,14 @@ bool FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, bool includi
     shell_.ClearRowFrom(22, 2);
     if (proceed != shell_.settings.YesKey) {
         shell_.ClearRowFrom(20, 2);
-        return false;
+        return {};
     }
     screen.GotoXY(2, 22);
     screen.Write(shell_.Message(49));
     char including = shell_.AskYesNo();
     shell_.ClearRowFrom(22, 2);
     FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without);
-    return true;
+    return {true, {}};
 }
 
 }  // namespace romsmith::shell

@@ -3,6 +3,7 @@
 // the chip's routines, block by block or page by page, and is then verified
 // in 32 parts with a retry on a mismatch.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "flash/flash_engine.h"
@@ -21,11 +22,17 @@ public:
     // WriteRange, verification, retry question and log lines; sets
     // LastWriteFailed.
     void FlashRange(PhysAddr source, uint32_t offset, uint32_t length);
-    // Reads file_size bytes of the opened file into FileImage and flashes
-    // them, ending at the chip's last byte. The size is the one the caller
-    // checked: a file cut short since then fails to read and nothing is
-    // written. False when reading failed or the user declined.
-    bool FlashImageFile(DosFile& file, uint32_t file_size, bool including_boot_block);
+    // Reads file_size bytes of the opened file into FileImage, checks them
+    // and flashes them, ending at the chip's last byte. The size is the one
+    // the caller checked: a file cut short since then fails to read and
+    // nothing is written. Only whole 32 KB pieces are read, so a file whose
+    // size is not a multiple of 32768 bytes (unless it is exactly the size
+    // of a smaller chip) cannot be flashed.
+    struct FileFlash {
+        bool flashed = false;  // false: read failure, refusal or the user declined
+        std::string refusal;   // non-empty: the image checks refused it (the text shown)
+    };
+    FileFlash FlashImageFile(DosFile& file, uint32_t file_size, bool including_boot_block);
 
 private:
     struct Progress {
@@ -43,6 +50,8 @@ private:
     void WriteBlocks(PhysAddr source, uint32_t offset, uint32_t length, const std::vector<uint32_t>& ends);
     void WriteChunks(PhysAddr source, uint32_t offset, uint32_t length);
     bool Verify(PhysAddr source, uint32_t offset, uint32_t length);
+    // The image checks; the refusal text shown, or empty when it may be flashed.
+    std::string CheckFileImage(const std::vector<uint8_t>& image);
 
     ShellContext& shell_;
     FlashEngine& engine_;

@@ -100,11 +100,14 @@ void MainFlow::EmergencyFlash() {
     // An image larger than the chip cannot be placed; refuse it before
     // anything is written.
     if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(9));
-    bool flashed = writer_.FlashImageFile(file, uint32_t(size.size), true);
+    FlashWriter::FileFlash flash = writer_.FlashImageFile(file, uint32_t(size.size), true);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
+    // A refused image leaves the chip as it was: the run ends there, without
+    // the restart that would start the machine on it.
+    if (!flash.refusal.empty()) shell_.output.ShowFatal(flash.refusal);
     if (settings.OptReboot) shell_.hardware.machine().Restart();
-    if (!flashed) shell_.output.ShowFatal(shell_.Message(64));
+    if (!flash.flashed) shell_.output.ShowFatal(shell_.Message(64));
     exits_.End(target_.LastWriteFailed ? exit_code::kFlashFailed : exit_code::kSuccess);
 }
 

@@ -89,7 +89,7 @@ void MenuOperations::FlashImageFile(bool including_boot_block) {
             return;
         }
     }
-    bool flashed = writer_.FlashImageFile(file, target_.ChipSize, including_boot_block);
+    bool flashed = writer_.FlashImageFile(file, target_.ChipSize, including_boot_block).flashed;
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
     if (!flashed) return;

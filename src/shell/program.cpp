@@ -74,6 +74,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     exits.Add([&console_out] { console_out.Flush(); });
 
     ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, host.files, breaks);
+    shell.safety = host.safety;
     CmosRam cmos(hardware);
     CmosOperations cmos_operations(shell, cmos);
 

@@ -12,6 +12,7 @@
 #include "platform/file_layer.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
+#include "shell/safety_options.h"
 
 namespace romsmith::shell {
 
@@ -24,6 +25,7 @@ struct ProgramHost {
     std::FILE* redirected_stdout = nullptr;
     std::string version;
     std::string program_path;  // parameter 0, as the log's start line shows it
+    SafetyOptions safety;
 };
 
 // Runs the program with the words of its command line (without the host

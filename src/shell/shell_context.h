@@ -13,6 +13,7 @@
 #include "platform/speaker.h"
 #include "shell/break_control.h"
 #include "shell/message_catalogue.h"
+#include "shell/safety_options.h"
 #include "shell/settings.h"
 #include "shell/shell_output.h"
 
@@ -56,6 +57,7 @@ public:
     Speaker& speaker;
     FileLayer& files;
     BreakControl& breaks;
+    SafetyOptions safety;
 };
 
 }  // namespace romsmith::shell

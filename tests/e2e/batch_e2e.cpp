@@ -72,7 +72,7 @@ TEST(Batch, ASmallerFileIsWrittenToTheTopOfTheChip) {
     Sandbox box;
     ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
     std::string old_image = ReadFile(box.DefaultMachine() / "flash.bin");
-    std::string top = RandomImage(16 * 1024, 3);
+    std::string top = RandomImage(32 * 1024, 3);
     WriteFile(box.Work() / "top.bin", top);
     Result run = box.Run({"-E", "top.bin"});
     EXPECT_EQ(run.exit_code, 0) << run.err;

@@ -152,9 +152,11 @@ TEST(BatchEnds, PowerFailureKeepsTheLogAndTheBackupAndARerunRestoresTheChip) {
     EXPECT_TRUE(ReadFile(box.Work() / "old.bin") == old_image) << "the saved backup is intact";
     EXPECT_FALSE(ReadFile(FlashFileOf(profile, "BFB6")) == old_image) << "the cut left the chip half written";
 
-    // Power back on (no more fault) and flash the backup.
+    // Power back on (no more fault) and flash the backup: the chip was
+    // blank, so the backup is too, which the image checks let through only
+    // when asked.
     WriteFile(profile, ReadFile(profile).replace(ReadFile(profile).find("power_fail_after_writes = 20000\n"), 32, ""));
-    Result restore = box.Run(On(profile, {"-E", "old.bin"}));
+    Result restore = box.Run(On(profile, {"--accept-image", "-E", "old.bin"}));
     EXPECT_EQ(restore.exit_code, 0) << restore.err;
     EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == old_image);
 }

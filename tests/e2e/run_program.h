@@ -148,7 +148,10 @@ inline fs::path FlashFileOf(const fs::path& profile, const std::string& chip_id)
     return profile.parent_path() / ("flash-" + chip_id + ".bin");
 }
 
-// Deterministic bytes without FFh, so every byte has to be programmed.
+// Deterministic bytes without FFh, so every byte has to be programmed. The
+// image passes the image checks on every target: it begins with the
+// expansion-ROM signature 55h AAh and its reset entry, 16 bytes from the end,
+// holds a far jump.
 inline std::string RandomImage(size_t size, unsigned seed) {
     std::string image(size, '\0');
     uint32_t x = seed * 2654435761u + 1;
@@ -157,6 +160,11 @@ inline std::string RandomImage(size_t size, unsigned seed) {
         x ^= x >> 17;
         x ^= x << 5;
         c = char(x % 255);
+    }
+    if (size >= 16) {
+        image[0] = '\x55';
+        image[1] = '\xAA';
+        image[size - 16] = '\xEA';
     }
     return image;
 }

@@ -1,0 +1,39 @@
+#pragma once
+// The host's guards around every write to a chip, beyond the program's own
+// questions: the archive of the backup image taken before the first write,
+// the image checks (and the user's leave to skip them), and the dry run that
+// sends every write to an emulated twin of the chip.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "flash/chip_twin.h"
+
+namespace romsmith::shell {
+
+struct ArchiveRequest {
+    std::string target;  // "system", "pci-BB-DD-F" or "ct"
+    uint16_t chip_id = 0;
+    std::span<const uint8_t> image;
+    std::string suffix;  // before ".bin": "" for a backup, "_dryrun" for a dry run's result
+};
+
+struct ArchiveResult {
+    std::string path;   // where the image now lies
+    std::string error;  // non-empty: nothing was stored
+    bool ok() const { return error.empty(); }
+};
+
+struct SafetyOptions {
+    // Stores an image complete-or-nothing under a new name; empty: archives
+    // are off.
+    std::function<ArchiveResult(const ArchiveRequest&)> archive;
+    // Images that fail the content checks are flashed all the same.
+    bool accept_image = false;
+    // Writes go to a twin of the chip made by this factory.
+    bool dry_run = false;
+    ChipTwinFactory twin;
+};
+
+}  // namespace romsmith::shell
