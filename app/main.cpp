@@ -29,6 +29,7 @@
 #include "machine/rom_device.h"
 #include "machine/emulated_pc.h"
 #include "machine/profile_loader.h"
+#include "platform/conversions.h"
 #include "platform/exit_chain.h"
 #include "platform/text_screen.h"
 #include "shell/command_line.h"
@@ -67,15 +68,27 @@ machine::Profile LoadMachineProfile(const host::HostOptions& options) {
 
 // The c't Flasher is the target when the program's command line names it
 // and no PCI card (which takes precedence); only then is its window mapped
-// writable on a real machine.
-host::CtFlasherTarget CtFlasherTarget(const std::vector<std::string>& program_words) {
+// writable on a real machine, and its port, read as the program reads it
+// (hexadecimal, on a 4-port boundary, 200h-3FCh, else none), opened.
+host::NativeOptions NativeOptionsOf(const std::vector<std::string>& program_words) {
     bool ct = false, pci = false;
-    for (const std::string& word : program_words) {
-        const std::string option = shell::NormalizeOption(word);
-        ct = ct || option == "CTFLASH";
+    uint32_t port = 0;
+    for (size_t i = 0; i < program_words.size(); ++i) {
+        const std::string option = shell::NormalizeOption(program_words[i]);
+        if (option == "CTFLASH") {
+            ct = true;
+            port = 0;
+            const bool has_word = i + 1 < program_words.size() && !program_words[i + 1].empty() &&
+                                  program_words[i + 1][0] != '-' && program_words[i + 1][0] != '/';
+            if (has_word) port = ParseHex(program_words[i + 1]) & 0xFFFC;
+            if (port < 0x200 || port > 0x3FC) port = 0;
+        }
         pci = pci || option == "PCIROM";
     }
-    return ct && !pci ? host::CtFlasherTarget::Yes : host::CtFlasherTarget::No;
+    host::NativeOptions options;
+    options.ct_target = ct && !pci ? host::CtFlasherTarget::Yes : host::CtFlasherTarget::No;
+    options.ct_port = uint16_t(port);
+    return options;
 }
 
 // Everything the host owns for one run, torn down by Finish.
@@ -88,7 +101,7 @@ struct HostRun {
     host::TerminalRenderer renderer{screen};
     bool terminal = false;
     std::chrono::steady_clock::time_point last_refresh;
-    std::unique_ptr<dos_runtime::KeySource> keys;
+    std::unique_ptr<machine::KeySource> keys;
     host::ScreenTrace screen_trace;
     host::HostOptions options;
 
@@ -97,8 +110,8 @@ struct HostRun {
     // user's time, unless --realtime paces every wait anyway).
     // With --realtime the progress box moves at the chip's pace: the terminal
     // follows it a few times a second.
-    void AfterWait(dos_runtime::VirtualClock::Picoseconds waited) {
-        using dos_runtime::VirtualClock;
+    void AfterWait(machine::VirtualClock::Picoseconds waited) {
+        using machine::VirtualClock;
         if (!terminal) return;
         if (options.realtime) {
             auto now = std::chrono::steady_clock::now();
@@ -172,7 +185,7 @@ int main(int argc, char** argv) {
     if (run.options.backend == host::Backend::Native) {
         if (run.options.machine || run.options.trace)
             HostError("--machine and --trace belong to the emulated PC, not to --hardware=native");
-        host::NativeCreateResult opened = host::OpenNativeMachine({CtFlasherTarget(parsed.program_words)});
+        host::NativeCreateResult opened = host::OpenNativeMachine(NativeOptionsOf(parsed.program_words));
         if (!opened.ok()) HostError("--hardware=native refused: " + opened.error);
         run.native = std::move(opened.machine);
         run.machine = run.native.get();
@@ -205,7 +218,7 @@ int main(int argc, char** argv) {
             // The chip answers over its whole power-of-two span; the bridges see that span.
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
         } else {
-            dos_runtime::MemoryDevice& rom = run.pc->FlashRom();
+            machine::MemoryDevice& rom = run.pc->FlashRom();
             auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
             uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
@@ -251,7 +264,7 @@ int main(int argc, char** argv) {
     }
     if (run.pc) {
         run.pc->SetKeySource(run.keys.get());
-        run.pc->SetWaitListener([](dos_runtime::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
+        run.pc->SetWaitListener([](machine::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
     }
     if (run.native) run.native->SetKeySource(run.keys.get());
 

@@ -73,10 +73,12 @@ void BoardSteps::WriteSouthFunction(uint8_t function, uint8_t reg, uint32_t valu
 }
 
 void BoardSteps::OrPort(uint16_t port, uint8_t bits) {
+    hardware_.OpenPorts(Port(port), 1);
     hardware_.PortOut8(Port(port), uint8_t(hardware_.PortIn8(Port(port)) | bits));
 }
 
 void BoardSteps::AndPort(uint16_t port, uint8_t bits) {
+    hardware_.OpenPorts(Port(port), 1);
     hardware_.PortOut8(Port(port), uint8_t(hardware_.PortIn8(Port(port)) & bits));
 }
 
@@ -101,6 +103,7 @@ void BoardSteps::SwitchOff(BoardStep step) {
 // --- PIIX4 GPO ---------------------------------------------------------------
 
 uint32_t BoardSteps::ReadPiixGpo() {
+    hardware_.OpenPorts(Port(kPiixGpoPort), 4);
     uint32_t value = 0;
     for (uint16_t k = 0; k < 4; ++k) value |= uint32_t(hardware_.PortIn8(Port(uint16_t(kPiixGpoPort + k)))) << (8 * k);
     return value;
@@ -150,6 +153,7 @@ void BoardSteps::IchGpioOn() {
     ich_.base = uint16_t(pci_.Read(own, 0x58) & 0x00007FC0);
     log_.LogLine("6A69RM4E: GPO at " + HexWord(ich_.base));
     const Port port(uint16_t(ich_.base + 0x0E));
+    hardware_.OpenPorts(port, 1);
     ich_.value = hardware_.PortIn8(port);
     ich_.changed = true;
     log_.LogLine("6A69RM4E: GPO = " + HexByte(uint8_t(ich_.value)));
@@ -176,6 +180,7 @@ void BoardSteps::Via686GpoOn() {
     via_.base = uint16_t(SouthFunction(4, 0x48) & 0x0000FFFE);
     log_.LogLine("6A6S6A1A: GPO at " + HexWord(via_.base));
     const Port port(uint16_t(via_.base + 0x4C));
+    hardware_.OpenPorts(port, 4);
     via_.value = hardware_.PortIn32(port);
     via_.changed = true;
     log_.LogLine("6A6S6A1A: GPO = " + HexLong(via_.value));

@@ -67,6 +67,21 @@ RegisterRef FlashWriteAccess::Resolve(const MethodStep& step) const {
     return ref;
 }
 
+void FlashWriteAccess::OpenPortsOf(const RegisterRef& reg) {
+    switch (reg.kind) {
+        case RegisterKind::IndexData:
+            hardware_.OpenPorts(reg.port, 1);
+            hardware_.OpenPorts(reg.data_port, 1);
+            return;
+        case RegisterKind::IoPort:
+            hardware_.OpenPorts(reg.port, 1);
+            return;
+        case RegisterKind::Pci:
+        case RegisterKind::SuperIo:
+            return;
+    }
+}
+
 uint32_t FlashWriteAccess::Read(const RegisterRef& reg) {
     switch (reg.kind) {
         case RegisterKind::Pci:
@@ -102,6 +117,7 @@ void FlashWriteAccess::Write(const RegisterRef& reg, uint32_t value) {
 
 void FlashWriteAccess::Apply(const MethodRow& row, const MethodStep& step, RegisterJournal& journal) {
     const RegisterRef ref = Resolve(step);
+    OpenPortsOf(ref);
     switch (step.kind) {
         case StepKind::Change: {
             const std::string_view prefix = step.prefix.empty() ? row.prefix : step.prefix;

@@ -54,6 +54,8 @@ private:
     void AliA17Step(RegisterJournal& journal);
     void Board(BoardStep step, RegisterJournal& journal);
     RegisterRef Resolve(const MethodStep& step) const;
+    // A step's index/data pair or port, named to the machine before its first use.
+    void OpenPortsOf(const RegisterRef& reg);
     uint32_t Read(const RegisterRef& reg);
     void Write(const RegisterRef& reg, uint32_t value);
 

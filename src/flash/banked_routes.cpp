@@ -99,6 +99,7 @@ void Banked64Route::InstallOn(FlashBus& bus) {
 
 void Banked64Route::SwitchBank(uint8_t bank) {
     HardwareAccess& hardware = bus_.Hardware();
+    hardware.OpenPorts(kAliIndex, 2);
     hardware.PortOut8(kAliIndex, kAliUnlockIndex);
     hardware.PortOut8(kAliData, kAliUnlockValue);
     hardware.PortOut8(kAliIndex, kAliBankIndex);

@@ -19,12 +19,12 @@
 #include <optional>
 #include <vector>
 
-#include "dos_runtime/isa_device.h"
-#include "dos_runtime/virtual_clock.h"
+#include "machine/isa_device.h"
+#include "machine/virtual_clock.h"
 
 namespace romsmith::machine {
 
-using Picoseconds = dos_runtime::VirtualClock::Picoseconds;
+using Picoseconds = VirtualClock::Picoseconds;
 
 class PitChannel {
 public:
@@ -84,9 +84,9 @@ struct SpeakerEvent {
     Picoseconds at = 0;
 };
 
-class PitSpeaker final : public dos_runtime::IsaDevice {
+class PitSpeaker final : public IsaDevice {
 public:
-    explicit PitSpeaker(dos_runtime::VirtualClock& clock);
+    explicit PitSpeaker(VirtualClock& clock);
 
     uint8_t In8(uint16_t port) override;
     void Out8(uint16_t port, uint8_t value) override;
@@ -101,7 +101,7 @@ public:
 private:
     void UpdateSpeaker();
 
-    dos_runtime::VirtualClock& clock_;
+    VirtualClock& clock_;
     std::array<PitChannel, 3> channels_;
     uint8_t port61_ = 0;
     std::vector<Tone> tones_;

@@ -41,6 +41,8 @@ public:
     void PortOut8(Port port, uint8_t value) { machine_.Out8(port, value); }
     void PortOut16(Port port, uint16_t value) { machine_.Out16(port, value); }
     void PortOut32(Port port, uint32_t value) { machine_.Out32(port, value); }
+    // Names the ports a method or board step is about to use (Machine::OpenPorts).
+    void OpenPorts(Port first, uint16_t count) { machine_.OpenPorts(first, count); }
 
     // --- Physical memory (above 1 MB only while flat real mode is on) --------
     uint8_t ReadPhysByte(PhysAddr address) { return machine_.Read8(address); }

@@ -120,6 +120,15 @@ public:
         (void)rom_size;
         return PhysAddr(0x80000000u);
     }
+    // The ports a chipset method or board step is about to use (an
+    // index/data pair, an output port), named once the program has
+    // identified the method or board. A DOS PC has every port open; a
+    // machine that confines the program opens these now, where they are
+    // ports such a step uses, and keeps every other one closed.
+    virtual void OpenPorts(Port first, uint16_t count) {
+        (void)first;
+        (void)count;
+    }
 };
 
 }  // namespace romsmith

@@ -11,22 +11,32 @@ constexpr uint32_t kVt82c686Power = 0x3057;
 constexpr uint32_t kClassIsaBridge = 0x060100;
 constexpr unsigned kBaseAddressRegisters = 6;
 
-constexpr PortRange kFixedPorts[] = {
-    {0x0022, 0x0023},  // chipset index/data (ALi, Cypress, SiS)
-    {0x0024, 0x0024},  // PicoPower index ...
-    {0x0026, 0x0026},  // ... and data
-    {0x002E, 0x002F},  // Super I/O configuration
-    {0x0042, 0x0043},  // timer channel 2 and its mode register
-    {0x004E, 0x004F},  // Super I/O configuration, second address
-    {0x0061, 0x0061},  // timer gate and speaker
-    {0x0070, 0x0073},  // CMOS RAM, both banks
-    {0x00A8, 0x00A9},  // VIA index/data
-    {0x0200, 0x03FF},  // the c't Flasher's page register range, the A7V board ports
-    {0x084D, 0x084D},  // MSI MS-6380 board port
-    {0x0C6F, 0x0C6F},  // ServerWorks (Reliance) flash control
-    {0x0CF8, 0x0CFF},  // PCI configuration mechanism #1
-    {0x6134, 0x6137},  // PIIX4 general-purpose outputs of the Intel board step
+constexpr PortRule kFixedPorts[] = {
+    {{0x002E, 0x002F}},                   // Super I/O configuration
+    {{0x0042, 0x0043}},                   // timer channel 2 and its mode register
+    {{0x004E, 0x004F}},                   // Super I/O configuration, second address
+    {{0x0061, 0x0061}},                   // timer gate and speaker
+    {{0x0070, 0x0073}},                   // CMOS RAM, both banks
+    {{0x0CF8, 0x0CFB}, 4},                // configuration address
+    {{0x0CFB, 0x0CFB}, 1},                // mechanism select
+    {{0x0CFC, 0x0CFF}},                   // configuration data
 };
+
+constexpr MethodPorts kMethodPorts[] = {
+    {{0x0022, 0x0023}, "the ALi, Cypress and SiS index/data pair"},
+    {{0x0024, 0x0024}, "the PicoPower index port"},
+    {{0x0026, 0x0026}, "the PicoPower data port"},
+    {{0x00A8, 0x00A9}, "the VIA index/data pair"},
+    {{0x0370, 0x0370}, "the ASUS A7V266 board port"},
+    {{0x0372, 0x0372}, "the ASUS A7V8X-X board port"},
+    {{0x084D, 0x084D}, "the MSI MS-6380 board port"},
+    {{0x0C6F, 0x0C6F}, "the ServerWorks (Reliance) flash control"},
+    {{0x6134, 0x6137}, "the PIIX4 general-purpose outputs of the Intel board step"},
+};
+
+bool Covers(const PortRule& rule, uint32_t first, uint32_t last, unsigned width) {
+    return first >= rule.range.first && last <= rule.range.last && (rule.widths & width) != 0;
+}
 
 std::optional<uint64_t> Hex(std::string_view text) {
     if (text.starts_with("0x")) text.remove_prefix(2);
@@ -40,30 +50,30 @@ std::optional<uint64_t> Hex(std::string_view text) {
 
 PortAllowList PortAllowList::Fixed() {
     PortAllowList list;
-    for (const PortRange& range : kFixedPorts) list.Add(range);
+    for (const PortRule& rule : kFixedPorts) list.Add(rule.range, rule.widths);
     return list;
 }
 
-void PortAllowList::Add(PortRange range) {
-    if (range.last < range.first) return;
-    ranges_.push_back(range);
+void PortAllowList::Add(PortRange range, PortWidths widths) {
+    if (range.last < range.first || (widths & kAnyWidth) == 0) return;
+    rules_.push_back({range, widths});
 }
 
 bool PortAllowList::Allows(uint16_t port, unsigned width) const {
-    for (unsigned i = 0; i < width; ++i) {
-        const uint32_t p = uint32_t(port) + i;
-        if (p > 0xFFFF) return false;
-        bool found = false;
-        for (const PortRange& range : ranges_) {
-            if (p >= range.first && p <= range.last) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) return false;
+    if (width != 1 && width != 2 && width != 4) return false;
+    const uint32_t first = port, last = uint32_t(port) + width - 1;
+    if (last > 0xFFFF) return false;
+    // A doubleword at CF8h is the configuration address; any narrower
+    // access that reaches CF9h is the reset-control register.
+    const bool address_register = first == kConfigAddressPort && width == 4;
+    if (first <= kResetControlPort && kResetControlPort <= last && !address_register) return false;
+    for (const PortRule& rule : rules_) {
+        if (Covers(rule, first, last, width)) return true;
     }
-    return true;
+    return false;
 }
+
+std::span<const MethodPorts> MethodPortRanges() { return kMethodPorts; }
 
 std::vector<PortRange> BoardPortRanges(const ConfigReader& read) {
     std::vector<PortRange> ranges;
@@ -102,7 +112,7 @@ std::string CheckWindow(const MemoryWindow& window, const IomemMap& iomem) {
     const PhysRange pages = PageRounded(window.range);
     if (window.range.size() == 0) return window.name + ": empty window";
     if (pages.end > kTopOfFourGigabytes) return window.name + ": reaches past 4 GB";
-    if (iomem.TouchesSystemRam(pages)) return window.name + ": overlaps System RAM in /proc/iomem";
+    if (std::string refusal = iomem.MapRefusal(pages); !refusal.empty()) return window.name + ": " + refusal;
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -18,24 +19,51 @@ struct PortRange {
     uint16_t first = 0;
     uint16_t last = 0;  // inclusive
     uint32_t count() const { return uint32_t(last) - first + 1; }
+    bool Contains(const PortRange& other) const { return first <= other.first && other.last <= last; }
     bool operator==(const PortRange&) const = default;
 };
 
+// Access widths as bits: a byte (1), a word (2), a doubleword (4).
+using PortWidths = uint8_t;
+constexpr PortWidths kAnyWidth = 1 | 2 | 4;
+
+struct PortRule {
+    PortRange range;
+    PortWidths widths = kAnyWidth;
+    bool operator==(const PortRule&) const = default;
+};
+
+// The reset-control register, inside the configuration address: a byte
+// write of 06h resets the machine at once.
+constexpr uint16_t kConfigAddressPort = 0xCF8;
+constexpr uint16_t kResetControlPort = 0xCF9;
+
 class PortAllowList {
 public:
-    // PCI configuration, CMOS, Super I/O, the chipsets' index/data pairs,
-    // timer and speaker, 0C6Fh, the fixed ports of the board steps and the
-    // c't Flasher's range.
+    // What every run needs from the start: PCI configuration mechanism #1
+    // (CF8h as a doubleword only, CFBh as a byte for the mechanism test,
+    // the data port CFCh-CFFh), CMOS RAM, the Super I/O configuration
+    // ports, timer channel 2 and the speaker.
     static PortAllowList Fixed();
 
-    void Add(PortRange range);
-    // True when every port the access covers (width 1, 2 or 4) is allowed.
+    void Add(PortRange range, PortWidths widths = kAnyWidth);
+    // True when one rule holds every port the access covers (width 1, 2 or
+    // 4) and allows that width. The reset-control register never is.
     bool Allows(uint16_t port, unsigned width) const;
-    const std::vector<PortRange>& Ranges() const { return ranges_; }
+    const std::vector<PortRule>& Rules() const { return rules_; }
 
 private:
-    std::vector<PortRange> ranges_;
+    std::vector<PortRule> rules_;
 };
+
+// The ports that only a chipset method or a board step uses. Each opens
+// when the program names it, after it has identified the method or board
+// (Machine::OpenPorts); until then it is as closed as any other port.
+struct MethodPorts {
+    PortRange range;
+    std::string_view user;
+};
+std::span<const MethodPorts> MethodPortRanges();
 
 // Reads a configuration doubleword of bus 0 (device and function as one
 // byte, register on a doubleword boundary).
@@ -68,7 +96,7 @@ enum class CtFlasherTarget { No, Yes };
 std::vector<MemoryWindow> FixedMemoryWindows(CtFlasherTarget ct);
 
 // Empty when the window may be mapped; else why not. A window must lie
-// below 4 GB and, rounded to whole pages, must not touch System RAM.
+// below 4 GB and, rounded to whole pages, pass IomemMap::MapRefusal.
 std::string CheckWindow(const MemoryWindow& window, const IomemMap& iomem);
 
 // One line of a PCI device's sysfs "resource" file.

@@ -10,6 +10,23 @@ namespace {
 constexpr std::string_view kSystemRam = "System RAM";
 constexpr std::string_view kPciBus = "PCI Bus";
 
+// Entries that are memory the kernel or the firmware relies on; an entry
+// whose name begins with one of these ("Persistent Memory (legacy)") is
+// one of them.
+constexpr std::string_view kNeverMapped[] = {
+    kSystemRam, "Persistent Memory", "Soft Reserved", "ACPI Tables", "ACPI Non-volatile Storage",
+};
+
+// The interrupt controllers and the event timer.
+constexpr PhysRange kLocalDevices{0xFEC00000, 0xFF000000};
+
+bool IsNeverMapped(const IomemEntry& entry) {
+    for (std::string_view name : kNeverMapped) {
+        if (entry.name.starts_with(name)) return true;
+    }
+    return false;
+}
+
 bool IsPciBusWindow(const IomemEntry& entry) { return entry.name.starts_with(kPciBus); }
 
 std::optional<uint64_t> ParseHexNumber(std::string_view text) {
@@ -43,11 +60,27 @@ bool IomemMap::TouchesSystemRam(PhysRange range) const {
     return false;
 }
 
-bool IomemMap::IsFree(PhysRange range) const {
+std::string IomemMap::MapRefusal(PhysRange range) const {
     for (const IomemEntry& entry : entries_) {
-        if (!IsPciBusWindow(entry) && entry.range.Overlaps(range)) return false;
+        if (IsNeverMapped(entry) && entry.range.Overlaps(range)) return "overlaps " + entry.name + " in /proc/iomem";
     }
-    return true;
+    if (kLocalDevices.Overlaps(range)) return "overlaps FEC00000-FEFFFFFF (IOAPIC, HPET, local APIC)";
+    return {};
+}
+
+std::string IomemMap::Claimant(PhysRange range) const {
+    for (const IomemEntry& entry : entries_) {
+        if (!IsPciBusWindow(entry) && entry.range.Overlaps(range)) return entry.name;
+    }
+    return {};
+}
+
+bool IomemMap::IsFree(PhysRange range) const {
+    if (!Claimant(range).empty() || kLocalDevices.Overlaps(range)) return false;
+    for (const IomemEntry& entry : entries_) {
+        if (entry.depth == 0 && IsPciBusWindow(entry) && entry.range.Contains(range)) return true;
+    }
+    return false;
 }
 
 std::optional<PhysRange> IomemMap::FindFreeInPciWindow(uint64_t size, PhysRange avoid) const {
@@ -61,6 +94,7 @@ std::optional<PhysRange> IomemMap::FindFreeInPciWindow(uint64_t size, PhysRange 
             // Step past whatever is in the way, then realign.
             uint64_t blocked_until = 0;
             if (candidate.Overlaps(avoid)) blocked_until = avoid.end;
+            if (candidate.Overlaps(kLocalDevices)) blocked_until = kLocalDevices.end;
             for (const IomemEntry& entry : entries_) {
                 if (!IsPciBusWindow(entry) && entry.range.Overlaps(candidate))
                     blocked_until = std::max(blocked_until, entry.range.end);

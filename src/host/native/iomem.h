@@ -1,7 +1,8 @@
 #pragma once
 // The kernel's map of physical memory (/proc/iomem) and the questions the
 // native backend asks of it before it maps anything: does a range touch
-// System RAM, is a range free for a PCI card's expansion ROM.
+// memory that must never be mapped, is a range free for a PCI card's
+// expansion ROM.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,7 +44,17 @@ public:
     // (the kernel shows zeros to processes without the right to see them).
     bool HasAddresses() const;
     bool TouchesSystemRam(PhysRange range) const;
-    // Free for a card's ROM: no entry other than a PCI bus window overlaps it.
+    // Empty when nothing the range touches forbids mapping it; else what it
+    // touches: RAM of any kind the kernel uses (System RAM, Persistent
+    // Memory, Soft Reserved), the ACPI tables and NVS the firmware keeps
+    // there, or FEC00000h-FEFFFFFFh, where the IOAPIC, HPET and local APIC
+    // answer whether or not the map lists them.
+    std::string MapRefusal(PhysRange range) const;
+    // The name of the first entry other than a PCI bus window that the
+    // range overlaps: the device or driver that claims it; empty when none.
+    std::string Claimant(PhysRange range) const;
+    // Free for a card's ROM: inside a top-level PCI bus window, and no
+    // entry claims it.
     bool IsFree(PhysRange range) const;
     // The lowest free, size-aligned range of that size inside a top-level
     // PCI bus window, outside avoid; nullopt when there is none.
@@ -61,6 +72,7 @@ struct [[nodiscard]] IomemResult {
 
 // Lines "  00100000-bfffffff : System RAM", two blanks per nesting level.
 // Lines that are not of that form are an error (named with their number).
+// /proc/ioports has the same form, with port numbers.
 IomemResult ParseIomem(std::string_view text);
 IomemResult ReadIomem(const std::string& path = "/proc/iomem");
 

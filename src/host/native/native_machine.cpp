@@ -29,20 +29,20 @@ constexpr uint32_t kDosFixedRomPlace = 0x80000000u;
 constexpr std::string_view kNoFirmwareCalls =
     "BIOS routines cannot be called from a Linux process (they need real mode and the BIOS's own set-up)";
 
-dos_runtime::DosProfile NativeDos() {
-    dos_runtime::DosProfile dos;
+machine::DosProfile NativeDos() {
+    machine::DosProfile dos;
     dos.windows = false;
     dos.ems = false;
     dos.xms = true;
     dos.xms_free_kb = NativeMachine::kXmsKb;
-    dos.a20 = dos_runtime::A20State::On;
+    dos.a20 = machine::A20State::On;
     return dos;
 }
 
-dos_runtime::CpuProfile NativeCpu() {
-    dos_runtime::CpuProfile cpu;
-    cpu.cpu_class = dos_runtime::CpuClass::Pentium;
-    cpu.mode = dos_runtime::CpuMode::Real;
+machine::CpuProfile NativeCpu() {
+    machine::CpuProfile cpu;
+    cpu.cpu_class = machine::CpuClass::Pentium;
+    cpu.mode = machine::CpuMode::Real;
     return cpu;
 }
 
@@ -52,9 +52,9 @@ dos_runtime::CpuProfile NativeCpu() {
 // mapped window. It reads FFh and loses writes, as a bus with no one
 // answering, and records each access, since the program has no business
 // there.
-class NativeMachine::RefusedSpace final : public dos_runtime::MemoryDevice {
+class NativeMachine::RefusedSpace final : public machine::MemoryDevice {
 public:
-    explicit RefusedSpace(dos_runtime::FaultLog& faults) : faults_(faults) {}
+    explicit RefusedSpace(machine::FaultLog& faults) : faults_(faults) {}
     uint8_t Read(uint32_t offset) override {
         Record("read at %08X, outside the mapped windows", offset);
         return 0xFF;
@@ -74,13 +74,13 @@ private:
         std::snprintf(text, sizeof text, format, address);
         faults_.Record(text);
     }
-    dos_runtime::FaultLog& faults_;
+    machine::FaultLog& faults_;
 };
 
 NativeMachine::NativeMachine(NativeSetup setup)
     : setup_(std::move(setup)),
       cpu_(NativeCpu(), faults_),
-      a20_(dos_runtime::A20State::On, [](bool) {}),
+      a20_(machine::A20State::On, [](bool) {}),
       keyboard_(keyboard_clock_, a20_, [] {}, ctrl_break_) {}
 
 NativeMachine::~NativeMachine() {
@@ -100,8 +100,11 @@ std::string NativeMachine::Start() {
     if (!setup_.ports || !setup_.memory) return "the native backend was set up without its hardware layers";
     if (!setup_.iomem.HasAddresses()) return "/proc/iomem shows no addresses (it needs root to show them)";
 
-    for (const PortRange& range : setup_.allowed.Ranges()) {
-        if (std::string refused = setup_.ports->Grant(range); !refused.empty()) return refused;
+    if (setup_.ct_target == CtFlasherTarget::Yes) {
+        if (std::string refused = OpenCtFlasherPort(); !refused.empty()) return refused;
+    }
+    for (const PortRule& rule : setup_.allowed.Rules()) {
+        if (std::string refused = setup_.ports->Grant(rule.range); !refused.empty()) return refused;
     }
 
     conventional_.assign(kConventionalEnd, 0);
@@ -115,9 +118,9 @@ std::string NativeMachine::Start() {
     memory_.SetA20(true);
     refused_space_ = std::make_unique<RefusedSpace>(faults_);
     memory_.MapDevice(0, 0xFFFFFFFFu, *refused_space_);
-    memory_.MapHost(0, kConventionalEnd, conventional_.data(), dos_runtime::HostAccess::ReadWrite);
-    memory_.MapHost(kVideoBase, kVideoSize, video_.data(), dos_runtime::HostAccess::ReadWrite);
-    memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, dos_runtime::HostAccess::ReadWrite);
+    memory_.MapHost(0, kConventionalEnd, conventional_.data(), machine::HostAccess::ReadWrite);
+    memory_.MapHost(kVideoBase, kVideoSize, video_.data(), machine::HostAccess::ReadWrite);
+    memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, machine::HostAccess::ReadWrite);
 
     for (const MemoryWindow& window : FixedMemoryWindows(setup_.ct_target)) {
         std::string refused = CheckWindow(window, setup_.iomem);
@@ -135,10 +138,28 @@ std::string NativeMachine::Start() {
         windows_.push_back(std::move(mapped.device));
     }
 
-    xms_ = std::make_unique<dos_runtime::XmsDriver>(memory_, a20_, kExtendedBase + kHighMemoryArea, kXmsKb);
-    dos_ = std::make_unique<dos_runtime::DosServices>(NativeDos(), memory_);
+    xms_ = std::make_unique<machine::XmsDriver>(memory_, a20_, kExtendedBase + kHighMemoryArea, kXmsKb);
+    dos_ = std::make_unique<machine::DosServices>(NativeDos(), memory_);
     SetUpBiosDataArea();
     clock_origin_ = MonotonicNanoseconds();
+    return {};
+}
+
+std::string NativeMachine::OpenCtFlasherPort() {
+    // Searching 200h-3FFh would read the ports of whatever else sits there
+    // (the floppy controller's status port 3F4h reads 80h, as the card's
+    // register does).
+    if (setup_.ct_port == 0)
+        return "-CTFLASH needs the card's port on a real machine (for example -CTFLASH 300): searching 200h-3FFh "
+               "would read other devices' ports";
+    char text[160];
+    const std::string claimant = setup_.ioports.Claimant({setup_.ct_port, uint64_t(setup_.ct_port) + 1});
+    if (!claimant.empty()) {
+        std::snprintf(text, sizeof text, "port %04X, given with -CTFLASH, is claimed by \"%s\" in /proc/ioports",
+                      setup_.ct_port, claimant.c_str());
+        return text;
+    }
+    setup_.allowed.Add({setup_.ct_port, setup_.ct_port}, 1);
     return {};
 }
 
@@ -171,17 +192,7 @@ void NativeMachine::SyncKeyboardClock() {
     keyboard_clock_.AdvanceTo((MonotonicNanoseconds() - clock_origin_) * 1000);
 }
 
-bool NativeMachine::PortAllowed(uint16_t port, unsigned width) {
-    if (setup_.allowed.Allows(port, width)) return true;
-    if (!board_ports_learned_) {
-        LearnBoardPorts();
-        if (setup_.allowed.Allows(port, width)) return true;
-    }
-    return false;
-}
-
-void NativeMachine::LearnBoardPorts() {
-    board_ports_learned_ = true;
+std::vector<PortRange> NativeMachine::BoardPorts() {
     // The program may be between writing the configuration address and
     // using the data port: put its address back afterwards.
     const uint32_t saved_address = setup_.ports->In(kConfigAddress, 4);
@@ -191,9 +202,37 @@ void NativeMachine::LearnBoardPorts() {
     };
     std::vector<PortRange> board = BoardPortRanges(read);
     setup_.ports->Out(kConfigAddress, saved_address, 4);
-    for (const PortRange& range : board) {
-        if (setup_.ports->Grant(range).empty()) setup_.allowed.Add(range);
+    return board;
+}
+
+void NativeMachine::OpenPorts(Port first, uint16_t count) {
+    const uint32_t last = uint32_t(first.value) + count - 1;
+    char text[128];
+    if (count == 0 || last > 0xFFFF) {
+        std::snprintf(text, sizeof text, "ports %04X (%u of them) asked for, past the last port", first.value, count);
+        faults_.Record(text);
+        return;
     }
+    const PortRange wanted{first.value, uint16_t(last)};
+    bool open = true;
+    for (uint32_t port = wanted.first; port <= wanted.last; ++port) open = open && setup_.allowed.Allows(uint16_t(port), 1);
+    if (open) return;
+    bool known = false;
+    for (const MethodPorts& method : MethodPortRanges()) known = known || method.range.Contains(wanted);
+    if (!known) {
+        for (const PortRange& board : BoardPorts()) known = known || board.Contains(wanted);
+    }
+    if (!known) {
+        std::snprintf(text, sizeof text, "ports %04X-%04X asked for, which no chipset method or board step uses",
+                      wanted.first, wanted.last);
+        faults_.Record(text);
+        return;
+    }
+    if (std::string refused = setup_.ports->Grant(wanted); !refused.empty()) {
+        faults_.Record(refused);
+        return;
+    }
+    setup_.allowed.Add(wanted);
 }
 
 uint32_t NativeMachine::PortIn(uint16_t port, unsigned width) {
@@ -201,7 +240,7 @@ uint32_t NativeMachine::PortIn(uint16_t port, unsigned width) {
         SyncKeyboardClock();
         return keyboard_.In(port, width) & 0xFF;
     }
-    if (!PortAllowed(port, width)) {
+    if (!setup_.allowed.Allows(port, width)) {
         Refuse("input from port %04X, which is not on the allow-list", port);
         return width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFFu;
     }
@@ -212,7 +251,7 @@ void NativeMachine::PortOut(uint16_t port, uint32_t value, unsigned width) {
     // The keyboard is the terminal's: commands to the real controller (the
     // echo among them) would reach the keyboard Linux is reading.
     if (port == kKeyboardData || port == kKeyboardStatus) return;
-    if (!PortAllowed(port, width)) {
+    if (!setup_.allowed.Allows(port, width)) {
         Refuse("output to port %04X, which is not on the allow-list", port);
         return;
     }
@@ -264,7 +303,7 @@ CpuRegs NativeMachine::Interrupt(uint8_t vector, CpuRegs regs) {
 }
 
 CpuRegs NativeMachine::FarCall(uint16_t segment, uint16_t offset, CpuRegs regs) {
-    if (segment == dos_runtime::XmsDriver::kEntrySegment && offset == dos_runtime::XmsDriver::kEntryOffset) {
+    if (segment == machine::XmsDriver::kEntrySegment && offset == machine::XmsDriver::kEntryOffset) {
         return xms_->Call(regs);
     }
     Refuse("far call to %08X refused: BIOS code cannot run under Linux", uint32_t(segment) << 16 | offset);

@@ -2,8 +2,9 @@
 // The Machine interface on a real x86 PC under Linux, for a process that
 // may do raw I/O.
 //
-// Reaches the hardware: the ports of the allow-list (and a selected card's
-// I/O range), through PortIo; the BIOS segment, the c't Flasher window, the
+// Reaches the hardware: the ports of the allow-list, those of the chipset
+// method or board step the program identified, the c't Flasher's port named
+// on the command line and a selected card's I/O range, through PortIo; the BIOS segment, the c't Flasher window, the
 // flash window at the top of 4 GB with its lock-register windows, and a
 // selected card's ROM window, through PhysicalMemory. Every other port or
 // address is refused and recorded.
@@ -26,15 +27,15 @@
 #include "host/native/allow_list.h"
 #include "host/native/hardware_io.h"
 #include "host/native/iomem.h"
-#include "dos_runtime/a20_gate.h"
-#include "dos_runtime/address_space.h"
-#include "dos_runtime/cpu_model.h"
-#include "dos_runtime/dos_services.h"
-#include "dos_runtime/fault_log.h"
-#include "dos_runtime/key_source.h"
-#include "dos_runtime/keyboard_controller.h"
-#include "dos_runtime/virtual_clock.h"
-#include "dos_runtime/xms_driver.h"
+#include "machine/a20_gate.h"
+#include "machine/address_space.h"
+#include "machine/cpu_model.h"
+#include "machine/dos_services.h"
+#include "machine/fault_log.h"
+#include "machine/key_source.h"
+#include "machine/keyboard_controller.h"
+#include "machine/virtual_clock.h"
+#include "machine/xms_driver.h"
 #include "platform/machine.h"
 
 namespace romsmith::host {
@@ -48,7 +49,11 @@ struct NativeSetup {
     std::unique_ptr<PhysicalMemory> memory;
     IomemMap iomem;
     PortAllowList allowed = PortAllowList::Fixed();
+    // The kernel's map of I/O ports (/proc/ioports): what drivers claim.
+    IomemMap ioports;
     CtFlasherTarget ct_target = CtFlasherTarget::No;
+    // The c't Flasher's page register as the command line names it; 0: none.
+    uint16_t ct_port = 0;
     // The sysfs resources of a PCI function (bus, device and function).
     std::function<std::vector<PciResource>(uint8_t bus, DevFn devfn)> card_resources;
     // Restarts the machine; does not return when it works.
@@ -119,17 +124,21 @@ public:
 
     std::string_view FirmwareCallsUnavailable() override;
     std::optional<PhysAddr> PlaceExpansionRom(uint8_t bus, DevFn devfn, uint32_t rom_size) override;
+    // Opens the range when it lies within the ports of a method or board
+    // step (MethodPortRanges, and the board ports a chipset register
+    // places); refuses and records any other.
+    void OpenPorts(Port first, uint16_t count) override;
 
     // --- Host side ----------------------------------------------------------------
     // Not owned; nullptr: a key wait ends as Ctrl-Break.
-    void SetKeySource(dos_runtime::KeySource* source) { keyboard_.SetKeySource(source); }
+    void SetKeySource(machine::KeySource* source) { keyboard_.SetKeySource(source); }
     // From a signal handler: only an atomic store.
     void RequestCtrlBreak() { ctrl_break_.store(true, std::memory_order_relaxed); }
     // Runs before the restart (the host ends its terminal and files).
     void SetBeforeRestart(std::function<void()> step) { before_restart_ = std::move(step); }
     // What was refused: ports and addresses outside the allow-list, far calls
     // into the BIOS.
-    const dos_runtime::FaultLog& Faults() const { return faults_; }
+    const machine::FaultLog& Faults() const { return faults_; }
     // The windows that could not be mapped (optional ones), one line each.
     const std::vector<std::string>& Notes() const { return notes_; }
 
@@ -139,33 +148,32 @@ private:
     std::string Start();
     uint32_t PortIn(uint16_t port, unsigned width);
     void PortOut(uint16_t port, uint32_t value, unsigned width);
-    bool PortAllowed(uint16_t port, unsigned width);
-    void LearnBoardPorts();
+    std::string OpenCtFlasherPort();
+    std::vector<PortRange> BoardPorts();
     void SyncKeyboardClock();
     void SetUpBiosDataArea();
     void Refuse(const char* format, uint32_t value);
 
     NativeSetup setup_;
-    dos_runtime::FaultLog faults_;
+    machine::FaultLog faults_;
     std::vector<std::string> notes_;
-    dos_runtime::AddressSpace memory_;
+    machine::AddressSpace memory_;
     std::vector<uint8_t> conventional_;
     std::vector<uint8_t> video_;
     uint8_t* extended_ = nullptr;
     size_t extended_bytes_ = 0;
-    std::vector<std::unique_ptr<dos_runtime::MemoryDevice>> windows_;
-    std::unique_ptr<dos_runtime::MemoryDevice> card_window_;
+    std::vector<std::unique_ptr<machine::MemoryDevice>> windows_;
+    std::unique_ptr<machine::MemoryDevice> card_window_;
     std::unique_ptr<RefusedSpace> refused_space_;
 
-    dos_runtime::CpuModel cpu_;
-    dos_runtime::A20Gate a20_;
-    std::unique_ptr<dos_runtime::XmsDriver> xms_;
-    std::unique_ptr<dos_runtime::DosServices> dos_;
-    dos_runtime::VirtualClock keyboard_clock_;
+    machine::CpuModel cpu_;
+    machine::A20Gate a20_;
+    std::unique_ptr<machine::XmsDriver> xms_;
+    std::unique_ptr<machine::DosServices> dos_;
+    machine::VirtualClock keyboard_clock_;
     uint64_t clock_origin_ = 0;
     std::atomic<bool> ctrl_break_{false};
-    dos_runtime::KeyboardController keyboard_;
-    bool board_ports_learned_ = false;
+    machine::KeyboardController keyboard_;
     std::function<void()> before_restart_;
 };
 

@@ -39,6 +39,9 @@ NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
     IomemResult iomem = ReadIomem();
     if (!iomem.ok()) return {nullptr, iomem.error};
 
+    IomemResult ioports = ReadIomem("/proc/ioports");
+    if (!ioports.ok()) return {nullptr, ioports.error};
+
     DevMem::OpenResult memory = DevMem::Open();
     if (!memory.ok()) return {nullptr, memory.error};
 
@@ -46,7 +49,9 @@ NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
     setup.ports = std::make_unique<LinuxPortIo>();
     setup.memory = std::move(memory.memory);
     setup.iomem = std::move(iomem.map);
+    setup.ioports = std::move(ioports.map);
     setup.ct_target = options.ct_target;
+    setup.ct_port = options.ct_port;
     setup.card_resources = ReadCardResources;
     setup.reboot = RebootMachine;
     return NativeMachine::Create(std::move(setup));

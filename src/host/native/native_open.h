@@ -8,6 +8,7 @@ namespace romsmith::host {
 
 struct NativeOptions {
     CtFlasherTarget ct_target = CtFlasherTarget::No;
+    uint16_t ct_port = 0;  // the port -CTFLASH names; 0: none
 };
 
 // The refusal (error set) is one line for the user; the host ends with

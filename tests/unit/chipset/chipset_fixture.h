@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "../platform/forwarding_machine.h"
 
 #include "chipset/chipset_support.h"
 #include "chipset/flash_route_control.h"
@@ -98,7 +101,7 @@ inline Profile BareProfile() {
     Profile p;
     p.name = "test board";
     // The program has switched A20 on before it reaches the flash chip.
-    p.dos.a20 = dos_runtime::A20State::On;
+    p.dos.a20 = machine::A20State::On;
     p.bios.dmi = false;
     p.bios.bios_vendor.clear();
     p.bios.bios_version.clear();
@@ -107,7 +110,7 @@ inline Profile BareProfile() {
 }
 
 // A flash chip that takes every write cycle that reaches it.
-class RamChip final : public dos_runtime::MemoryDevice {
+class RamChip final : public machine::MemoryDevice {
 public:
     explicit RamChip(uint32_t size) : bytes(size, 0xFF) {}
     uint8_t Read(uint32_t offset) override { return offset < bytes.size() ? bytes[offset] : 0xFF; }
@@ -178,6 +181,38 @@ inline std::vector<std::string> ReadLogLines() {
     return lines;
 }
 
+// Hands every access on, and notes each port that a machine confining the
+// program would have kept closed: one that neither every run uses (PCI
+// configuration, CMOS, the Super I/O configuration ports, timer, speaker,
+// keyboard controller, A20) nor a method or board step named before
+// (Machine::OpenPorts).
+class PortGuard final : public testing_pc::ForwardingMachine {
+public:
+    using ForwardingMachine::ForwardingMachine;
+    uint8_t In8(Port port) override { return Note(port, 1), inner_.In8(port); }
+    uint16_t In16(Port port) override { return Note(port, 2), inner_.In16(port); }
+    uint32_t In32(Port port) override { return Note(port, 4), inner_.In32(port); }
+    void Out8(Port port, uint8_t value) override { Note(port, 1), inner_.Out8(port, value); }
+    void Out16(Port port, uint16_t value) override { Note(port, 2), inner_.Out16(port, value); }
+    void Out32(Port port, uint32_t value) override { Note(port, 4), inner_.Out32(port, value); }
+    void OpenPorts(Port first, uint16_t count) override {
+        for (uint32_t p = first.value; p < uint32_t(first.value) + count; ++p) named_.insert(uint16_t(p));
+    }
+
+    std::set<uint16_t> unnamed;
+
+private:
+    void Note(Port port, unsigned width) {
+        for (uint32_t p = port.value; p < uint32_t(port.value) + width; ++p) {
+            const bool every_run = (p >= 0xCF8 && p <= 0xCFF) || (p >= 0x70 && p <= 0x73) || p == 0x2E || p == 0x2F ||
+                                   p == 0x4E || p == 0x4F || p == 0x42 || p == 0x43 || p == 0x61 || p == 0x60 ||
+                                   p == 0x64 || p == 0x92;
+            if (!every_run && !named_.count(uint16_t(p))) unnamed.insert(uint16_t(p));
+        }
+    }
+    std::set<uint16_t> named_;
+};
+
 class BoardFixture {
 public:
     static constexpr uint32_t kChipSize = 256 * 1024;
@@ -194,7 +229,8 @@ public:
         pc->MapDevice(PhysAddr(uint32_t(0x100000000ull - kChipSize)), kChipSize, chip);
         board = std::make_unique<machine::EmulatedBoard>(*pc, chip, kChipSize);
         pc->LoadFlatDataSegment(true);
-        hardware = std::make_unique<HardwareAccess>(*pc);
+        guard = std::make_unique<PortGuard>(*pc);
+        hardware = std::make_unique<HardwareAccess>(*guard);
         log.Enable();
         support = std::make_unique<ChipsetSupport>(*hardware, log, console, routes);
     }
@@ -237,6 +273,7 @@ public:
     RamChip chip;
     std::unique_ptr<machine::EmulatedPc> pc;
     std::unique_ptr<machine::EmulatedBoard> board;
+    std::unique_ptr<PortGuard> guard;
     std::unique_ptr<HardwareAccess> hardware;
     TextScreen screen;
     Console console{screen, [] { return false; }, [] {}};

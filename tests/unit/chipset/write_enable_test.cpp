@@ -487,6 +487,8 @@ TEST(FlashWriteAccess, EachMethodOpensTheGateAndRestoresEveryRegister) {
         EXPECT_FALSE(b.Info().WriteAccessEnabled);
         EXPECT_TRUE(Snapshot(b, p, !c.super_io_keeps_changes) == before) << "a register was not restored";
         EXPECT_TRUE(b.board->Firmware().Refusals().empty());
+        // Every method or board port was named before its first use.
+        EXPECT_TRUE(b.guard->unnamed.empty()) << "first unnamed port " << std::hex << *b.guard->unnamed.begin();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "dos_runtime/bus_trace.h"
+#include "machine/bus_trace.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@ namespace romsmith {
 namespace {
 
 using machine::Tone;
-using dos_runtime::VirtualClock;
+using machine::VirtualClock;
 using testing_pc::MakePc;
 using testing_pc::TraceCapture;
 

@@ -71,6 +71,96 @@ TEST(NativeIomem, windows_are_checked_after_page_rounding) {
     EXPECT_NE(check({0xF0000, 0xF0000}), "");
 }
 
+// What a server with persistent memory and an ACPI-heavy firmware showed.
+constexpr std::string_view kServerIomem =
+    "00000000-00000fff : Reserved\n"
+    "00001000-0009ffff : System RAM\n"
+    "000e0000-000fffff : Reserved\n"
+    "  000f0000-000fffff : System ROM\n"
+    "00100000-5fffffff : System RAM\n"
+    "60000000-6fffffff : Persistent Memory (legacy)\n"
+    "70000000-70ffffff : Soft Reserved\n"
+    "71000000-7100ffff : ACPI Tables\n"
+    "71010000-7101ffff : ACPI Non-volatile Storage\n"
+    "80000000-fdffffff : PCI Bus 0000:00\n"
+    "  fd000000-fdffffff : 0000:00:02.0\n"
+    "fed00000-fed003ff : HPET 0\n"
+    "ff000000-ffffffff : Reserved\n"
+    "  ff000000-ffffffff : pnp 00:01\n";
+
+TEST(NativeIomem, memory_the_kernel_or_firmware_relies_on_is_never_mapped) {
+    const IomemMap map = Map(kServerIomem);
+    struct Case {
+        PhysRange range;
+        std::string_view refusal;  // empty: may be mapped
+    };
+    const Case cases[] = {
+        {{0xF0000, 0x100000}, ""},
+        {{0xFFC00000, 0x100000000ull}, ""},  // Reserved, as the flash usually is
+        {{0x5FFFF000, 0x60001000}, "System RAM"},
+        {{0x60000000, 0x60001000}, "Persistent Memory (legacy)"},
+        {{0x70800000, 0x70801000}, "Soft Reserved"},
+        {{0x71000000, 0x71001000}, "ACPI Tables"},
+        {{0x7101F000, 0x71020000}, "ACPI Non-volatile Storage"},
+        {{0x71020000, 0x71021000}, ""},  // the gap after them
+        // The IOAPIC, HPET and local APIC answer there, listed or not.
+        {{0xFEC00000, 0xFEC01000}, "FEC00000-FEFFFFFF"},
+        {{0xFEE00000, 0xFEE01000}, "FEC00000-FEFFFFFF"},
+        {{0xFEBFF000, 0xFEC00000}, ""},
+        {{0xFEFFF000, 0xFF000000}, "FEC00000-FEFFFFFF"},
+    };
+    for (const Case& c : cases) {
+        const std::string refusal = map.MapRefusal(c.range);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(refusal, "") << std::hex << c.range.begin;
+        } else {
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << std::hex << c.range.begin << ": " << refusal;
+        }
+    }
+    // A window is refused for the same reasons.
+    EXPECT_NE(CheckWindow({"lock registers", {0xFEC00000, 0xFF000000}, WindowAccess::ReadWrite, false}, map)
+                  .find("lock registers: overlaps FEC00000"),
+              std::string::npos);
+}
+
+TEST(NativeIomem, a_card_place_is_free_only_inside_a_top_level_pci_window) {
+    const IomemMap map = Map(kServerIomem);
+    EXPECT_TRUE(map.IsFree({0x80000000, 0x80020000}));
+    EXPECT_FALSE(map.IsFree({0x72000000, 0x72020000}));  // listed by nobody, but no PCI window either
+    EXPECT_FALSE(map.IsFree({0xFDFF0000, 0xFE010000}));  // into a device's range
+    EXPECT_FALSE(map.IsFree({0xFE000000, 0xFE020000}));  // past the window's end
+    // A place inside a nested window only is not taken.
+    const IomemMap nested = Map("40000000-7fffffff : Reserved\n  50000000-5fffffff : PCI Bus 0000:01\n");
+    EXPECT_FALSE(nested.IsFree({0x50000000, 0x50020000}));
+    // A window that spans the interrupt controllers does not give them out.
+    const IomemMap wide = Map("00100000-fe7fffff : System RAM\nfe800000-feffffff : PCI Bus 0000:00\n");
+    EXPECT_FALSE(wide.IsFree({0xFEC00000, 0xFEC20000}));
+    EXPECT_EQ(wide.FindFreeInPciWindow(0x800000, {0, 0x100000}), std::nullopt);
+    EXPECT_EQ(wide.FindFreeInPciWindow(0x100000, {0, 0x100000}), (PhysRange{0xFE800000, 0xFE900000}));
+}
+
+TEST(NativeIomem, the_claimant_of_an_io_port) {
+    const IomemMap ioports = Map(
+        "0000-0cf7 : PCI Bus 0000:00\n"
+        "  0000-001f : dma1\n"
+        "  03c0-03df : vga+\n"
+        "  03f2-03f2 : floppy\n"
+        "  03f4-03f5 : floppy\n"
+        "0cf8-0cff : PCI conf1\n"
+        "0d00-ffff : PCI Bus 0000:00\n"
+        "  c000-c03f : 0000:00:03.0\n"
+        "    c000-c03f : e1000\n");
+    struct Case {
+        uint64_t port;
+        std::string_view claimant;
+    };
+    const Case cases[] = {
+        {0x300, ""}, {0x3F4, "floppy"}, {0x3F3, ""}, {0x3D4, "vga+"}, {0xCF9, "PCI conf1"},
+        {0xC010, "0000:00:03.0"}, {0xD000, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ioports.Claimant({c.port, c.port + 1}), c.claimant) << std::hex << c.port;
+}
+
 TEST(NativeIomem, fixed_windows_fit_a_qemu_guest) {
     const IomemMap map = Map(kQemuPcIomem);
     for (const MemoryWindow& window : FixedMemoryWindows(CtFlasherTarget::No)) {

@@ -18,7 +18,10 @@ using testing::MakeFakeMachine;
 TEST(NativeMachine, starts_with_the_allow_list_granted_and_the_windows_mapped) {
     FakeMachine fake = MakeFakeMachine();
     ASSERT_TRUE(fake.created.ok()) << fake.created.error;
-    EXPECT_EQ(fake.ports->granted, PortAllowList::Fixed().Ranges());
+    const PortAllowList list = PortAllowList::Fixed();
+    std::vector<PortRange> fixed;
+    for (const PortRule& rule : list.Rules()) fixed.push_back(rule.range);
+    EXPECT_EQ(fake.ports->granted, fixed);
     // Nothing is read or written while starting: the program decides what
     // reaches the hardware.
     EXPECT_TRUE(fake.ports->accesses.empty());
@@ -79,18 +82,49 @@ TEST(NativeMachine, ports_off_the_allow_list_never_reach_the_hardware) {
     fake.ports->accesses.clear();
     EXPECT_EQ(m.In8(Port(0x92)), 0xFF);
     EXPECT_EQ(m.In16(Port(0x20)), 0xFFFF);
-    m.Out8(Port(0x92), 0x01);  // would reset the machine
-    m.Out8(Port(0xCF9), 0x06);  // allowed: inside CF8h-CFFh
-    // The board ports are looked for once, through configuration space
-    // (which answers all ones here), and the address latch is put back.
-    EXPECT_FALSE(fake.ports->Touched(0x92));
-    EXPECT_FALSE(fake.ports->Touched(0x20));
-    EXPECT_EQ(fake.ports->accesses.back(), (testing::PortAccess{true, 0xCF9, 0x06, 1}));
-    EXPECT_GE(m.Faults().count, 3u);
-    EXPECT_NE(m.Faults().last.find("0092"), std::string::npos) << m.Faults().last;
+    m.Out8(Port(0x92), 0x01);   // would reset the machine
+    m.Out8(Port(0xCF9), 0x06);  // would reset it too
+    m.Out8(Port(0xCF8), 0x00);  // the address register takes doublewords only
+    m.Out8(Port(0x22), 0x03);   // no method has named the chipset's pair
+    EXPECT_TRUE(fake.ports->accesses.empty());
+    EXPECT_EQ(m.Faults().count, 6u);
+    EXPECT_NE(m.Faults().last.find("0022"), std::string::npos) << m.Faults().last;
 }
 
-TEST(NativeMachine, a_board_port_whose_base_the_chipset_holds_is_opened_when_used) {
+TEST(NativeMachine, a_method_opens_only_the_ports_such_steps_use) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = *fake.created.machine;
+    const size_t granted = fake.ports->granted.size();
+    m.OpenPorts(Port(0x22), 1);
+    m.OpenPorts(Port(0x23), 1);
+    m.OpenPorts(Port(0x22), 1);  // open already: nothing more to grant
+    EXPECT_EQ(fake.ports->granted.size(), granted + 2);
+    EXPECT_EQ(fake.ports->granted.back(), (PortRange{0x23, 0x23}));
+    fake.ports->inputs[0x23] = 0x11;
+    EXPECT_EQ(m.In8(Port(0x23)), 0x11);
+    EXPECT_EQ(m.Faults().count, 0u);
+
+    // Ports no step uses stay closed, and asking for them is recorded.
+    struct Case {
+        uint16_t first;
+        uint16_t count;
+        const char* recorded;
+    };
+    const Case refused[] = {
+        {0x0092, 1, "0092-0092"}, {0x0CF9, 1, "0CF9-0CF9"}, {0x6134, 5, "6134-6138"},
+        {0x0300, 1, "0300-0300"}, {0xFFFF, 2, "past the last port"},
+    };
+    for (const Case& c : refused) {
+        const uint64_t faults = m.Faults().count;
+        m.OpenPorts(Port(c.first), c.count);
+        EXPECT_EQ(m.Faults().count, faults + 1) << c.recorded;
+        EXPECT_NE(m.Faults().last.find(c.recorded), std::string::npos) << m.Faults().last;
+    }
+    EXPECT_EQ(fake.ports->granted.size(), granted + 2);
+    EXPECT_EQ(m.In8(Port(0x92)), 0xFF);
+}
+
+TEST(NativeMachine, a_board_port_whose_base_the_chipset_holds_opens_when_the_step_names_it) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
     // ICH LPC bridge at 1Fh.0 with its general-purpose outputs at 500h.
@@ -106,10 +140,58 @@ TEST(NativeMachine, a_board_port_whose_base_the_chipset_holds_is_opened_when_use
         }
     };
     fake.ports->inputs[0x50E] = 0x3C;
+    EXPECT_EQ(m.In8(Port(0x50E)), 0xFF);  // closed until the step names it
     m.Out32(Port(0xCF8), 0x8000F85C);
+    m.OpenPorts(Port(0x50E), 1);
     EXPECT_EQ(m.In8(Port(0x50E)), 0x3C);
     EXPECT_EQ(fake.ports->config_address, 0x8000F85Cu);  // the program's address is back
-    EXPECT_EQ(m.In8(Port(0x50F)), 0xFF);                 // the next port is not the board's
+    m.OpenPorts(Port(0x50F), 1);                         // the next port is not the board's
+    EXPECT_EQ(m.In8(Port(0x50F)), 0xFF);
+}
+
+TEST(NativeMachine, the_c_t_flasher_port_comes_from_the_command_line) {
+    constexpr std::string_view kIoports =
+        "0000-0cf7 : PCI Bus 0000:00\n"
+        "  0000-001f : dma1\n"
+        "  0070-0077 : rtc0\n"
+        "  03f2-03f2 : floppy\n"
+        "  03f4-03f5 : floppy\n"
+        "  03f8-03ff : serial\n"
+        "0cf8-0cff : PCI conf1\n";
+    auto ct_at = [&](uint16_t port) {
+        return [port, kIoports](NativeSetup& s) {
+            s.ct_port = port;
+            s.ioports = ParseIomem(kIoports).map;
+        };
+    };
+    struct Case {
+        uint16_t port;
+        const char* refusal;  // empty: starts
+    };
+    const Case cases[] = {
+        {0x0000, "-CTFLASH needs the card's port"},
+        {0x03F4, "claimed by \"floppy\""},
+        {0x03F8, "claimed by \"serial\""},
+        {0x0300, ""},
+    };
+    for (const Case& c : cases) {
+        FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::Yes, ct_at(c.port));
+        if (*c.refusal) {
+            ASSERT_FALSE(fake.created.ok()) << std::hex << c.port;
+            EXPECT_NE(fake.created.error.find(c.refusal), std::string::npos) << fake.created.error;
+            continue;
+        }
+        ASSERT_TRUE(fake.created.ok()) << fake.created.error;
+        NativeMachine& m = *fake.created.machine;
+        fake.ports->inputs[0x300] = 0x98;
+        EXPECT_EQ(m.In8(Port(0x300)), 0x98);
+        EXPECT_EQ(m.In8(Port(0x304)), 0xFF);  // no search around it
+        EXPECT_EQ(m.In16(Port(0x300)), 0xFFFF);
+    }
+    // Without the c't Flasher as the target its port stays closed.
+    FakeMachine other = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, ct_at(0x300));
+    ASSERT_TRUE(other.created.ok());
+    EXPECT_EQ(other.created.machine->In8(Port(0x300)), 0xFF);
 }
 
 TEST(NativeMachine, keys_come_from_the_key_source_never_the_keyboard_controller) {

@@ -10,11 +10,11 @@
 // Not modelled: the other instructions, exceptions (recorded as faults).
 #include <cstdint>
 
-#include "dos_runtime/fault_log.h"
-#include "dos_runtime/runtime_profile.h"
+#include "machine/fault_log.h"
+#include "machine/profile.h"
 #include "platform/machine.h"
 
-namespace romsmith::dos_runtime {
+namespace romsmith::machine {
 
 class CpuModel {
 public:
@@ -55,4 +55,4 @@ private:
     uint64_t cache_flushes_ = 0;
 };
 
-}  // namespace romsmith::dos_runtime
+}  // namespace romsmith::machine

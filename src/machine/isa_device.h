@@ -4,9 +4,9 @@
 // splits them.
 #include <cstdint>
 
-#include "dos_runtime/bus_device.h"
+#include "machine/bus_device.h"
 
-namespace romsmith::dos_runtime {
+namespace romsmith::machine {
 
 class IsaDevice : public PortDevice {
 public:
@@ -23,4 +23,4 @@ public:
     }
 };
 
-}  // namespace romsmith::dos_runtime
+}  // namespace romsmith::machine

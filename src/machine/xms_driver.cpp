@@ -1,8 +1,8 @@
-#include "dos_runtime/xms_driver.h"
+#include "machine/xms_driver.h"
 
 #include <algorithm>
 
-namespace romsmith::dos_runtime {
+namespace romsmith::machine {
 
 namespace {
 
@@ -314,4 +314,4 @@ CpuRegs XmsDriver::Call(CpuRegs regs) {
     }
 }
 
-}  // namespace romsmith::dos_runtime
+}  // namespace romsmith::machine

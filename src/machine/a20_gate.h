@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "dos_runtime/isa_device.h"
-#include "dos_runtime/runtime_profile.h"
+#include "machine/isa_device.h"
+#include "machine/profile.h"
 
-namespace romsmith::dos_runtime {
+namespace romsmith::machine {
 
 class A20Gate {
 public:
@@ -46,4 +46,4 @@ private:
     std::function<void()> reset_;
 };
 
-}  // namespace romsmith::dos_runtime
+}  // namespace romsmith::machine

@@ -1,7 +1,7 @@
-#include "dos_runtime/bus_trace.h"
+#include "machine/bus_trace.h"
 
 
-namespace romsmith::dos_runtime {
+namespace romsmith::machine {
 
 namespace {
 constexpr size_t kFlushThreshold = 1 << 16;
@@ -96,4 +96,4 @@ void BusTrace::Flush() {
     buffer_.clear();
 }
 
-}  // namespace romsmith::dos_runtime
+}  // namespace romsmith::machine

@@ -1,12 +1,12 @@
-#include "dos_runtime/dos_services.h"
+#include "machine/dos_services.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 
-#include "dos_runtime/xms_driver.h"
+#include "machine/xms_driver.h"
 
-namespace romsmith::dos_runtime {
+namespace romsmith::machine {
 
 namespace {
 
@@ -191,4 +191,4 @@ CpuRegs DosServices::Multiplex(CpuRegs regs) {
     }
 }
 
-}  // namespace romsmith::dos_runtime
+}  // namespace romsmith::machine
