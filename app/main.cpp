@@ -101,7 +101,7 @@ struct HostRun {
     host::TerminalRenderer renderer{screen};
     bool terminal = false;
     std::chrono::steady_clock::time_point last_refresh;
-    std::unique_ptr<machine::KeySource> keys;
+    std::unique_ptr<dos_runtime::KeySource> keys;
     host::ScreenTrace screen_trace;
     host::HostOptions options;
 
@@ -110,8 +110,8 @@ struct HostRun {
     // user's time, unless --realtime paces every wait anyway).
     // With --realtime the progress box moves at the chip's pace: the terminal
     // follows it a few times a second.
-    void AfterWait(machine::VirtualClock::Picoseconds waited) {
-        using machine::VirtualClock;
+    void AfterWait(dos_runtime::VirtualClock::Picoseconds waited) {
+        using dos_runtime::VirtualClock;
         if (!terminal) return;
         if (options.realtime) {
             auto now = std::chrono::steady_clock::now();
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
             // The chip answers over its whole power-of-two span; the bridges see that span.
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
         } else {
-            machine::MemoryDevice& rom = run.pc->FlashRom();
+            dos_runtime::MemoryDevice& rom = run.pc->FlashRom();
             auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
             uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
     }
     if (run.pc) {
         run.pc->SetKeySource(run.keys.get());
-        run.pc->SetWaitListener([](machine::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
+        run.pc->SetWaitListener([](dos_runtime::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
     }
     if (run.native) run.native->SetKeySource(run.keys.get());
 
