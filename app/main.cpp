@@ -26,6 +26,7 @@
 #include "machine/default_machine.h"
 #include "machine/emulated_board.h"
 #include "machine/flash_mapping.h"
+#include "machine/machine_lock.h"
 #include "machine/rom_device.h"
 #include "machine/emulated_pc.h"
 #include "machine/profile_loader.h"
@@ -52,12 +53,32 @@ void OnInterrupt(int) {
     std::exit(exit_code::kHostUsage);
 }
 
-machine::Profile LoadMachineProfile(const host::HostOptions& options) {
+// How long a run waits for another run on the same machine to end.
+constexpr std::chrono::seconds kMachineLockPatience{3};
+
+// The machine's folder is locked before any of its files is read or made,
+// and stays locked until the run ends.
+machine::Profile LoadMachineProfile(const host::HostOptions& options, machine::MachineLock& lock) {
+    std::filesystem::path folder;
+    if (options.machine) {
+        folder = std::filesystem::path(*options.machine).parent_path();
+    } else {
+        machine::DefaultMachineResult located = machine::DefaultMachineFolder();
+        if (!located.ok()) HostError(located.error);
+        folder = located.profile_file;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) HostError("default machine: cannot create " + folder.string() + ": " + error.message());
+    }
+    machine::MachineLockResult locked = machine::LockMachineFolder(folder, kMachineLockPatience);
+    if (!locked.ok()) HostError(locked.error);
+    lock = std::move(locked.lock);
+
     std::filesystem::path path;
     if (options.machine) {
         path = *options.machine;
     } else {
-        machine::DefaultMachineResult created = machine::EnsureDefaultMachine();
+        machine::DefaultMachineResult created = machine::EnsureDefaultMachineIn(folder);
         if (!created.ok()) HostError(created.error);
         path = created.profile_file;
     }
@@ -94,6 +115,7 @@ host::NativeOptions NativeOptionsOf(const std::vector<std::string>& program_word
 // Everything the host owns for one run, torn down by Finish.
 struct HostRun {
     TextScreen screen;
+    machine::MachineLock machine_lock;
     std::unique_ptr<machine::EmulatedPc> pc;
     std::unique_ptr<machine::EmulatedBoard> board;
     std::unique_ptr<host::NativeMachine> native;
@@ -191,7 +213,7 @@ int main(int argc, char** argv) {
         run.machine = run.native.get();
         for (const std::string& note : run.native->Notes()) std::fprintf(stderr, "romsmith: %s\n", note.c_str());
     } else {
-        machine::Profile profile = LoadMachineProfile(run.options);
+        machine::Profile profile = LoadMachineProfile(run.options, run.machine_lock);
         machine::CreateResult created = machine::EmulatedPc::Create(profile);
         if (!created.ok()) HostError(created.error);
         run.pc = std::move(created.machine);

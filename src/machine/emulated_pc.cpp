@@ -63,12 +63,15 @@ CreateResult EmulatedPc::Create(const Profile& profile) {
 std::string EmulatedPc::Load() {
     // Flash contents first: the BIOS segment shadows their top 64 KB.
     // A missing flash file is made as the board leaves the factory: the
-    // chip's size, erased, with the board's Award BIOS ID in its place.
+    // chip's size, erased, with the board's Award BIOS ID in its place. The
+    // file of a chip model holds exactly its cells; a plain ROM is as long
+    // as its file.
     const CatalogueRow* chip = FindCatalogueRow(profile_.flash.id);
     std::vector<uint8_t> flash(chip ? size_t(chip->size_kb) * 1024 : kDefaultFlashSize, 0xFF);
     PlaceAwardId(flash, profile_.bios.award_id);
     if (!profile_.flash.contents.empty()) {
-        FileContents loaded = LoadOrCreate(profile_.flash.contents, std::move(flash), 0);
+        const size_t expected = chip ? flash.size() : 0;
+        FileContents loaded = LoadOrCreate(profile_.flash.contents, std::move(flash), expected);
         if (!loaded.ok()) return loaded.error;
         flash = std::move(loaded.bytes);
     }
