@@ -79,6 +79,7 @@ std::string EmulatedPc::Load() {
         return profile_.flash.contents.string() + ": holds " + std::to_string(flash.size()) +
                " bytes, a flash ROM holds 1 byte to 16 MB";
     }
+    if (std::string error = LoadChipId(); !error.empty()) return error;
 
     conventional_.assign(kConventionalEnd, 0);
     video_.assign(kVideoSize, 0);
@@ -129,6 +130,13 @@ std::string EmulatedPc::Load() {
     SetUpDevices();
     SetUpBiosDataArea();
     return {};
+}
+
+std::string EmulatedPc::LoadChipId() {
+    if (profile_.flash.contents.empty()) return {};
+    LoadedChipId saved = LoadSavedChipId(profile_.flash.contents);
+    saved_chip_id_ = saved.cells;
+    return saved.error;
 }
 
 std::string EmulatedPc::LoadCmos() {

@@ -10,6 +10,7 @@
 // accesses to the keyboard controller, an ISA device slow enough that a
 // program polling it sees its bytes come and go). Other port and memory
 // accesses take no time, so the delay calibration comes out exact.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -125,6 +127,9 @@ public:
     // The flash ROM mapped at the top of 4 GB until a chip model replaces it
     // (UnmapDevice, then MapDevice of the model).
     dos_runtime::MemoryDevice& FlashRom();
+    // The chip's ID cells (maker, device code) as a former run left them, when
+    // ChipIdFileOf the flash file exists.
+    const std::optional<std::array<uint8_t, 2>>& SavedChipId() const { return saved_chip_id_; }
 
     // --- Host side -------------------------------------------------------------
     // Not owned; nullptr: the program waits for keys in vain (treated as the
@@ -175,6 +180,7 @@ private:
     explicit EmulatedPc(const Profile& profile);
     std::string Load();
     std::string LoadCmos();
+    std::string LoadChipId();
     void SetUpDevices();
     void SetUpBiosDataArea();
 
@@ -201,6 +207,7 @@ private:
     size_t extended_bytes_ = 0;
 
     std::unique_ptr<dos_runtime::MemoryDevice> flash_rom_;
+    std::optional<std::array<uint8_t, 2>> saved_chip_id_;
     std::unique_ptr<dos_runtime::A20Gate> a20_;
     std::unique_ptr<dos_runtime::SystemControlPortA> port92_;
     std::unique_ptr<PitSpeaker> pit_;

@@ -180,4 +180,21 @@ FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t
     return loaded;
 }
 
+std::filesystem::path ChipIdFileOf(const std::filesystem::path& flash_contents) {
+    return flash_contents.string() + ".id";
+}
+
+LoadedChipId LoadSavedChipId(const std::filesystem::path& flash_contents) {
+    const std::filesystem::path file = ChipIdFileOf(flash_contents);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return {};
+    FileContents loaded = ReadWholeFile(file);
+    if (!loaded.ok()) return {{}, loaded.error};
+    if (loaded.bytes.size() != 2) {
+        return {{}, file.string() + ": holds " + std::to_string(loaded.bytes.size()) +
+                        " bytes, the chip's ID cells are 2"};
+    }
+    return {std::array<uint8_t, 2>{loaded.bytes[0], loaded.bytes[1]}, {}};
+}
+
 }  // namespace romsmith::machine

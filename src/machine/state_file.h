@@ -2,6 +2,7 @@
 // Files that hold the emulated machine's state (flash and CMOS contents).
 // They are replaced atomically: a crash or a full disk during a save leaves
 // either the old or the new contents, never a torn file.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -72,5 +73,17 @@ FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_
 // As above, a missing file created holding initial.
 FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t> initial,
                           size_t expected_size);
+
+// The file beside a flash file that holds the chip's two ID cells (maker,
+// device code) once a run has rewritten them.
+std::filesystem::path ChipIdFileOf(const std::filesystem::path& flash_contents);
+
+struct [[nodiscard]] LoadedChipId {
+    std::optional<std::array<uint8_t, 2>> cells;  // none: the chip keeps its own ID
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+// The ID cells kept beside flash_contents; a file that is not 2 bytes long is refused.
+LoadedChipId LoadSavedChipId(const std::filesystem::path& flash_contents);
 
 }  // namespace romsmith::machine
