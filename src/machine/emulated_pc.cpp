@@ -472,6 +472,18 @@ FileResult EmulatedPc::SetTraceFile(const std::filesystem::path& path) {
     if (!*file) return {path.string() + ": cannot create the trace file: " + std::strerror(errno)};
     trace_.SetOutput(file.get());
     trace_file_ = std::move(file);
+    trace_path_ = path;
+    return {};
+}
+
+FileResult EmulatedPc::CloseTraceFile() {
+    if (!trace_file_) return {};
+    trace_.Flush();
+    trace_.SetOutput(nullptr);
+    trace_file_->close();
+    const bool written = !trace_file_->fail();
+    trace_file_.reset();
+    if (!written) return {trace_path_.string() + ": the trace file could not be written whole (a full disk?)"};
     return {};
 }
 

@@ -140,6 +140,9 @@ public:
     // nullptr: no trace. The stream must outlive the machine or the next call.
     void SetTrace(std::ostream* out);
     FileResult SetTraceFile(const std::filesystem::path& path);
+    // Writes out and closes the trace file; the error tells of any line
+    // that did not reach it during the run.
+    FileResult CloseTraceFile();
     // Called when the program asks for a restart; it must not return (the
     // host saves the state and ends the process). Default: abort.
     void SetRestartHandler(RestartHandler handler) { restart_ = std::move(handler); }
@@ -223,6 +226,7 @@ private:
 
     std::atomic<bool> ctrl_break_{false};
     std::unique_ptr<std::ofstream> trace_file_;
+    std::filesystem::path trace_path_;
     RestartHandler restart_;
     bool realtime_ = false;
     std::function<void(dos_runtime::VirtualClock::Picoseconds)> wait_listener_;

@@ -117,7 +117,7 @@ public:
             ::chdir(Work().c_str());
             int fd_in = stdin_descriptor >= 0 ? stdin_descriptor
                                               : ::open(stdin_text.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
-            int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int fd_out = ::open(stdout_to_.empty() ? out.c_str() : stdout_to_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd_in, 0);
             ::dup2(fd_out, 1);
@@ -135,8 +135,13 @@ public:
         return pid;
     }
 
+    // Standard output of the runs from now on goes to path (such as
+    // /dev/full) instead of a file of the sandbox; empty: back to that file.
+    void SendStdoutTo(const fs::path& path) { stdout_to_ = path; }
+
 private:
     fs::path root_;
+    fs::path stdout_to_;
 };
 
 inline fs::path SourceDir() { return ROMSMITH_SOURCE_DIR; }
