@@ -173,6 +173,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     screen.Write(shell_.Message(61));
     screen.SetTextColor(colour::kWhite);
     screen.Write(chipset_name);
+    screen.TranscribeRow(7);
     shell_.LogLine("Chipset detected: " + chipset_name);
 
     SetUpMemory();

@@ -12,6 +12,7 @@
 #include "platform/file_layer.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
+#include "platform/transcript.h"
 #include "shell/safety_options.h"
 
 namespace romsmith::shell {
@@ -23,6 +24,8 @@ struct ProgramHost {
     FileLayer& files;
     // Standard output when it is redirected; nullptr when it is the screen.
     std::FILE* redirected_stdout = nullptr;
+    // Where the plain transcript of the screen goes; none: no transcript.
+    Transcript::Sink transcript;
     std::string version;
     std::string program_path;  // parameter 0, as the log's start line shows it
     SafetyOptions safety;
