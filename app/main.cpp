@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/backup_archive.h"
+#include "host/dos_file.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
@@ -152,7 +153,7 @@ struct HostRun {
     bool terminal = false;
     bool plain = false;
     std::chrono::steady_clock::time_point last_refresh;
-    std::unique_ptr<machine::KeySource> keys;
+    std::unique_ptr<dos_runtime::KeySource> keys;
     host::ScreenTrace screen_trace;
     std::string screen_trace_error;  // the first entry that could not be written
     host::HostOptions options;
@@ -162,8 +163,8 @@ struct HostRun {
     // user's time, unless --realtime paces every wait anyway).
     // With --realtime the progress box moves at the chip's pace: the terminal
     // follows it a few times a second.
-    void AfterWait(machine::VirtualClock::Picoseconds waited) {
-        using machine::VirtualClock;
+    void AfterWait(dos_runtime::VirtualClock::Picoseconds waited) {
+        using dos_runtime::VirtualClock;
         if (!terminal) return;
         if (options.realtime) {
             auto now = std::chrono::steady_clock::now();
@@ -204,13 +205,13 @@ struct HostRun {
         }
         bool state_lost = false;
         if (pc) {
-            machine::FileResult saved = pc->SaveState();
+            dos_runtime::FileResult saved = pc->SaveState();
             if (!saved.ok()) {
                 report(saved.error);
                 report("the machine's state was not written back: its files hold what they held before");
                 state_lost = true;
             }
-            machine::FileResult traced = pc->CloseTraceFile();
+            dos_runtime::FileResult traced = pc->CloseTraceFile();
             if (!traced.ok()) {
                 report(traced.error);
                 output_lost = true;
@@ -287,7 +288,7 @@ int main(int argc, char** argv) {
         run.pc = std::move(created.machine);
         run.machine = run.pc.get();
         if (run.options.trace) {
-            machine::FileResult traced = run.pc->SetTraceFile(*run.options.trace);
+            dos_runtime::FileResult traced = run.pc->SetTraceFile(*run.options.trace);
             if (!traced.ok()) HostError(traced.error);
         }
         run.pc->SetRealtime(run.options.realtime);
@@ -308,7 +309,7 @@ int main(int argc, char** argv) {
             // The chip answers over its whole power-of-two span; the bridges see that span.
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
         } else {
-            machine::MemoryDevice& rom = run.pc->FlashRom();
+            dos_runtime::MemoryDevice& rom = run.pc->FlashRom();
             auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
             uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
@@ -360,7 +361,7 @@ int main(int argc, char** argv) {
     }
     if (run.pc) {
         run.pc->SetKeySource(run.keys.get());
-        run.pc->SetWaitListener([](machine::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
+        run.pc->SetWaitListener([](dos_runtime::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
     }
     if (run.native) run.native->SetKeySource(run.keys.get());
 
@@ -387,7 +388,9 @@ int main(int argc, char** argv) {
     // A real machine restarts for real, after the host's own last step.
     if (run.native) run.native->SetBeforeRestart([] { (void)run.Finish(exit_code::kSuccess); });
 
-    shell::ProgramHost program{*run.machine, run.screen, exits};
+    static host::DosFileLayer files;
+    files.SetReplacePolicy(run.native ? host::ReplacePolicy::RealMachine() : host::ReplacePolicy::Emulated());
+    shell::ProgramHost program{*run.machine, run.screen, exits, files};
     program.redirected_stdout = stdout_tty && !run.plain ? nullptr : stdout;
     if (run.plain) program.transcript = host::PlainLineWriter(stdout);
     program.version = ROMSMITH_VERSION;

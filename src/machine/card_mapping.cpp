@@ -20,7 +20,7 @@ constexpr uint32_t kBridgeClass = 0x06;
 // part of it that saves its contents (none for a plain ROM, which never
 // changes).
 struct SocketChip {
-    std::unique_ptr<MemoryDevice> device;
+    std::unique_ptr<dos_runtime::MemoryDevice> device;
     uint32_t span = 0;
     uint32_t size = 0;
     PersistentDevice* persistent = nullptr;
@@ -47,7 +47,7 @@ SocketChip MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, const std:
     std::vector<uint8_t> contents(chip.size, 0xFF);
     LoadedChipId saved_id;
     if (!file.empty()) {
-        FileContents loaded = LoadOrCreate(file, chip.size, 0xFF, chip.size);
+        dos_runtime::FileContents loaded = LoadOrCreate(file, chip.size, 0xFF, chip.size);
         if (!loaded.ok()) {
             chip.error = loaded.error;
             return chip;

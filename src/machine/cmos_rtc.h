@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "machine/isa_device.h"
+#include "dos_runtime/isa_device.h"
 #include "machine/persistent_device.h"
 #include "machine/state_file.h"
 
 namespace romsmith::machine {
 
-class CmosRtc final : public IsaDevice, public PersistentDevice {
+class CmosRtc final : public dos_runtime::IsaDevice, public PersistentDevice {
 public:
     // contents holds size bytes (64, 128 or 256), as the file at path holds
     // them when it was loaded from there; an empty path saves nowhere.
@@ -27,7 +27,7 @@ public:
 
     uint8_t In8(uint16_t port) override;
     void Out8(uint16_t port, uint8_t value) override;
-    FileResult SaveContents() override;
+    dos_runtime::FileResult SaveContents() override;
 
     uint16_t Size() const { return uint16_t(cells_.size()); }
     const std::vector<uint8_t>& Contents() const { return cells_; }

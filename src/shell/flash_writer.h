@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flash/flash_engine.h"
-#include "host/dos_file.h"
+#include "platform/file_layer.h"
 #include "shell/flash_target.h"
 #include "shell/safety_net.h"
 #include "shell/shell_context.h"
@@ -37,7 +37,7 @@ public:
         bool flashed = false;  // false: read failure, refusal or the user declined
         std::string refusal;   // non-empty: the image checks refused it (the text shown)
     };
-    FileFlash FlashImageFile(host::DosFile& file, uint32_t file_size, bool including_boot_block);
+    FileFlash FlashImageFile(DosFile& file, uint32_t file_size, bool including_boot_block);
 
 private:
     struct Progress {
@@ -62,6 +62,9 @@ private:
     void WriteBlocks(PhysAddr source, uint32_t offset, uint32_t length, const std::vector<uint32_t>& ends);
     void WriteChunks(PhysAddr source, uint32_t offset, uint32_t length);
     bool Verify(PhysAddr source, uint32_t offset, uint32_t length);
+    // Logs where and how the chip differs from the source after a failed
+    // verification.
+    void ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length);
     // The image checks; the refusal text shown, or empty when it may be flashed.
     std::string CheckFileImage(const std::vector<uint8_t>& image);
 

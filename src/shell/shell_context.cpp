@@ -26,8 +26,8 @@ bool ShellContext::ReportIoError() {
         LogLine(notice);
         ShowStatus(notice);
     }
-    host::DosError code = files.TakeError();
-    if (code == host::kDosOk) return false;
+    DosError code = files.TakeError();
+    if (code == kDosOk) return false;
     ShowStatus(IoErrorReport(code));
     return true;
 }

@@ -30,7 +30,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 
 Profile ChipProfile(uint16_t id, const std::filesystem::path& contents = {}) {
     Profile profile = MemoryProfile();
-    profile.dos.a20 = A20State::On;
+    profile.dos.a20 = dos_runtime::A20State::On;
     profile.flash.id = id;
     profile.flash.contents = contents;
     return profile;
@@ -70,7 +70,7 @@ TEST(MapFlashChip, SavesTheCellsToTheFlashFile) {
     pc->WaitMilliseconds(100);
     EXPECT_EQ(pc->Read8(PhysAddr(0xFFFC1000)), 0xFF);  // done: the array reads erased
     ASSERT_TRUE(pc->SaveState().ok());
-    FileContents saved = ReadWholeFile(folder / "flash.bin");
+    dos_runtime::FileContents saved = dos_runtime::ReadWholeFile(folder / "flash.bin");
     ASSERT_TRUE(saved.ok());
     ASSERT_EQ(saved.bytes.size(), 0x40000u);
     EXPECT_EQ(saved.bytes[0x0FFF], Pattern(0x40000)[0x0FFF]);
