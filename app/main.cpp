@@ -9,12 +9,16 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/backup_archive.h"
+#include "host/dos_file.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
@@ -111,6 +115,21 @@ host::NativeOptions NativeOptionsOf(const std::vector<std::string>& program_word
     return options;
 }
 
+// Images kept before a write go beside the default machine's folder:
+// $XDG_DATA_HOME/romsmith/backups (else ~/.local/share/romsmith/backups).
+shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
+    machine::DefaultMachineResult data = machine::DefaultMachineFolder();
+    if (!data.ok()) return {{}, data.error};
+    host::ArchiveName name;
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &name.local_time);
+    name.target = request.target;
+    name.chip_id = request.chip_id;
+    name.suffix = request.suffix;
+    host::StoredArchive stored = host::StoreArchive(data.profile_file.parent_path() / "backups", name, request.image);
+    return {stored.path.string(), stored.error};
+}
+
 // Everything the host owns for one run, torn down by Finish.
 struct HostRun {
     TextScreen screen;
@@ -121,9 +140,11 @@ struct HostRun {
     Machine* machine = nullptr;
     host::TerminalRenderer renderer{screen};
     bool terminal = false;
+    bool plain = false;
     std::chrono::steady_clock::time_point last_refresh;
-    std::unique_ptr<machine::KeySource> keys;
+    std::unique_ptr<dos_runtime::KeySource> keys;
     host::ScreenTrace screen_trace;
+    std::string screen_trace_error;  // the first entry that could not be written
     host::HostOptions options;
 
     // A wait of a second or more is the program letting the user read a
@@ -131,8 +152,8 @@ struct HostRun {
     // user's time, unless --realtime paces every wait anyway).
     // With --realtime the progress box moves at the chip's pace: the terminal
     // follows it a few times a second.
-    void AfterWait(machine::VirtualClock::Picoseconds waited) {
-        using machine::VirtualClock;
+    void AfterWait(dos_runtime::VirtualClock::Picoseconds waited) {
+        using dos_runtime::VirtualClock;
         if (!terminal) return;
         if (options.realtime) {
             auto now = std::chrono::steady_clock::now();
@@ -151,33 +172,63 @@ struct HostRun {
 
     void BeforeKeyWait() {
         if (terminal) renderer.Refresh();
-        if (screen_trace.IsOpen()) (void)screen_trace.Append(screen);
+        if (!screen_trace.IsOpen()) return;
+        host::HostStatus appended = screen_trace.Append(screen);
+        if (!appended.ok() && screen_trace_error.empty()) screen_trace_error = appended.error;
     }
 
-    // Last step of every way out: the machine's files, the screen dump, the
-    // terminal, then what the program drew stays visible as on DOS.
-    void Finish() {
-        std::fflush(stdout);
+    // Last step of every way out: the machine's files, the traces and the
+    // screen dump, the terminal, then what the program drew stays visible as
+    // on DOS. Returns the exit code: a machine state that could not be
+    // written back, or an output that was lost, is never a success.
+    int Finish(int code) {
+        bool output_lost = false;
+        auto report = [](const std::string& error) { std::fprintf(stderr, "romsmith: %s\n", error.c_str()); };
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            report(std::string("cannot write the standard output: ") + std::strerror(errno));
+            output_lost = true;
+        }
+        bool state_lost = false;
         if (pc) {
             machine::FileResult saved = pc->SaveState();
-            if (!saved.ok()) std::fprintf(stderr, "romsmith: %s\n", saved.error.c_str());
+            if (!saved.ok()) {
+                report(saved.error);
+                report("the machine's state was not written back: its files hold what they held before");
+                state_lost = true;
+            }
+            machine::FileResult traced = pc->CloseTraceFile();
+            if (!traced.ok()) {
+                report(traced.error);
+                output_lost = true;
+            }
         }
         if (options.screen_dump) {
             host::HostStatus dumped = host::WriteScreenDump(screen, *options.screen_dump);
-            if (!dumped.ok()) std::fprintf(stderr, "romsmith: %s\n", dumped.error.c_str());
+            if (!dumped.ok()) {
+                report(dumped.error);
+                output_lost = true;
+            }
         }
-        screen_trace.Close();
+        host::HostStatus closed = screen_trace.Close();
+        if (!screen_trace_error.empty() || !closed.ok()) {
+            report(screen_trace_error.empty() ? closed.error : screen_trace_error);
+            output_lost = true;
+        }
         renderer.Stop();
         if (native && native->Faults().count > 0) {
             std::fprintf(stderr, "romsmith: the native backend refused %llu accesses; the last: %s\n",
                          (unsigned long long)native->Faults().count, native->Faults().last.c_str());
         }
+        // A plain transcript has already said everything the screen showed.
         std::FILE* visible = ::isatty(STDOUT_FILENO) ? stdout : (::isatty(STDERR_FILENO) ? stderr : nullptr);
-        if (visible) {
+        if (visible && !plain) {
             std::string text = host::PlainText(screen, host::RowsInUse(screen));
             std::fputs(text.c_str(), visible);
             std::fflush(visible);
         }
+        if (state_lost) return exit_code::kStateNotSaved;
+        if (output_lost && code == exit_code::kSuccess) return exit_code::kOutputLost;
+        return code;
     }
 };
 
@@ -239,7 +290,7 @@ int main(int argc, char** argv) {
             // The chip answers over its whole power-of-two span; the bridges see that span.
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
         } else {
-            machine::MemoryDevice& rom = run.pc->FlashRom();
+            dos_runtime::MemoryDevice& rom = run.pc->FlashRom();
             auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
             uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
@@ -257,6 +308,10 @@ int main(int argc, char** argv) {
     bool stdin_tty = ::isatty(STDIN_FILENO), stdout_tty = ::isatty(STDOUT_FILENO);
     run.terminal = run.options.screen == host::ScreenMode::Terminal ||
                    (run.options.screen == host::ScreenMode::Automatic && stdin_tty && stdout_tty);
+    run.plain = run.options.screen == host::ScreenMode::Plain ||
+                (run.options.screen == host::ScreenMode::Automatic && !stdout_tty);
+    // A pipe sees each line as it is shown, progress included.
+    if (run.plain) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     if (run.terminal) {
         host::HostStatus started = run.renderer.Start();
         if (!started.ok()) HostError(started.error);
@@ -285,7 +340,7 @@ int main(int argc, char** argv) {
     }
     if (run.pc) {
         run.pc->SetKeySource(run.keys.get());
-        run.pc->SetWaitListener([](machine::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
+        run.pc->SetWaitListener([](dos_runtime::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
     }
     if (run.native) run.native->SetKeySource(run.keys.get());
 
@@ -296,10 +351,7 @@ int main(int argc, char** argv) {
     sigemptyset(&on_interrupt.sa_mask);
     sigaction(SIGINT, &on_interrupt, nullptr);
 
-    static ExitChain exits([](int code) {
-        run.Finish();
-        std::exit(code);
-    });
+    static ExitChain exits([](int code) { std::exit(run.Finish(code)); });
     // A run-time error still leaves the machine as orderly as a normal end:
     // the exit procedures close the write gates and the log.
     std::set_terminate([] {
@@ -313,12 +365,15 @@ int main(int argc, char** argv) {
     // exit procedures, the machine's files kept.
     if (run.pc) run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
     // A real machine restarts for real, after the host's own last step.
-    if (run.native) run.native->SetBeforeRestart([] { run.Finish(); });
+    if (run.native) run.native->SetBeforeRestart([] { (void)run.Finish(exit_code::kSuccess); });
 
-    shell::ProgramHost program{*run.machine, run.screen, exits};
-    program.redirected_stdout = stdout_tty ? nullptr : stdout;
+    static host::DosFileLayer files;
+    shell::ProgramHost program{*run.machine, run.screen, exits, files};
+    program.redirected_stdout = stdout_tty && !run.plain ? nullptr : stdout;
+    if (run.plain) program.transcript = host::PlainLineWriter(stdout);
     program.version = ROMSMITH_VERSION;
     program.program_path = argv[0];
     program.safety.accept_image = run.options.accept_image;
+    if (run.options.archive) program.safety.archive = StoreInArchive;
     shell::RunProgram(program, parsed.program_words);
 }

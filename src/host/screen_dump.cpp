@@ -69,7 +69,16 @@ std::string PlainText(const TextScreen& screen, int rows) {
     return text;
 }
 
-ScreenTrace::~ScreenTrace() { Close(); }
+Transcript::Sink PlainLineWriter(std::FILE* stream) {
+    return [stream](std::string_view line) {
+        std::string text;
+        for (char c : line) AppendUtf8(text, uint8_t(c));
+        text += '\n';
+        std::fwrite(text.data(), 1, text.size(), stream);
+    };
+}
+
+ScreenTrace::~ScreenTrace() { (void)Close(); }
 
 HostStatus ScreenTrace::Open(const std::string& path, Start start) {
     Close();
@@ -88,9 +97,12 @@ HostStatus ScreenTrace::Append(const TextScreen& screen) {
     return HostStatus::Ok();
 }
 
-void ScreenTrace::Close() {
-    if (file_ != nullptr) std::fclose(file_);
+HostStatus ScreenTrace::Close() {
+    if (file_ == nullptr) return HostStatus::Ok();
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
+    if (!closed) return HostStatus::Failure(Failure("cannot write screen trace", path_, errno));
+    return HostStatus::Ok();
 }
 
 }  // namespace romsmith::host

@@ -14,8 +14,23 @@ constexpr uint32_t kCacheDisableBits = 0x60000000;  // CR0.CD and CR0.NW
 }
 
 void FlashWriter::StartProgress(uint16_t title, uint32_t chunks) {
+    EndProgress();
     ShowProgressBox(shell_.Screen(), shell_.Message(title));
-    progress_ = Progress{(chunks + progress::kCells - 1) / progress::kCells, 0};
+    progress_ = Progress{(chunks + progress::kCells - 1) / progress::kCells, 0, shell_.Message(title), 0, true};
+}
+
+void FlashWriter::TellProgress(std::string_view title, uint32_t cells, uint32_t& quarters_told) {
+    const uint32_t quarters = std::min<uint32_t>(4, cells * 4 / uint32_t(progress::kCells));
+    while (quarters_told < quarters) {
+        ++quarters_told;
+        shell_.Say(std::string(title) + ": " + IntToText(int32_t(quarters_told * 25)) + "%");
+    }
+}
+
+void FlashWriter::EndProgress() {
+    if (!progress_.active) return;
+    progress_.active = false;
+    TellProgress(progress_.title, uint32_t(progress::kCells), progress_.quarters_told);
 }
 
 void FlashWriter::ProgramChunk(uint32_t offset, PhysAddr source, Progress* progress) {
@@ -25,6 +40,7 @@ void FlashWriter::ProgramChunk(uint32_t offset, PhysAddr source, Progress* progr
     Console& screen = shell_.Screen();
     screen.SetTextColor(engine_.Status == WriteStatus::NoFailure ? colour::kGreen : colour::kRed);
     screen.Write(std::string(1, progress::kFullCell));
+    TellProgress(progress->title, progress->calls / progress->step, progress->quarters_told);
 }
 
 void FlashWriter::EraseBlock(uint32_t offset) { RunEraseBlock(engine_, ChipOffset(offset)); }
@@ -127,28 +143,42 @@ void FlashWriter::WriteRange(PhysAddr source, uint32_t offset, uint32_t length) 
             break;
         }
     }
+    EndProgress();
     machine.WriteCr0(cr0);
 }
 
 bool FlashWriter::Verify(PhysAddr source, uint32_t offset, uint32_t length) {
     StartProgress(3, 0);
-    bool failed = false;
+    progress_.active = false;
+    uint32_t compared = 0, differing = 0, quarters_told = 0;
     uint32_t part = target_.ChipSize / progress::kCells;
     Console& screen = shell_.Screen();
     for (uint32_t i = 0; i < uint32_t(progress::kCells); ++i) {
         if (part == 0 || i * part >= length) {
             screen.Write(std::string(1, progress::kEmptyCell));
-            continue;
+        } else {
+            uint32_t count = std::min(part, length - i * part);
+            bool equal = engine_.Bus.CompareBlock(ChipOffset(offset + i * part), source + i * part, count);
+            ++compared;
+            if (!equal) ++differing;
+            screen.Write(std::string(1, equal ? progress::kFullCell : progress::kFailedCell));
         }
-        uint32_t count = std::min(part, length - i * part);
-        bool equal = engine_.Bus.CompareBlock(ChipOffset(offset + i * part), source + i * part, count);
-        if (!equal) failed = true;
-        screen.Write(std::string(1, equal ? progress::kFullCell : progress::kFailedCell));
+        TellProgress(progress_.title, i + 1, quarters_told);
     }
-    return !failed;
+    if (differing == 0)
+        shell_.Say("Verification passed");
+    else
+        shell_.Say("Verification failed: " + IntToText(int32_t(differing)) + " of " + IntToText(int32_t(compared)) +
+                   " parts differ");
+    return differing == 0;
 }
 
-void FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
+bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
+    if (!safety_.BeforeWrite()) {
+        if (shell_.settings.EmergencyMode) shell_.output.ShowFatal(SafetyNet::kNotArchived);
+        shell_.ShowStatus(SafetyNet::kNotArchived);
+        return false;
+    }
     BreakControl::Guard hold_breaks(shell_.breaks);
     Console& screen = shell_.Screen();
     for (;;) {
@@ -172,11 +202,12 @@ void FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     }
     if (!target_.LastWriteFailed) {
         for (uint16_t frequency : {500, 1000, 1500}) shell_.speaker.Beep(frequency, 100);
-        shell_.LogLine("Flashing completed successfully");
+        shell_.Report("Flashing completed successfully");
     }
     ClearProgressArea(screen);
-    if (target_.LastWriteFailed) shell_.LogLine("Flashing failed");
+    if (target_.LastWriteFailed) shell_.Report("Flashing failed");
     hold_breaks.Release();
+    return true;
 }
 
 std::string FlashWriter::CheckFileImage(const std::vector<uint8_t>& image) {
@@ -194,7 +225,7 @@ std::string FlashWriter::CheckFileImage(const std::vector<uint8_t>& image) {
     return "Image refused (" + refusal->check + "); --accept-image flashes it";
 }
 
-FlashWriter::FileFlash FlashWriter::FlashImageFile(host::DosFile& file, uint32_t file_size,
+FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size,
                                                    bool including_boot_block) {
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
     if (file_size > target_.ChipSize) {
@@ -215,8 +246,8 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(host::DosFile& file, uint32_t
     for (uint32_t position = 0; position < file_size; position += kTransferBufferSize) {
         uint32_t count = std::min(kTransferBufferSize, file_size - position);
         std::span<uint8_t> piece(image.data() + position, count);
-        host::TransferResult read = shell_.files.Read(file, piece);
-        if (read.error != host::kDosOk) {
+        TransferResult read = shell_.files.Read(file, piece);
+        if (read.error != kDosOk) {
             shell_.ReportIoError();
             shell_.ShowStatus(shell_.Message(64));
             return {};
@@ -235,14 +266,12 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(host::DosFile& file, uint32_t
     }
     uint32_t offset = target_.ChipSize - file_size;
     if (including_boot_block) {
-        FlashRange(target_.FileImage, offset, file_size);
-        return {true, {}};
+        return {FlashRange(target_.FileImage, offset, file_size), {}};
     }
     uint32_t boot_block = target_.ChipSize - kBootBlockSize;
     uint32_t without = file_size > kBootBlockSize ? file_size - kBootBlockSize : 0;
     if (engine_.Bus.CompareBlock(ChipOffset(boot_block), target_.FileImage + boot_block, kBootBlockSize)) {
-        FlashRange(target_.FileImage, offset, without);
-        return {true, {}};
+        return {FlashRange(target_.FileImage, offset, without), {}};
     }
     Console& screen = shell_.Screen();
     screen.SetTextColor(colour::kLightRed);
@@ -258,8 +287,7 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(host::DosFile& file, uint32_t
     screen.Write(shell_.Message(49));
     char including = shell_.AskYesNo();
     shell_.ClearRowFrom(22, 2);
-    FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without);
-    return {true, {}};
+    return {FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without), {}};
 }
 
 }  // namespace romsmith::shell

@@ -4,24 +4,29 @@
 // in 32 parts with a retry on a mismatch.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flash/flash_engine.h"
-#include "host/dos_file.h"
+#include "platform/file_layer.h"
 #include "shell/flash_target.h"
+#include "shell/safety_net.h"
 #include "shell/shell_context.h"
 
 namespace romsmith::shell {
 
 class FlashWriter {
 public:
-    FlashWriter(ShellContext& shell, FlashEngine& engine, FlashTarget& target, PhysAddr transfer_buffer)
-        : shell_(shell), engine_(engine), target_(target), transfer_buffer_(transfer_buffer) {}
+    FlashWriter(ShellContext& shell, FlashEngine& engine, FlashTarget& target, SafetyNet& safety,
+                PhysAddr transfer_buffer)
+        : shell_(shell), engine_(engine), target_(target), safety_(safety), transfer_buffer_(transfer_buffer) {}
 
     void WriteRange(PhysAddr source, uint32_t offset, uint32_t length);
     // WriteRange, verification, retry question and log lines; sets
-    // LastWriteFailed.
-    void FlashRange(PhysAddr source, uint32_t offset, uint32_t length);
+    // LastWriteFailed. First the safety net: when it refuses, nothing is
+    // written, LastWriteFailed is kept and the answer is false (in
+    // emergency mode the run ends there).
+    bool FlashRange(PhysAddr source, uint32_t offset, uint32_t length);
     // Reads file_size bytes of the opened file into FileImage, checks them
     // and flashes them, ending at the chip's last byte. The size is the one
     // the caller checked: a file cut short since then fails to read and
@@ -32,14 +37,21 @@ public:
         bool flashed = false;  // false: read failure, refusal or the user declined
         std::string refusal;   // non-empty: the image checks refused it (the text shown)
     };
-    FileFlash FlashImageFile(host::DosFile& file, uint32_t file_size, bool including_boot_block);
+    FileFlash FlashImageFile(DosFile& file, uint32_t file_size, bool including_boot_block);
 
 private:
     struct Progress {
         uint32_t step = 0;  // program calls per cell; 0: no cells
         uint32_t calls = 0;
+        std::string title;
+        uint32_t quarters_told = 0;  // transcript lines given: one per quarter of the box
+        bool active = false;
     };
     void StartProgress(uint16_t title, uint32_t chunks);
+    // The transcript's progress line for each quarter the box has reached.
+    void TellProgress(std::string_view title, uint32_t cells, uint32_t& quarters_told);
+    // A box left behind is full: its missing quarters are told.
+    void EndProgress();
     void ProgramChunk(uint32_t offset, PhysAddr source, Progress* progress);
     void EraseBlock(uint32_t offset);
     // Programs one block (or page or sector) whose start lies at
@@ -56,6 +68,7 @@ private:
     ShellContext& shell_;
     FlashEngine& engine_;
     FlashTarget& target_;
+    SafetyNet& safety_;
     PhysAddr transfer_buffer_;
     Progress progress_;
 };

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <vector>
+#include "platform/conversions.h"
 
 namespace romsmith::shell {
 
 bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t count) {
-    host::DosFile file;
-    if (shell_.files.CreateReplacing(file, name) != host::kDosOk) {
+    DosFile file;
+    if (shell_.files.CreateReplacing(file, name) != kDosOk) {
         shell_.ReportIoError();
         shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
         return false;
@@ -17,8 +18,8 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
         uint32_t length = std::min(kTransferBufferSize, count - position);
         shell_.hardware.CopyPhys(source + position, transfer_buffer_, length);
         shell_.hardware.machine().ReadBlock(transfer_buffer_, std::span<uint8_t>(piece.data(), length));
-        host::TransferResult written = shell_.files.Write(file, std::span<const uint8_t>(piece.data(), length));
-        if (written.error != host::kDosOk) {
+        TransferResult written = shell_.files.Write(file, std::span<const uint8_t>(piece.data(), length));
+        if (written.error != kDosOk) {
             shell_.ReportIoError();
             shell_.ShowStatus(shell_.Message(65));
             shell_.files.Abandon(file);
@@ -26,9 +27,9 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
             return false;
         }
     }
-    host::DosError closed = shell_.files.Close(file);
+    DosError closed = shell_.files.Close(file);
     shell_.ReportIoError();
-    if (closed != host::kDosOk) {
+    if (closed != kDosOk) {
         shell_.ShowStatus(shell_.Message(65));
         return false;
     }
@@ -38,7 +39,10 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
 bool ImageFiles::SaveBackupImage(const std::string& name) {
     if (name.empty()) return false;
     bool saved = WriteFile(name, target_.BackupImage, target_.ChipSize);
-    if (saved) shell_.LogLine("BIOS image saved to file " + name);
+    if (saved) {
+        shell_.LogLine("BIOS image saved to file " + name);
+        shell_.Say("BIOS image saved to file " + name + " (" + IntToText(int32_t(target_.ChipSize)) + " bytes)");
+    }
     shell_.ClearRowFrom(20, 11);
     return saved;
 }
@@ -50,7 +54,10 @@ bool ImageFiles::SaveBootBlock(const std::string& name) {
     }
     engine_.Bus.ReadBlock(ChipOffset(target_.ChipSize - kBootBlockSize), transfer_buffer_, kBootBlockSize);
     bool saved = WriteFile(name, transfer_buffer_, kBootBlockSize);
-    if (saved) shell_.LogLine("BootBlock backup saved to " + name);
+    if (saved) {
+        shell_.LogLine("BootBlock backup saved to " + name);
+        shell_.Say("BootBlock backup saved to " + name + " (" + IntToText(int32_t(kBootBlockSize)) + " bytes)");
+    }
     shell_.ClearRowFrom(20, 11);
     return saved;
 }

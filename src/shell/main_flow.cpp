@@ -2,13 +2,13 @@
 
 #include "flash/detection.h"
 #include "flash/repair.h"
-#include "host/dos_directory.h"
 #include "platform/conversions.h"
 #include "shell/cmos_ram.h"
 
 namespace romsmith::shell {
 namespace {
 constexpr uint16_t kTransferParagraphs = kTransferBufferSize / 16;
+constexpr const char* kNotRestarted = "The machine was not restarted because its flash failed.";
 }
 
 MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& engine, ChipsetServices chipset,
@@ -20,7 +20,8 @@ MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& eng
       exits_(exits),
       interactive_mode_(std::move(interactive_mode)),
       transfer_buffer_(AllocateTransferBuffer()),
-      writer_(shell, engine, target_, transfer_buffer_),
+      safety_(shell, engine, target_),
+      writer_(shell, engine, target_, safety_, transfer_buffer_),
       files_(shell, engine, target_, transfer_buffer_),
       report_(shell, memory, engine),
       cards_(shell, engine) {}
@@ -48,9 +49,19 @@ void MainFlow::SelectTarget() {
     Settings& settings = shell_.settings;
     engine_.Bus.SetChipBase(PhysAddr(settings.BaseOverride));
     if (cards_.SelectCardTarget()) return;
+    // A base that is not flash would have the chip's commands and data
+    // written into memory: refused before anything is read or written.
+    RefuseBaseUnlessFlash(0);
     chipset_.set_flash_write_access(true);
     write_access_on_ = true;
     shell_.LogLine("System ROM selected");
+}
+
+void MainFlow::RefuseBaseUnlessFlash(uint32_t chip_size) {
+    const Settings& settings = shell_.settings;
+    if (settings.BaseOverride == 0 || settings.OptPciRom || settings.OptCtFlash) return;
+    std::string refusal = ChipBaseRefusal(settings.BaseOverride, chip_size);
+    if (!refusal.empty()) shell_.output.ShowFatal(refusal);
 }
 
 void MainFlow::IdentifyChip() {
@@ -80,7 +91,7 @@ void MainFlow::ExitHandler() {
     for (int r = row; r <= TextScreen::kRows; ++r) shell_.ClearRowFrom(r, 1);
     screen.GotoXY(1, row);
     shell_.keyboard.FlushKeyboardBuffer();
-    if (start_directory_) (void)host::ChangeDirectory(*start_directory_);
+    if (start_directory_) (void)shell_.files.ChangeDirectory(*start_directory_);
 }
 
 void MainFlow::EmergencyFlash() {
@@ -88,13 +99,13 @@ void MainFlow::EmergencyFlash() {
     shell_.LogLine("Entering emergency mode");
     if (engine_.Status != WriteStatus::NoFailure) shell_.output.ShowFatal(shell_.Message(60));
     shell_.speaker.Beep(1000, 500);
-    host::DosFile file;
-    if (shell_.files.OpenRead(file, settings.EmergencyFile) != host::kDosOk) {
+    DosFile file;
+    if (shell_.files.OpenRead(file, settings.EmergencyFile) != kDosOk) {
         (void)shell_.files.TakeError();
         shell_.output.ShowFatal(shell_.Message(8) + settings.EmergencyFile + shell_.Message(95));
     }
-    host::SizeResult size = shell_.files.Size(file);
-    if (size.error != host::kDosOk) {
+    SizeResult size = shell_.files.Size(file);
+    if (size.error != kDosOk) {
         shell_.ReportIoError();
         shell_.output.ShowFatal(shell_.Message(64));
     }
@@ -107,9 +118,19 @@ void MainFlow::EmergencyFlash() {
     // A refused image leaves the chip as it was: the run ends there, without
     // the restart that would start the machine on it.
     if (!flash.refusal.empty()) shell_.output.ShowFatal(flash.refusal);
-    if (settings.OptReboot) shell_.hardware.machine().Restart();
+    // Only a verified flash restarts the machine: a board restarted on a
+    // chip that failed its verification may not start again, and the
+    // restart would hide the failure from a calling script.
     if (!flash.flashed) shell_.output.ShowFatal(shell_.Message(64));
-    exits_.End(target_.LastWriteFailed ? exit_code::kFlashFailed : exit_code::kSuccess);
+    if (target_.LastWriteFailed) {
+        if (settings.OptReboot) {
+            shell_.LogLine(kNotRestarted);
+            shell_.output.PrintIndented(kNotRestarted);
+        }
+        exits_.End(exit_code::kFlashFailed);
+    }
+    if (settings.OptReboot) shell_.hardware.machine().Restart();
+    exits_.End(exit_code::kSuccess);
 }
 
 void MainFlow::Redetect() {
@@ -132,6 +153,7 @@ void MainFlow::Redetect() {
     shell_.LogLine("Welcome back");
     report_.ShowMemoryLine();
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+    safety_.BackupRead();
 }
 
 void MainFlow::Run(bool cmos_options_failed) {
@@ -151,6 +173,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     screen.Write(shell_.Message(61));
     screen.SetTextColor(colour::kWhite);
     screen.Write(chipset_name);
+    screen.TranscribeRow(7);
     shell_.LogLine("Chipset detected: " + chipset_name);
 
     SetUpMemory();
@@ -162,7 +185,9 @@ void MainFlow::Run(bool cmos_options_failed) {
     chipset_.identify_board();
     SelectTarget();
     IdentifyChip();
+    RefuseBaseUnlessFlash(target_.ChipSize);
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+    safety_.BackupRead();
 
     if (settings.OptSave) {
         // The backup on disk is what keeps the old BIOS safe: a run that
@@ -171,6 +196,8 @@ void MainFlow::Run(bool cmos_options_failed) {
         screen.GotoXY(1, 24);
     }
     if (settings.OptQuit) exits_.End(exit_code::kSuccess);
+    if ((settings.OptRepair || settings.OptUnlock) && !safety_.BeforeWrite())
+        shell_.output.ShowFatal(SafetyNet::kNotArchived);
     if (settings.OptRepair) {
         RepairChipId(engine_.Bus, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
         exits_.End(exit_code::kSuccess);
@@ -181,7 +208,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     }
     if (settings.EmergencyMode) EmergencyFlash();
 
-    start_directory_ = host::CurrentDirectory().path;
+    start_directory_ = shell_.files.CurrentDirectory().path;
     if (interactive_mode_) interactive_mode_();
     screen.GotoXY(1, 24);
     exits_.End(exit_code::kSuccess);

@@ -14,6 +14,7 @@
 #include "shell/flash_target.h"
 #include "shell/flash_writer.h"
 #include "shell/image_files.h"
+#include "shell/safety_net.h"
 #include "shell/shell_context.h"
 
 namespace romsmith::shell {
@@ -55,6 +56,9 @@ private:
     void SetUpMemory();
     void SelectTarget();
     void IdentifyChip();
+    // Ends the run when the command line's chip base is not flash (chip_size
+    // 0: before the chip is known).
+    void RefuseBaseUnlessFlash(uint32_t chip_size);
     void EmergencyFlash();
     void ExitHandler();
     PhysAddr AllocateTransferBuffer();
@@ -67,6 +71,7 @@ private:
     std::function<void()> interactive_mode_;
     FlashTarget target_;
     PhysAddr transfer_buffer_;
+    SafetyNet safety_;
     FlashWriter writer_;
     ImageFiles files_;
     ChipReport report_;

@@ -11,18 +11,24 @@ std::string MenuOperations::Prompt(uint16_t message, const std::string& default_
     Console& screen = shell_.Screen();
     screen.GotoXY(18, 20);
     screen.Write(shell_.Message(message));
-    return hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string();
+    return Answered(hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
 }
 
 std::string MenuOperations::CmosPrompt(const std::string& default_text) {
     Console& screen = shell_.Screen();
     screen.GotoXY(18, 20);
     screen.Write(shell_.Message(97) + "CMOS" + shell_.Message(18));
-    return hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string();
+    return Answered(hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
 }
 
-bool MenuOperations::OpenForReading(host::DosFile& file, const std::string& name) {
-    if (shell_.files.OpenRead(file, name) == host::kDosOk) return true;
+std::string MenuOperations::Answered(std::string name) {
+    // The prompt's row with the name as entered (or nothing after Escape).
+    shell_.Screen().TranscribeRow(20);
+    return name;
+}
+
+bool MenuOperations::OpenForReading(DosFile& file, const std::string& name) {
+    if (shell_.files.OpenRead(file, name) == kDosOk) return true;
     shell_.ReportIoError();
     shell_.ShowStatus(shell_.Message(8) + name + shell_.Message(95));
     return false;
@@ -41,6 +47,7 @@ void MenuOperations::ShowLastWriteStatus() {
     screen.GotoXY(32, 8);
     screen.SetTextColor(target_.LastWriteFailed ? colour::kLightRed : colour::kLightGreen);
     screen.Write(shell_.Message(target_.LastWriteFailed ? 11 : 12));
+    screen.TranscribeRow(8);
     screen.SetTextColor(colour::kLightGrey);
 }
 
@@ -65,11 +72,12 @@ void MenuOperations::FlashImageFile(bool including_boot_block) {
         shell_.ClearRowFrom(20, 11);
         return;
     }
-    host::DosFile file;
+    DosFile file;
     if (!OpenForReading(file, name)) return;
-    host::SizeResult size = shell_.files.Size(file);
-    if (size.error != host::kDosOk || size.size != target_.ChipSize) {
+    SizeResult size = shell_.files.Size(file);
+    if (size.error != kDosOk || size.size != target_.ChipSize) {
         Question(9, 11);
+        shell_.Screen().TranscribeRow(22);
         shell_.hardware.DelayMilliseconds(2000);
         shell_.ClearRowFrom(22, 11);
         shell_.ClearRowFrom(20, 11);
@@ -103,10 +111,10 @@ void MenuOperations::FlashBootBlock() {
         shell_.ClearRowFrom(20, 11);
         return;
     }
-    host::DosFile file;
+    DosFile file;
     if (!OpenForReading(file, name)) return;
-    host::SizeResult size = shell_.files.Size(file);
-    if (size.error != host::kDosOk || size.size != kBootBlockSize) {
+    SizeResult size = shell_.files.Size(file);
+    if (size.error != kDosOk || size.size != kBootBlockSize) {
         shell_.ShowStatus(shell_.Message(96));
         (void)shell_.files.Close(file);
         shell_.ReportIoError();
@@ -122,8 +130,8 @@ void MenuOperations::FlashBootBlock() {
         return;
     }
     std::vector<uint8_t> block(kBootBlockSize);
-    host::TransferResult read = shell_.files.Read(file, block);
-    if (read.error != host::kDosOk) {
+    TransferResult read = shell_.files.Read(file, block);
+    if (read.error != kDosOk) {
         shell_.ReportIoError();
         shell_.ShowStatus(shell_.Message(64));
         (void)shell_.files.Close(file);
@@ -131,11 +139,11 @@ void MenuOperations::FlashBootBlock() {
     }
     shell_.hardware.machine().WriteBlock(transfer_buffer_, block);
     shell_.LogLine("Flashing BootBlock from " + name);
-    writer_.FlashRange(transfer_buffer_, target_.ChipSize - kBootBlockSize, kBootBlockSize);
-    if (hooks_.enable_backup_flash) hooks_.enable_backup_flash(true);
+    bool flashed = writer_.FlashRange(transfer_buffer_, target_.ChipSize - kBootBlockSize, kBootBlockSize);
+    if (flashed && hooks_.enable_backup_flash) hooks_.enable_backup_flash(true);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
-    ShowLastWriteStatus();
+    if (flashed) ShowLastWriteStatus();
 }
 
 void MenuOperations::FlashBackupImage() {
@@ -144,8 +152,8 @@ void MenuOperations::FlashBackupImage() {
     shell_.ClearRowFrom(22, 11);
     if (answer != shell_.settings.YesKey) return;
     shell_.LogLine("Flashing backup BIOS to Flash ROM");
-    writer_.FlashRange(target_.BackupImage, 0, target_.ChipSize);
-    if (hooks_.enable_backup_flash) hooks_.enable_backup_flash(false);
+    if (writer_.FlashRange(target_.BackupImage, 0, target_.ChipSize) && hooks_.enable_backup_flash)
+        hooks_.enable_backup_flash(false);
 }
 
 void MenuOperations::TakeCmosBackup() { cmos_backup_ = cmos_ram_.ReadSettings(shell_.settings.CmosTop); }
@@ -153,10 +161,10 @@ void MenuOperations::TakeCmosBackup() { cmos_backup_ = cmos_ram_.ReadSettings(sh
 void MenuOperations::SaveCmos() {
     std::string name = CmosPrompt("backup.cmo");
     if (!name.empty()) {
-        host::DosFile file;
+        DosFile file;
         // Complete-or-nothing, as every save: an earlier good file survives a
         // failed one.
-        if (shell_.files.CreateReplacing(file, name) != host::kDosOk) {
+        if (shell_.files.CreateReplacing(file, name) != kDosOk) {
             shell_.ReportIoError();
             shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
             return;
@@ -166,9 +174,9 @@ void MenuOperations::SaveCmos() {
             // with it the handle, so there is nothing left to close.
             shell_.files.Abandon(file);
         } else {
-            host::DosError closed = shell_.files.Close(file);
+            DosError closed = shell_.files.Close(file);
             shell_.ReportIoError();
-            if (closed == host::kDosOk) shell_.LogLine("CMOS settings saved to " + name);
+            if (closed == kDosOk) shell_.Report("CMOS settings saved to " + name);
         }
     }
     shell_.ClearRowFrom(20, 11);
@@ -177,14 +185,15 @@ void MenuOperations::SaveCmos() {
 void MenuOperations::RestoreCmos() {
     std::string name = CmosPrompt("");
     if (!name.empty()) {
-        host::DosFile file;
+        DosFile file;
         if (!OpenForReading(file, name)) return;
         uint32_t required = CmosSettingsBytes(shell_.settings.CmosTop);
-        host::SizeResult size = shell_.files.Size(file);
-        if (size.error != host::kDosOk || size.size != required) {
+        SizeResult size = shell_.files.Size(file);
+        if (size.error != kDosOk || size.size != required) {
             Console& screen = shell_.Screen();
             screen.GotoXY(11, 20);
             screen.Write(shell_.Message(98) + IntToText(int32_t(required)) + shell_.Message(99));
+            screen.TranscribeRow(20);
             shell_.hardware.DelayMilliseconds(2000);
             shell_.ClearRowFrom(20, 11);
             (void)shell_.files.Close(file);
@@ -192,8 +201,8 @@ void MenuOperations::RestoreCmos() {
             return;
         }
         bool restored = cmos_.RestoreCmosFromFile(file);
-        shell_.LogLine(restored ? "CMOS settings restored from " + name
-                                : std::string("Error restoring CMOS settings - may be write protected"));
+        shell_.Report(restored ? "CMOS settings restored from " + name
+                               : std::string("Error restoring CMOS settings - may be write protected"));
         (void)shell_.files.Close(file);
         shell_.ReportIoError();
         if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(true);
@@ -211,10 +220,12 @@ void MenuOperations::ClearCmos() {
     screen.GotoXY(11, 22);
     if (cmos_.ClearCmos()) {
         screen.Write(shell_.Message(22) + IntToText(shell_.settings.CmosTop + 1) + shell_.Message(23));
+        screen.TranscribeRow(22);
         shell_.hardware.DelayMilliseconds(1000);
-        shell_.LogLine("CMOS settings cleared");
+        shell_.Report("CMOS settings cleared");
     } else {
-        shell_.LogLine("Error clearing CMOS settings - may be write protected");
+        screen.TranscribeRow(22);
+        shell_.Report("Error clearing CMOS settings - may be write protected");
     }
     shell_.ClearRowFrom(22, 11);
     if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(true);
@@ -232,13 +243,15 @@ void MenuOperations::RestoreBackupCmos() {
         screen.GotoXY(11, 22);
         if (restored) {
             screen.Write(IntToText(int32_t(CmosSettingsBytes(top))) + shell_.Message(28));
+            screen.TranscribeRow(22);
             shell_.hardware.DelayMilliseconds(1000);
         } else {
             screen.Write(shell_.Message(26));
+            screen.TranscribeRow(22);
             (void)shell_.keyboard.ReadKey();
         }
         shell_.ClearRowFrom(22, 11);
-        shell_.LogLine("CMOS settings restored from backup in memory");
+        shell_.Report("CMOS settings restored from backup in memory");
     }
     if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(false);
 }

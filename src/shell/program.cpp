@@ -5,8 +5,7 @@
 #include "flash/flash_engine.h"
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
-#include "host/dos_clock.h"
-#include "host/dos_file.h"
+#include "platform/file_layer.h"
 #include "platform/console.h"
 #include "platform/console_out.h"
 #include "platform/extended_memory.h"
@@ -55,10 +54,10 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
 
     Keyboard keyboard(hardware, ctrl_break);
     Speaker speaker(hardware);
-    host::DosFileLayer files;
 
     Settings settings;
     Console console(host.screen, [&machine] { return machine.TakeCtrlBreak(); }, ctrl_break);
+    if (host.transcript) console.SetTranscript(Transcript(host.transcript));
     ConsoleOut console_out = host.redirected_stdout ? ConsoleOut(host.redirected_stdout) : ConsoleOut(console);
 
     std::vector<std::string> log_words{host.program_path};
@@ -67,15 +66,19 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
             [&console](std::string_view warning) {
                 console.WriteLine();
                 console.WriteLine(warning);
+                console.Transcribe().Line(warning);
             },
             host.version, log_words);
 
     ShellOutput output(OutputDevices{console, console_out, log, exits, [&keyboard] { return keyboard.ReadKey(); },
                                      [&speaker](uint16_t frequency) { speaker.SpeakerOn(frequency); }},
                        settings);
-    exits.Add([&console_out] { console_out.Flush(); });
+    exits.Add([&console, &console_out] {
+        console.Transcribe().Release();
+        console_out.Flush();
+    });
 
-    ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, files, breaks);
+    ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, host.files, breaks);
     shell.safety = host.safety;
     CmosRam cmos(hardware);
     CmosOperations cmos_operations(shell, cmos);
@@ -108,7 +111,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
                 chipset.ReadAwardBiosId();
         }};
     MainFlow flow(shell, memory, engine, std::move(services), exits, nullptr);
-    ConsoleKit kit(console, keyboard, machine);
+    ConsoleKit kit(console, keyboard, machine, host.files);
     InteractiveMode interactive(shell, flow, cmos_operations, cmos, kit, flow.TransferBuffer());
     flow.SetInteractiveMode([&interactive] { interactive.Run(); });
     flow.Run(cmos_operations.AnyFailed());

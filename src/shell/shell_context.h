@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos_file.h"
+#include "platform/file_layer.h"
 #include "platform/hardware_access.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -22,7 +22,7 @@ namespace romsmith::shell {
 class ShellContext {
 public:
     ShellContext(Settings& settings, MessageCatalogue& catalogue, ShellOutput& output, HardwareAccess& hardware,
-                 Keyboard& keyboard, Speaker& speaker, host::DosFileLayer& files, BreakControl& breaks)
+                 Keyboard& keyboard, Speaker& speaker, FileLayer& files, BreakControl& breaks)
         : settings(settings),
           catalogue(catalogue),
           output(output),
@@ -36,6 +36,13 @@ public:
     Console& Screen() { return output.Screen(); }
     Log& Logger() { return output.Logger(); }
     void LogLine(std::string_view text) { output.Logger().LogLine(text); }
+    // A line of the plain transcript (standard output when no screen is drawn).
+    void Say(std::string_view text) { Screen().Transcribe().Line(text); }
+    // An outcome of the run: the same text in the log and in the transcript.
+    void Report(std::string_view text) {
+        LogLine(text);
+        Say(text);
+    }
 
     // Clears row 20, shows the text at its column 18 for two seconds, clears
     // the row again.
@@ -44,7 +51,8 @@ public:
     // ShowStatus and answers true.
     bool ReportIoError();
     // The first key that is YesKey or NoKey (upper-cased); others are ignored.
-    // A Ctrl-Break held meanwhile answers NoKey.
+    // A Ctrl-Break held meanwhile answers NoKey. The question is the text on
+    // the cursor's row; the transcript gets it with the answer.
     char AskYesNo();
     // Clears a screen row from the column to its end.
     void ClearRowFrom(int row, int column);
@@ -55,7 +63,7 @@ public:
     HardwareAccess& hardware;
     Keyboard& keyboard;
     Speaker& speaker;
-    host::DosFileLayer& files;
+    FileLayer& files;
     BreakControl& breaks;
     SafetyOptions safety;
 };
