@@ -9,12 +9,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "host/backup_archive.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
@@ -25,6 +28,7 @@
 #include "machine/default_machine.h"
 #include "machine/emulated_board.h"
 #include "machine/flash_mapping.h"
+#include "machine/machine_lock.h"
 #include "machine/rom_device.h"
 #include "machine/emulated_pc.h"
 #include "machine/profile_loader.h"
@@ -51,12 +55,32 @@ void OnInterrupt(int) {
     std::exit(exit_code::kHostUsage);
 }
 
-machine::Profile LoadMachineProfile(const host::HostOptions& options) {
+// How long a run waits for another run on the same machine to end.
+constexpr std::chrono::seconds kMachineLockPatience{3};
+
+// The machine's folder is locked before any of its files is read or made,
+// and stays locked until the run ends.
+machine::Profile LoadMachineProfile(const host::HostOptions& options, machine::MachineLock& lock) {
+    std::filesystem::path folder;
+    if (options.machine) {
+        folder = std::filesystem::path(*options.machine).parent_path();
+    } else {
+        machine::DefaultMachineResult located = machine::DefaultMachineFolder();
+        if (!located.ok()) HostError(located.error);
+        folder = located.profile_file;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        if (error) HostError("default machine: cannot create " + folder.string() + ": " + error.message());
+    }
+    machine::MachineLockResult locked = machine::LockMachineFolder(folder, kMachineLockPatience);
+    if (!locked.ok()) HostError(locked.error);
+    lock = std::move(locked.lock);
+
     std::filesystem::path path;
     if (options.machine) {
         path = *options.machine;
     } else {
-        machine::DefaultMachineResult created = machine::EnsureDefaultMachine();
+        machine::DefaultMachineResult created = machine::EnsureDefaultMachineIn(folder);
         if (!created.ok()) HostError(created.error);
         path = created.profile_file;
     }
@@ -90,9 +114,25 @@ host::NativeOptions NativeOptionsOf(const std::vector<std::string>& program_word
     return options;
 }
 
+// Images kept before a write go beside the default machine's folder:
+// $XDG_DATA_HOME/romsmith/backups (else ~/.local/share/romsmith/backups).
+shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
+    machine::DefaultMachineResult data = machine::DefaultMachineFolder();
+    if (!data.ok()) return {{}, data.error};
+    host::ArchiveName name;
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &name.local_time);
+    name.target = request.target;
+    name.chip_id = request.chip_id;
+    name.suffix = request.suffix;
+    host::StoredArchive stored = host::StoreArchive(data.profile_file.parent_path() / "backups", name, request.image);
+    return {stored.path.string(), stored.error};
+}
+
 // Everything the host owns for one run, torn down by Finish.
 struct HostRun {
     TextScreen screen;
+    machine::MachineLock machine_lock;
     std::unique_ptr<machine::EmulatedPc> pc;
     std::unique_ptr<machine::EmulatedBoard> board;
     std::unique_ptr<host::NativeMachine> native;
@@ -102,6 +142,7 @@ struct HostRun {
     std::chrono::steady_clock::time_point last_refresh;
     std::unique_ptr<machine::KeySource> keys;
     host::ScreenTrace screen_trace;
+    std::string screen_trace_error;  // the first entry that could not be written
     host::HostOptions options;
 
     // A wait of a second or more is the program letting the user read a
@@ -129,22 +170,48 @@ struct HostRun {
 
     void BeforeKeyWait() {
         if (terminal) renderer.Refresh();
-        if (screen_trace.IsOpen()) (void)screen_trace.Append(screen);
+        if (!screen_trace.IsOpen()) return;
+        host::HostStatus appended = screen_trace.Append(screen);
+        if (!appended.ok() && screen_trace_error.empty()) screen_trace_error = appended.error;
     }
 
-    // Last step of every way out: the machine's files, the screen dump, the
-    // terminal, then what the program drew stays visible as on DOS.
-    void Finish() {
-        std::fflush(stdout);
+    // Last step of every way out: the machine's files, the traces and the
+    // screen dump, the terminal, then what the program drew stays visible as
+    // on DOS. Returns the exit code: a machine state that could not be
+    // written back, or an output that was lost, is never a success.
+    int Finish(int code) {
+        bool output_lost = false;
+        auto report = [](const std::string& error) { std::fprintf(stderr, "romsmith: %s\n", error.c_str()); };
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            report(std::string("cannot write the standard output: ") + std::strerror(errno));
+            output_lost = true;
+        }
+        bool state_lost = false;
         if (pc) {
             machine::FileResult saved = pc->SaveState();
-            if (!saved.ok()) std::fprintf(stderr, "romsmith: %s\n", saved.error.c_str());
+            if (!saved.ok()) {
+                report(saved.error);
+                report("the machine's state was not written back: its files hold what they held before");
+                state_lost = true;
+            }
+            machine::FileResult traced = pc->CloseTraceFile();
+            if (!traced.ok()) {
+                report(traced.error);
+                output_lost = true;
+            }
         }
         if (options.screen_dump) {
             host::HostStatus dumped = host::WriteScreenDump(screen, *options.screen_dump);
-            if (!dumped.ok()) std::fprintf(stderr, "romsmith: %s\n", dumped.error.c_str());
+            if (!dumped.ok()) {
+                report(dumped.error);
+                output_lost = true;
+            }
         }
-        screen_trace.Close();
+        host::HostStatus closed = screen_trace.Close();
+        if (!screen_trace_error.empty() || !closed.ok()) {
+            report(screen_trace_error.empty() ? closed.error : screen_trace_error);
+            output_lost = true;
+        }
         renderer.Stop();
         if (native && native->Faults().count > 0) {
             std::fprintf(stderr, "romsmith: the native backend refused %llu accesses; the last: %s\n",
@@ -156,6 +223,9 @@ struct HostRun {
             std::fputs(text.c_str(), visible);
             std::fflush(visible);
         }
+        if (state_lost) return exit_code::kStateNotSaved;
+        if (output_lost && code == exit_code::kSuccess) return exit_code::kOutputLost;
+        return code;
     }
 };
 
@@ -190,7 +260,7 @@ int main(int argc, char** argv) {
         run.machine = run.native.get();
         for (const std::string& note : run.native->Notes()) std::fprintf(stderr, "romsmith: %s\n", note.c_str());
     } else {
-        machine::Profile profile = LoadMachineProfile(run.options);
+        machine::Profile profile = LoadMachineProfile(run.options, run.machine_lock);
         machine::CreateResult created = machine::EmulatedPc::Create(profile);
         if (!created.ok()) HostError(created.error);
         run.pc = std::move(created.machine);
@@ -274,10 +344,7 @@ int main(int argc, char** argv) {
     sigemptyset(&on_interrupt.sa_mask);
     sigaction(SIGINT, &on_interrupt, nullptr);
 
-    static ExitChain exits([](int code) {
-        run.Finish();
-        std::exit(code);
-    });
+    static ExitChain exits([](int code) { std::exit(run.Finish(code)); });
     // A run-time error still leaves the machine as orderly as a normal end:
     // the exit procedures close the write gates and the log.
     std::set_terminate([] {
@@ -291,12 +358,13 @@ int main(int argc, char** argv) {
     // exit procedures, the machine's files kept.
     if (run.pc) run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
     // A real machine restarts for real, after the host's own last step.
-    if (run.native) run.native->SetBeforeRestart([] { run.Finish(); });
+    if (run.native) run.native->SetBeforeRestart([] { (void)run.Finish(exit_code::kSuccess); });
 
     shell::ProgramHost program{*run.machine, run.screen, exits};
     program.redirected_stdout = stdout_tty ? nullptr : stdout;
     program.version = ROMSMITH_VERSION;
     program.program_path = argv[0];
     program.safety.accept_image = run.options.accept_image;
+    if (run.options.archive) program.safety.archive = StoreInArchive;
     shell::RunProgram(program, parsed.program_words);
 }

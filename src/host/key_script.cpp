@@ -1,5 +1,7 @@
 #include "host/key_script.h"
 
+#include "machine/state_file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -136,16 +138,9 @@ KeyScriptResult LoadKeyScript(std::string_view argument) {
         return result;
     }
     const std::string name(argument);
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr) return {{}, "cannot read key script " + name + ": " + std::strerror(errno)};
-    std::string text;
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-    const bool failed = std::ferror(file) != 0;
-    const int error_number = errno;
-    std::fclose(file);
-    if (failed) return {{}, "cannot read key script " + name + ": " + std::strerror(error_number)};
+    machine::FileContents read = machine::ReadWholeFile(name, kLargestKeyScript);
+    if (!read.ok()) return {{}, "key script " + read.error};
+    const std::string text(read.bytes.begin(), read.bytes.end());
     KeyScriptResult result = ParseKeyScript(text);
     if (!result.ok()) result.error = "key script " + name + ": " + result.error;
     return result;

@@ -5,6 +5,7 @@
 // characters are typed one by one. Inside a string \" is a quote and \\ a
 // backslash; a string ends on the same line it starts. To type a blank, quote
 // it: " ".
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,9 @@ struct [[nodiscard]] KeyScriptResult {
 KeyScriptResult ParseKeyScript(std::string_view text);
 
 // The --keys argument: "@" followed by the script text, or the name of a
-// file holding it. Errors name where the script came from.
+// regular file of at most kLargestKeyScript bytes holding it. Errors name
+// where the script came from.
+inline constexpr size_t kLargestKeyScript = 1024 * 1024;
 KeyScriptResult LoadKeyScript(std::string_view argument);
 
 }  // namespace romsmith::host

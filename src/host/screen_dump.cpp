@@ -69,7 +69,7 @@ std::string PlainText(const TextScreen& screen, int rows) {
     return text;
 }
 
-ScreenTrace::~ScreenTrace() { Close(); }
+ScreenTrace::~ScreenTrace() { (void)Close(); }
 
 HostStatus ScreenTrace::Open(const std::string& path, Start start) {
     Close();
@@ -88,9 +88,12 @@ HostStatus ScreenTrace::Append(const TextScreen& screen) {
     return HostStatus::Ok();
 }
 
-void ScreenTrace::Close() {
-    if (file_ != nullptr) std::fclose(file_);
+HostStatus ScreenTrace::Close() {
+    if (file_ == nullptr) return HostStatus::Ok();
+    const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
+    if (!closed) return HostStatus::Failure(Failure("cannot write screen trace", path_, errno));
+    return HostStatus::Ok();
 }
 
 }  // namespace romsmith::host

@@ -45,7 +45,7 @@ public:
 
     HostStatus Open(const std::string& path, Start start);
     HostStatus Append(const TextScreen& screen);
-    void Close();
+    HostStatus Close();
     bool IsOpen() const { return file_ != nullptr; }
 
 private:

@@ -45,6 +45,7 @@ SocketChip MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, const std:
     const CatalogueRow* row = id ? FindCatalogueRow(*id) : nullptr;
     chip.size = row ? uint32_t(row->size_kb) * 1024 : plain_size;
     std::vector<uint8_t> contents(chip.size, 0xFF);
+    LoadedChipId saved_id;
     if (!file.empty()) {
         FileContents loaded = LoadOrCreate(file, chip.size, 0xFF, chip.size);
         if (!loaded.ok()) {
@@ -52,11 +53,17 @@ SocketChip MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, const std:
             return chip;
         }
         contents = std::move(loaded.bytes);
+        saved_id = LoadSavedChipId(file);
+        if (!saved_id.ok()) {
+            chip.error = saved_id.error;
+            return chip;
+        }
     }
     if (row) {
         std::unique_ptr<FlashModel> model = MakeFlashModel(*id, std::move(contents), FlashFaults{}, pc.Clock());
+        if (saved_id.cells) model->RestoreIdCells(*saved_id.cells);
         chip.span = model->DecodeSpan();
-        auto socket = std::make_unique<FlashSocket>(std::move(model), file, false);
+        auto socket = std::make_unique<FlashSocket>(std::move(model), file, false, saved_id.cells.has_value());
         chip.persistent = socket.get();
         chip.device = std::move(socket);
     } else {

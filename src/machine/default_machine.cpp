@@ -1,14 +1,12 @@
 #include "machine/default_machine.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 #include <utility>
 
 #include "machine/bios_image.h"
 #include "machine/profile_loader.h"
+#include "machine/state_file.h"
 
 namespace romsmith::machine {
 namespace {
@@ -168,31 +166,6 @@ board_version = "1.0"
 
 std::string Describe(const std::error_code& error) { return error.message(); }
 
-// Writes a file that does not exist yet. The bytes go to a temporary file
-// first, so an interrupted run never leaves a half-written file that a later
-// run would take as the machine's.
-std::string WriteNewFile(const fs::path& file, std::span<const uint8_t> bytes) {
-    const fs::path temporary = file.string() + ".new";
-    std::FILE* stream = std::fopen(temporary.c_str(), "wb");
-    if (stream == nullptr) return "cannot create " + temporary.string() + ": " + std::strerror(errno);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    const int write_error = errno;
-    const bool closed = std::fclose(stream) == 0;
-    if (!written || !closed) {
-        const std::string reason = std::strerror(written ? errno : write_error);
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return "cannot write " + temporary.string() + ": " + reason;
-    }
-    std::error_code error;
-    fs::rename(temporary, file, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return "cannot create " + file.string() + ": " + Describe(error);
-    }
-    return {};
-}
-
 // Creates file with make() when it is missing; an existing file is kept.
 template <typename Make>
 std::string CreateIfMissing(const fs::path& file, Make make) {
@@ -200,8 +173,12 @@ std::string CreateIfMissing(const fs::path& file, Make make) {
     const bool exists = fs::exists(file, error);
     if (error) return "cannot look at " + file.string() + ": " + Describe(error);
     if (exists) return {};
+    // Through a temporary file of its own, so an interrupted run never
+    // leaves a half-written file that a later run would take as the
+    // machine's.
     const std::vector<uint8_t> bytes = make();
-    return WriteNewFile(file, bytes);
+    FileResult written = WriteFileAtomically(file, bytes);
+    return written.error;
 }
 
 uint8_t Bcd(unsigned value) { return uint8_t(value / 10 << 4 | value % 10); }

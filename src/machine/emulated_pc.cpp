@@ -63,12 +63,15 @@ CreateResult EmulatedPc::Create(const Profile& profile) {
 std::string EmulatedPc::Load() {
     // Flash contents first: the BIOS segment shadows their top 64 KB.
     // A missing flash file is made as the board leaves the factory: the
-    // chip's size, erased, with the board's Award BIOS ID in its place.
+    // chip's size, erased, with the board's Award BIOS ID in its place. The
+    // file of a chip model holds exactly its cells; a plain ROM is as long
+    // as its file.
     const CatalogueRow* chip = FindCatalogueRow(profile_.flash.id);
     std::vector<uint8_t> flash(chip ? size_t(chip->size_kb) * 1024 : kDefaultFlashSize, 0xFF);
     PlaceAwardId(flash, profile_.bios.award_id);
     if (!profile_.flash.contents.empty()) {
-        FileContents loaded = LoadOrCreate(profile_.flash.contents, std::move(flash), 0);
+        const size_t expected = chip ? flash.size() : 0;
+        FileContents loaded = LoadOrCreate(profile_.flash.contents, std::move(flash), expected);
         if (!loaded.ok()) return loaded.error;
         flash = std::move(loaded.bytes);
     }
@@ -76,6 +79,7 @@ std::string EmulatedPc::Load() {
         return profile_.flash.contents.string() + ": holds " + std::to_string(flash.size()) +
                " bytes, a flash ROM holds 1 byte to 16 MB";
     }
+    if (std::string error = LoadChipId(); !error.empty()) return error;
 
     conventional_.assign(kConventionalEnd, 0);
     video_.assign(kVideoSize, 0);
@@ -126,6 +130,13 @@ std::string EmulatedPc::Load() {
     SetUpDevices();
     SetUpBiosDataArea();
     return {};
+}
+
+std::string EmulatedPc::LoadChipId() {
+    if (profile_.flash.contents.empty()) return {};
+    LoadedChipId saved = LoadSavedChipId(profile_.flash.contents);
+    saved_chip_id_ = saved.cells;
+    return saved.error;
 }
 
 std::string EmulatedPc::LoadCmos() {
@@ -458,6 +469,18 @@ FileResult EmulatedPc::SetTraceFile(const std::filesystem::path& path) {
     if (!*file) return {path.string() + ": cannot create the trace file: " + std::strerror(errno)};
     trace_.SetOutput(file.get());
     trace_file_ = std::move(file);
+    trace_path_ = path;
+    return {};
+}
+
+FileResult EmulatedPc::CloseTraceFile() {
+    if (!trace_file_) return {};
+    trace_.Flush();
+    trace_.SetOutput(nullptr);
+    trace_file_->close();
+    const bool written = !trace_file_->fail();
+    trace_file_.reset();
+    if (!written) return {trace_path_.string() + ": the trace file could not be written whole (a full disk?)"};
     return {};
 }
 

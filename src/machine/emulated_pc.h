@@ -10,6 +10,7 @@
 // accesses to the keyboard controller, an ISA device slow enough that a
 // program polling it sees its bytes come and go). Other port and memory
 // accesses take no time, so the delay calibration comes out exact.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -124,6 +126,9 @@ public:
     // The flash ROM mapped at the top of 4 GB until a chip model replaces it
     // (UnmapDevice, then MapDevice of the model).
     MemoryDevice& FlashRom();
+    // The chip's ID cells (maker, device code) as a former run left them, when
+    // ChipIdFileOf the flash file exists.
+    const std::optional<std::array<uint8_t, 2>>& SavedChipId() const { return saved_chip_id_; }
 
     // --- Host side -------------------------------------------------------------
     // Not owned; nullptr: the program waits for keys in vain (treated as the
@@ -134,6 +139,9 @@ public:
     // nullptr: no trace. The stream must outlive the machine or the next call.
     void SetTrace(std::ostream* out);
     FileResult SetTraceFile(const std::filesystem::path& path);
+    // Writes out and closes the trace file; the error tells of any line
+    // that did not reach it during the run.
+    FileResult CloseTraceFile();
     // Called when the program asks for a restart; it must not return (the
     // host saves the state and ends the process). Default: abort.
     void SetRestartHandler(RestartHandler handler) { restart_ = std::move(handler); }
@@ -174,6 +182,7 @@ private:
     explicit EmulatedPc(const Profile& profile);
     std::string Load();
     std::string LoadCmos();
+    std::string LoadChipId();
     void SetUpDevices();
     void SetUpBiosDataArea();
 
@@ -200,6 +209,7 @@ private:
     size_t extended_bytes_ = 0;
 
     std::unique_ptr<MemoryDevice> flash_rom_;
+    std::optional<std::array<uint8_t, 2>> saved_chip_id_;
     std::unique_ptr<A20Gate> a20_;
     std::unique_ptr<SystemControlPortA> port92_;
     std::unique_ptr<PitSpeaker> pit_;
@@ -215,6 +225,7 @@ private:
 
     std::atomic<bool> ctrl_break_{false};
     std::unique_ptr<std::ofstream> trace_file_;
+    std::filesystem::path trace_path_;
     RestartHandler restart_;
     bool realtime_ = false;
     std::function<void(VirtualClock::Picoseconds)> wait_listener_;

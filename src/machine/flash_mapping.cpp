@@ -12,9 +12,18 @@ namespace romsmith::machine {
 FileResult FlashSocket::SaveContents() {
     if (contents_file_.empty()) return {};
     const uint64_t generation = model_->CellGeneration();
-    if (saved_.Holds(contents_file_, generation)) return {};
-    FileResult written = WriteFileAtomically(contents_file_, model_->Contents());
-    if (written.ok()) saved_.Record(contents_file_, generation);
+    if (!saved_.Holds(contents_file_, generation)) {
+        FileResult written = WriteFileAtomically(contents_file_, model_->Contents());
+        if (!written.ok()) return written;
+        saved_.Record(contents_file_, generation);
+    }
+    const std::filesystem::path id_file = ChipIdFileOf(contents_file_);
+    const uint64_t id_generation = model_->IdGeneration();
+    if (id_generation == 0 && !StampOf(id_file)) return {};  // never rewritten: the chip's own ID
+    if (saved_id_.Holds(id_file, id_generation)) return {};
+    const std::array<uint8_t, 2> id = model_->IdCells();
+    FileResult written = WriteFileAtomically(id_file, id);
+    if (written.ok()) saved_id_.Record(id_file, id_generation);
     return written;
 }
 
@@ -32,12 +41,14 @@ FlashModel* MapFlashChip(EmulatedPc& pc) {
     std::unique_ptr<FlashModel> model =
         MakeFlashModel(profile.flash.id, std::move(contents), profile.flash.faults, pc.Clock());
     if (model == nullptr) return nullptr;
+    const bool id_saved = pc.SavedChipId().has_value();
+    if (id_saved) model->RestoreIdCells(*pc.SavedChipId());
 
     FlashModel& chip = *model;
     const uint32_t size = chip.Size();
     const uint32_t base = FlashChipBase(size);
     pc.UnmapDevice(rom);
-    auto socket = std::make_unique<FlashSocket>(std::move(model), profile.flash.contents, loaded == size);
+    auto socket = std::make_unique<FlashSocket>(std::move(model), profile.flash.contents, loaded == size, id_saved);
     FlashSocket& placed = *socket;
     // The model decodes its pins modulo its power-of-two span; a chip smaller
     // than its span sits at the span's top, so the span is what gets mapped.

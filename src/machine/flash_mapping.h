@@ -4,7 +4,8 @@
 // the plain ROM's place at the top of 4 GB, with its firmware-hub lock
 // register planes 4 MB (and 8 MB) below it. The model's cells are written
 // back to the profile's flash file whenever the machine saves its state, and
-// at once when the simulated power fails.
+// at once when the simulated power fails; its ID cells, once a run has
+// rewritten them, to the file beside it (ChipIdFileOf).
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,14 +20,18 @@
 namespace romsmith::machine {
 
 // The chip in its socket: forwards every bus cycle to the model and saves
-// the model's cells to the flash file.
+// the model's cells to the flash file, its ID cells to the ID file.
 class FlashSocket final : public MemoryDevice, public PersistentDevice {
 public:
     // file_holds_cells: the flash file already holds exactly the model's
-    // cells (it was loaded whole into them).
-    FlashSocket(std::unique_ptr<FlashModel> model, std::filesystem::path contents_file, bool file_holds_cells)
+    // cells (it was loaded whole into them); id_file_exists: the ID file
+    // holds the model's ID cells.
+    FlashSocket(std::unique_ptr<FlashModel> model, std::filesystem::path contents_file, bool file_holds_cells,
+                bool id_file_exists)
         : model_(std::move(model)), contents_file_(std::move(contents_file)) {
-        if (file_holds_cells && !contents_file_.empty()) saved_.Record(contents_file_, model_->CellGeneration());
+        if (contents_file_.empty()) return;
+        if (file_holds_cells) saved_.Record(contents_file_, model_->CellGeneration());
+        if (id_file_exists) saved_id_.Record(ChipIdFileOf(contents_file_), model_->IdGeneration());
     }
 
     uint8_t Read(uint32_t offset) override { return model_->Read(offset); }
@@ -40,6 +45,7 @@ public:
     // Nothing to save when the profile keeps the flash in memory only, nor
     // when the file holds the cells already (no program or erase reached
     // them since it was loaded or last saved, and the file is untouched).
+    // The ID file is written once a rewrite has changed the ID cells.
     FileResult SaveContents() override;
 
     FlashModel& Model() { return *model_; }
@@ -47,7 +53,8 @@ public:
 private:
     std::unique_ptr<FlashModel> model_;
     std::filesystem::path contents_file_;
-    SavedState<uint64_t> saved_;  // by the model's cell generation
+    SavedState<uint64_t> saved_;     // by the model's cell generation
+    SavedState<uint64_t> saved_id_;  // by the model's ID generation
 };
 
 // Physical address of the chip's offset 0: the chip ends at FFFFFFFFh.

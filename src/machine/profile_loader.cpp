@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "machine/bios_image.h"
+#include "machine/flash/chip_catalogue.h"
+#include "machine/state_file.h"
 
 namespace romsmith::machine {
 namespace {
@@ -454,6 +456,31 @@ bool ReadCmos(ProfileReader& r, const Scope& s, CmosProfile& cmos) {
            r.IntegerList(s, "read_only", {0, cmos.size - 1, true}, cmos.read_only);
 }
 
+// A fault is placed on a cell of the chip; an offset beyond the chip's
+// last cell would never be met and is refused as a mistake.
+bool FaultsWithinChip(ProfileReader& r, const Scope& s, const FlashProfile& flash) {
+    const CatalogueRow* chip = FindCatalogueRow(flash.id);
+    if (chip == nullptr) return true;
+    const uint32_t size = uint32_t(chip->size_kb) * 1024;
+    auto within = [&](std::string_view key, size_t index, uint32_t offset) {
+        if (offset < size) return true;
+        return r.Fail(ProfileReader::IndexName(s.Name(key), index),
+                      "must be below " + Hex(size, 2) + ", the size of chip " + Hex(flash.id, 4).substr(2) +
+                          " (got " + Hex(offset, 2) + ")");
+    };
+    const FlashFaults& f = flash.faults;
+    for (size_t i = 0; i < f.program_fails_at.size(); ++i) {
+        if (!within("program_fails_at", i, f.program_fails_at[i])) return false;
+    }
+    for (size_t i = 0; i < f.erase_fails_at.size(); ++i) {
+        if (!within("erase_fails_at", i, f.erase_fails_at[i])) return false;
+    }
+    for (size_t i = 0; i < f.stuck_zero_bits.size(); ++i) {
+        if (!within("stuck_zero_bits", i, f.stuck_zero_bits[i].offset)) return false;
+    }
+    return true;
+}
+
 bool ReadFlash(ProfileReader& r, const Scope& s, FlashProfile& flash) {
     FlashFaults& f = flash.faults;
     const Range offsets{0, 0xFFFFFFFF, true};
@@ -464,7 +491,8 @@ bool ReadFlash(ProfileReader& r, const Scope& s, FlashProfile& flash) {
            r.StuckBitsList(s, "stuck_zero_bits", f.stuck_zero_bits) &&
            r.Bool(s, "write_protect", f.write_protect) && r.Bool(s, "id_erased", f.id_erased) &&
            r.Bool(s, "boot_block_locked", f.boot_block_locked) &&
-           r.Integer(s, "power_fail_after_writes", {0, 0xFFFFFFFF}, f.power_fail_after_writes);
+           r.Integer(s, "power_fail_after_writes", {0, 0xFFFFFFFF}, f.power_fail_after_writes) &&
+           FaultsWithinChip(r, s, flash);
 }
 
 bool ReadPciFunction(ProfileReader& r, const Scope& s, PciFunctionProfile& pci) {
@@ -659,6 +687,13 @@ bool ReadCtFlash(ProfileReader& r, const Scope& s, CtFlashProfile& ct) {
     return true;
 }
 
+// One file under two names (a symbolic or hard link) is the same file too.
+bool SameFile(const fs::path& a, const fs::path& b) {
+    if (a == b) return true;
+    const std::optional<FileStamp> first = StampOf(a), second = StampOf(b);
+    return first && second && first->device == second->device && first->inode == second->inode;
+}
+
 // Two devices backed by one file would overwrite each other's contents.
 bool DistinctContents(ProfileReader& r, const Profile& p) {
     std::vector<std::pair<std::string, fs::path>> files = {{"the profile", p.file},
@@ -672,7 +707,7 @@ bool DistinctContents(ProfileReader& r, const Profile& p) {
     if (p.ctflash) files.push_back({"ctflash.contents", p.ctflash->contents});
     for (size_t i = 1; i < files.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
-            if (files[i].second == files[j].second) {
+            if (SameFile(files[i].second, files[j].second)) {
                 return r.Fail(files[i].first, "names the same file as " + files[j].first + " (" +
                                                   files[i].second.string() + ")");
             }
@@ -778,18 +813,9 @@ ProfileResult LoadProfile(const fs::path& file) {
     const std::string label = file.string();
     std::error_code ec;
     if (fs::is_directory(file, ec)) return {std::nullopt, label + ": is a folder, not a profile"};
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (stream == nullptr) {
-        return {std::nullopt, label + ": cannot read the profile: " + std::strerror(errno)};
-    }
-    std::string text;
-    char buffer[65536];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, stream)) > 0) text.append(buffer, count);
-    const bool failed = std::ferror(stream) != 0;
-    const int error = errno;
-    std::fclose(stream);
-    if (failed) return {std::nullopt, label + ": cannot read the profile: " + std::strerror(error)};
+    FileContents read = ReadWholeFile(file);
+    if (!read.ok()) return {std::nullopt, read.error};
+    const std::string text(read.bytes.begin(), read.bytes.end());
     return ParseProfile(text, file);
 }
 

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 namespace romsmith::machine {
@@ -86,41 +85,61 @@ FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<cons
     return {};
 }
 
-FileContents ReadWholeFile(const std::filesystem::path& path) {
-    // A regular file is read in large pieces into a buffer of its size (a
-    // 16 MB flash file read through a stream into a growing buffer took
-    // twice the memory and most of a run's start-up); anything else is read
-    // as a stream.
+std::string NotARegularFile(const std::filesystem::path& path, unsigned mode) {
+    const char* kind = S_ISDIR(mode)    ? "a folder"
+                       : S_ISFIFO(mode) ? "a FIFO"
+                       : S_ISCHR(mode)  ? "a character device"
+                       : S_ISBLK(mode)  ? "a block device"
+                       : S_ISSOCK(mode) ? "a socket"
+                                        : "not a plain file";
+    return path.string() + ": is " + kind + ", not a regular file";
+}
+
+FileContents ReadWholeFile(const std::filesystem::path& path, size_t largest) {
+    // Opened without waiting, so a FIFO is refused instead of blocking the
+    // run until a writer comes; only a regular file is read (a device such
+    // as /dev/zero never ends). It is read in large pieces into a buffer of
+    // its size: a 16 MB flash file read through a stream into a growing
+    // buffer took twice the memory and most of a run's start-up.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return {{}, Describe(path, "cannot open", errno)};
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return {{}, Describe(path, "cannot open", errno)};
-        FileContents result;
-        const size_t size = size_t(status.st_size);
-        result.bytes.reserve(size);
-        AdviseLargePages(result.bytes.data(), size);
-        result.bytes.resize(size);
-        size_t done = 0;
-        while (done < result.bytes.size()) {
-            const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                const int error = errno;
-                ::close(fd);
-                return {{}, Describe(path, "cannot read", error)};
-            }
-            if (n == 0) break;  // the file shrank meanwhile: what is there
-            done += size_t(n);
-        }
+    if (::fstat(fd, &status) != 0) {
+        const int error = errno;
         ::close(fd);
-        result.bytes.resize(done);
-        return result;
+        return {{}, Describe(path, "cannot read", error)};
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, Describe(path, "cannot open", errno)};
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return {{}, NotARegularFile(path, status.st_mode)};
+    }
+    const size_t size = size_t(status.st_size);
+    if (size > largest) {
+        ::close(fd);
+        return {{}, path.string() + ": holds " + std::to_string(size) + " bytes, more than the largest such file (" +
+                        std::to_string(largest) + " bytes)"};
+    }
     FileContents result;
-    result.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return {{}, Describe(path, "cannot read", errno)};
+    result.bytes.reserve(size);
+    AdviseLargePages(result.bytes.data(), size);
+    result.bytes.resize(size);
+    size_t done = 0;
+    while (done < result.bytes.size()) {
+        const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return {{}, Describe(path, "cannot read", error)};
+        }
+        if (n == 0) break;  // the file shrank meanwhile: what is there
+        done += size_t(n);
+    }
+    ::close(fd);
+    result.bytes.resize(done);
     return result;
 }
 
@@ -138,12 +157,18 @@ FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_
 
 FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t> initial,
                           size_t expected_size) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
         FileContents created{std::move(initial), {}};
         FileResult written = WriteFileAtomically(path, created.bytes);
         if (!written.ok()) return {{}, written.error};
         return created;
+    }
+    // The size is checked before anything is read: a large file of the
+    // wrong size costs nothing, and a file is never cut or grown to fit.
+    if (expected_size != 0 && S_ISREG(status.st_mode) && size_t(status.st_size) != expected_size) {
+        return {{}, path.string() + ": holds " + std::to_string(status.st_size) + " bytes, the machine needs " +
+                        std::to_string(expected_size)};
     }
     FileContents loaded = ReadWholeFile(path);
     if (!loaded.ok()) return loaded;
@@ -153,6 +178,23 @@ FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t
                     " bytes, the machine needs " + std::to_string(expected_size)};
     }
     return loaded;
+}
+
+std::filesystem::path ChipIdFileOf(const std::filesystem::path& flash_contents) {
+    return flash_contents.string() + ".id";
+}
+
+LoadedChipId LoadSavedChipId(const std::filesystem::path& flash_contents) {
+    const std::filesystem::path file = ChipIdFileOf(flash_contents);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return {};
+    FileContents loaded = ReadWholeFile(file);
+    if (!loaded.ok()) return {{}, loaded.error};
+    if (loaded.bytes.size() != 2) {
+        return {{}, file.string() + ": holds " + std::to_string(loaded.bytes.size()) +
+                        " bytes, the chip's ID cells are 2"};
+    }
+    return {std::array<uint8_t, 2>{loaded.bytes[0], loaded.bytes[1]}, {}};
 }
 
 }  // namespace romsmith::machine

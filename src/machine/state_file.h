@@ -2,6 +2,7 @@
 // Files that hold the emulated machine's state (flash and CMOS contents).
 // They are replaced atomically: a crash or a full disk during a save leaves
 // either the old or the new contents, never a torn file.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -29,7 +30,10 @@ struct [[nodiscard]] FileContents {
 // disk and renames it over path. On failure the old file is left as it was.
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
-FileContents ReadWholeFile(const std::filesystem::path& path);
+// The contents of a regular file of at most largest bytes; a folder, FIFO,
+// device or socket is refused without waiting on it, as is a larger file.
+FileContents ReadWholeFile(const std::filesystem::path& path, size_t largest = SIZE_MAX);
+std::string NotARegularFile(const std::filesystem::path& path, unsigned mode);
 
 // What tells one version of a file on the disk from another: a file that
 // was rewritten, replaced or removed since shows another stamp (or none).
@@ -61,12 +65,25 @@ private:
 };
 
 // The contents of path; when the file does not exist it is created holding
-// size bytes of fill. A file of another size than expected_size is refused,
-// unless expected_size is 0 (any size).
+// size bytes of fill. A file of another size than expected_size is refused
+// and left as it is, unless expected_size is 0 (any size); so is anything
+// but a regular file.
 FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
                           size_t expected_size);
 // As above, a missing file created holding initial.
 FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t> initial,
                           size_t expected_size);
+
+// The file beside a flash file that holds the chip's two ID cells (maker,
+// device code) once a run has rewritten them.
+std::filesystem::path ChipIdFileOf(const std::filesystem::path& flash_contents);
+
+struct [[nodiscard]] LoadedChipId {
+    std::optional<std::array<uint8_t, 2>> cells;  // none: the chip keeps its own ID
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+// The ID cells kept beside flash_contents; a file that is not 2 bytes long is refused.
+LoadedChipId LoadSavedChipId(const std::filesystem::path& flash_contents);
 
 }  // namespace romsmith::machine

@@ -34,6 +34,8 @@ constexpr int kFatal = 1;
 constexpr int kHostUsage = 2;
 constexpr int kFlashFailed = 3;
 constexpr int kPowerFailed = 4;
+constexpr int kStateNotSaved = 5;  // the machine's state could not be written back
+constexpr int kOutputLost = 6;     // standard output, a trace or the screen dump could not be written
 constexpr int kCtrlBreak = 255;
 }  // namespace exit_code
 

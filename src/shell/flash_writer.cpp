@@ -148,7 +148,12 @@ bool FlashWriter::Verify(PhysAddr source, uint32_t offset, uint32_t length) {
     return !failed;
 }
 
-void FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
+bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
+    if (!safety_.BeforeWrite()) {
+        if (shell_.settings.EmergencyMode) shell_.output.ShowFatal(SafetyNet::kNotArchived);
+        shell_.ShowStatus(SafetyNet::kNotArchived);
+        return false;
+    }
     BreakControl::Guard hold_breaks(shell_.breaks);
     Console& screen = shell_.Screen();
     for (;;) {
@@ -177,6 +182,7 @@ void FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     ClearProgressArea(screen);
     if (target_.LastWriteFailed) shell_.LogLine("Flashing failed");
     hold_breaks.Release();
+    return true;
 }
 
 std::string FlashWriter::CheckFileImage(const std::vector<uint8_t>& image) {
@@ -235,14 +241,12 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(host::DosFile& file, uint32_t
     }
     uint32_t offset = target_.ChipSize - file_size;
     if (including_boot_block) {
-        FlashRange(target_.FileImage, offset, file_size);
-        return {true, {}};
+        return {FlashRange(target_.FileImage, offset, file_size), {}};
     }
     uint32_t boot_block = target_.ChipSize - kBootBlockSize;
     uint32_t without = file_size > kBootBlockSize ? file_size - kBootBlockSize : 0;
     if (engine_.Bus.CompareBlock(ChipOffset(boot_block), target_.FileImage + boot_block, kBootBlockSize)) {
-        FlashRange(target_.FileImage, offset, without);
-        return {true, {}};
+        return {FlashRange(target_.FileImage, offset, without), {}};
     }
     Console& screen = shell_.Screen();
     screen.SetTextColor(colour::kLightRed);
@@ -258,8 +262,7 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(host::DosFile& file, uint32_t
     screen.Write(shell_.Message(49));
     char including = shell_.AskYesNo();
     shell_.ClearRowFrom(22, 2);
-    FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without);
-    return {true, {}};
+    return {FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without), {}};
 }
 
 }  // namespace romsmith::shell

@@ -9,19 +9,23 @@
 #include "flash/flash_engine.h"
 #include "host/dos_file.h"
 #include "shell/flash_target.h"
+#include "shell/safety_net.h"
 #include "shell/shell_context.h"
 
 namespace romsmith::shell {
 
 class FlashWriter {
 public:
-    FlashWriter(ShellContext& shell, FlashEngine& engine, FlashTarget& target, PhysAddr transfer_buffer)
-        : shell_(shell), engine_(engine), target_(target), transfer_buffer_(transfer_buffer) {}
+    FlashWriter(ShellContext& shell, FlashEngine& engine, FlashTarget& target, SafetyNet& safety,
+                PhysAddr transfer_buffer)
+        : shell_(shell), engine_(engine), target_(target), safety_(safety), transfer_buffer_(transfer_buffer) {}
 
     void WriteRange(PhysAddr source, uint32_t offset, uint32_t length);
     // WriteRange, verification, retry question and log lines; sets
-    // LastWriteFailed.
-    void FlashRange(PhysAddr source, uint32_t offset, uint32_t length);
+    // LastWriteFailed. First the safety net: when it refuses, nothing is
+    // written, LastWriteFailed is kept and the answer is false (in
+    // emergency mode the run ends there).
+    bool FlashRange(PhysAddr source, uint32_t offset, uint32_t length);
     // Reads file_size bytes of the opened file into FileImage, checks them
     // and flashes them, ending at the chip's last byte. The size is the one
     // the caller checked: a file cut short since then fails to read and
@@ -56,6 +60,7 @@ private:
     ShellContext& shell_;
     FlashEngine& engine_;
     FlashTarget& target_;
+    SafetyNet& safety_;
     PhysAddr transfer_buffer_;
     Progress progress_;
 };

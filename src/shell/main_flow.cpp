@@ -9,6 +9,7 @@
 namespace romsmith::shell {
 namespace {
 constexpr uint16_t kTransferParagraphs = kTransferBufferSize / 16;
+constexpr const char* kNotRestarted = "The machine was not restarted because its flash failed.";
 }
 
 MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& engine, ChipsetServices chipset,
@@ -20,7 +21,8 @@ MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& eng
       exits_(exits),
       interactive_mode_(std::move(interactive_mode)),
       transfer_buffer_(AllocateTransferBuffer()),
-      writer_(shell, engine, target_, transfer_buffer_),
+      safety_(shell, engine, target_),
+      writer_(shell, engine, target_, safety_, transfer_buffer_),
       files_(shell, engine, target_, transfer_buffer_),
       report_(shell, memory, engine),
       cards_(shell, engine) {}
@@ -107,9 +109,19 @@ void MainFlow::EmergencyFlash() {
     // A refused image leaves the chip as it was: the run ends there, without
     // the restart that would start the machine on it.
     if (!flash.refusal.empty()) shell_.output.ShowFatal(flash.refusal);
-    if (settings.OptReboot) shell_.hardware.machine().Restart();
+    // Only a verified flash restarts the machine: a board restarted on a
+    // chip that failed its verification may not start again, and the
+    // restart would hide the failure from a calling script.
     if (!flash.flashed) shell_.output.ShowFatal(shell_.Message(64));
-    exits_.End(target_.LastWriteFailed ? exit_code::kFlashFailed : exit_code::kSuccess);
+    if (target_.LastWriteFailed) {
+        if (settings.OptReboot) {
+            shell_.LogLine(kNotRestarted);
+            shell_.output.PrintIndented(kNotRestarted);
+        }
+        exits_.End(exit_code::kFlashFailed);
+    }
+    if (settings.OptReboot) shell_.hardware.machine().Restart();
+    exits_.End(exit_code::kSuccess);
 }
 
 void MainFlow::Redetect() {
@@ -132,6 +144,7 @@ void MainFlow::Redetect() {
     shell_.LogLine("Welcome back");
     report_.ShowMemoryLine();
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+    safety_.BackupRead();
 }
 
 void MainFlow::Run(bool cmos_options_failed) {
@@ -163,6 +176,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     SelectTarget();
     IdentifyChip();
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+    safety_.BackupRead();
 
     if (settings.OptSave) {
         // The backup on disk is what keeps the old BIOS safe: a run that
@@ -171,6 +185,8 @@ void MainFlow::Run(bool cmos_options_failed) {
         screen.GotoXY(1, 24);
     }
     if (settings.OptQuit) exits_.End(exit_code::kSuccess);
+    if ((settings.OptRepair || settings.OptUnlock) && !safety_.BeforeWrite())
+        shell_.output.ShowFatal(SafetyNet::kNotArchived);
     if (settings.OptRepair) {
         RepairChipId(engine_.Bus, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
         exits_.End(exit_code::kSuccess);

@@ -14,6 +14,7 @@
 #include "shell/flash_target.h"
 #include "shell/flash_writer.h"
 #include "shell/image_files.h"
+#include "shell/safety_net.h"
 #include "shell/shell_context.h"
 
 namespace romsmith::shell {
@@ -67,6 +68,7 @@ private:
     std::function<void()> interactive_mode_;
     FlashTarget target_;
     PhysAddr transfer_buffer_;
+    SafetyNet safety_;
     FlashWriter writer_;
     ImageFiles files_;
     ChipReport report_;

@@ -131,11 +131,11 @@ void MenuOperations::FlashBootBlock() {
     }
     shell_.hardware.machine().WriteBlock(transfer_buffer_, block);
     shell_.LogLine("Flashing BootBlock from " + name);
-    writer_.FlashRange(transfer_buffer_, target_.ChipSize - kBootBlockSize, kBootBlockSize);
-    if (hooks_.enable_backup_flash) hooks_.enable_backup_flash(true);
+    bool flashed = writer_.FlashRange(transfer_buffer_, target_.ChipSize - kBootBlockSize, kBootBlockSize);
+    if (flashed && hooks_.enable_backup_flash) hooks_.enable_backup_flash(true);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
-    ShowLastWriteStatus();
+    if (flashed) ShowLastWriteStatus();
 }
 
 void MenuOperations::FlashBackupImage() {
@@ -144,8 +144,8 @@ void MenuOperations::FlashBackupImage() {
     shell_.ClearRowFrom(22, 11);
     if (answer != shell_.settings.YesKey) return;
     shell_.LogLine("Flashing backup BIOS to Flash ROM");
-    writer_.FlashRange(target_.BackupImage, 0, target_.ChipSize);
-    if (hooks_.enable_backup_flash) hooks_.enable_backup_flash(false);
+    if (writer_.FlashRange(target_.BackupImage, 0, target_.ChipSize) && hooks_.enable_backup_flash)
+        hooks_.enable_backup_flash(false);
 }
 
 void MenuOperations::TakeCmosBackup() { cmos_backup_ = cmos_ram_.ReadSettings(shell_.settings.CmosTop); }

@@ -44,3 +44,64 @@ TEST(AwardIdBoard, AnImageWithOtherBytesAtTheIdFlashesAndVerifies) {
 
 }  // namespace
 }  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+// A chip whose ID was erased stays unknown until the repair sequence gives
+// it its codes back; the repair lasts, so the next start detects it.
+TEST(ErasedChipId, TheRepairLastsIntoTheNextRun) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "DA45", "id_erased = true\n");
+    const fs::path id_file = FlashFileOf(profile, "DA45").string() + ".id";
+    auto detection = [&] {
+        fs::remove(box.Work() / "ROMSMITH.LOG");
+        Result run = box.Run(On(profile, {"-LOG", "-QUIT"}));
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        return ReadFile(box.Work() / "ROMSMITH.LOG");
+    };
+    EXPECT_NE(detection().find("Flash ROM chip not detected"), std::string::npos);
+    EXPECT_NE(detection().find("Flash ROM chip not detected"), std::string::npos) << "a run without repair keeps it erased";
+    EXPECT_FALSE(fs::exists(id_file)) << "the ID cells were not rewritten";
+
+    Result repair = box.Run(On(profile, {"-FORCE", "DA45", "-REPAIR"}));
+    ASSERT_EQ(repair.exit_code, 0) << repair.err;
+    EXPECT_EQ(ReadFile(id_file), "\xDA\x45");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        EXPECT_NE(detection().find("Flash ROM chip detected: Winbond W29C020(C)/022/5V"), std::string::npos);
+    }
+}
+
+TEST(ErasedChipId, AnIdFileOfTheWrongSizeIsRefusedAndKept) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "DA45", "id_erased = true\n");
+    const fs::path id_file = FlashFileOf(profile, "DA45").string() + ".id";
+    WriteFile(id_file, std::string("\xDA\x45\x00", 3));
+    Result run = box.Run(On(profile, {"-QUIT"}));
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    EXPECT_NE(run.err.find(id_file.filename().string()), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(id_file), std::string("\xDA\x45\x00", 3));
+}
+
+// A locked boot block is the chip's own boot block: on a bottom-boot part
+// the 16 KB block at offset 0, and nothing else keeps its old bytes.
+TEST(LockedBootBlock, ABottomBootPartKeepsOnlyItsBottomBlock) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "0134", "boot_block_locked = true\n");
+    const std::string old = RandomImage(kChipSize, 1);
+    WriteFile(FlashFileOf(profile, "0134"), old);
+    const std::string image = RandomImage(kChipSize, 2);
+    WriteFile(box.Work() / "new.bin", image);
+    Result run = box.Run(On(profile, {"-LOG", "-E", "new.bin"}));
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_EQ(log.find("Flashing completed successfully"), std::string::npos) << log;
+    const std::string cells = ReadFile(FlashFileOf(profile, "0134"));
+    ASSERT_EQ(cells.size(), kChipSize);
+    constexpr size_t kBootBlock = 16 * 1024;
+    EXPECT_TRUE(cells.substr(0, kBootBlock) == old.substr(0, kBootBlock)) << "the boot block kept the old BIOS";
+    EXPECT_TRUE(cells.substr(kBootBlock) == image.substr(kBootBlock)) << "every other byte was written";
+}
+
+}  // namespace
+}  // namespace romsmith::e2e

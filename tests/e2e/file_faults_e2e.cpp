@@ -118,6 +118,61 @@ TEST_F(FileFaults, AFullDiskUnderTheSaveOptionStopsTheRunAndKeepsTheEarlierBacku
     EXPECT_TRUE(trace.GateOpenedAndClosed());
 }
 
+// The machine's folder turns read-only during the run (it is mounted so
+// before the run; the files are read, but the flash cannot be written
+// back): the run must not end as a success.
+TEST_F(FileFaults, AStateWriteBackThatFailsEndsWithItsOwnExitCode) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a read-only mount needs root";
+    ASSERT_EQ(Run({"-QUIT"}).exit_code, 0) << "the machine's files are made";
+    Mount read_only = Mount::ReadOnly(profile_.parent_path());
+    ASSERT_TRUE(read_only.Ok());
+    Result run = Run({"-LOG", "-E", "new.bin"});
+    EXPECT_EQ(run.exit_code, 5) << run.err;
+    EXPECT_NE(run.err.find("the machine's state was not written back"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(FlashFileOf(profile_, "BFB6").string()), std::string::npos) << run.err;
+    EXPECT_TRUE(Chip() == old_) << "the chip file keeps the old BIOS, as the exit code says";
+}
+
+// An output the user asked for that cannot be written is an error, not a
+// success: each run here would end with 0 otherwise.
+TEST_F(FileFaults, OutputsThatCannotBeWrittenEndWithAMessageAndExitCode6) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"--trace=/dev/full", "-QUIT"}, "/dev/full: the trace file could not be written whole"},
+        {{"--screen-dump=/dev/full", "-QUIT"}, "cannot write screen dump"},
+        {{"--screen-trace=/dev/full", "--keys=@ESC"}, "cannot write screen trace"},
+        {{"-CHIPLIST"}, "cannot write the standard output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        box_.SendStdoutTo(c.words.front() == "-CHIPLIST" ? "/dev/full" : "");
+        Result run = box_.Run(On(profile_, c.words));
+        EXPECT_EQ(run.exit_code, 6) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+// With -REBOOT a flash that failed its verification (the retry answered N)
+// does not restart the machine: the run ends as a failed flash.
+TEST(FailedFlash, IsNeverFollowedByARestart) {
+    Sandbox box;
+    const fs::path profile = MachineWithChip(box, "BFB6", "program_fails_at = [0x100]\n");
+    const std::string old = RandomImage(256 * 1024, 64);
+    WriteFile(FlashFileOf(profile, "BFB6"), old);
+    WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 65));
+    const fs::path dump = box.Root() / "dump.txt";
+    Result run = box.Run(On(profile, {"-LOG", "-E", "new.bin", "-REBOOT", "--screen-dump=" + dump.string()}), "N\n");
+    EXPECT_EQ(run.exit_code, 3) << run.err;
+    EXPECT_NE(ReadFile(dump).find("The machine was not restarted because its flash failed."), std::string::npos)
+        << ReadFile(dump);
+    std::vector<std::string> log = LogLines(ReadFile(box.Work() / "ROMSMITH.LOG"));
+    EXPECT_TRUE(Contains(log, "Flashing failed"));
+    EXPECT_EQ(log.back(), kLogEndLine) << "the exit procedures ran: no restart";
+}
+
 // The program in a terminal, so the test can change the image file while
 // the program waits for the answer to its question.
 class FileChangesWhileAsking : public ::testing::Test {

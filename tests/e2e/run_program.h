@@ -3,6 +3,7 @@
 // own data folder (so the default machine is fresh), and with standard input,
 // output and error captured.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,10 @@ public:
     Result Wait(pid_t pid) const {
         int status = 0;
         ::waitpid(pid, &status, 0);
+        return Collect(status);
+    }
+
+    Result Collect(int status) const {
         Result r;
         r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         r.out = ReadFile(root_ / "stdout");
@@ -75,14 +80,44 @@ public:
         return r;
     }
 
-    pid_t Start(const std::vector<std::string>& args, const std::string& stdin_text = {}) const {
+    // Like Run, but a run still going after limit_ms is killed: exit_code
+    // is then kKilled, so a test of input that once hung fails instead of
+    // hanging.
+    static constexpr int kKilled = -2;
+    Result RunWithin(const std::vector<std::string>& args, int limit_ms, const std::string& stdin_text = {}) const {
+        const pid_t pid = Start(args, stdin_text);
+        for (int waited = 0; waited < limit_ms; waited += 10) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) return Collect(status);
+            ::usleep(10000);
+        }
+        ::kill(pid, SIGKILL);
+        Result killed = Wait(pid);
+        killed.exit_code = kKilled;
+        return killed;
+    }
+
+    // Starts a run whose standard input is a pipe: the program waits on it
+    // for keys until the test writes them or closes *keys.
+    pid_t StartOnPipe(const std::vector<std::string>& args, int* keys) const {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return -1;  // the writing end stays out of the child
+        const pid_t pid = Start(args, {}, ends[0]);
+        ::close(ends[0]);
+        *keys = ends[1];
+        return pid;
+    }
+
+    pid_t Start(const std::vector<std::string>& args, const std::string& stdin_text = {},
+                int stdin_descriptor = -1) const {
         fs::path out = root_ / "stdout", err = root_ / "stderr", in = root_ / "stdin";
         WriteFile(in, stdin_text);
         pid_t pid = ::fork();
         if (pid == 0) {
             ::chdir(Work().c_str());
-            int fd_in = ::open(stdin_text.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
-            int fd_out = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int fd_in = stdin_descriptor >= 0 ? stdin_descriptor
+                                              : ::open(stdin_text.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
+            int fd_out = ::open(stdout_to_.empty() ? out.c_str() : stdout_to_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd_in, 0);
             ::dup2(fd_out, 1);
@@ -100,8 +135,13 @@ public:
         return pid;
     }
 
+    // Standard output of the runs from now on goes to path (such as
+    // /dev/full) instead of a file of the sandbox; empty: back to that file.
+    void SendStdoutTo(const fs::path& path) { stdout_to_ = path; }
+
 private:
     fs::path root_;
+    fs::path stdout_to_;
 };
 
 inline fs::path SourceDir() { return ROMSMITH_SOURCE_DIR; }

@@ -3,6 +3,8 @@
 // report and the dry run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "run_program.h"
 
 namespace romsmith::e2e {
@@ -94,6 +96,87 @@ TEST(ImageChecks, ACardRomWithoutItsSignatureIsRefused) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(Has(ReadFile(box.Work() / "ROMSMITH.LOG"), "expansion-ROM signature 55h AAh"));
     EXPECT_TRUE(ReadFile(rom) == old_image);
+}
+
+
+fs::path Backups(const Sandbox& box) { return box.Data() / "romsmith" / "backups"; }
+
+std::vector<fs::path> Archives(const Sandbox& box) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(Backups(box), ec)) found.push_back(entry.path());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(Archive, AFlashFirstStoresTheChipAsItWasAndTheLogSaysWhere) {
+    Sandbox box;
+    const std::string old_image = StartDefaultMachine(box);
+    const std::string image = RandomImage(old_image.size(), 8);
+    WriteFile(box.Work() / "new.bin", image);
+    Result run = box.Run({"-LOG", "-E", "new.bin"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<fs::path> archives = Archives(box);
+    ASSERT_EQ(archives.size(), 1u);
+    const std::string name = archives[0].filename().string();
+    EXPECT_EQ(name.size(), std::string("2026-12-24T23-40-05_system_BFB6.bin").size()) << name;
+    EXPECT_EQ(name.substr(19), "_system_BFB6.bin") << name;
+    EXPECT_TRUE(ReadFile(archives[0]) == old_image) << "the archive holds the chip from before the flash";
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image);
+    EXPECT_TRUE(Has(ReadFile(box.Work() / "ROMSMITH.LOG"), "Backup image archived to " + archives[0].string()));
+
+    // A second run archives what the first one wrote, under its own name.
+    WriteFile(box.Work() / "newer.bin", RandomImage(old_image.size(), 9));
+    ASSERT_EQ(box.Run({"-E", "newer.bin"}).exit_code, 0);
+    archives = Archives(box);
+    ASSERT_EQ(archives.size(), 2u);
+    std::vector<std::string> held{ReadFile(archives[0]), ReadFile(archives[1])};
+    EXPECT_EQ(std::count(held.begin(), held.end(), old_image), 1) << "the first archive is kept";
+    EXPECT_EQ(std::count(held.begin(), held.end(), image), 1);
+}
+
+TEST(Archive, ABackupThatCannotBeStoredStopsTheFlashBeforeAnyWrite) {
+    Sandbox box;
+    const std::string old_image = StartDefaultMachine(box);
+    WriteFile(Backups(box), "a file where the folder belongs");
+    WriteFile(box.Work() / "new.bin", RandomImage(old_image.size(), 8));
+
+    fs::path dump = box.Root() / "screen.txt";
+    Result batch = box.Run({"-LOG", "-E", "new.bin", "--screen-dump=" + dump.string()});
+    EXPECT_EQ(batch.exit_code, 1);
+    EXPECT_TRUE(Has(ReadFile(dump), "Backup could not be archived: nothing was written")) << ReadFile(dump);
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_TRUE(Has(log, "Backup image not archived, nothing written: ")) << log;
+    EXPECT_TRUE(Has(log, "--no-archive")) << log;
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == old_image) << "the chip is untouched";
+
+    // In the menus the message shows and the menu comes back.
+    Result menu = box.Run({"-LOG", "--keys=@DOWN ENTER \"new.bin\" ENTER Y"});
+    EXPECT_EQ(menu.exit_code, 255) << "the menu waits for a key again";
+    log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_TRUE(Has(log, "Backup image not archived, nothing written: ")) << log;
+    EXPECT_FALSE(Has(log, "Flashing completed successfully")) << log;
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == old_image) << "the chip is untouched";
+
+    // --no-archive writes without it.
+    Result unguarded = box.Run({"--no-archive", "-E", "new.bin"});
+    EXPECT_EQ(unguarded.exit_code, 0) << unguarded.err;
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == RandomImage(old_image.size(), 8));
+}
+
+TEST(Archive, NoArchiveLeavesNoFolderBehind) {
+    Sandbox box;
+    const std::string old_image = StartDefaultMachine(box);
+    WriteFile(box.Work() / "new.bin", RandomImage(old_image.size(), 8));
+    ASSERT_EQ(box.Run({"--no-archive", "-E", "new.bin"}).exit_code, 0);
+    EXPECT_FALSE(fs::exists(Backups(box)));
+}
+
+TEST(Archive, ReadingAndSavingAloneArchiveNothing) {
+    Sandbox box;
+    StartDefaultMachine(box);
+    ASSERT_EQ(box.Run({"-SAVE", "old.bin", "-QUIT"}).exit_code, 0);
+    EXPECT_TRUE(Archives(box).empty());
 }
 
 }  // namespace

@@ -138,6 +138,9 @@ inline std::vector<std::string> LogLines(const std::string& log) {
         if (end == std::string::npos) end = log.size();
         std::string line = log.substr(at, end - at);
         lines.push_back(line.size() > 13 && line[2] == ':' && line[11] == ':' ? line.substr(13) : line);
+        // An archive's name carries the time of the run: the folder stays.
+        if (lines.back().rfind("Backup image archived to ", 0) == 0)
+            lines.back().erase(lines.back().find_last_of('/') + 1);
         at = end + 2;
     }
     return lines;

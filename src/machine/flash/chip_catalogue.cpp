@@ -525,6 +525,22 @@ UnitMap EraseUnitsOf(const CatalogueRow& row) {
     return UnitMap::Uniform(size, size);
 }
 
+BootBlock BootBlockOf(const CatalogueRow& row, const UnitMap& erase_units) {
+    const uint32_t size = uint32_t(row.size_kb) * 1024;
+    if (row.organisation != Org::Sectored || erase_units.Count() < 2) {
+        // Page, sector-write and bulk-erase parts lock a 16 KB boot block
+        // at the top, the end that holds the reset vector.
+        const uint32_t boot = std::min<uint32_t>(size, 0x4000);
+        return {size - boot, boot};
+    }
+    // A part with its small blocks at offset 0 is a bottom-boot part; every
+    // other one boots from the block at the top.
+    const Unit first = erase_units.At(0);
+    const Unit last = erase_units.At(erase_units.Count() - 1);
+    if (first.size < last.size) return {first.start, first.size};
+    return {last.start, last.size};
+}
+
 std::unique_ptr<FlashModel> MakeFlashModel(uint16_t jedec_id, std::vector<uint8_t> contents,
                                            const FlashFaults& faults, VirtualClock& clock) {
     const CatalogueRow* row = FindCatalogueRow(jedec_id);
@@ -533,6 +549,7 @@ std::unique_ptr<FlashModel> MakeFlashModel(uint16_t jedec_id, std::vector<uint8_
     setup.jedec_id = jedec_id;
     setup.size = uint32_t(row->size_kb) * 1024;
     setup.erase_units = EraseUnitsOf(*row);
+    setup.boot_block = BootBlockOf(*row, setup.erase_units);
     setup.faults = faults;
     contents.resize(setup.size, 0xFF);
     const uint8_t maker = Maker(jedec_id);

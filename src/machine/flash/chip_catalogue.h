@@ -56,6 +56,9 @@ const CatalogueRow* FindCatalogueRow(uint16_t jedec_id);
 // The chip's erase units as the model uses them.
 UnitMap EraseUnitsOf(const CatalogueRow& row);
 
+// The block the chip's boot-block lockout protects.
+BootBlock BootBlockOf(const CatalogueRow& row, const UnitMap& erase_units);
+
 // The model for a chip id, owning the given contents (padded with FFh or cut
 // to the chip's size); nullptr for an id that is not in the catalogue, for
 // which the machine maps plain ROM.

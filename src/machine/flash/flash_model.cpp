@@ -14,7 +14,7 @@ FlashModel::FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> content
       size_(setup.size),
       span_(std::bit_ceil(setup.size)),
       hole_(span_ - setup.size),
-      boot_start_(setup.size > kBootBlockSize ? setup.size - kBootBlockSize : 0),
+      boot_block_(setup.boot_block),
       cells_(std::move(contents)),
       erase_units_(setup.erase_units),
       program_fails_(setup.faults.program_fails_at),
@@ -121,7 +121,11 @@ uint8_t FlashModel::IdByte(uint32_t pin) const {
 }
 
 void FlashModel::RewriteIdByte(uint32_t pin, uint8_t value) {
-    if ((pin & 3) < 2) id_cells_[pin & 1] &= value;
+    if ((pin & 3) >= 2) return;
+    uint8_t& cell = id_cells_[pin & 1];
+    if ((cell & value) == cell) return;
+    cell &= value;
+    ++id_generation_;
 }
 
 bool FlashModel::WriteLocked(uint32_t offset) const {
@@ -157,10 +161,20 @@ bool FlashModel::ProgramCell(uint32_t offset, uint8_t data) {
 bool FlashModel::EraseRange(uint32_t start, uint32_t length) {
     if (EraseFailsIn(start, length)) return false;
     ++cell_generation_;
-    uint32_t end = start + length;
-    if (boot_locked_) end = std::min(end, std::max(start, boot_start_));
-    std::memset(cells_.data() + start, 0xFF, end - start);
+    EraseCells(start, start + length);
     return true;
+}
+
+void FlashModel::EraseCells(uint32_t start, uint32_t end) {
+    if (!boot_locked_ || boot_block_.size == 0) {
+        std::memset(cells_.data() + start, 0xFF, end - start);
+        return;
+    }
+    const uint32_t boot_end = boot_block_.start + boot_block_.size;
+    const uint32_t below = std::min(end, std::max(start, boot_block_.start));
+    const uint32_t above = std::max(start, std::min(end, boot_end));
+    std::memset(cells_.data() + start, 0xFF, below - start);
+    std::memset(cells_.data() + above, 0xFF, end - above);
 }
 
 void FlashModel::PartiallyProgram(uint32_t offset, uint8_t data) {
@@ -175,9 +189,7 @@ void FlashModel::PartiallyProgram(uint32_t offset, uint8_t data) {
 void FlashModel::PartiallyErase(uint32_t start, uint32_t length) {
     if (EraseFailsIn(start, length)) return;
     ++cell_generation_;
-    uint32_t end = start + length / 2;
-    if (boot_locked_) end = std::min(end, std::max(start, boot_start_));
-    std::memset(cells_.data() + start, 0xFF, end - start);
+    EraseCells(start, start + length / 2);
 }
 
 }  // namespace romsmith::machine

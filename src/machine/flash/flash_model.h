@@ -15,8 +15,12 @@
 // Faults: a byte that never programs, an erase block that never finishes
 // erasing, stuck-at-0 bits on the output (the cells themselves keep their
 // charge, so Contents() holds the true cells), every write ignored (WP#),
-// an erased ID (FF FF until rewritten), a locked boot block (the top 16 KB)
-// and a power cut at a numbered write cycle.
+// an erased ID (FF FF until rewritten), a locked boot block (the block the
+// catalogue names) and a power cut at a numbered write cycle.
+//
+// The two ID cells are part of the machine's saved state: a rewrite lasts
+// beyond the run (IdCells, RestoreIdCells).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,17 +40,23 @@ struct LockPlaneSetup {
     uint8_t implemented_bits = 0x07;
 };
 
+// The range a boot-block lockout protects (size 0: the part has none).
+struct BootBlock {
+    uint32_t start = 0, size = 0;
+    bool operator==(const BootBlock&) const = default;
+};
+
 struct FlashChipSetup {
     uint16_t jedec_id = 0;  // maker code << 8 | device code
     uint32_t size = 0;      // bytes
     UnitMap erase_units;    // the chip's erase blocks (the whole chip for bulk-erase parts)
+    BootBlock boot_block;
     FlashFaults faults;
     std::vector<LockPlaneSetup> lock_planes;  // plane i is mapped (i + 1) x 4 MB below the chip
 };
 
 class FlashModel : public MemoryDevice {
 public:
-    static constexpr uint32_t kBootBlockSize = 0x4000;
     static constexpr uint32_t kLockPlaneDistance = 0x400000;
 
     FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> contents, VirtualClock& clock);
@@ -66,6 +76,16 @@ public:
     // Counts the program and erase operations that reached the cells: equal
     // counts mean equal cells, so an unchanged chip need not be saved again.
     uint64_t CellGeneration() const { return cell_generation_; }
+
+    // The ID cells (maker, device code) and a count of the rewrites that
+    // changed them; a saved state's cells replace those the chip started with.
+    std::array<uint8_t, 2> IdCells() const { return {id_cells_[0], id_cells_[1]}; }
+    uint64_t IdGeneration() const { return id_generation_; }
+    void RestoreIdCells(std::array<uint8_t, 2> cells) {
+        id_cells_[0] = cells[0];
+        id_cells_[1] = cells[1];
+    }
+    const BootBlock& BootBlockRange() const { return boot_block_; }
 
     // Called once, at the write cycle during which the power fails; the
     // model is left powered down (reads FFh, ignores writes).
@@ -104,8 +124,12 @@ protected:
     uint8_t IdByte(uint32_t pin) const;
     void RewriteIdByte(uint32_t pin, uint8_t value);
 
-    bool InBootBlock(uint32_t offset) const { return offset >= boot_start_; }
+    bool InBootBlock(uint32_t offset) const { return offset - boot_block_.start < boot_block_.size; }
     bool BootBlockLocked() const { return boot_locked_; }
+    // The range overlaps a locked boot block.
+    bool TouchesLockedBootBlock(uint32_t start, uint32_t length) const {
+        return boot_locked_ && start < boot_block_.start + boot_block_.size && boot_block_.start < start + length;
+    }
     void UnlockBootBlock() { boot_locked_ = false; }
     // Write-locked by the boot-block lock or a firmware-hub register.
     bool WriteLocked(uint32_t offset) const;
@@ -137,16 +161,19 @@ protected:
 
 private:
     bool Unavailable() const { return powered_down_; }
+    // Erases start..end to FFh, the locked boot block excepted.
+    void EraseCells(uint32_t start, uint32_t end);
 
     VirtualClock& clock_;
     uint16_t jedec_id_;
     uint32_t size_;
     uint32_t span_;
     uint32_t hole_;  // pins below the chip in its span
-    uint32_t boot_start_;
+    BootBlock boot_block_;
     std::vector<uint8_t> cells_;
     uint64_t cell_generation_ = 0;
     uint8_t id_cells_[2];
+    uint64_t id_generation_ = 0;
     UnitMap erase_units_;
     std::vector<uint32_t> program_fails_;
     std::vector<uint32_t> erase_fails_;

@@ -96,7 +96,7 @@ void IntelFlash::StartErase(uint32_t pin) {
     if (!config_.vpp_present) return Refuse(kVppLow | kEraseError);
     const Unit block = EraseUnits().Containing(offset);
     if (AnyWriteLocked(block.start, block.size) || SharpLocked(block.start, block.size) ||
-        (BootBlockLocked() && InBootBlock(block.End() - 1))) {
+        TouchesLockedBootBlock(block.start, block.size)) {
         return Refuse(kLocked | kEraseError);
     }
     job_ = Job::Erase;

@@ -155,7 +155,7 @@ void JedecFlash::StartErase(Job job, uint32_t start, uint32_t length, uint32_t t
     op_.length = length;
     op_.erasing = true;
     if (job == Job::Erase && (AnyWriteLocked(start, length) ||
-                              (BootBlockLocked() && InBootBlock(start)))) {
+                              TouchesLockedBootBlock(start, length))) {
         op_.job = Job::Ignored;
         op_.deadline = Now() + Us(kIgnoredEraseUs);
     } else if (job == Job::ChipErase && AnyWriteLocked(0, Size())) {

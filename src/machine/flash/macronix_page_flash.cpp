@@ -99,7 +99,7 @@ void MacronixPageFlash::Dispatch(JedecSequencer::Result r, uint32_t pin) {
 }
 
 void MacronixPageFlash::StartErase(uint32_t start, uint32_t length, uint32_t time_us) {
-    if (AnyWriteLocked(start, length) || (BootBlockLocked() && InBootBlock(start))) {
+    if (AnyWriteLocked(start, length) || TouchesLockedBootBlock(start, length)) {
         status_ |= kEraseFailed;
         Become(Mode::Status);
         return;

@@ -81,7 +81,7 @@ void SingleCycleFlash::OnWrite(uint32_t pin, uint8_t value) {
         case Mode::EraseSetup:
             if (value == 0xD0 && cell) {
                 const Unit u = EraseUnits().Containing(offset);
-                if (BootBlockLocked() && InBootBlock(u.start)) {
+                if (TouchesLockedBootBlock(u.start, u.size)) {
                     mode_ = Mode::ReadArray;
                 } else {
                     Start(true, u.start, u.size, 0xFF, config_.erase_us);

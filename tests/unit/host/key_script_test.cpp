@@ -92,7 +92,7 @@ TEST(KeyScript, loads_from_text_after_an_at_sign_or_from_a_file) {
     EXPECT_EQ(LoadKeyScript(folder / "bad.txt").error,
               "key script " + (folder / "bad.txt") + ": line 2, column 1: unknown key name \"NOPE\"");
     EXPECT_EQ(LoadKeyScript(folder / "missing.txt").error,
-              "cannot read key script " + (folder / "missing.txt") + ": No such file or directory");
+              "key script " + (folder / "missing.txt") + ": cannot open: No such file or directory");
     EXPECT_FALSE(LoadKeyScript(folder.path().string()).ok());  // a directory
 }
 

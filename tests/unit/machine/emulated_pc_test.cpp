@@ -23,6 +23,7 @@ TEST(Layout, FlashFileSitsBelowFourGigabytesAndShadowsTheBiosSegment) {
     ScratchFolder folder;
     Profile profile = MemoryProfile();
     profile.flash.contents = folder / "flash.bin";
+    profile.flash.id = 0x1234;  // no chip model: a plain ROM as long as its file
     const std::vector<uint8_t> flash = Pattern(512 * 1024);
     ASSERT_TRUE(WriteFileAtomically(profile.flash.contents, flash).ok());
     auto pc = MakePc(profile);

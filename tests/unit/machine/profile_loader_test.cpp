@@ -483,7 +483,7 @@ TEST(ProfileLoader, TwoDevicesOnOneFileAreRefused) {
 TEST(ProfileLoader, MissingOrUnreadableFileIsOneLine) {
     TempFolder temp;
     const fs::path missing = temp.path() / "none.toml";
-    EXPECT_EQ(LoadProfile(missing).error, missing.string() + ": cannot read the profile: No such file or directory");
+    EXPECT_EQ(LoadProfile(missing).error, missing.string() + ": cannot open: No such file or directory");
     EXPECT_EQ(LoadProfile(temp.path()).error, temp.path().string() + ": is a folder, not a profile");
 }
 

@@ -97,6 +97,40 @@ TEST(ChipCatalogue, hubs_come_with_their_lock_planes) {
     EXPECT_EQ(sst.Model().LockPlane(0).Read(0x08002), 0xFF);
 }
 
+TEST(ChipCatalogue, a_locked_boot_block_is_the_whole_block_at_the_boot_end_and_nothing_else) {
+    struct Case {
+        const char* what;
+        uint16_t id;
+        BootBlock boot;
+    };
+    const Case cases[] = {
+        {"bottom-boot Am29F002B", 0x0134, {0x0, 0x4000}},
+        {"top-boot Am29F002T", 0x01B0, {0x3C000, 0x4000}},
+        {"bottom-boot 28F001BX-B, 8 KB", 0x8995, {0x0, 0x2000}},
+        {"top-boot Pm29F004T", 0x9D1E, {0x7C000, 0x4000}},
+        {"64 KB sectors: the top sector", 0x01A4, {0x70000, 0x10000}},
+        {"4 KB sectors: the top sector", 0xBFB6, {0x3F000, 0x1000}},
+        {"page-write part: 16 KB at the top", 0xDA45, {0x3C000, 0x4000}},
+        {"bulk-erase part: 16 KB at the top", 0xDA8C, {0x3C000, 0x4000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CatalogueRow* row = FindCatalogueRow(c.id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(BootBlockOf(*row, EraseUnitsOf(*row)), c.boot);
+    }
+    // A chip erase of a locked bottom-boot part erases all but that block.
+    FlashFaults locked;
+    locked.boot_block_locked = true;
+    ChipHarness chip(0x0134, locked, std::vector<uint8_t>(0x40000, 0x00));
+    chip.Setup(0x5555, 0x10);
+    chip.Wait(5'000'000);
+    EXPECT_EQ(chip.R(0x4000), 0xFF) << "the erase has ended";
+    const std::span<const uint8_t> cells = chip.Model().Contents();
+    EXPECT_TRUE(std::all_of(cells.begin(), cells.begin() + 0x4000, [](uint8_t b) { return b == 0x00; }));
+    EXPECT_TRUE(std::all_of(cells.begin() + 0x4000, cells.end(), [](uint8_t b) { return b == 0xFF; }));
+}
+
 }  // namespace
 }  // namespace romsmith::machine
 

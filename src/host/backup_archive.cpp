@@ -1,0 +1,83 @@
+#include "host/backup_archive.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace romsmith::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A name is tried this many times before the archive gives up.
+constexpr unsigned kMaxCopies = 1000;
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+// Writes every byte and flushes it to the disk; the error text, or empty.
+std::string WriteAll(int fd, std::span<const uint8_t> image) {
+    size_t done = 0;
+    while (done < image.size()) {
+        ssize_t n = ::write(fd, image.data() + done, image.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? ErrnoText(errno) : std::string("nothing written");
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0) return ErrnoText(errno);
+    return {};
+}
+
+}  // namespace
+
+std::string ArchiveFileName(const ArchiveName& name, unsigned copy) {
+    char stamp[80];
+    std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d-%02d-%02d", name.local_time.tm_year + 1900,
+                  name.local_time.tm_mon + 1, name.local_time.tm_mday, name.local_time.tm_hour,
+                  name.local_time.tm_min, name.local_time.tm_sec);
+    char chip[8];
+    std::snprintf(chip, sizeof chip, "%04X", unsigned(name.chip_id));
+    std::string text = std::string(stamp) + "_" + name.target + "_" + chip;
+    if (copy > 1) text += "-" + std::to_string(copy);
+    return text + name.suffix + ".bin";
+}
+
+StoredArchive StoreArchive(const fs::path& folder, const ArchiveName& name, std::span<const uint8_t> image) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return {{}, "cannot create " + folder.string() + ": " + ec.message()};
+
+    std::string pattern = (folder / ".archive-XXXXXX").string();
+    std::vector<char> temporary(pattern.begin(), pattern.end());
+    temporary.push_back('\0');
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return {{}, "cannot write in " + folder.string() + ": " + ErrnoText(errno)};
+    const fs::path temporary_path(temporary.data());
+    std::string failed = WriteAll(fd, image);
+    if (::close(fd) != 0 && failed.empty()) failed = ErrnoText(errno);
+    if (!failed.empty()) {
+        ::unlink(temporary.data());
+        return {{}, "cannot write " + temporary_path.string() + ": " + failed};
+    }
+    // link() never replaces: an existing archive of the same name stays.
+    for (unsigned copy = 1; copy <= kMaxCopies; ++copy) {
+        fs::path target = folder / ArchiveFileName(name, copy);
+        if (::link(temporary.data(), target.c_str()) == 0) {
+            ::unlink(temporary.data());
+            return {target, {}};
+        }
+        if (errno != EEXIST) {
+            std::string error = "cannot create " + target.string() + ": " + ErrnoText(errno);
+            ::unlink(temporary.data());
+            return {{}, error};
+        }
+    }
+    ::unlink(temporary.data());
+    return {{}, "every name for the archive in " + folder.string() + " is taken"};
+}
+
+}  // namespace romsmith::host

@@ -1,0 +1,37 @@
+#pragma once
+// The archive of chip images kept before a write: one file per image, named
+// by the local date and time, the target and the chip number, written
+// complete-or-nothing and never over an existing file.
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace romsmith::host {
+
+struct ArchiveName {
+    std::tm local_time{};
+    std::string target;  // "system", "pci-00-0B-0", "ct"
+    uint16_t chip_id = 0;
+    std::string suffix;  // before ".bin", e.g. "_dryrun"
+};
+
+// "2026-12-24T23-40-05_system_BFB6.bin"; copy 2 and later add "-2", "-3"...
+// before the suffix, for a name already taken within the same second.
+std::string ArchiveFileName(const ArchiveName& name, unsigned copy);
+
+struct [[nodiscard]] StoredArchive {
+    std::filesystem::path path;
+    std::string error;  // non-empty: nothing was stored
+    bool ok() const { return error.empty(); }
+};
+
+// Creates the folder where needed and stores the image under the first
+// free name; a temporary file in the folder is linked to that name only
+// once it holds every byte, so a failure leaves no file behind.
+StoredArchive StoreArchive(const std::filesystem::path& folder, const ArchiveName& name,
+                           std::span<const uint8_t> image);
+
+}  // namespace romsmith::host

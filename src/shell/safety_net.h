@@ -1,0 +1,43 @@
+#pragma once
+// The guard every write to a chip passes first: before the first write
+// since the backup image was read, that image is archived; a backup that
+// cannot be stored stops the write before anything reaches the chip.
+#include <cstdint>
+#include <string>
+
+#include "flash/flash_engine.h"
+#include "shell/flash_target.h"
+#include "shell/shell_context.h"
+
+namespace romsmith::shell {
+
+class SafetyNet {
+public:
+    SafetyNet(ShellContext& shell, FlashEngine& engine, FlashTarget& target)
+        : shell_(shell), engine_(engine), target_(target) {}
+
+    // The backup image holds what the chip held just now (read at start or
+    // at a redetection): the next write archives it again.
+    void BackupRead() { archived_ = false; }
+
+    // True when the write may go ahead. False when the backup could not be
+    // archived: the log says why, and nothing may be written.
+    bool BeforeWrite();
+
+    // The text the status row or the fatal message shows when BeforeWrite
+    // refused.
+    static constexpr const char* kNotArchived = "Backup could not be archived: nothing was written";
+
+    // "system", "pci-BB-DD-F" or "ct", as archive names carry it.
+    std::string TargetName() const;
+    // The chip's number: the forced one, else the codes detection read.
+    uint16_t ChipNumber() const;
+
+private:
+    ShellContext& shell_;
+    FlashEngine& engine_;
+    FlashTarget& target_;
+    bool archived_ = false;
+};
+
+}  // namespace romsmith::shell

@@ -1,0 +1,213 @@
+// A machine's state between runs: one run at a time holds its folder, the
+// state files are taken as they are or refused (never cut, grown or waited
+// on), and input files that are not plain files end the run at once.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <functional>
+
+#include "traced_run.h"
+
+namespace romsmith::e2e {
+namespace {
+
+constexpr int kLimitMs = 20000;
+
+// True once another process holds the lock on folder.
+bool LockedByAnother(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+class MachineState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        profile_ = MachineWithChip(box_, "BFB6");
+        WriteFile(Flash(), old_);
+        WriteFile(box_.Work() / "new.bin", image_);
+    }
+    fs::path Flash() const { return FlashFileOf(profile_, "BFB6"); }
+
+    Sandbox box_;
+    fs::path profile_;
+    std::string old_ = RandomImage(256 * 1024, 71);
+    std::string image_ = RandomImage(256 * 1024, 72);
+};
+
+// An idle menu session holds the machine: a flash started meanwhile is
+// refused and touches nothing, and the session's end writes nothing back
+// over the chip.
+TEST_F(MachineState, ASecondRunOnABusyMachineIsRefusedAndTouchesNothing) {
+    int keys = -1;
+    const pid_t idle = box_.StartOnPipe(On(profile_, {}), &keys);
+    ASSERT_GT(idle, 0);
+    for (int waited = 0; waited < kLimitMs && !LockedByAnother(profile_.parent_path()); waited += 10) ::usleep(10000);
+    ASSERT_TRUE(LockedByAnother(profile_.parent_path())) << "the idle session never took its machine";
+
+    Sandbox other;
+    const auto started = std::chrono::steady_clock::now();
+    Result refused = other.RunWithin(On(profile_, {"-E", (box_.Work() / "new.bin").string()}), kLimitMs);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(refused.exit_code, 2) << refused.err;
+    EXPECT_NE(refused.err.find("in use by another run"), std::string::npos) << refused.err;
+    EXPECT_GE(waited, std::chrono::seconds(2)) << "it waits a moment for the other run to end";
+    EXPECT_TRUE(ReadFile(Flash()) == old_) << "the refused run wrote the chip";
+
+    ::close(keys);  // the idle session's keys run out: it ends
+    Result ended = box_.Wait(idle);
+    EXPECT_EQ(ended.exit_code, 255) << ended.err;
+    EXPECT_TRUE(ReadFile(Flash()) == old_);
+
+    Result flashed = other.RunWithin(On(profile_, {"-E", (box_.Work() / "new.bin").string()}), kLimitMs);
+    EXPECT_EQ(flashed.exit_code, 0) << flashed.err;
+    EXPECT_TRUE(ReadFile(Flash()) == image_) << "the machine is free again once the first run ended";
+}
+
+// Several first runs at once on an empty data folder: each waits its turn,
+// the default machine is made once and whole.
+TEST(FirstUse, SeveralRunsAtOnceOnAnEmptyDataFolderAllSucceed) {
+    Sandbox box;
+    std::vector<pid_t> runs;
+    for (int i = 0; i < 12; ++i) runs.push_back(box.Start({"-QUIT"}));
+    for (pid_t run : runs) {
+        Result result = box.Wait(run);
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+    }
+    std::string found;
+    EXPECT_TRUE(FolderHoldsOnly(box.DefaultMachine(), {"cmos.bin", "flash.bin", "profile.toml"}, &found)) << found;
+    EXPECT_EQ(fs::file_size(box.DefaultMachine() / "flash.bin"), 256u * 1024);
+}
+
+// State files of the wrong size or kind are refused before the run, kept as
+// they are, and never waited on.
+TEST_F(MachineState, FlashFilesOfTheWrongSizeOrKindAreRefusedAndKept) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"twice the chip's size", [](const fs::path& p) { WriteFile(p, RandomImage(512 * 1024, 73)); },
+         "holds 524288 bytes, the machine needs 262144"},
+        {"half the chip's size", [](const fs::path& p) { WriteFile(p, RandomImage(128 * 1024, 74)); },
+         "holds 131072 bytes, the machine needs 262144"},
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "is a folder, not a regular file"},
+        {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, "is a FIFO, not a regular file"},
+        {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "is a character device, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Flash());
+        c.make(Flash());
+        const std::string before = fs::is_regular_file(Flash()) ? ReadFile(Flash()) : std::string();
+        Result run = box_.RunWithin(On(profile_, {"-SAVE", "old.bin", "-QUIT"}), kLimitMs);
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(Flash().string()), std::string::npos) << "the message names the file: " << run.err;
+        if (fs::is_regular_file(Flash())) EXPECT_TRUE(ReadFile(Flash()) == before) << "the file was changed";
+        EXPECT_FALSE(fs::exists(box_.Work() / "old.bin")) << "the program ran";
+    }
+}
+
+// The default machine's flash file is held to its chip as any profile's is.
+TEST(DefaultMachineState, AFlashFileOfAnotherSizeIsKeptAsItIs) {
+    Sandbox box;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+    const std::string larger = RandomImage(512 * 1024, 75);
+    WriteFile(box.DefaultMachine() / "flash.bin", larger);
+    Result run = box.RunWithin({"-SAVE", "old.bin", "-QUIT"}, kLimitMs);
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == larger) << "the file was cut";
+}
+
+// Profiles and key scripts that are not plain files, or key scripts too
+// large to be a script, end the run at once with one line.
+TEST_F(MachineState, InputFilesThatAreNotPlainFilesAreRefusedAtOnce) {
+    const fs::path fifo = box_.Root() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path big = box_.Root() / "big-keys.txt";
+    WriteFile(big, std::string(2 * 1024 * 1024, ' ') + "ESC");
+    struct Case {
+        std::vector<std::string> words;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"--machine=" + fifo.string()}, "is a FIFO, not a regular file"},
+        {{"--machine=/dev/zero"}, "is a character device, not a regular file"},
+        {On(profile_, {"--keys=" + fifo.string()}), "is a FIFO, not a regular file"},
+        {On(profile_, {"--keys=/dev/zero"}), "is a character device, not a regular file"},
+        {On(profile_, {"--keys=" + box_.Root().string()}), "is a folder, not a regular file"},
+        {On(profile_, {"--keys=" + big.string()}), "more than the largest such file (1048576 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front() + " " + c.words.back());
+        Result run = box_.RunWithin(c.words, kLimitMs);
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(ReadFile(Flash()) == old_);
+}
+
+TEST_F(MachineState, FaultOffsetsBeyondTheChipAreRefusedAtLoad) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"program_fails_at = [0x100, 0x40000]",
+         "flash.program_fails_at[1]: must be below 0x40000, the size of chip BFB6 (got 0x40000)"},
+        {"erase_fails_at = [0xFFFFFFFF]", "flash.erase_fails_at[0]: must be below 0x40000"},
+        {"stuck_zero_bits = [[0x3FFFF, 1], [0x80000, 1]]",
+         "flash.stuck_zero_bits[1]: must be below 0x40000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const fs::path faulty = MachineWithChip(box_, "BFB6", std::string(c.line) + "\n");
+        Result run = box_.RunWithin(On(faulty, {"-E", "new.bin"}), kLimitMs);
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(ReadFile(Flash()) == old_);
+    }
+    const fs::path last_cell = MachineWithChip(box_, "BFB6", "program_fails_at = [0x3FFFF]\n");
+    EXPECT_EQ(box_.RunWithin(On(last_cell, {"-QUIT"}), kLimitMs).exit_code, 0) << "the chip's last cell is in it";
+}
+
+// Two cards, or a card and the board's flash, whose files are one file
+// under two names would overwrite each other's contents.
+TEST_F(MachineState, TwoDevicesOnOneFileUnderTwoNamesAreRefused) {
+    const fs::path shared = profile_.parent_path() / "card.bin";
+    WriteFile(shared, RandomImage(128 * 1024, 76));
+    const std::string card_a = "\n[[pci]]\nat = \"00:0B.0\"\nid = \"10EC:8139\"\nclass = 0x020000\nrom_kb = 128\n"
+                               "rom_chip = \"BFB5\"\nrom_contents = \"card.bin\"\n";
+    const std::string card_b_on = "\n[[pci]]\nat = \"00:0C.0\"\nid = \"10EC:8139\"\nclass = 0x020000\nrom_kb = 128\n"
+                                  "rom_chip = \"BFB5\"\nrom_contents = ";
+    struct Case {
+        const char* how;
+        std::function<void()> link;
+    };
+    const fs::path other = profile_.parent_path() / "other.bin";
+    const std::vector<Case> cases = {
+        {"a symbolic link", [&] { fs::create_symlink("card.bin", other); }},
+        {"a hard link", [&] { fs::create_hard_link(shared, other); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        fs::remove(other);
+        c.link();
+        const fs::path profile = profile_.parent_path() / "two-cards.toml";
+        WriteFile(profile, ReadFile(profile_) + card_a + card_b_on + "\"other.bin\"\n");
+        Result run = box_.RunWithin(On(profile, {"-QUIT"}), kLimitMs);
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_NE(run.err.find("pci[3].rom_contents: names the same file as pci[2].rom_contents"), std::string::npos)
+            << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace romsmith::e2e
