@@ -139,6 +139,7 @@ struct HostRun {
     Machine* machine = nullptr;
     host::TerminalRenderer renderer{screen};
     bool terminal = false;
+    bool plain = false;
     std::chrono::steady_clock::time_point last_refresh;
     std::unique_ptr<machine::KeySource> keys;
     host::ScreenTrace screen_trace;
@@ -217,8 +218,9 @@ struct HostRun {
             std::fprintf(stderr, "romsmith: the native backend refused %llu accesses; the last: %s\n",
                          (unsigned long long)native->Faults().count, native->Faults().last.c_str());
         }
+        // A plain transcript has already said everything the screen showed.
         std::FILE* visible = ::isatty(STDOUT_FILENO) ? stdout : (::isatty(STDERR_FILENO) ? stderr : nullptr);
-        if (visible) {
+        if (visible && !plain) {
             std::string text = host::PlainText(screen, host::RowsInUse(screen));
             std::fputs(text.c_str(), visible);
             std::fflush(visible);
@@ -305,6 +307,10 @@ int main(int argc, char** argv) {
     bool stdin_tty = ::isatty(STDIN_FILENO), stdout_tty = ::isatty(STDOUT_FILENO);
     run.terminal = run.options.screen == host::ScreenMode::Terminal ||
                    (run.options.screen == host::ScreenMode::Automatic && stdin_tty && stdout_tty);
+    run.plain = run.options.screen == host::ScreenMode::Plain ||
+                (run.options.screen == host::ScreenMode::Automatic && !stdout_tty);
+    // A pipe sees each line as it is shown, progress included.
+    if (run.plain) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     if (run.terminal) {
         host::HostStatus started = run.renderer.Start();
         if (!started.ok()) HostError(started.error);
@@ -361,7 +367,8 @@ int main(int argc, char** argv) {
     if (run.native) run.native->SetBeforeRestart([] { (void)run.Finish(exit_code::kSuccess); });
 
     shell::ProgramHost program{*run.machine, run.screen, exits};
-    program.redirected_stdout = stdout_tty ? nullptr : stdout;
+    program.redirected_stdout = stdout_tty && !run.plain ? nullptr : stdout;
+    if (run.plain) program.transcript = host::PlainLineWriter(stdout);
     program.version = ROMSMITH_VERSION;
     program.program_path = argv[0];
     program.safety.accept_image = run.options.accept_image;

@@ -57,6 +57,7 @@ void AwardBiosId::ReadAwardBiosId() {
     const std::string_view shown(id.data(), kBiosIdLength);
     console_.GotoXY(73, 23);
     console_.Write(shown);
+    console_.TranscribeRow(23);
     log_.LogLine("Detected Award BIOS ID: " + std::string(shown));
 }
 

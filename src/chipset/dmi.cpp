@@ -130,6 +130,7 @@ bool DmiBoardInfo::FindDmiBoardInfo() {
     const std::string shown = text.substr(0, kLongestRow);
     console_.GotoXY(int(kLongestRow) + 1 - int(shown.size()), kBoardRow);
     console_.Write(shown);
+    console_.TranscribeRow(kBoardRow);
 
     if (info_.revision != 0) {
         log_.LogLine("Found DMI " + std::to_string(info_.revision >> 4) + "." +

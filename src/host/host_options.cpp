@@ -54,10 +54,12 @@ ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
         } else if (TakeValue(word, "--screen", value)) {
             if (value == "terminal") {
                 o.screen = ScreenMode::Terminal;
+            } else if (value == "plain") {
+                o.screen = ScreenMode::Plain;
             } else if (value == "headless") {
                 o.screen = ScreenMode::Headless;
             } else if (parsed.error.empty()) {
-                parsed.error = "option --screen takes terminal or headless, not '" + value + "'";
+                parsed.error = "option --screen takes terminal, plain or headless, not '" + value + "'";
             }
         } else if (TakeValue(word, "--hardware", value)) {
             if (value == "native") {
@@ -87,7 +89,9 @@ std::string HostHelpText() {
            "                         $XDG_DATA_HOME/romsmith/default/)\n"
            "  --keys=SCRIPT          feed the keyboard from SCRIPT (a file, or @ and the keys)\n"
            "  --screen=terminal      full-screen terminal (default on a terminal)\n"
-           "  --screen=headless      no terminal drawing (default otherwise)\n"
+           "  --screen=plain         what the screen shows as plain lines on standard output\n"
+           "                         (default when standard output is no terminal)\n"
+           "  --screen=headless      no screen output at all\n"
            "  --screen-dump=FILE     write the final screen to FILE at exit\n"
            "  --screen-trace=FILE    append the screen to FILE at every key wait\n"
            "  --trace=FILE           write the bus trace to FILE\n"

@@ -7,7 +7,7 @@
 
 namespace romsmith::host {
 
-enum class ScreenMode { Automatic, Terminal, Headless };
+enum class ScreenMode { Automatic, Terminal, Plain, Headless };
 enum class Backend { Emulated, Native };
 
 struct HostOptions {

@@ -69,6 +69,15 @@ std::string PlainText(const TextScreen& screen, int rows) {
     return text;
 }
 
+Transcript::Sink PlainLineWriter(std::FILE* stream) {
+    return [stream](std::string_view line) {
+        std::string text;
+        for (char c : line) AppendUtf8(text, uint8_t(c));
+        text += '\n';
+        std::fwrite(text.data(), 1, text.size(), stream);
+    };
+}
+
 ScreenTrace::~ScreenTrace() { (void)Close(); }
 
 HostStatus ScreenTrace::Open(const std::string& path, Start start) {

@@ -11,6 +11,7 @@
 
 #include "host/host_status.h"
 #include "platform/text_screen.h"
+#include "platform/transcript.h"
 
 namespace romsmith::host {
 
@@ -31,6 +32,10 @@ HostStatus WriteScreenDump(const TextScreen& screen, const std::string& path);
 int RowsInUse(const TextScreen& screen);
 // Rows 1 to rows, each ending in a line feed.
 std::string PlainText(const TextScreen& screen, int rows);
+
+// The plain transcript's lines on a stream (--screen=plain): each code page
+// 437 line as UTF-8 with a line end, so no escape code ever reaches it.
+Transcript::Sink PlainLineWriter(std::FILE* stream);
 
 // The --screen-trace file, kept open for the run and flushed after each entry
 // so that it is complete however the run ends.

@@ -32,4 +32,6 @@ void Console::WriteLine(std::string_view text) {
     screen_.WriteLine(text);
 }
 
+void Console::TranscribeRow(int row, std::string_view after) { transcript_.Row(screen_, row, after); }
+
 }  // namespace romsmith

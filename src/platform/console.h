@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/text_screen.h"
+#include "platform/transcript.h"
 
 namespace romsmith {
 
@@ -37,6 +38,14 @@ public:
     void ClearToEndOfLine() { screen_.ClearToEndOfLine(); }
 
     TextScreen& Screen() { return screen_; }
+    const TextScreen& Screen() const { return screen_; }
+
+    // What the screen shows, repeated line by line where no screen is drawn;
+    // off unless the host gives it a sink.
+    Transcript& Transcribe() { return transcript_; }
+    void SetTranscript(Transcript transcript) { transcript_ = std::move(transcript); }
+    // The row's text as a transcript line, with text after it (an answer).
+    void TranscribeRow(int row, std::string_view after = {});
 
 private:
     void HonourBreak();
@@ -45,6 +54,7 @@ private:
     std::function<bool()> break_pending_;
     std::function<void()> on_break_;
     bool mono_ = false;
+    Transcript transcript_;
 };
 
 }  // namespace romsmith

@@ -284,6 +284,7 @@ std::string FileSelector::Run() {
 
     std::string chosen;
     for (bool done = false; !done;) {
+        console_.Transcribe().Screen(screen);
         const uint8_t character = keyboard.ReadKey();
         switch (character) {
             case key::kEscape:

@@ -99,6 +99,7 @@ void MenuEngine::RunMenu(MenuItem* menu) {
     ShowHighlight(nullptr, *selected);
 
     for (;;) {
+        console.Transcribe().Screen(console.Screen());
         const uint8_t character = keyboard.ReadKey();
         if (character == key::kEscape) break;
         if (character == key::kEnter) {

@@ -102,6 +102,7 @@ void CardTarget::SelectPciRom() {
     screen.SetTextColor(colour::kWhite);
     const std::string location = LocationText(settings.PciBus, settings.PciDevice, settings.PciFunction);
     screen.Write(pci_cards_.CardName() + " at " + location);
+    screen.TranscribeRow(7);
 
     for (int row = 9; row <= TextScreen::kRows; ++row) shell_.ClearRowFrom(row, 1);
     screen.GotoXY(1, 3);
@@ -166,11 +167,13 @@ uint8_t CardTarget::ChooseCard() {
     screen.SetTextColor(colour::kWhite);
     for (uint8_t n = 1; n <= cards_.Count; ++n) {
         const PciRomCard& card = cards_.Cards[n - 1];
-        screen.WriteLine(std::string(8, ' ') + char('0' + n) + ". " + shell_.Message(40) + HexByte(card.Bus) +
-                         shell_.Message(41) + HexByte(card.Location.Device()) + shell_.Message(42) +
-                         HexByte(card.Location.Function()) + " (VEN=" + HexWord(card.VendorId) +
-                         ", DEV=" + HexWord(card.DeviceId) + ", " + IntToText(int32_t(card.RomSize / 1024)) +
-                         "K max)");
+        const std::string line = std::string(1, char('0' + n)) + ". " + shell_.Message(40) + HexByte(card.Bus) +
+                                 shell_.Message(41) + HexByte(card.Location.Device()) + shell_.Message(42) +
+                                 HexByte(card.Location.Function()) + " (VEN=" + HexWord(card.VendorId) +
+                                 ", DEV=" + HexWord(card.DeviceId) + ", " +
+                                 IntToText(int32_t(card.RomSize / 1024)) + "K max)";
+        screen.WriteLine(std::string(8, ' ') + line);
+        shell_.Say(line);
     }
     screen.WriteLine();
     output.PrintIndented(shell_.Message(43));
@@ -183,6 +186,7 @@ uint8_t CardTarget::ChooseCard() {
     for (;;) {
         const uint8_t key = output.ReadKey();
         if (key == kEnter || key == kEscape) {
+            screen.TranscribeRow(select_row);
             if (key == kEscape || choice == '0') {
                 screen.WriteLine();
                 output.Exits().End(exit_code::kSuccess);
@@ -266,6 +270,7 @@ void CardTarget::SelectCtFlasher() {
     screen.Write("c't Flasher: ");
     screen.SetTextColor(colour::kWhite);
     screen.Write(HexWord(ct_.CtPort) + ", " + HexLong(ct_.CtWindow.value));
+    screen.TranscribeRow(7);
 }
 
 }  // namespace romsmith::shell

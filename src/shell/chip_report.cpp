@@ -104,6 +104,7 @@ void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
                           HexByte(id.FirstMethodDeviceId);
     screen.GotoXY(1, 5);
     screen.Write(" (" + id_text + ")");
+    screen.TranscribeRow(5);
     shell_.LogLine("Flash ROM ID: " + id_text);
 
     screen.GotoXY(2, 6);
@@ -112,6 +113,7 @@ void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
     screen.Write(shell_.Message(53));
     screen.SetTextColor(colour::kWhite);
     screen.Write(OrganisationText(engine_, shell_.catalogue));
+    screen.TranscribeRow(6);
     screen.GotoXY(2, 8);
 }
 
@@ -126,6 +128,8 @@ void ChipReport::ShowMemoryLine() {
     screen.GotoXY(1, 23);
     screen.Write(shell_.Message(69) + HexLong(base.value) + shell_.Message(70) + HexLong(base.value) + "-->(" +
                  HexWord(shell_.hardware.ReadPhysWord(base)) + HexWord(shell_.hardware.ReadPhysWord(base + 2)) + ")");
+    screen.TranscribeRow(23);
+    screen.TranscribeRow(24);
 }
 
 }  // namespace romsmith::shell

@@ -30,6 +30,7 @@ bool CmosOperations::RestoreCmosFromFile(host::DosFile& file) {
     screen.SetTextColor(colour::kLightRed);
     screen.GotoXY(11, 22);
     screen.Write(shell_.Message(26));
+    screen.TranscribeRow(22);
     shell_.hardware.DelayMilliseconds(2000);
     shell_.ClearRowFrom(22, 11);
     return false;

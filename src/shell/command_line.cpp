@@ -49,6 +49,7 @@ void CommandLine::ShowBanner() {
     console.SetTextColor(colour::kLightGreen);
     console.Write(version_);
     console.SetTextColor(colour::kLightGrey);
+    console.Transcribe().Line("RomSmith " + version_);
 }
 
 void CommandLine::Read(const std::vector<std::string>& words) {
@@ -57,6 +58,9 @@ void CommandLine::Read(const std::vector<std::string>& words) {
     // a redirected listing.
     Console& console = output_.Screen();
     output_.SetPagingDisabled(!output_.Out().IsScreen());
+    // What the command line shows waits for its end: a chip list on standard
+    // output is then the list alone.
+    console.Transcribe().Hold();
 
     console.ClearScreen();
     ShowBanner();
@@ -68,6 +72,7 @@ void CommandLine::Read(const std::vector<std::string>& words) {
     settings_.NoKey = catalogue_.NoKey();
     settings_.PciBus = settings_.PciDevice = settings_.PciFunction = 0;
     ReadOptions(words, first);
+    console.Transcribe().Release();
 }
 
 size_t CommandLine::SelectLanguage(const std::vector<std::string>& words) {
@@ -111,6 +116,7 @@ void CommandLine::ShowHelp() {
 }
 
 void CommandLine::ShowChipList() {
+    output_.Screen().Transcribe().DropHeld();
     bool completed = actions_.list_chips ? actions_.list_chips() : true;
     if (!completed && actions_.flush_keyboard) actions_.flush_keyboard();
     output_.Exits().End(exit_code::kSuccess);

@@ -14,8 +14,23 @@ constexpr uint32_t kCacheDisableBits = 0x60000000;  // CR0.CD and CR0.NW
 }
 
 void FlashWriter::StartProgress(uint16_t title, uint32_t chunks) {
+    EndProgress();
     ShowProgressBox(shell_.Screen(), shell_.Message(title));
-    progress_ = Progress{(chunks + progress::kCells - 1) / progress::kCells, 0};
+    progress_ = Progress{(chunks + progress::kCells - 1) / progress::kCells, 0, shell_.Message(title), 0, true};
+}
+
+void FlashWriter::TellProgress(std::string_view title, uint32_t cells, uint32_t& quarters_told) {
+    const uint32_t quarters = std::min<uint32_t>(4, cells * 4 / uint32_t(progress::kCells));
+    while (quarters_told < quarters) {
+        ++quarters_told;
+        shell_.Say(std::string(title) + ": " + IntToText(int32_t(quarters_told * 25)) + "%");
+    }
+}
+
+void FlashWriter::EndProgress() {
+    if (!progress_.active) return;
+    progress_.active = false;
+    TellProgress(progress_.title, uint32_t(progress::kCells), progress_.quarters_told);
 }
 
 void FlashWriter::ProgramChunk(uint32_t offset, PhysAddr source, Progress* progress) {
@@ -25,6 +40,7 @@ void FlashWriter::ProgramChunk(uint32_t offset, PhysAddr source, Progress* progr
     Console& screen = shell_.Screen();
     screen.SetTextColor(engine_.Status == WriteStatus::NoFailure ? colour::kGreen : colour::kRed);
     screen.Write(std::string(1, progress::kFullCell));
+    TellProgress(progress->title, progress->calls / progress->step, progress->quarters_told);
 }
 
 void FlashWriter::EraseBlock(uint32_t offset) { RunEraseBlock(engine_, ChipOffset(offset)); }
@@ -127,25 +143,34 @@ void FlashWriter::WriteRange(PhysAddr source, uint32_t offset, uint32_t length) 
             break;
         }
     }
+    EndProgress();
     machine.WriteCr0(cr0);
 }
 
 bool FlashWriter::Verify(PhysAddr source, uint32_t offset, uint32_t length) {
     StartProgress(3, 0);
-    bool failed = false;
+    progress_.active = false;
+    uint32_t compared = 0, differing = 0, quarters_told = 0;
     uint32_t part = target_.ChipSize / progress::kCells;
     Console& screen = shell_.Screen();
     for (uint32_t i = 0; i < uint32_t(progress::kCells); ++i) {
         if (part == 0 || i * part >= length) {
             screen.Write(std::string(1, progress::kEmptyCell));
-            continue;
+        } else {
+            uint32_t count = std::min(part, length - i * part);
+            bool equal = engine_.Bus.CompareBlock(ChipOffset(offset + i * part), source + i * part, count);
+            ++compared;
+            if (!equal) ++differing;
+            screen.Write(std::string(1, equal ? progress::kFullCell : progress::kFailedCell));
         }
-        uint32_t count = std::min(part, length - i * part);
-        bool equal = engine_.Bus.CompareBlock(ChipOffset(offset + i * part), source + i * part, count);
-        if (!equal) failed = true;
-        screen.Write(std::string(1, equal ? progress::kFullCell : progress::kFailedCell));
+        TellProgress(progress_.title, i + 1, quarters_told);
     }
-    return !failed;
+    if (differing == 0)
+        shell_.Say("Verification passed");
+    else
+        shell_.Say("Verification failed: " + IntToText(int32_t(differing)) + " of " + IntToText(int32_t(compared)) +
+                   " parts differ");
+    return differing == 0;
 }
 
 bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
@@ -177,10 +202,10 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     }
     if (!target_.LastWriteFailed) {
         for (uint16_t frequency : {500, 1000, 1500}) shell_.speaker.Beep(frequency, 100);
-        shell_.LogLine("Flashing completed successfully");
+        shell_.Report("Flashing completed successfully");
     }
     ClearProgressArea(screen);
-    if (target_.LastWriteFailed) shell_.LogLine("Flashing failed");
+    if (target_.LastWriteFailed) shell_.Report("Flashing failed");
     hold_breaks.Release();
     return true;
 }

@@ -4,6 +4,7 @@
 // in 32 parts with a retry on a mismatch.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flash/flash_engine.h"
@@ -42,8 +43,15 @@ private:
     struct Progress {
         uint32_t step = 0;  // program calls per cell; 0: no cells
         uint32_t calls = 0;
+        std::string title;
+        uint32_t quarters_told = 0;  // transcript lines given: one per quarter of the box
+        bool active = false;
     };
     void StartProgress(uint16_t title, uint32_t chunks);
+    // The transcript's progress line for each quarter the box has reached.
+    void TellProgress(std::string_view title, uint32_t cells, uint32_t& quarters_told);
+    // A box left behind is full: its missing quarters are told.
+    void EndProgress();
     void ProgramChunk(uint32_t offset, PhysAddr source, Progress* progress);
     void EraseBlock(uint32_t offset);
     // Programs one block (or page or sector) whose start lies at

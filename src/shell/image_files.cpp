@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "platform/conversions.h"
 
 namespace romsmith::shell {
 
@@ -38,7 +39,10 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
 bool ImageFiles::SaveBackupImage(const std::string& name) {
     if (name.empty()) return false;
     bool saved = WriteFile(name, target_.BackupImage, target_.ChipSize);
-    if (saved) shell_.LogLine("BIOS image saved to file " + name);
+    if (saved) {
+        shell_.LogLine("BIOS image saved to file " + name);
+        shell_.Say("BIOS image saved to file " + name + " (" + IntToText(int32_t(target_.ChipSize)) + " bytes)");
+    }
     shell_.ClearRowFrom(20, 11);
     return saved;
 }
@@ -50,7 +54,10 @@ bool ImageFiles::SaveBootBlock(const std::string& name) {
     }
     engine_.Bus.ReadBlock(ChipOffset(target_.ChipSize - kBootBlockSize), transfer_buffer_, kBootBlockSize);
     bool saved = WriteFile(name, transfer_buffer_, kBootBlockSize);
-    if (saved) shell_.LogLine("BootBlock backup saved to " + name);
+    if (saved) {
+        shell_.LogLine("BootBlock backup saved to " + name);
+        shell_.Say("BootBlock backup saved to " + name + " (" + IntToText(int32_t(kBootBlockSize)) + " bytes)");
+    }
     shell_.ClearRowFrom(20, 11);
     return saved;
 }

@@ -91,6 +91,7 @@ void InteractiveMode::Run() {
     screen.Write(shell_.Message(62));
     screen.SetTextColor(colour::kWhite);
     screen.Write(shell_.Message(63));
+    screen.TranscribeRow(8);
     flow_.Report().ShowMemoryLine();
     operations_.TakeCmosBackup();
     screen.SetTextColor(colour::kWhite);

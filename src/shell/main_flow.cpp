@@ -50,9 +50,19 @@ void MainFlow::SelectTarget() {
     Settings& settings = shell_.settings;
     engine_.Bus.SetChipBase(PhysAddr(settings.BaseOverride));
     if (cards_.SelectCardTarget()) return;
+    // A base that is not flash would have the chip's commands and data
+    // written into memory: refused before anything is read or written.
+    RefuseBaseUnlessFlash(0);
     chipset_.set_flash_write_access(true);
     write_access_on_ = true;
     shell_.LogLine("System ROM selected");
+}
+
+void MainFlow::RefuseBaseUnlessFlash(uint32_t chip_size) {
+    const Settings& settings = shell_.settings;
+    if (settings.BaseOverride == 0 || settings.OptPciRom || settings.OptCtFlash) return;
+    std::string refusal = ChipBaseRefusal(settings.BaseOverride, chip_size);
+    if (!refusal.empty()) shell_.output.ShowFatal(refusal);
 }
 
 void MainFlow::IdentifyChip() {
@@ -164,6 +174,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     screen.Write(shell_.Message(61));
     screen.SetTextColor(colour::kWhite);
     screen.Write(chipset_name);
+    screen.TranscribeRow(7);
     shell_.LogLine("Chipset detected: " + chipset_name);
 
     SetUpMemory();
@@ -175,6 +186,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     chipset_.identify_board();
     SelectTarget();
     IdentifyChip();
+    RefuseBaseUnlessFlash(target_.ChipSize);
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
     safety_.BackupRead();
 

@@ -56,6 +56,9 @@ private:
     void SetUpMemory();
     void SelectTarget();
     void IdentifyChip();
+    // Ends the run when the command line's chip base is not flash (chip_size
+    // 0: before the chip is known).
+    void RefuseBaseUnlessFlash(uint32_t chip_size);
     void EmergencyFlash();
     void ExitHandler();
     PhysAddr AllocateTransferBuffer();

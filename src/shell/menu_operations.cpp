@@ -11,14 +11,20 @@ std::string MenuOperations::Prompt(uint16_t message, const std::string& default_
     Console& screen = shell_.Screen();
     screen.GotoXY(18, 20);
     screen.Write(shell_.Message(message));
-    return hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string();
+    return Answered(hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
 }
 
 std::string MenuOperations::CmosPrompt(const std::string& default_text) {
     Console& screen = shell_.Screen();
     screen.GotoXY(18, 20);
     screen.Write(shell_.Message(97) + "CMOS" + shell_.Message(18));
-    return hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string();
+    return Answered(hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
+}
+
+std::string MenuOperations::Answered(std::string name) {
+    // The prompt's row with the name as entered (or nothing after Escape).
+    shell_.Screen().TranscribeRow(20);
+    return name;
 }
 
 bool MenuOperations::OpenForReading(host::DosFile& file, const std::string& name) {
@@ -41,6 +47,7 @@ void MenuOperations::ShowLastWriteStatus() {
     screen.GotoXY(32, 8);
     screen.SetTextColor(target_.LastWriteFailed ? colour::kLightRed : colour::kLightGreen);
     screen.Write(shell_.Message(target_.LastWriteFailed ? 11 : 12));
+    screen.TranscribeRow(8);
     screen.SetTextColor(colour::kLightGrey);
 }
 
@@ -70,6 +77,7 @@ void MenuOperations::FlashImageFile(bool including_boot_block) {
     host::SizeResult size = shell_.files.Size(file);
     if (size.error != host::kDosOk || size.size != target_.ChipSize) {
         Question(9, 11);
+        shell_.Screen().TranscribeRow(22);
         shell_.hardware.DelayMilliseconds(2000);
         shell_.ClearRowFrom(22, 11);
         shell_.ClearRowFrom(20, 11);
@@ -168,7 +176,7 @@ void MenuOperations::SaveCmos() {
         } else {
             host::DosError closed = shell_.files.Close(file);
             shell_.ReportIoError();
-            if (closed == host::kDosOk) shell_.LogLine("CMOS settings saved to " + name);
+            if (closed == host::kDosOk) shell_.Report("CMOS settings saved to " + name);
         }
     }
     shell_.ClearRowFrom(20, 11);
@@ -185,6 +193,7 @@ void MenuOperations::RestoreCmos() {
             Console& screen = shell_.Screen();
             screen.GotoXY(11, 20);
             screen.Write(shell_.Message(98) + IntToText(int32_t(required)) + shell_.Message(99));
+            screen.TranscribeRow(20);
             shell_.hardware.DelayMilliseconds(2000);
             shell_.ClearRowFrom(20, 11);
             (void)shell_.files.Close(file);
@@ -192,8 +201,8 @@ void MenuOperations::RestoreCmos() {
             return;
         }
         bool restored = cmos_.RestoreCmosFromFile(file);
-        shell_.LogLine(restored ? "CMOS settings restored from " + name
-                                : std::string("Error restoring CMOS settings - may be write protected"));
+        shell_.Report(restored ? "CMOS settings restored from " + name
+                               : std::string("Error restoring CMOS settings - may be write protected"));
         (void)shell_.files.Close(file);
         shell_.ReportIoError();
         if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(true);
@@ -211,10 +220,12 @@ void MenuOperations::ClearCmos() {
     screen.GotoXY(11, 22);
     if (cmos_.ClearCmos()) {
         screen.Write(shell_.Message(22) + IntToText(shell_.settings.CmosTop + 1) + shell_.Message(23));
+        screen.TranscribeRow(22);
         shell_.hardware.DelayMilliseconds(1000);
-        shell_.LogLine("CMOS settings cleared");
+        shell_.Report("CMOS settings cleared");
     } else {
-        shell_.LogLine("Error clearing CMOS settings - may be write protected");
+        screen.TranscribeRow(22);
+        shell_.Report("Error clearing CMOS settings - may be write protected");
     }
     shell_.ClearRowFrom(22, 11);
     if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(true);
@@ -232,13 +243,15 @@ void MenuOperations::RestoreBackupCmos() {
         screen.GotoXY(11, 22);
         if (restored) {
             screen.Write(IntToText(int32_t(CmosSettingsBytes(top))) + shell_.Message(28));
+            screen.TranscribeRow(22);
             shell_.hardware.DelayMilliseconds(1000);
         } else {
             screen.Write(shell_.Message(26));
+            screen.TranscribeRow(22);
             (void)shell_.keyboard.ReadKey();
         }
         shell_.ClearRowFrom(22, 11);
-        shell_.LogLine("CMOS settings restored from backup in memory");
+        shell_.Report("CMOS settings restored from backup in memory");
     }
     if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(false);
 }

@@ -59,6 +59,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
 
     Settings settings;
     Console console(host.screen, [&machine] { return machine.TakeCtrlBreak(); }, ctrl_break);
+    if (host.transcript) console.SetTranscript(Transcript(host.transcript));
     ConsoleOut console_out = host.redirected_stdout ? ConsoleOut(host.redirected_stdout) : ConsoleOut(console);
 
     std::vector<std::string> log_words{host.program_path};
@@ -67,13 +68,17 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
             [&console](std::string_view warning) {
                 console.WriteLine();
                 console.WriteLine(warning);
+                console.Transcribe().Line(warning);
             },
             host.version, log_words);
 
     ShellOutput output(OutputDevices{console, console_out, log, exits, [&keyboard] { return keyboard.ReadKey(); },
                                      [&speaker](uint16_t frequency) { speaker.SpeakerOn(frequency); }},
                        settings);
-    exits.Add([&console_out] { console_out.Flush(); });
+    exits.Add([&console, &console_out] {
+        console.Transcribe().Release();
+        console_out.Flush();
+    });
 
     ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, files, breaks);
     shell.safety = host.safety;

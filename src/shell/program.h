@@ -11,6 +11,7 @@
 #include "platform/exit_chain.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
+#include "platform/transcript.h"
 #include "shell/safety_options.h"
 
 namespace romsmith::shell {
@@ -21,6 +22,8 @@ struct ProgramHost {
     ExitChain& exits;
     // Standard output when it is redirected; nullptr when it is the screen.
     std::FILE* redirected_stdout = nullptr;
+    // Where the plain transcript of the screen goes; none: no transcript.
+    Transcript::Sink transcript;
     std::string version;
     std::string program_path;  // parameter 0, as the log's start line shows it
     SafetyOptions safety;

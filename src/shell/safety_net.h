@@ -11,6 +11,19 @@
 
 namespace romsmith::shell {
 
+// The flash window every PC has: the 4 MB below 4 GB, where the system ROM
+// ends at the top.
+inline constexpr uint32_t kFlashWindowStart = 0xFFC00000u;
+// Room the chip's command cycles need above its base before its size is
+// known (the highest command address is 5555h).
+inline constexpr uint32_t kCommandReach = 0x10000u;
+
+// Why a chip base given on the command line is not flash (it lies in RAM,
+// in the video or BIOS segments, or below the flash window), or cannot hold
+// a chip of chip_size bytes (0: not known yet) below 4 GB; empty when the
+// chip may be reached there.
+std::string ChipBaseRefusal(uint32_t base, uint32_t chip_size);
+
 class SafetyNet {
 public:
     SafetyNet(ShellContext& shell, FlashEngine& engine, FlashTarget& target)

@@ -13,6 +13,7 @@ void ShellContext::ShowStatus(std::string_view text) {
     ClearRowFrom(20, 1);
     Screen().GotoXY(18, 20);
     Screen().Write(text);
+    Say(text);
     hardware.DelayMilliseconds(2000);
     ClearRowFrom(20, 1);
 }
@@ -25,12 +26,19 @@ bool ShellContext::ReportIoError() {
 }
 
 char ShellContext::AskYesNo() {
+    const int question_row = Screen().WhereY();
+    char answer = settings.NoKey;
     for (;;) {
         uint8_t key = keyboard.ReadKey();
-        if (breaks.Pending()) return settings.NoKey;
+        if (breaks.Pending()) break;
         char upper = (key >= 'a' && key <= 'z') ? char(key - 'a' + 'A') : char(key);
-        if (upper == settings.YesKey || upper == settings.NoKey) return upper;
+        if (upper == settings.YesKey || upper == settings.NoKey) {
+            answer = upper;
+            break;
+        }
     }
+    Screen().TranscribeRow(question_row, std::string(1, answer));
+    return answer;
 }
 
 }  // namespace romsmith::shell

@@ -36,6 +36,13 @@ public:
     Console& Screen() { return output.Screen(); }
     Log& Logger() { return output.Logger(); }
     void LogLine(std::string_view text) { output.Logger().LogLine(text); }
+    // A line of the plain transcript (standard output when no screen is drawn).
+    void Say(std::string_view text) { Screen().Transcribe().Line(text); }
+    // An outcome of the run: the same text in the log and in the transcript.
+    void Report(std::string_view text) {
+        LogLine(text);
+        Say(text);
+    }
 
     // Clears row 20, shows the text at its column 18 for two seconds, clears
     // the row again.
@@ -44,7 +51,8 @@ public:
     // ShowStatus and answers true.
     bool ReportIoError();
     // The first key that is YesKey or NoKey (upper-cased); others are ignored.
-    // A Ctrl-Break held meanwhile answers NoKey.
+    // A Ctrl-Break held meanwhile answers NoKey. The question is the text on
+    // the cursor's row; the transcript gets it with the answer.
     char AskYesNo();
     // Clears a screen row from the column to its end.
     void ClearRowFrom(int row, int column);

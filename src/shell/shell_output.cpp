@@ -6,6 +6,7 @@ void ShellOutput::PrintIndented(std::string_view text) {
     std::string line(8, ' ');
     line.append(text);
     devices_.console.WriteLine(line);
+    devices_.console.Transcribe().Line(text);
 }
 
 bool ShellOutput::PagedLine(std::string_view text) {

@@ -57,6 +57,21 @@ public:
         return Wait(Start(args, stdin_text));
     }
 
+    // As Run, with standard output a pipe, as in "romsmith ... | less".
+    Result RunPiped(const std::vector<std::string>& args, const std::string& stdin_text = {}) const {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return {};
+        pid_t pid = Start(args, stdin_text, -1, ends[1]);
+        ::close(ends[1]);
+        std::string out;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+        ::close(ends[0]);
+        Result r = Wait(pid);
+        r.out = out;
+        return r;
+    }
+
     // Waits up to timeout_ms for the log in the work folder to hold text.
     bool WaitForLog(const std::string& text, int timeout_ms) const {
         for (int waited = 0; waited < timeout_ms; waited += 10) {
@@ -108,8 +123,10 @@ public:
         return pid;
     }
 
+    // stdin_descriptor, stdout_descriptor: where standard input and output
+    // come from and go to (-1: the file "stdin" or /dev/null, the file "stdout").
     pid_t Start(const std::vector<std::string>& args, const std::string& stdin_text = {},
-                int stdin_descriptor = -1) const {
+                int stdin_descriptor = -1, int stdout_descriptor = -1) const {
         fs::path out = root_ / "stdout", err = root_ / "stderr", in = root_ / "stdin";
         WriteFile(in, stdin_text);
         pid_t pid = ::fork();
@@ -117,7 +134,10 @@ public:
             ::chdir(Work().c_str());
             int fd_in = stdin_descriptor >= 0 ? stdin_descriptor
                                               : ::open(stdin_text.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
-            int fd_out = ::open(stdout_to_.empty() ? out.c_str() : stdout_to_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int fd_out = stdout_descriptor >= 0
+                             ? stdout_descriptor
+                             : ::open(stdout_to_.empty() ? out.c_str() : stdout_to_.c_str(),
+                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd_in, 0);
             ::dup2(fd_out, 1);

@@ -179,5 +179,53 @@ TEST(Archive, ReadingAndSavingAloneArchiveNothing) {
     EXPECT_TRUE(Archives(box).empty());
 }
 
+struct BaseRun {
+    const char* name;
+    std::vector<std::string> words;
+    const char* refusal;  // nullptr: flashed
+};
+void PrintTo(const BaseRun& c, std::ostream* out) { *out << c.name; }
+
+class ChipBase : public ::testing::TestWithParam<BaseRun> {};
+
+TEST_P(ChipBase, ABaseThatIsNotFlashIsRefusedBeforeAnythingIsReadOrWritten) {
+    const BaseRun& c = GetParam();
+    Sandbox box;
+    const std::string old_image = StartDefaultMachine(box);
+    const std::string image = RandomImage(old_image.size(), 6);
+    WriteFile(box.Work() / "new.bin", image);
+    std::vector<std::string> words = c.words;
+    for (const char* word : {"-LOG", "-E", "new.bin"}) words.push_back(word);
+    fs::path dump = box.Root() / "screen.txt";
+    fs::path trace = box.Root() / "trace.txt";
+    words.push_back("--screen-dump=" + dump.string());
+    words.push_back("--trace=" + trace.string());
+    Result run = box.Run(words);
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    if (!c.refusal) {
+        EXPECT_EQ(run.exit_code, 0) << log;
+        EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image);
+        return;
+    }
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(Has(log, c.refusal)) << log;
+    EXPECT_TRUE(Has(ReadFile(dump), c.refusal)) << ReadFile(dump);
+    EXPECT_FALSE(Has(log, "Flashing")) << log;
+    EXPECT_FALSE(Has(ReadFile(trace), "MW8 FF")) << "no write cycle reached the flash window";
+    EXPECT_FALSE(Has(ReadFile(trace), "MWB FF")) << "no write cycle reached the flash window";
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == old_image);
+    EXPECT_TRUE(Archives(box).empty()) << "nothing was read to archive";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bases, ChipBase,
+    ::testing::Values(
+        BaseRun{"extended_memory_forced", {"-BASE", "00100000", "-FORCE", "BFB6"}, "Chip base 00100000 is not flash"},
+        BaseRun{"conventional_memory", {"-BASE", "00020000"}, "Chip base 00020000 is not flash"},
+        BaseRun{"no_room_for_the_chip", {"-BASE", "FFFE0000", "-FORCE", "BFB6"},
+                "Chip base FFFE0000 leaves no room below 4 GB for a 256 KB chip"},
+        BaseRun{"the_chip_itself", {"-BASE", "FFFC0000", "-FORCE", "BFB6"}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace romsmith::e2e

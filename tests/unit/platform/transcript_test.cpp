@@ -1,0 +1,84 @@
+#include "platform/transcript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace romsmith {
+namespace {
+
+struct Collected {
+    std::vector<std::string> lines;
+    Transcript transcript{[this](std::string_view line) { lines.emplace_back(line); }};
+};
+
+TEST(Transcript, LinesLoseTheirBellAndTrailingBlanksButKeepTheirIndent) {
+    Collected c;
+    c.transcript.Line("Unable to read file!\a");
+    c.transcript.Line("  [BUS DEV FUN] Manually   ");
+    c.transcript.Line("");
+    EXPECT_EQ(c.lines, (std::vector<std::string>{"Unable to read file!", "  [BUS DEV FUN] Manually", ""}));
+}
+
+TEST(Transcript, ARowIsItsTextWithoutPlacingBlanksAndWithTheAnswerAfterIt) {
+    struct Case {
+        const char* written;
+        const char* after;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"  PROCEED [Y,N]?", "N", {"PROCEED [Y,N]? N"}},
+        {"Image file name: a.bin", "", {"Image file name: a.bin"}},
+        {"", "", {}},  // a blank row says nothing
+        {"", "Y", {"Y"}},
+    };
+    for (const Case& k : cases) {
+        Collected c;
+        TextScreen screen;
+        screen.GotoXY(11, 22);
+        screen.Write(k.written);
+        c.transcript.Row(screen, 22, k.after);
+        EXPECT_EQ(c.lines, k.expected) << k.written;
+    }
+}
+
+TEST(Transcript, AScreenIsGivenThroughItsLastRowInUseAndNotRepeatedUnchanged) {
+    Collected c;
+    TextScreen screen;
+    screen.GotoXY(3, 2);
+    screen.Write("RomSmith");
+    screen.GotoXY(20, 4);
+    screen.Write("Quit");
+    c.transcript.Screen(screen);
+    EXPECT_EQ(c.lines, (std::vector<std::string>{"", "  RomSmith", "", "                   Quit"}));
+    c.transcript.Screen(screen);
+    EXPECT_EQ(c.lines.size(), 4u) << "the same screen again adds nothing";
+    screen.GotoXY(1, 5);
+    screen.Write("hint");
+    c.transcript.Screen(screen);
+    ASSERT_EQ(c.lines.size(), 9u);
+    EXPECT_EQ(c.lines.back(), "hint");
+}
+
+TEST(Transcript, HeldLinesComeOnReleaseInOrderOrNotAtAllWhenDropped) {
+    Collected released;
+    released.transcript.Hold();
+    released.transcript.Line("banner");
+    released.transcript.Line("saved");
+    EXPECT_TRUE(released.lines.empty());
+    released.transcript.Release();
+    released.transcript.Line("after");
+    EXPECT_EQ(released.lines, (std::vector<std::string>{"banner", "saved", "after"}));
+
+    Collected dropped;
+    dropped.transcript.Hold();
+    dropped.transcript.Line("banner");
+    dropped.transcript.DropHeld();
+    dropped.transcript.Release();
+    dropped.transcript.Line("after");
+    EXPECT_EQ(dropped.lines, (std::vector<std::string>{"after"}));
+}
+
+}  // namespace
+}  // namespace romsmith

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "shell/safety_net.h"
+
+namespace romsmith::shell {
+namespace {
+
+struct BaseCase {
+    const char* name;
+    uint32_t base;
+    uint32_t chip_size;
+    const char* refusal;  // a part of the text, or nullptr when the base is flash
+};
+
+class ChipBase : public ::testing::TestWithParam<BaseCase> {};
+
+TEST_P(ChipBase, IsFlashOnlyInsideTheWindowBelow4GbWithRoomForTheChip) {
+    const BaseCase& c = GetParam();
+    std::string refusal = ChipBaseRefusal(c.base, c.chip_size);
+    if (!c.refusal) {
+        EXPECT_EQ(refusal, "");
+    } else {
+        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChipBase,
+    ::testing::Values(
+        BaseCase{"top_of_a_256k_chip", 0xFFFC0000u, 256 * 1024, nullptr},
+        BaseCase{"before_the_chip_is_known", 0xFFFC0000u, 0, nullptr},
+        BaseCase{"window_start_4mb_chip", 0xFFC00000u, 4096 * 1024, nullptr},
+        BaseCase{"conventional_memory", 0x00010000u, 0, "Chip base 00010000 is not flash"},
+        BaseCase{"extended_memory", 0x00100000u, 0, "Chip base 00100000 is not flash"},
+        BaseCase{"bios_segment", 0x000F0000u, 0, "is not flash"},
+        BaseCase{"just_below_the_window", 0xFFBFFFFFu, 0, "FFC00000-FFFFFFFF"},
+        BaseCase{"commands_would_wrap", 0xFFFFF000u, 0, "leaves no room below 4 GB for the chip"},
+        BaseCase{"chip_would_wrap", 0xFFFE0000u, 256 * 1024, "leaves no room below 4 GB for a 256 KB chip"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace romsmith::shell
