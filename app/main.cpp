@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/backup_archive.h"
+#include "host/dos_file.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
@@ -141,7 +142,7 @@ struct HostRun {
     bool terminal = false;
     bool plain = false;
     std::chrono::steady_clock::time_point last_refresh;
-    std::unique_ptr<machine::KeySource> keys;
+    std::unique_ptr<dos_runtime::KeySource> keys;
     host::ScreenTrace screen_trace;
     std::string screen_trace_error;  // the first entry that could not be written
     host::HostOptions options;
@@ -151,8 +152,8 @@ struct HostRun {
     // user's time, unless --realtime paces every wait anyway).
     // With --realtime the progress box moves at the chip's pace: the terminal
     // follows it a few times a second.
-    void AfterWait(machine::VirtualClock::Picoseconds waited) {
-        using machine::VirtualClock;
+    void AfterWait(dos_runtime::VirtualClock::Picoseconds waited) {
+        using dos_runtime::VirtualClock;
         if (!terminal) return;
         if (options.realtime) {
             auto now = std::chrono::steady_clock::now();
@@ -289,7 +290,7 @@ int main(int argc, char** argv) {
             // The chip answers over its whole power-of-two span; the bridges see that span.
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
         } else {
-            machine::MemoryDevice& rom = run.pc->FlashRom();
+            dos_runtime::MemoryDevice& rom = run.pc->FlashRom();
             auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
             uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
             run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
@@ -339,7 +340,7 @@ int main(int argc, char** argv) {
     }
     if (run.pc) {
         run.pc->SetKeySource(run.keys.get());
-        run.pc->SetWaitListener([](machine::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
+        run.pc->SetWaitListener([](dos_runtime::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
     }
     if (run.native) run.native->SetKeySource(run.keys.get());
 
@@ -366,7 +367,8 @@ int main(int argc, char** argv) {
     // A real machine restarts for real, after the host's own last step.
     if (run.native) run.native->SetBeforeRestart([] { (void)run.Finish(exit_code::kSuccess); });
 
-    shell::ProgramHost program{*run.machine, run.screen, exits};
+    static host::DosFileLayer files;
+    shell::ProgramHost program{*run.machine, run.screen, exits, files};
     program.redirected_stdout = stdout_tty && !run.plain ? nullptr : stdout;
     if (run.plain) program.transcript = host::PlainLineWriter(stdout);
     program.version = ROMSMITH_VERSION;

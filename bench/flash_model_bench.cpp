@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "machine/flash/chip_catalogue.h"
-#include "machine/virtual_clock.h"
+#include "dos_runtime/virtual_clock.h"
 
 namespace {
 
 using romsmith::machine::MakeFlashModel;
-using romsmith::machine::VirtualClock;
+using romsmith::dos_runtime::VirtualClock;
 
 constexpr uint16_t kAm29F016 = 0x01AD;  // 2 MB, 32 x 64 KB
 constexpr uint32_t kSize = 0x200000;

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#include "host/dos_directory.h"
 
 namespace romsmith::host {
 namespace {
@@ -56,47 +59,28 @@ void SyncFolderOf(const std::string& name) {
     ::close(descriptor);
 }
 
+// An open file on the host: its descriptor and, for a replacement, where
+// the data goes meanwhile and what that file becomes.
+struct HostFileState final : OpenFileState {
+    int descriptor = -1;
+    std::string temporary_name;
+    std::string target_name;
+    bool write_failed = false;
+
+    HostFileState(int opened, std::string temporary = {}, std::string target = {})
+        : descriptor(opened), temporary_name(std::move(temporary)), target_name(std::move(target)) {}
+    HostFileState(const HostFileState&) = delete;
+    HostFileState& operator=(const HostFileState&) = delete;
+    ~HostFileState() override {
+        if (descriptor >= 0) ::close(descriptor);
+        if (!temporary_name.empty()) ::unlink(temporary_name.c_str());
+    }
+};
+
 }  // namespace
 
-DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
-
-DosFile& DosFile::operator=(DosFile&& other) noexcept {
-    if (this == &other) return *this;
-    Discard();
-    descriptor_ = std::exchange(other.descriptor_, -1);
-    mode_ = std::exchange(other.mode_, FileMode::Closed);
-    name_ = std::move(other.name_);
-    temporary_name_ = std::move(other.temporary_name_);
-    target_name_ = std::move(other.target_name_);
-    write_failed_ = std::exchange(other.write_failed_, false);
-    other.name_.clear();
-    other.temporary_name_.clear();
-    other.target_name_.clear();
-    return *this;
-}
-
-DosFile::~DosFile() { Discard(); }
-
-void DosFile::Discard() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    if (mode_ == FileMode::Replace && !temporary_name_.empty()) ::unlink(temporary_name_.c_str());
-    descriptor_ = -1;
-    mode_ = FileMode::Closed;
-    name_.clear();
-    temporary_name_.clear();
-    target_name_.clear();
-    write_failed_ = false;
-}
-
-DosError DosFileLayer::Note(DosError error) {
-    if (pending_ == kDosOk) pending_ = error;
-    return error;
-}
-
-DosError DosFileLayer::TakeError() { return std::exchange(pending_, kDosOk); }
-
 DosError DosFileLayer::Open(DosFile& file, std::string_view name, FileMode mode) {
-    file.Discard();
+    Release(file);
     const std::string path(name);
     if (path.find('\0') != std::string::npos) return Note(kDosPathNotFound);
 
@@ -120,9 +104,7 @@ DosError DosFileLayer::Open(DosFile& file, std::string_view name, FileMode mode)
         ::close(descriptor);
         return Note(kDosAccessDenied);
     }
-    file.descriptor_ = descriptor;
-    file.mode_ = mode;
-    file.name_ = path;
+    Attach(file, std::make_unique<HostFileState>(descriptor), mode, path);
     return kDosOk;
 }
 
@@ -139,7 +121,7 @@ DosError DosFileLayer::OpenAppend(DosFile& file, std::string_view name) {
 }
 
 DosError DosFileLayer::CreateReplacing(DosFile& file, std::string_view name) {
-    file.Discard();
+    Release(file);
     if (name.find('\0') != std::string_view::npos) return Note(kDosPathNotFound);
     const std::string target = ReplacementTarget(name);
     if (IsDirectory(target)) return Note(kDosAccessDenied);
@@ -160,11 +142,8 @@ DosError DosFileLayer::CreateReplacing(DosFile& file, std::string_view name) {
             if (errno == EEXIST) continue;
             return Note(OpenFailure(errno, target, IoDirection::Write));
         }
-        file.descriptor_ = descriptor;
-        file.mode_ = FileMode::Replace;
-        file.name_ = std::string(name);
-        file.temporary_name_ = temporary;
-        file.target_name_ = target;
+        Attach(file, std::make_unique<HostFileState>(descriptor, temporary, target), FileMode::Replace,
+               std::string(name));
         return kDosOk;
     }
     return Note(kDosAccessDenied);
@@ -172,9 +151,10 @@ DosError DosFileLayer::CreateReplacing(DosFile& file, std::string_view name) {
 
 TransferResult DosFileLayer::Read(DosFile& file, std::span<uint8_t> into) {
     if (!file.IsOpen()) return {0, Note(kDosFileNotOpen)};
+    const int descriptor = StateOf<HostFileState>(file).descriptor;
     size_t done = 0;
     while (done < into.size()) {
-        const ssize_t count = ::read(file.descriptor_, into.data() + done, into.size() - done);
+        const ssize_t count = ::read(descriptor, into.data() + done, into.size() - done);
         if (count < 0) {
             if (errno == EINTR) continue;
             return {done, Note(DosErrorFromErrno(errno, IoDirection::Read))};
@@ -187,13 +167,14 @@ TransferResult DosFileLayer::Read(DosFile& file, std::span<uint8_t> into) {
 
 TransferResult DosFileLayer::Write(DosFile& file, std::span<const uint8_t> from) {
     if (!file.IsOpen()) return {0, Note(kDosFileNotOpen)};
-    if (file.mode_ == FileMode::ReadOnly) return {0, Note(kDosAccessDenied)};
+    if (file.Mode() == FileMode::ReadOnly) return {0, Note(kDosAccessDenied)};
+    HostFileState& state = StateOf<HostFileState>(file);
     size_t done = 0;
     while (done < from.size()) {
-        const ssize_t count = ::write(file.descriptor_, from.data() + done, from.size() - done);
+        const ssize_t count = ::write(state.descriptor, from.data() + done, from.size() - done);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) {
-            file.write_failed_ = true;
+            state.write_failed = true;
             const DosError error = count < 0 ? DosErrorFromErrno(errno, IoDirection::Write) : kDosDiskFull;
             return {done, Note(error)};
         }
@@ -205,25 +186,26 @@ TransferResult DosFileLayer::Write(DosFile& file, std::span<const uint8_t> from)
 SizeResult DosFileLayer::Size(DosFile& file) {
     if (!file.IsOpen()) return {0, Note(kDosFileNotOpen)};
     struct stat status {};
-    if (::fstat(file.descriptor_, &status) != 0) return {0, Note(DosErrorFromErrno(errno, IoDirection::Read))};
+    if (::fstat(StateOf<HostFileState>(file).descriptor, &status) != 0) return {0, Note(DosErrorFromErrno(errno, IoDirection::Read))};
     return {uint64_t(status.st_size), kDosOk};
 }
 
 DosError DosFileLayer::Close(DosFile& file) {
     if (!file.IsOpen()) return Note(kDosFileNotOpen);
-    const int descriptor = std::exchange(file.descriptor_, -1);
+    HostFileState& state = StateOf<HostFileState>(file);
+    const int descriptor = std::exchange(state.descriptor, -1);
 
-    if (file.mode_ != FileMode::Replace) {
-        const IoDirection direction = file.mode_ == FileMode::ReadOnly ? IoDirection::Read : IoDirection::Write;
-        file.Discard();
+    if (file.Mode() != FileMode::Replace) {
+        const IoDirection direction = file.Mode() == FileMode::ReadOnly ? IoDirection::Read : IoDirection::Write;
+        Release(file);
         // Linux releases the descriptor even when close is interrupted.
         if (::close(descriptor) != 0 && errno != EINTR) return Note(DosErrorFromErrno(errno, direction));
         return kDosOk;
     }
 
-    if (file.write_failed_) {
+    if (state.write_failed) {
         ::close(descriptor);
-        file.Discard();
+        Release(file);
         return kDosOk;
     }
     // The data must be on the disk before the name points at it, or a power
@@ -233,20 +215,24 @@ DosError DosFileLayer::Close(DosFile& file) {
     if (::close(descriptor) != 0 && errno != EINTR && error == kDosOk) {
         error = DosErrorFromErrno(errno, IoDirection::Write);
     }
-    if (error == kDosOk && ::rename(file.temporary_name_.c_str(), file.target_name_.c_str()) != 0) {
-        error = OpenFailure(errno, file.target_name_, IoDirection::Write);
+    if (error == kDosOk && ::rename(state.temporary_name.c_str(), state.target_name.c_str()) != 0) {
+        error = OpenFailure(errno, state.target_name, IoDirection::Write);
     }
     if (error != kDosOk) {
-        file.Discard();
+        Release(file);
         return Note(error);
     }
-    const std::string target = file.target_name_;
-    file.temporary_name_.clear();
-    file.Discard();
+    const std::string target = state.target_name;
+    state.temporary_name.clear();
+    Release(file);
     SyncFolderOf(target);
     return kDosOk;
 }
 
-void DosFileLayer::Abandon(DosFile& file) { file.Discard(); }
+CurrentDirectoryResult DosFileLayer::CurrentDirectory() { return host::CurrentDirectory(); }
+
+DosError DosFileLayer::ChangeDirectory(std::string_view path) { return host::ChangeDirectory(path); }
+
+DirectoryListing DosFileLayer::ListDirectory(std::string_view path) { return host::ListDirectory(path); }
 
 }  // namespace romsmith::host

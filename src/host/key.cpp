@@ -52,13 +52,13 @@ constexpr std::array<NamedKey, 23> kNamedKeys = {{
     {"F8", KeyName::F8}, {"F9", KeyName::F9}, {"F10", KeyName::F10},
 }};
 
-machine::KeyStroke Plain(uint8_t scan) { return {{scan}, {uint8_t(scan | kReleaseBit)}}; }
+dos_runtime::KeyStroke Plain(uint8_t scan) { return {{scan}, {uint8_t(scan | kReleaseBit)}}; }
 
-machine::KeyStroke Extended(uint8_t scan) {
+dos_runtime::KeyStroke Extended(uint8_t scan) {
     return {{kExtendedPrefix, scan}, {kExtendedPrefix, uint8_t(scan | kReleaseBit)}};
 }
 
-machine::KeyStroke CharacterStroke(char character) {
+dos_runtime::KeyStroke CharacterStroke(char character) {
     for (const CharacterKey& key : kCharacterKeys) {
         if (key.plain == character) return Plain(key.scan);
         if (key.shifted == character) {
@@ -93,7 +93,7 @@ std::optional<KeyName> KeyNameFromText(std::string_view text) {
     return std::nullopt;
 }
 
-machine::KeyStroke ToKeyStroke(const Key& key) {
+dos_runtime::KeyStroke ToKeyStroke(const Key& key) {
     switch (key.name) {
         case KeyName::Character: return CharacterStroke(key.character);
         case KeyName::Escape: return Plain(0x01);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "machine/key_source.h"
+#include "dos_runtime/key_source.h"
 
 namespace romsmith::host {
 
@@ -58,6 +58,6 @@ std::optional<KeyName> KeyNameFromText(std::string_view text);
 // Press and release codes: Shift (2Ah/AAh) around shifted characters, E0h
 // before each code of the grey cursor and editing keys, release = press | 80h.
 // A Character key outside 20h-7Eh gives an empty stroke.
-machine::KeyStroke ToKeyStroke(const Key& key);
+dos_runtime::KeyStroke ToKeyStroke(const Key& key);
 
 }  // namespace romsmith::host

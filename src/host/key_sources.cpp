@@ -24,7 +24,7 @@ void Notify(const BeforeWait& before_wait) {
 ScriptKeySource::ScriptKeySource(std::vector<Key> keys, BeforeWait before_wait)
     : keys_(std::move(keys)), before_wait_(std::move(before_wait)) {}
 
-std::optional<machine::KeyStroke> ScriptKeySource::NextKey() {
+std::optional<dos_runtime::KeyStroke> ScriptKeySource::NextKey() {
     Notify(before_wait_);
     if (next_ >= keys_.size()) return std::nullopt;
     return ToKeyStroke(keys_[next_++]);
@@ -51,7 +51,7 @@ std::optional<char> StdinKeySource::NextByte() {
     }
 }
 
-std::optional<machine::KeyStroke> StdinKeySource::NextKey() {
+std::optional<dos_runtime::KeyStroke> StdinKeySource::NextKey() {
     Notify(before_wait_);
     while (std::optional<char> byte = NextByte()) {
         const bool follows_carriage_return = std::exchange(after_carriage_return_, *byte == '\r');
@@ -115,7 +115,7 @@ bool TerminalKeySource::EscapeSequenceFollows() {
     return true;
 }
 
-std::optional<machine::KeyStroke> TerminalKeySource::NextKey() {
+std::optional<dos_runtime::KeyStroke> TerminalKeySource::NextKey() {
     Notify(before_wait_);
     if (!renderer_.Running()) return std::nullopt;
     while (true) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/key.h"
-#include "machine/key_source.h"
+#include "dos_runtime/key_source.h"
 
 namespace romsmith::host {
 
@@ -17,11 +17,11 @@ class TerminalRenderer;
 
 using BeforeWait = std::function<void()>;
 
-class ScriptKeySource : public machine::KeySource {
+class ScriptKeySource : public dos_runtime::KeySource {
 public:
     explicit ScriptKeySource(std::vector<Key> keys, BeforeWait before_wait = {});
     // The next key of the script; nullopt once it has run out.
-    std::optional<machine::KeyStroke> NextKey() override;
+    std::optional<dos_runtime::KeyStroke> NextKey() override;
 
 private:
     std::vector<Key> keys_;
@@ -32,10 +32,10 @@ private:
 // Bytes of a pipe or file, typed as characters: a line end ("\n", "\r\n" or
 // a lone "\r") is Enter. Bytes no key types (non-ASCII, most control
 // characters) are passed over. The end of input is the end of the keys.
-class StdinKeySource : public machine::KeySource {
+class StdinKeySource : public dos_runtime::KeySource {
 public:
     explicit StdinKeySource(int descriptor = 0, BeforeWait before_wait = {});
-    std::optional<machine::KeyStroke> NextKey() override;
+    std::optional<dos_runtime::KeyStroke> NextKey() override;
 
 private:
     std::optional<char> NextByte();
@@ -62,11 +62,11 @@ struct TerminalInput {
 TerminalInput ClassifyTerminalInput(bool function_key, unsigned code);
 
 // Keys from the terminal a started TerminalRenderer holds.
-class TerminalKeySource : public machine::KeySource {
+class TerminalKeySource : public dos_runtime::KeySource {
 public:
     explicit TerminalKeySource(TerminalRenderer& renderer, BeforeWait before_wait = {});
     // Waits for a key; nullopt for Ctrl-C or when the terminal's input ends.
-    std::optional<machine::KeyStroke> NextKey() override;
+    std::optional<dos_runtime::KeyStroke> NextKey() override;
 
 private:
     bool EscapeSequenceFollows();

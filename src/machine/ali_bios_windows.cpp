@@ -10,7 +10,7 @@ constexpr uint32_t kBiosSegment = 0xF0000;
 
 // A memory window whose bytes lie elsewhere: at a chip offset through the
 // gated flash, or in the shadow copy of segment F000h.
-class Window final : public MemoryDevice {
+class Window final : public dos_runtime::MemoryDevice {
 public:
     // Where a window offset lies in the chip; whether a read takes the ROM.
     using ChipOffset = std::function<uint32_t(uint32_t)>;

@@ -19,7 +19,7 @@
 #include <span>
 #include <vector>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/chipset_devices.h"
 #include "machine/emulated_pc.h"
 #include "machine/gated_flash.h"
@@ -39,7 +39,7 @@ public:
 
 private:
     EmulatedPc& pc_;
-    std::vector<std::unique_ptr<MemoryDevice>> windows_;
+    std::vector<std::unique_ptr<dos_runtime::MemoryDevice>> windows_;
 };
 
 }  // namespace romsmith::machine

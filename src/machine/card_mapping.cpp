@@ -20,7 +20,7 @@ constexpr uint32_t kBridgeClass = 0x06;
 // part of it that saves its contents (none for a plain ROM, which never
 // changes).
 struct SocketChip {
-    std::unique_ptr<MemoryDevice> device;
+    std::unique_ptr<dos_runtime::MemoryDevice> device;
     uint32_t span = 0;
     uint32_t size = 0;
     PersistentDevice* persistent = nullptr;

@@ -204,7 +204,7 @@ PortLatch* ChipsetDevices::Latch(uint16_t port) {
 
 std::optional<uint8_t> ChipsetDevices::PortValue(uint16_t port) const {
     if (auto value = router_.Peek(port)) return value;
-    if (PortDevice* device = bus_.DeviceAt(port)) return uint8_t(device->In(port, 1));
+    if (dos_runtime::PortDevice* device = bus_.DeviceAt(port)) return uint8_t(device->In(port, 1));
     return std::nullopt;
 }
 
@@ -251,7 +251,7 @@ void ChipsetDevices::SetGateValue(const GateProfile& gate, uint32_t value) {
             if (PciFunction* f = pci_.Find(gate.at)) f->ConfigWrite(uint8_t(gate.reg), value, 4);
             return;
         case GateKind::Port:
-            if (PortDevice* device = bus_.DeviceAt(gate.port)) device->Out(gate.port, value & 0xFF, 1);
+            if (dos_runtime::PortDevice* device = bus_.DeviceAt(gate.port)) device->Out(gate.port, value & 0xFF, 1);
             return;
         case GateKind::Index:
             if (IndexDataPair* pair = Pair(gate.index_port)) pair->SetRegister(uint8_t(gate.reg), uint8_t(value));

@@ -60,7 +60,7 @@ void PortRouter::Claim(uint16_t port) {
 void PortRouter::Release(uint16_t port) {
     auto it = claimed_.find(port);
     if (it == claimed_.end()) return;
-    PortDevice* previous = it->second;
+    dos_runtime::PortDevice* previous = it->second;
     claimed_.erase(it);
     if (bus_.DeviceAt(port) != this) return;
     if (previous) {

@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/port_bus.h"
 
 namespace romsmith::machine {
@@ -41,7 +41,7 @@ private:
 };
 
 // A chipset's internal registers behind an index port and a data port.
-class IndexDataPair final : public PortDevice {
+class IndexDataPair final : public dos_runtime::PortDevice {
 public:
     struct Lock {
         uint8_t key_register = 0;
@@ -74,7 +74,7 @@ private:
 };
 
 // A byte-wide output latch on a board.
-class PortLatch final : public PortDevice {
+class PortLatch final : public dos_runtime::PortDevice {
 public:
     explicit PortLatch(uint8_t initial) : value_(initial) {}
     uint8_t Value() const { return value_; }
@@ -97,7 +97,7 @@ struct IoWindow {
     RegisterFile* registers = nullptr;
 };
 
-class PortRouter final : public PortDevice {
+class PortRouter final : public dos_runtime::PortDevice {
 public:
     using WindowSource = std::function<std::vector<IoWindow>()>;
 
@@ -128,7 +128,7 @@ private:
     std::vector<WindowSource> sources_;
     std::vector<IoWindow> windows_;
     // Ports taken over from the bus, with the device that answered before.
-    std::map<uint16_t, PortDevice*> claimed_;
+    std::map<uint16_t, dos_runtime::PortDevice*> claimed_;
 };
 
 }  // namespace romsmith::machine

@@ -12,13 +12,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "machine/isa_device.h"
+#include "dos_runtime/isa_device.h"
 #include "machine/persistent_device.h"
 #include "machine/state_file.h"
 
 namespace romsmith::machine {
 
-class CmosRtc final : public IsaDevice, public PersistentDevice {
+class CmosRtc final : public dos_runtime::IsaDevice, public PersistentDevice {
 public:
     // contents holds size bytes (64, 128 or 256), as the file at path holds
     // them when it was loaded from there; an empty path saves nowhere.

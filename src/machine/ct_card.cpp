@@ -6,7 +6,7 @@ namespace {
 constexpr uint8_t kAlwaysSet = 0x80;
 }
 
-CtCard::CtCard(uint32_t window, std::unique_ptr<MemoryDevice> chip, uint32_t chip_span)
+CtCard::CtCard(uint32_t window, std::unique_ptr<dos_runtime::MemoryDevice> chip, uint32_t chip_span)
     : jumpers_(uint8_t(((window - kFirstWindow) / kJumperStep) & 7)), chip_(std::move(chip)), chip_span_(chip_span) {}
 
 uint8_t CtCard::In8(uint16_t port) {

@@ -13,13 +13,13 @@
 #include <memory>
 #include <span>
 
-#include "machine/bus_device.h"
-#include "machine/isa_device.h"
+#include "dos_runtime/bus_device.h"
+#include "dos_runtime/isa_device.h"
 #include "platform/addresses.h"
 
 namespace romsmith::machine {
 
-class CtCard final : public IsaDevice {
+class CtCard final : public dos_runtime::IsaDevice {
 public:
     static constexpr uint32_t kWindowSize = 0x800;
     static constexpr uint32_t kFirstWindow = 0xC0000;
@@ -28,19 +28,19 @@ public:
 
     // window: one of C0000h, C4000h, ... DC000h. chip_span: the addresses
     // the chip decodes (a power of two, at most 512 KB).
-    CtCard(uint32_t window, std::unique_ptr<MemoryDevice> chip, uint32_t chip_span);
+    CtCard(uint32_t window, std::unique_ptr<dos_runtime::MemoryDevice> chip, uint32_t chip_span);
 
     uint8_t In8(uint16_t port) override;
     void Out8(uint16_t, uint8_t value) override { page_ = value; }
 
     // The 2 KB window, to be mapped at Window().
-    MemoryDevice& WindowDevice() { return window_; }
+    dos_runtime::MemoryDevice& WindowDevice() { return window_; }
     PhysAddr Window() const { return PhysAddr(kFirstWindow + uint32_t(jumpers_) * kJumperStep); }
     uint8_t Page() const { return page_; }
-    MemoryDevice& Chip() { return *chip_; }
+    dos_runtime::MemoryDevice& Chip() { return *chip_; }
 
 private:
-    class PageWindow final : public MemoryDevice {
+    class PageWindow final : public dos_runtime::MemoryDevice {
     public:
         explicit PageWindow(CtCard& card) : card_(card) {}
         uint8_t Read(uint32_t offset) override { return card_.chip_->Read(card_.Pin(offset)); }
@@ -61,7 +61,7 @@ private:
     }
 
     uint8_t jumpers_;
-    std::unique_ptr<MemoryDevice> chip_;
+    std::unique_ptr<dos_runtime::MemoryDevice> chip_;
     uint32_t chip_span_;
     uint8_t page_ = 0;
     PageWindow window_{*this};

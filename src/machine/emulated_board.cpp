@@ -2,7 +2,7 @@
 
 namespace romsmith::machine {
 
-EmulatedBoard::EmulatedBoard(EmulatedPc& pc, MemoryDevice& chip, uint32_t chip_size)
+EmulatedBoard::EmulatedBoard(EmulatedPc& pc, dos_runtime::MemoryDevice& chip, uint32_t chip_size)
     : pc_(pc),
       chip_(chip),
       chip_size_(chip_size),

@@ -19,7 +19,7 @@ public:
     // chip is the flash chip model mapped at the top of 4 GB, chip_size bytes
     // long; from now on the processor reaches it through the bridges. pc and
     // chip must outlive the board.
-    EmulatedBoard(EmulatedPc& pc, MemoryDevice& chip, uint32_t chip_size);
+    EmulatedBoard(EmulatedPc& pc, dos_runtime::MemoryDevice& chip, uint32_t chip_size);
     ~EmulatedBoard();
     EmulatedBoard(const EmulatedBoard&) = delete;
     EmulatedBoard& operator=(const EmulatedBoard&) = delete;
@@ -30,7 +30,7 @@ public:
 
 private:
     EmulatedPc& pc_;
-    MemoryDevice& chip_;
+    dos_runtime::MemoryDevice& chip_;
     uint32_t chip_size_;
     std::unique_ptr<ChipsetDevices> chipset_;
     std::unique_ptr<GatedFlash> flash_;

@@ -31,7 +31,7 @@ constexpr size_t kLargestFlash = 16 * 1024 * 1024;
 // Room below 1 MB + 64 KB that the high memory area keeps from XMS.
 constexpr uint64_t kHighMemoryArea = 0x10000;
 
-using Picoseconds = VirtualClock::Picoseconds;
+using Picoseconds = dos_runtime::VirtualClock::Picoseconds;
 
 // value x multiplier / divisor. Every wait of a flash run passes here, so
 // the product stays in 64 bits while it fits (for hours of virtual time),
@@ -116,11 +116,11 @@ std::string EmulatedPc::Load() {
 
     memory_.SetTrace(&trace_);
     ports_.SetTrace(&trace_);
-    memory_.MapHost(0, kConventionalEnd, conventional_.data(), HostAccess::ReadWrite);
-    memory_.MapHost(kVideoBase, kVideoSize, video_.data(), HostAccess::ReadWrite);
-    memory_.MapHost(kBiosSegmentBase, kBiosSegmentSize, bios_segment_.data(), HostAccess::ReadOnly);
+    memory_.MapHost(0, kConventionalEnd, conventional_.data(), dos_runtime::HostAccess::ReadWrite);
+    memory_.MapHost(kVideoBase, kVideoSize, video_.data(), dos_runtime::HostAccess::ReadWrite);
+    memory_.MapHost(kBiosSegmentBase, kBiosSegmentSize, bios_segment_.data(), dos_runtime::HostAccess::ReadOnly);
     if (extended_) {
-        memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, HostAccess::ReadWrite);
+        memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, dos_runtime::HostAccess::ReadWrite);
     }
     const uint32_t flash_size = uint32_t(flash.size());
     flash_rom_ = std::make_unique<RomDevice>(std::move(flash));
@@ -158,10 +158,10 @@ std::string EmulatedPc::LoadCmos() {
 
 void EmulatedPc::SetUpDevices() {
     auto reset = [this] { Restart(); };
-    a20_ = std::make_unique<A20Gate>(profile_.dos.a20, [this](bool on) { memory_.SetA20(on); });
-    port92_ = std::make_unique<SystemControlPortA>(*a20_, reset);
+    a20_ = std::make_unique<dos_runtime::A20Gate>(profile_.dos.a20, [this](bool on) { memory_.SetA20(on); });
+    port92_ = std::make_unique<dos_runtime::SystemControlPortA>(*a20_, reset);
     pit_ = std::make_unique<PitSpeaker>(clock_);
-    kbc_ = std::make_unique<KeyboardController>(clock_, *a20_, reset, ctrl_break_);
+    kbc_ = std::make_unique<dos_runtime::KeyboardController>(clock_, *a20_, reset, ctrl_break_);
     ports_.Map(0x40, 0x43, *pit_);
     ports_.Map(0x61, 0x61, *pit_);
     ports_.Map(0x60, 0x60, *kbc_);
@@ -175,11 +175,11 @@ void EmulatedPc::SetUpDevices() {
         // The pool starts above the high memory area, which DOS holds.
         const uint64_t room_kb =
             extended_bytes_ > kHighMemoryArea ? (extended_bytes_ - kHighMemoryArea) / 1024 : 0;
-        xms_ = std::make_unique<XmsDriver>(
+        xms_ = std::make_unique<dos_runtime::XmsDriver>(
             memory_, *a20_, uint32_t(kExtendedBase + kHighMemoryArea),
             uint32_t(std::min<uint64_t>(profile_.dos.xms_free_kb, room_kb)));
     }
-    dos_ = std::make_unique<DosServices>(profile_.dos, memory_);
+    dos_ = std::make_unique<dos_runtime::DosServices>(profile_.dos, memory_);
 }
 
 void EmulatedPc::SetUpBiosDataArea() {
@@ -201,7 +201,8 @@ void EmulatedPc::SetUpBiosDataArea() {
     conventional_[0x484] = 24;  // rows - 1
     if (profile_.dos.xms) {
         // The driver's hookable entry: a short jump over three NOPs.
-        const uint32_t entry = uint32_t(XmsDriver::kEntrySegment) * 16 + XmsDriver::kEntryOffset;
+        const uint32_t entry =
+            uint32_t(dos_runtime::XmsDriver::kEntrySegment) * 16 + dos_runtime::XmsDriver::kEntryOffset;
         const uint8_t stub[] = {0xEB, 0x03, 0x90, 0x90, 0x90, 0xCB};
         std::memcpy(&conventional_[entry], stub, sizeof stub);
     }
@@ -297,16 +298,17 @@ uint64_t EmulatedPc::ReadTimeStampCounter() {
 // --- Waits ------------------------------------------------------------------
 
 uint64_t EmulatedPc::ClocksAt(Picoseconds t) const {
-    return MulDiv(t, std::max<uint32_t>(profile_.cpu.mhz, 1), VirtualClock::kPerMicrosecond);
+    return MulDiv(t, std::max<uint32_t>(profile_.cpu.mhz, 1), dos_runtime::VirtualClock::kPerMicrosecond);
 }
 
 Picoseconds EmulatedPc::ClockStart(uint64_t clocks) const {
     const uint64_t mhz = per_mhz_.Divisor();
     uint64_t scaled;
-    if (!__builtin_mul_overflow(clocks, VirtualClock::kPerMicrosecond, &scaled) && scaled <= UINT64_MAX - (mhz - 1)) {
+    if (!__builtin_mul_overflow(clocks, dos_runtime::VirtualClock::kPerMicrosecond, &scaled) &&
+        scaled <= UINT64_MAX - (mhz - 1)) {
         return per_mhz_.Divide(scaled + mhz - 1);
     }
-    return Picoseconds(((unsigned __int128)clocks * VirtualClock::kPerMicrosecond + mhz - 1) / mhz);
+    return Picoseconds(((unsigned __int128)clocks * dos_runtime::VirtualClock::kPerMicrosecond + mhz - 1) / mhz);
 }
 
 void EmulatedPc::RunDelayLoop(uint32_t iterations) {
@@ -331,17 +333,18 @@ void EmulatedPc::SpinUntilTimeStamp(uint64_t target) {
 
 void EmulatedPc::WaitMilliseconds(uint16_t milliseconds) {
     const Picoseconds started = clock_.Now();
-    clock_.Advance(Picoseconds(milliseconds) * VirtualClock::kPerMillisecond);
+    clock_.Advance(Picoseconds(milliseconds) * dos_runtime::VirtualClock::kPerMillisecond);
     AfterWait(started);
 }
 
 void EmulatedPc::AfterWait(Picoseconds started) {
     const Picoseconds waited = clock_.Now() - started;
-    if (trace_.Enabled()) trace_.Wait((waited + VirtualClock::kPerMicrosecond / 2) / VirtualClock::kPerMicrosecond);
+    constexpr Picoseconds kMicrosecond = dos_runtime::VirtualClock::kPerMicrosecond;
+    if (trace_.Enabled()) trace_.Wait((waited + kMicrosecond / 2) / kMicrosecond);
     if (wait_listener_) wait_listener_(waited);
     if (realtime_) {
         using namespace std::chrono;
-        static_assert(VirtualClock::kPerMicrosecond == 1'000'000);
+        static_assert(dos_runtime::VirtualClock::kPerMicrosecond == 1'000'000);
         // Waits the host makes up for; time the program spent waiting for a
         // key or computing is not caught up afterwards.
         const auto wall = steady_clock::now();
@@ -377,7 +380,7 @@ CpuRegs EmulatedPc::FarCall(uint16_t segment, uint16_t offset, CpuRegs regs) {
     if (auto it = far_call_handlers_.find(key); it != far_call_handlers_.end()) {
         return it->second(regs);
     }
-    if (xms_ && segment == XmsDriver::kEntrySegment && offset == XmsDriver::kEntryOffset) {
+    if (xms_ && segment == dos_runtime::XmsDriver::kEntrySegment && offset == dos_runtime::XmsDriver::kEntryOffset) {
         return xms_->Call(regs);
     }
     char text[64];
@@ -408,26 +411,26 @@ void EmulatedPc::Restart() {
 
 // --- Plugging in ------------------------------------------------------------
 
-void EmulatedPc::MapDevice(PhysAddr base, uint32_t size, MemoryDevice& device) {
+void EmulatedPc::MapDevice(PhysAddr base, uint32_t size, dos_runtime::MemoryDevice& device) {
     memory_.MapDevice(base.value, size, device);
 }
 
-MemoryDevice& EmulatedPc::MapDevice(PhysAddr base, uint32_t size,
-                                    std::unique_ptr<MemoryDevice> device) {
-    MemoryDevice& ref = *device;
+dos_runtime::MemoryDevice& EmulatedPc::MapDevice(PhysAddr base, uint32_t size,
+                                                 std::unique_ptr<dos_runtime::MemoryDevice> device) {
+    dos_runtime::MemoryDevice& ref = *device;
     owned_memory_devices_.push_back(std::move(device));
     memory_.MapDevice(base.value, size, ref);
     return ref;
 }
 
-void EmulatedPc::UnmapDevice(MemoryDevice& device) { memory_.UnmapDevice(device); }
+void EmulatedPc::UnmapDevice(dos_runtime::MemoryDevice& device) { memory_.UnmapDevice(device); }
 
-void EmulatedPc::MapPorts(Port first, Port last, PortDevice& device) {
+void EmulatedPc::MapPorts(Port first, Port last, dos_runtime::PortDevice& device) {
     ports_.Map(first.value, last.value, device);
 }
 
-PortDevice& EmulatedPc::MapPorts(Port first, Port last, std::unique_ptr<PortDevice> device) {
-    PortDevice& ref = *device;
+dos_runtime::PortDevice& EmulatedPc::MapPorts(Port first, Port last, std::unique_ptr<dos_runtime::PortDevice> device) {
+    dos_runtime::PortDevice& ref = *device;
     owned_port_devices_.push_back(std::move(device));
     ports_.Map(first.value, last.value, ref);
     return ref;
@@ -445,17 +448,17 @@ void EmulatedPc::SetFarCallHandler(uint16_t segment, uint16_t offset, InterruptH
     far_call_handlers_[uint32_t(segment) << 16 | offset] = std::move(handler);
 }
 
-MemoryDevice& EmulatedPc::FlashRom() { return *flash_rom_; }
+dos_runtime::MemoryDevice& EmulatedPc::FlashRom() { return *flash_rom_; }
 
 // --- Host side --------------------------------------------------------------
 
-void EmulatedPc::SetKeySource(KeySource* source) { kbc_->SetKeySource(source); }
+void EmulatedPc::SetKeySource(dos_runtime::KeySource* source) { kbc_->SetKeySource(source); }
 
 void EmulatedPc::SetSpeakerListener(std::function<void(const SpeakerEvent&)> listener) {
     pit_->SetListener(std::move(listener));
 }
 
-void EmulatedPc::SetLocalTimeSource(std::function<LocalTime()> source) {
+void EmulatedPc::SetLocalTimeSource(std::function<dos_runtime::LocalTime()> source) {
     dos_->SetLocalTimeSource(std::move(source));
 }
 

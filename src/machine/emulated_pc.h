@@ -24,24 +24,24 @@
 #include <string>
 #include <vector>
 
-#include "machine/a20_gate.h"
-#include "machine/address_space.h"
-#include "machine/bus_device.h"
-#include "machine/bus_trace.h"
+#include "dos_runtime/a20_gate.h"
+#include "dos_runtime/address_space.h"
+#include "dos_runtime/bus_device.h"
+#include "dos_runtime/bus_trace.h"
 #include "machine/cmos_rtc.h"
-#include "machine/cpu_model.h"
-#include "machine/dos_services.h"
-#include "machine/fault_log.h"
+#include "dos_runtime/cpu_model.h"
+#include "dos_runtime/dos_services.h"
+#include "dos_runtime/fault_log.h"
 #include "machine/fixed_divisor.h"
-#include "machine/key_source.h"
-#include "machine/keyboard_controller.h"
+#include "dos_runtime/key_source.h"
+#include "dos_runtime/keyboard_controller.h"
 #include "machine/persistent_device.h"
 #include "machine/pit_speaker.h"
 #include "machine/port_bus.h"
 #include "machine/profile.h"
 #include "machine/state_file.h"
-#include "machine/virtual_clock.h"
-#include "machine/xms_driver.h"
+#include "dos_runtime/virtual_clock.h"
+#include "dos_runtime/xms_driver.h"
 #include "platform/machine.h"
 
 namespace romsmith::machine {
@@ -110,11 +110,12 @@ public:
     // --- Plugging devices in -------------------------------------------------
     // A device mapped over other memory covers it until unmapped. The
     // reference must outlive the mapping; the owning form keeps the device.
-    void MapDevice(PhysAddr base, uint32_t size, MemoryDevice& device);
-    MemoryDevice& MapDevice(PhysAddr base, uint32_t size, std::unique_ptr<MemoryDevice> device);
-    void UnmapDevice(MemoryDevice& device);
-    void MapPorts(Port first, Port last, PortDevice& device);
-    PortDevice& MapPorts(Port first, Port last, std::unique_ptr<PortDevice> device);
+    void MapDevice(PhysAddr base, uint32_t size, dos_runtime::MemoryDevice& device);
+    dos_runtime::MemoryDevice& MapDevice(PhysAddr base, uint32_t size,
+                                         std::unique_ptr<dos_runtime::MemoryDevice> device);
+    void UnmapDevice(dos_runtime::MemoryDevice& device);
+    void MapPorts(Port first, Port last, dos_runtime::PortDevice& device);
+    dos_runtime::PortDevice& MapPorts(Port first, Port last, std::unique_ptr<dos_runtime::PortDevice> device);
     void UnmapPorts(Port first, Port last);
     // SaveState writes these back (a flash chip model registers itself).
     void AddPersistentDevice(PersistentDevice& device);
@@ -125,7 +126,7 @@ public:
     void SetFarCallHandler(uint16_t segment, uint16_t offset, InterruptHandler handler);
     // The flash ROM mapped at the top of 4 GB until a chip model replaces it
     // (UnmapDevice, then MapDevice of the model).
-    MemoryDevice& FlashRom();
+    dos_runtime::MemoryDevice& FlashRom();
     // The chip's ID cells (maker, device code) as a former run left them, when
     // ChipIdFileOf the flash file exists.
     const std::optional<std::array<uint8_t, 2>>& SavedChipId() const { return saved_chip_id_; }
@@ -133,7 +134,7 @@ public:
     // --- Host side -------------------------------------------------------------
     // Not owned; nullptr: the program waits for keys in vain (treated as the
     // end of input: Ctrl-Break).
-    void SetKeySource(KeySource* source);
+    void SetKeySource(dos_runtime::KeySource* source);
     // From a signal handler: only an atomic store.
     void RequestCtrlBreak() { ctrl_break_.store(true, std::memory_order_relaxed); }
     // nullptr: no trace. The stream must outlive the machine or the next call.
@@ -149,12 +150,12 @@ public:
     // terminal bell).
     void SetSpeakerListener(std::function<void(const SpeakerEvent&)> listener);
     // Where DOS date and time come from; default the host's local clock.
-    void SetLocalTimeSource(std::function<LocalTime()> source);
+    void SetLocalTimeSource(std::function<dos_runtime::LocalTime()> source);
     // Pace every wait to the wall clock.
     void SetRealtime(bool realtime);
     // Called after every wait of the program with its length, so the host
     // can show what the program put on the screen before it waited.
-    void SetWaitListener(std::function<void(VirtualClock::Picoseconds waited)> listener) {
+    void SetWaitListener(std::function<void(dos_runtime::VirtualClock::Picoseconds waited)> listener) {
         wait_listener_ = std::move(listener);
     }
     // Writes the CMOS contents and every persistent device back to their
@@ -162,11 +163,11 @@ public:
     FileResult SaveState();
 
     // --- Inspection (tests, device models) --------------------------------------
-    VirtualClock& Clock() { return clock_; }
+    dos_runtime::VirtualClock& Clock() { return clock_; }
     const Profile& profile() const { return profile_; }
-    const FaultLog& Faults() const { return faults_; }
-    const CpuModel& Cpu() const { return cpu_; }
-    AddressSpace& Memory() { return memory_; }
+    const dos_runtime::FaultLog& Faults() const { return faults_; }
+    const dos_runtime::CpuModel& Cpu() const { return cpu_; }
+    dos_runtime::AddressSpace& Memory() { return memory_; }
     PortBus& Ports() { return ports_; }
     // The F0000h-FFFFFh shadow, writable here so DMI tables and BIOS texts
     // can be placed before the program runs.
@@ -174,8 +175,8 @@ public:
     bool A20Enabled() const { return memory_.A20(); }
     std::vector<Tone> Tones() const { return pit_->Tones(); }
     const CmosRtc& Cmos() const { return *cmos_; }
-    const XmsDriver* Xms() const { return xms_.get(); }
-    const DosServices& Dos() const { return *dos_; }
+    const dos_runtime::XmsDriver* Xms() const { return xms_.get(); }
+    const dos_runtime::DosServices& Dos() const { return *dos_; }
     uint16_t CursorShape() const { return dos_->CursorShape(); }
 
 private:
@@ -187,19 +188,19 @@ private:
     void SetUpBiosDataArea();
 
     bool Reachable(uint32_t address, uint64_t count, const char* what);
-    void AfterWait(VirtualClock::Picoseconds started);
+    void AfterWait(dos_runtime::VirtualClock::Picoseconds started);
     // Processor clocks (= time-stamp counter ticks) elapsed at t, and the
     // first instant at which that many have elapsed.
-    uint64_t ClocksAt(VirtualClock::Picoseconds t) const;
-    VirtualClock::Picoseconds ClockStart(uint64_t clocks) const;
+    uint64_t ClocksAt(dos_runtime::VirtualClock::Picoseconds t) const;
+    dos_runtime::VirtualClock::Picoseconds ClockStart(uint64_t clocks) const;
 
     Profile profile_;
-    VirtualClock clock_;
-    FaultLog faults_;
-    CpuModel cpu_;
+    dos_runtime::VirtualClock clock_;
+    dos_runtime::FaultLog faults_;
+    dos_runtime::CpuModel cpu_;
     FixedDivisor per_mhz_;  // the processor clock in MHz, for time-stamp deadlines
-    BusTrace trace_;
-    AddressSpace memory_;
+    dos_runtime::BusTrace trace_;
+    dos_runtime::AddressSpace memory_;
     PortBus ports_;
 
     std::vector<uint8_t> conventional_;
@@ -208,17 +209,17 @@ private:
     uint8_t* extended_ = nullptr;
     size_t extended_bytes_ = 0;
 
-    std::unique_ptr<MemoryDevice> flash_rom_;
+    std::unique_ptr<dos_runtime::MemoryDevice> flash_rom_;
     std::optional<std::array<uint8_t, 2>> saved_chip_id_;
-    std::unique_ptr<A20Gate> a20_;
-    std::unique_ptr<SystemControlPortA> port92_;
+    std::unique_ptr<dos_runtime::A20Gate> a20_;
+    std::unique_ptr<dos_runtime::SystemControlPortA> port92_;
     std::unique_ptr<PitSpeaker> pit_;
-    std::unique_ptr<KeyboardController> kbc_;
+    std::unique_ptr<dos_runtime::KeyboardController> kbc_;
     std::unique_ptr<CmosRtc> cmos_;
-    std::unique_ptr<XmsDriver> xms_;
-    std::unique_ptr<DosServices> dos_;
-    std::vector<std::unique_ptr<MemoryDevice>> owned_memory_devices_;
-    std::vector<std::unique_ptr<PortDevice>> owned_port_devices_;
+    std::unique_ptr<dos_runtime::XmsDriver> xms_;
+    std::unique_ptr<dos_runtime::DosServices> dos_;
+    std::vector<std::unique_ptr<dos_runtime::MemoryDevice>> owned_memory_devices_;
+    std::vector<std::unique_ptr<dos_runtime::PortDevice>> owned_port_devices_;
     std::vector<PersistentDevice*> persistent_;
     std::map<uint8_t, InterruptHandler> interrupt_handlers_;
     std::map<uint32_t, InterruptHandler> far_call_handlers_;
@@ -228,9 +229,9 @@ private:
     std::filesystem::path trace_path_;
     RestartHandler restart_;
     bool realtime_ = false;
-    std::function<void(VirtualClock::Picoseconds)> wait_listener_;
+    std::function<void(dos_runtime::VirtualClock::Picoseconds)> wait_listener_;
     std::chrono::steady_clock::time_point realtime_wall_start_;
-    VirtualClock::Picoseconds realtime_virtual_start_ = 0;
+    dos_runtime::VirtualClock::Picoseconds realtime_virtual_start_ = 0;
 };
 
 }  // namespace romsmith::machine

@@ -31,7 +31,7 @@ FlashModel* MapFlashChip(EmulatedPc& pc) {
     const Profile& profile = pc.profile();
     // An unknown chip leaves the plain ROM in place, contents and all.
     if (FindCatalogueRow(profile.flash.id) == nullptr) return nullptr;
-    MemoryDevice& rom = pc.FlashRom();
+    dos_runtime::MemoryDevice& rom = pc.FlashRom();
     std::vector<uint8_t> contents;
     if (auto* plain = dynamic_cast<RomDevice*>(&rom)) contents = plain->TakeContents();
     // The ROM was loaded from the flash file: when it has the model's size,

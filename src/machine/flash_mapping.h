@@ -11,7 +11,7 @@
 #include <memory>
 #include <span>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/emulated_pc.h"
 #include "machine/flash/flash_model.h"
 #include "machine/persistent_device.h"
@@ -21,7 +21,7 @@ namespace romsmith::machine {
 
 // The chip in its socket: forwards every bus cycle to the model and saves
 // the model's cells to the flash file, its ID cells to the ID file.
-class FlashSocket final : public MemoryDevice, public PersistentDevice {
+class FlashSocket final : public dos_runtime::MemoryDevice, public PersistentDevice {
 public:
     // file_holds_cells: the flash file already holds exactly the model's
     // cells (it was loaded whole into them); id_file_exists: the ID file

@@ -2,7 +2,7 @@
 
 namespace romsmith::machine {
 
-GatedFlash::GatedFlash(MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset)
+GatedFlash::GatedFlash(dos_runtime::MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset)
     : chip_(chip), base_(uint32_t(0x100000000ull - size)), chipset_(chipset) {}
 
 bool GatedFlash::AllDecoded(uint32_t offset, size_t count) const {

@@ -10,15 +10,15 @@
 #include <cstdint>
 #include <span>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/chipset_devices.h"
 
 namespace romsmith::machine {
 
-class GatedFlash final : public MemoryDevice {
+class GatedFlash final : public dos_runtime::MemoryDevice {
 public:
     // The chip ends at FFFFFFFFh; size is its size in bytes.
-    GatedFlash(MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset);
+    GatedFlash(dos_runtime::MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset);
 
     uint32_t Base() const { return base_; }
     uint64_t DroppedWrites() const { return dropped_writes_; }
@@ -32,7 +32,7 @@ private:
     bool Decoded(uint32_t offset) const { return chipset_.Decodes(base_ + offset); }
     bool AllDecoded(uint32_t offset, size_t count) const;
 
-    MemoryDevice& chip_;
+    dos_runtime::MemoryDevice& chip_;
     uint32_t base_;
     const ChipsetDevices& chipset_;
     uint64_t dropped_writes_ = 0;

@@ -17,7 +17,7 @@
 #include <map>
 #include <memory>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/profile.h"
 
 namespace romsmith::machine {
@@ -75,7 +75,7 @@ private:
     std::function<void()> listener_;
 };
 
-class PciBus final : public PortDevice {
+class PciBus final : public dos_runtime::PortDevice {
 public:
     static constexpr uint16_t kAddressPort = 0xCF8;
     static constexpr uint16_t kMechanismPort = 0xCFB;

@@ -81,7 +81,7 @@ CardController ControllerOf(uint16_t vendor, uint16_t device) {
 }
 
 // A window onto the socket: the chip sees the low address bits.
-class PciRomCard::Window final : public MemoryDevice {
+class PciRomCard::Window final : public dos_runtime::MemoryDevice {
 public:
     enum class Writes { AsTheCardAllows, Always };
 
@@ -112,7 +112,7 @@ private:
 
 // The controller's I/O range: plain storage, with the ROM access registers
 // of the card's pattern acting on the chip.
-class PciRomCard::Registers final : public PortDevice {
+class PciRomCard::Registers final : public dos_runtime::PortDevice {
 public:
     explicit Registers(PciRomCard& card) : card_(card) {
         switch (card_.controller_) {
@@ -287,8 +287,8 @@ private:
     uint8_t done_data_ = 0xFF;
 };
 
-PciRomCard::PciRomCard(EmulatedPc& pc, const PciFunctionProfile& profile, std::unique_ptr<MemoryDevice> chip,
-                       uint32_t chip_span)
+PciRomCard::PciRomCard(EmulatedPc& pc, const PciFunctionProfile& profile,
+                       std::unique_ptr<dos_runtime::MemoryDevice> chip, uint32_t chip_span)
     : PciFunction(profile.vendor, profile.device, profile.revision, profile.class_code),
       pc_(pc),
       controller_(ControllerOf(profile.vendor, profile.device)),

@@ -52,7 +52,7 @@
 #include <memory>
 #include <optional>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/emulated_pc.h"
 #include "machine/pci_bus.h"
 #include "machine/profile.h"
@@ -85,7 +85,7 @@ public:
     // chip: what sits in the ROM socket (a flash model or a plain ROM),
     // chip_span: the addresses it decodes (a power of two). The card maps
     // its windows into pc as its registers say; pc must outlive the card.
-    PciRomCard(EmulatedPc& pc, const PciFunctionProfile& profile, std::unique_ptr<MemoryDevice> chip,
+    PciRomCard(EmulatedPc& pc, const PciFunctionProfile& profile, std::unique_ptr<dos_runtime::MemoryDevice> chip,
                uint32_t chip_span);
     ~PciRomCard() override;
     PciRomCard(const PciRomCard&) = delete;
@@ -93,7 +93,7 @@ public:
 
     CardController Controller() const { return controller_; }
     uint32_t RomSize() const { return rom_size_; }
-    MemoryDevice& Chip() { return *chip_; }
+    dos_runtime::MemoryDevice& Chip() { return *chip_; }
 
     // Where the windows are decoded now; nullopt when they are not.
     std::optional<uint32_t> RomWindow() const { return rom_at_; }
@@ -118,7 +118,7 @@ private:
     CardController controller_;
     uint32_t rom_size_;
     uint32_t chip_span_;
-    std::unique_ptr<MemoryDevice> chip_;
+    std::unique_ptr<dos_runtime::MemoryDevice> chip_;
     std::unique_ptr<Window> rom_window_;
     std::unique_ptr<Window> memory_window_;
     std::unique_ptr<Registers> registers_;

@@ -200,7 +200,7 @@ uint8_t PitChannel::Read(Picoseconds now) {
 
 // --- PitSpeaker ---------------------------------------------------------------
 
-PitSpeaker::PitSpeaker(VirtualClock& clock) : clock_(clock) {
+PitSpeaker::PitSpeaker(dos_runtime::VirtualClock& clock) : clock_(clock) {
     // As the BIOS leaves them: the system tick (mode 3, 65536) and refresh
     // (mode 2, 18), both running since power-on. Channel 2 is not set up.
     channels_[0].Control(0x36, 0);

@@ -19,12 +19,12 @@
 #include <optional>
 #include <vector>
 
-#include "machine/isa_device.h"
-#include "machine/virtual_clock.h"
+#include "dos_runtime/isa_device.h"
+#include "dos_runtime/virtual_clock.h"
 
 namespace romsmith::machine {
 
-using Picoseconds = VirtualClock::Picoseconds;
+using Picoseconds = dos_runtime::VirtualClock::Picoseconds;
 
 class PitChannel {
 public:
@@ -84,9 +84,9 @@ struct SpeakerEvent {
     Picoseconds at = 0;
 };
 
-class PitSpeaker final : public IsaDevice {
+class PitSpeaker final : public dos_runtime::IsaDevice {
 public:
-    explicit PitSpeaker(VirtualClock& clock);
+    explicit PitSpeaker(dos_runtime::VirtualClock& clock);
 
     uint8_t In8(uint16_t port) override;
     void Out8(uint16_t port, uint8_t value) override;
@@ -101,7 +101,7 @@ public:
 private:
     void UpdateSpeaker();
 
-    VirtualClock& clock_;
+    dos_runtime::VirtualClock& clock_;
     std::array<PitChannel, 3> channels_;
     uint8_t port61_ = 0;
     std::vector<Tone> tones_;

@@ -8,7 +8,7 @@ uint32_t AllOnes(unsigned width) { return width >= 4 ? 0xFFFFFFFFu : (1u << (8 *
 
 PortBus::PortBus() : devices_(65536, nullptr) {}
 
-void PortBus::Map(uint16_t first, uint16_t last, PortDevice& device) {
+void PortBus::Map(uint16_t first, uint16_t last, dos_runtime::PortDevice& device) {
     for (uint32_t p = first; p <= last; ++p) devices_[p] = &device;
 }
 
@@ -17,7 +17,7 @@ void PortBus::Unmap(uint16_t first, uint16_t last) {
 }
 
 uint32_t PortBus::In(uint16_t port, unsigned width) {
-    PortDevice* device = devices_[port];
+    dos_runtime::PortDevice* device = devices_[port];
     bool whole = true;
     for (unsigned i = 1; i < width; ++i)
         if (devices_[uint16_t(port + i)] != device) whole = false;
@@ -32,14 +32,14 @@ uint32_t PortBus::In(uint16_t port, unsigned width) {
             value |= byte << (8 * i);
         }
     }
-    if (trace_) trace_->Port(PortAccess::In, port, value, width);
+    if (trace_) trace_->Port(dos_runtime::PortAccess::In, port, value, width);
     return value;
 }
 
 void PortBus::Out(uint16_t port, uint32_t value, unsigned width) {
     value &= AllOnes(width);
-    if (trace_) trace_->Port(PortAccess::Out, port, value, width);
-    PortDevice* device = devices_[port];
+    if (trace_) trace_->Port(dos_runtime::PortAccess::Out, port, value, width);
+    dos_runtime::PortDevice* device = devices_[port];
     bool whole = true;
     for (unsigned i = 1; i < width; ++i)
         if (devices_[uint16_t(port + i)] != device) whole = false;

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/bus_device.h"
-#include "machine/bus_trace.h"
+#include "dos_runtime/bus_device.h"
+#include "dos_runtime/bus_trace.h"
 
 namespace romsmith::machine {
 
@@ -15,11 +15,11 @@ class PortBus {
 public:
     PortBus();
 
-    void Map(uint16_t first, uint16_t last, PortDevice& device);
+    void Map(uint16_t first, uint16_t last, dos_runtime::PortDevice& device);
     void Unmap(uint16_t first, uint16_t last);
-    PortDevice* DeviceAt(uint16_t port) const { return devices_[port]; }
+    dos_runtime::PortDevice* DeviceAt(uint16_t port) const { return devices_[port]; }
 
-    void SetTrace(BusTrace* trace) { trace_ = trace; }
+    void SetTrace(dos_runtime::BusTrace* trace) { trace_ = trace; }
 
     // width: 1, 2 or 4. An access whose bytes belong to different devices is
     // split into byte accesses, as the bus does for 8-bit devices.
@@ -27,8 +27,8 @@ public:
     void Out(uint16_t port, uint32_t value, unsigned width);
 
 private:
-    std::vector<PortDevice*> devices_;
-    BusTrace* trace_ = nullptr;
+    std::vector<dos_runtime::PortDevice*> devices_;
+    dos_runtime::BusTrace* trace_ = nullptr;
 };
 
 }  // namespace romsmith::machine

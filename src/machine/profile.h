@@ -9,31 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "dos_runtime/runtime_profile.h"
+
 namespace romsmith::machine {
-
-enum class CpuClass { I286, I386, I486, Pentium };
-enum class CpuMode { Real, V86 };
-enum class A20State { Off, On, Stuck };
-
-struct CpuProfile {
-    CpuClass cpu_class = CpuClass::Pentium;
-    CpuMode mode = CpuMode::Real;
-    uint32_t mhz = 450;
-
-    bool operator==(const CpuProfile&) const = default;
-};
-
-struct DosProfile {
-    bool windows = false;
-    bool ems = false;
-    bool xms = true;
-    uint32_t xms_free_kb = 65536;
-    uint32_t extended_kb = 65536;
-    A20State a20 = A20State::Off;
-    uint32_t conventional_free_kb = 560;
-
-    bool operator==(const DosProfile&) const = default;
-};
 
 struct CmosProfile {
     uint16_t size = 128;  // 64, 128 or 256
@@ -147,8 +125,8 @@ struct Profile {
     std::filesystem::path file;    // the profile itself
     std::filesystem::path folder;  // its folder; relative paths resolve here
     std::string name;
-    CpuProfile cpu;
-    DosProfile dos;
+    dos_runtime::CpuProfile cpu;
+    dos_runtime::DosProfile dos;
     CmosProfile cmos;
     FlashProfile flash;
     std::vector<PciFunctionProfile> pci;

@@ -57,12 +57,13 @@ struct Choice {
     E value;
 };
 
-constexpr std::array<Choice<CpuClass>, 4> kCpuClasses = {{
-    {"286", CpuClass::I286}, {"386", CpuClass::I386}, {"486", CpuClass::I486},
-    {"pentium", CpuClass::Pentium}}};
-constexpr std::array<Choice<CpuMode>, 2> kCpuModes = {{{"real", CpuMode::Real}, {"v86", CpuMode::V86}}};
-constexpr std::array<Choice<A20State>, 3> kA20States = {{
-    {"off", A20State::Off}, {"on", A20State::On}, {"stuck", A20State::Stuck}}};
+constexpr std::array<Choice<dos_runtime::CpuClass>, 4> kCpuClasses = {{
+    {"286", dos_runtime::CpuClass::I286}, {"386", dos_runtime::CpuClass::I386}, {"486", dos_runtime::CpuClass::I486},
+    {"pentium", dos_runtime::CpuClass::Pentium}}};
+constexpr std::array<Choice<dos_runtime::CpuMode>, 2> kCpuModes = {
+    {{"real", dos_runtime::CpuMode::Real}, {"v86", dos_runtime::CpuMode::V86}}};
+constexpr std::array<Choice<dos_runtime::A20State>, 3> kA20States = {{
+    {"off", dos_runtime::A20State::Off}, {"on", dos_runtime::A20State::On}, {"stuck", dos_runtime::A20State::Stuck}}};
 constexpr std::array<Choice<BiosInterface>, 4> kBiosInterfaces = {{
     {"award", BiosInterface::Award}, {"ami", BiosInterface::Ami}, {"asus", BiosInterface::Asus},
     {"none", BiosInterface::None}}};
@@ -415,12 +416,12 @@ std::optional<BarProfile> ParseBar(std::string_view text) {
     return bar;
 }
 
-bool ReadCpu(ProfileReader& r, const Scope& s, CpuProfile& cpu) {
+bool ReadCpu(ProfileReader& r, const Scope& s, dos_runtime::CpuProfile& cpu) {
     return r.KnownKeys(s, kCpuKeys) && r.Enum(s, "class", kCpuClasses, cpu.cpu_class) &&
            r.Enum(s, "mode", kCpuModes, cpu.mode) && r.Integer(s, "mhz", {1, 10000}, cpu.mhz);
 }
 
-bool ReadDos(ProfileReader& r, const Scope& s, DosProfile& dos) {
+bool ReadDos(ProfileReader& r, const Scope& s, dos_runtime::DosProfile& dos) {
     if (!(r.KnownKeys(s, kDosKeys) && r.Bool(s, "windows", dos.windows) && r.Bool(s, "ems", dos.ems) &&
           r.Bool(s, "xms", dos.xms) && r.Integer(s, "xms_free_kb", {0, kMaxMemoryKb}, dos.xms_free_kb) &&
           r.Integer(s, "extended_kb", {0, kMaxMemoryKb}, dos.extended_kb) &&

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 
 namespace romsmith::machine {
 
-class RomDevice final : public MemoryDevice {
+class RomDevice final : public dos_runtime::MemoryDevice {
 public:
     explicit RomDevice(std::vector<uint8_t> contents) : contents_(std::move(contents)) {}
 

@@ -20,14 +20,14 @@
 #include <memory>
 #include <vector>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/chipset_ports.h"
 
 namespace romsmith::machine {
 
 enum class SuperIoMaker { Ite, Winbond };
 
-class SuperIoChip final : public PortDevice {
+class SuperIoChip final : public dos_runtime::PortDevice {
 public:
     static constexpr uint16_t kLogicalDeviceBlockSize = 8;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/file_layer.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 
@@ -26,8 +27,8 @@ public:
     static constexpr uint16_t kUnderlineCursor = 0x0607;
     static constexpr uint16_t kNoCursor = 0x2000;
 
-    ConsoleKit(Console& console, Keyboard& keyboard, Machine& machine)
-        : console_(console), keyboard_(keyboard), machine_(machine) {}
+    ConsoleKit(Console& console, Keyboard& keyboard, Machine& machine, FileLayer& files)
+        : console_(console), keyboard_(keyboard), machine_(machine), files_(files) {}
 
     void ShowCursor();
     void HideCursor();
@@ -38,6 +39,7 @@ public:
     Console& Screen() { return console_; }
     Keyboard& Keys() { return keyboard_; }
     Machine& machine() { return machine_; }
+    FileLayer& Files() { return files_; }
 
 private:
     void SetCursorShape(uint16_t shape);
@@ -45,6 +47,7 @@ private:
     Console& console_;
     Keyboard& keyboard_;
     Machine& machine_;
+    FileLayer& files_;
 };
 
 }  // namespace romsmith

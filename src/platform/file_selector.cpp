@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/dos_directory.h"
+#include "platform/file_layer.h"
 
 namespace romsmith {
 namespace {
@@ -76,7 +76,7 @@ bool ParserAcceptsDrive(Machine& machine, char letter) {
 
 class FileSelector {
 public:
-    explicit FileSelector(ConsoleKit& kit) : kit_(kit), console_(kit.Screen()) {}
+    explicit FileSelector(ConsoleKit& kit) : kit_(kit), console_(kit.Screen()), files_(kit.Files()) {}
     std::string Run();
 
 private:
@@ -97,6 +97,7 @@ private:
 
     ConsoleKit& kit_;
     Console& console_;
+    FileLayer& files_;
     std::vector<ListedEntry> entries_;
     int selected_ = 1;
     int top_ = 1;
@@ -189,12 +190,12 @@ void FileSelector::Move(uint8_t scan) {
 void FileSelector::EnterDirectory(const ListedEntry& entry) {
     // A directory that cannot be entered or searched leaves the current
     // directory and the list as they are.
-    const host::CurrentDirectoryResult here = host::CurrentDirectory();
+    const CurrentDirectoryResult here = files_.CurrentDirectory();
     const std::string name = entry.Name;
-    if (host::ChangeDirectory(name) != host::kDosOk) return;
-    DirectoryScan scan = ScanDirectory();
+    if (files_.ChangeDirectory(name) != kDosOk) return;
+    DirectoryScan scan = ScanDirectory(files_);
     if (!scan.Readable) {
-        if (here.error == host::kDosOk) (void)host::ChangeDirectory(here.path);
+        if (here.error == kDosOk) (void)files_.ChangeDirectory(here.path);
         return;
     }
     if (name == "..") {
@@ -222,15 +223,15 @@ void FileSelector::DrawDriveBar(const std::string& letters, size_t highlight) {
 }
 
 void FileSelector::ChangeDrive(char letter) {
-    const host::CurrentDirectoryResult here = host::CurrentDirectory();
+    const CurrentDirectoryResult here = files_.CurrentDirectory();
     const std::optional<std::string> root = DriveRootPath(letter);
-    if (!root || host::ChangeDirectory(*root) != host::kDosOk) {
-        if (here.error == host::kDosOk) (void)host::ChangeDirectory(here.path);
+    if (!root || files_.ChangeDirectory(*root) != kDosOk) {
+        if (here.error == kDosOk) (void)files_.ChangeDirectory(here.path);
         return;
     }
-    DirectoryScan scan = ScanDirectory();
+    DirectoryScan scan = ScanDirectory(files_);
     if (!scan.Readable) {
-        if (here.error == host::kDosOk) (void)host::ChangeDirectory(here.path);
+        if (here.error == kDosOk) (void)files_.ChangeDirectory(here.path);
         return;
     }
     SelectDosDrive(kit_.machine(), uint8_t(letter - 'A'));
@@ -278,7 +279,7 @@ std::string FileSelector::Run() {
     const int column = screen.WhereX(), row = screen.WhereY();
     const uint8_t attribute = screen.Attribute();
     kit_.HideCursor();
-    DirectoryScan scan = ScanDirectory();
+    DirectoryScan scan = ScanDirectory(files_);
     TakeListing(std::move(scan.Entries));
     DrawList();
 
@@ -359,14 +360,14 @@ void SortEntries(std::vector<ListedEntry>& entries) {
     }
 }
 
-DirectoryScan ScanDirectory(size_t max_entries) {
+DirectoryScan ScanDirectory(FileLayer& files, size_t max_entries) {
     DirectoryScan scan;
-    host::DirectoryListing listing = host::ListDirectory(".");
-    if (listing.error != host::kDosOk) {
+    DirectoryListing listing = files.ListDirectory(".");
+    if (listing.error != kDosOk) {
         scan.Readable = false;
         return scan;
     }
-    for (host::DirectoryItem& item : listing.items) {
+    for (DirectoryItem& item : listing.items) {
         if (scan.Entries.size() >= max_entries) break;
         if (item.name == ".") continue;
         const DirectoryEntry entry = DirectoryEntry::For(item.name, item.is_directory);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/console_kit.h"
+#include "platform/file_layer.h"
 
 namespace romsmith {
 
@@ -72,7 +73,7 @@ constexpr int kDriveBarColumn = 25, kDriveBarRow = 22;
 
 // Every name of the current directory but "." (".." is kept), the first
 // max_entries found, sorted.
-DirectoryScan ScanDirectory(size_t max_entries = file_selector::kMaxEntries);
+DirectoryScan ScanDirectory(FileLayer& files, size_t max_entries = file_selector::kMaxEntries);
 
 // The comb sort of the list: ".." stays first when it leads the list.
 void SortEntries(std::vector<ListedEntry>& entries);

@@ -4,11 +4,11 @@
 
 namespace romsmith::shell {
 
-bool CmosOperations::SaveCmosToFile(host::DosFile& file) {
+bool CmosOperations::SaveCmosToFile(DosFile& file) {
     uint8_t top = shell_.settings.CmosTop;
     std::vector<uint8_t> settings = cmos_.ReadSettings(top);
-    host::TransferResult written = shell_.files.Write(file, settings);
-    if (written.error != host::kDosOk) {
+    TransferResult written = shell_.files.Write(file, settings);
+    if (written.error != kDosOk) {
         shell_.ReportIoError();
         shell_.ShowStatus(shell_.Message(65));
         return false;
@@ -16,11 +16,11 @@ bool CmosOperations::SaveCmosToFile(host::DosFile& file) {
     return true;
 }
 
-bool CmosOperations::RestoreCmosFromFile(host::DosFile& file) {
+bool CmosOperations::RestoreCmosFromFile(DosFile& file) {
     uint8_t top = shell_.settings.CmosTop;
     std::span<uint8_t> settings(transfer_buffer_.data(), CmosSettingsBytes(top));
-    host::TransferResult read = shell_.files.Read(file, settings);
-    if (read.error != host::kDosOk) {
+    TransferResult read = shell_.files.Read(file, settings);
+    if (read.error != kDosOk) {
         shell_.ReportIoError();
         shell_.ShowStatus(shell_.Message(64));
         return false;
@@ -54,10 +54,10 @@ void CmosOperations::Finish(const std::string& text) {
 
 void CmosOperations::SaveOption(const std::string& name) {
     shell_.settings.CmosTop = cmos_.DetectCmosSize();
-    host::DosFile file;
+    DosFile file;
     // Written to a temporary file and renamed when complete, so a failed save
     // never destroys an earlier good file of that name.
-    if (shell_.files.CreateReplacing(file, name) != host::kDosOk) {
+    if (shell_.files.CreateReplacing(file, name) != kDosOk) {
         (void)shell_.files.TakeError();
         shell_.output.ShowFatal(shell_.Message(7) + name + shell_.Message(95));
     }
@@ -67,22 +67,22 @@ void CmosOperations::SaveOption(const std::string& name) {
         shell_.files.Abandon(file);
         shell_.output.ShowFatal(shell_.Message(65));
     }
-    host::DosError closed = shell_.files.Close(file);
+    DosError closed = shell_.files.Close(file);
     shell_.ReportIoError();
-    if (closed != host::kDosOk) shell_.output.ShowFatal(shell_.Message(65));
+    if (closed != kDosOk) shell_.output.ShowFatal(shell_.Message(65));
     Finish("CMOS settings saved to " + name);
 }
 
 void CmosOperations::RestoreOption(const std::string& name) {
     uint8_t top = cmos_.DetectCmosSize();
     shell_.settings.CmosTop = top;
-    host::DosFile file;
-    if (shell_.files.OpenRead(file, name) != host::kDosOk) {
+    DosFile file;
+    if (shell_.files.OpenRead(file, name) != kDosOk) {
         (void)shell_.files.TakeError();
         shell_.output.ShowFatal(shell_.Message(8) + name + shell_.Message(95));
     }
-    host::SizeResult size = shell_.files.Size(file);
-    if (size.error != host::kDosOk || size.size != CmosSettingsBytes(top)) {
+    SizeResult size = shell_.files.Size(file);
+    if (size.error != kDosOk || size.size != CmosSettingsBytes(top)) {
         (void)shell_.files.TakeError();
         shell_.output.ShowFatal(shell_.Message(98) + IntToText(int32_t(CmosSettingsBytes(top))) +
                                 shell_.Message(99));

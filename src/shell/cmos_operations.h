@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/dos_file.h"
+#include "platform/file_layer.h"
 #include "shell/cmos_ram.h"
 #include "shell/shell_context.h"
 
@@ -17,9 +17,9 @@ public:
 
     // Reads the registers into the file; false when writing failed (the
     // failure has been shown).
-    bool SaveCmosToFile(host::DosFile& file);
+    bool SaveCmosToFile(DosFile& file);
     // Reads the settings from the file, writes and verifies the registers.
-    bool RestoreCmosFromFile(host::DosFile& file);
+    bool RestoreCmosFromFile(DosFile& file);
     // Writes 00h to every settings register and verifies.
     bool ClearCmos();
 

@@ -225,7 +225,7 @@ std::string FlashWriter::CheckFileImage(const std::vector<uint8_t>& image) {
     return "Image refused (" + refusal->check + "); --accept-image flashes it";
 }
 
-FlashWriter::FileFlash FlashWriter::FlashImageFile(host::DosFile& file, uint32_t file_size,
+FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size,
                                                    bool including_boot_block) {
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
     if (file_size > target_.ChipSize) {
@@ -246,8 +246,8 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(host::DosFile& file, uint32_t
     for (uint32_t position = 0; position < file_size; position += kTransferBufferSize) {
         uint32_t count = std::min(kTransferBufferSize, file_size - position);
         std::span<uint8_t> piece(image.data() + position, count);
-        host::TransferResult read = shell_.files.Read(file, piece);
-        if (read.error != host::kDosOk) {
+        TransferResult read = shell_.files.Read(file, piece);
+        if (read.error != kDosOk) {
             shell_.ReportIoError();
             shell_.ShowStatus(shell_.Message(64));
             return {};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flash/flash_engine.h"
-#include "host/dos_file.h"
+#include "platform/file_layer.h"
 #include "shell/flash_target.h"
 #include "shell/safety_net.h"
 #include "shell/shell_context.h"
@@ -37,7 +37,7 @@ public:
         bool flashed = false;  // false: read failure, refusal or the user declined
         std::string refusal;   // non-empty: the image checks refused it (the text shown)
     };
-    FileFlash FlashImageFile(host::DosFile& file, uint32_t file_size, bool including_boot_block);
+    FileFlash FlashImageFile(DosFile& file, uint32_t file_size, bool including_boot_block);
 
 private:
     struct Progress {

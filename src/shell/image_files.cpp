@@ -7,8 +7,8 @@
 namespace romsmith::shell {
 
 bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t count) {
-    host::DosFile file;
-    if (shell_.files.CreateReplacing(file, name) != host::kDosOk) {
+    DosFile file;
+    if (shell_.files.CreateReplacing(file, name) != kDosOk) {
         shell_.ReportIoError();
         shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
         return false;
@@ -18,8 +18,8 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
         uint32_t length = std::min(kTransferBufferSize, count - position);
         shell_.hardware.CopyPhys(source + position, transfer_buffer_, length);
         shell_.hardware.machine().ReadBlock(transfer_buffer_, std::span<uint8_t>(piece.data(), length));
-        host::TransferResult written = shell_.files.Write(file, std::span<const uint8_t>(piece.data(), length));
-        if (written.error != host::kDosOk) {
+        TransferResult written = shell_.files.Write(file, std::span<const uint8_t>(piece.data(), length));
+        if (written.error != kDosOk) {
             shell_.ReportIoError();
             shell_.ShowStatus(shell_.Message(65));
             shell_.files.Abandon(file);
@@ -27,9 +27,9 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
             return false;
         }
     }
-    host::DosError closed = shell_.files.Close(file);
+    DosError closed = shell_.files.Close(file);
     shell_.ReportIoError();
-    if (closed != host::kDosOk) {
+    if (closed != kDosOk) {
         shell_.ShowStatus(shell_.Message(65));
         return false;
     }

@@ -2,7 +2,6 @@
 
 #include "flash/detection.h"
 #include "flash/repair.h"
-#include "host/dos_directory.h"
 #include "platform/conversions.h"
 #include "shell/cmos_ram.h"
 
@@ -92,7 +91,7 @@ void MainFlow::ExitHandler() {
     for (int r = row; r <= TextScreen::kRows; ++r) shell_.ClearRowFrom(r, 1);
     screen.GotoXY(1, row);
     shell_.keyboard.FlushKeyboardBuffer();
-    if (start_directory_) (void)host::ChangeDirectory(*start_directory_);
+    if (start_directory_) (void)shell_.files.ChangeDirectory(*start_directory_);
 }
 
 void MainFlow::EmergencyFlash() {
@@ -100,13 +99,13 @@ void MainFlow::EmergencyFlash() {
     shell_.LogLine("Entering emergency mode");
     if (engine_.Status != WriteStatus::NoFailure) shell_.output.ShowFatal(shell_.Message(60));
     shell_.speaker.Beep(1000, 500);
-    host::DosFile file;
-    if (shell_.files.OpenRead(file, settings.EmergencyFile) != host::kDosOk) {
+    DosFile file;
+    if (shell_.files.OpenRead(file, settings.EmergencyFile) != kDosOk) {
         (void)shell_.files.TakeError();
         shell_.output.ShowFatal(shell_.Message(8) + settings.EmergencyFile + shell_.Message(95));
     }
-    host::SizeResult size = shell_.files.Size(file);
-    if (size.error != host::kDosOk) {
+    SizeResult size = shell_.files.Size(file);
+    if (size.error != kDosOk) {
         shell_.ReportIoError();
         shell_.output.ShowFatal(shell_.Message(64));
     }
@@ -209,7 +208,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     }
     if (settings.EmergencyMode) EmergencyFlash();
 
-    start_directory_ = host::CurrentDirectory().path;
+    start_directory_ = shell_.files.CurrentDirectory().path;
     if (interactive_mode_) interactive_mode_();
     screen.GotoXY(1, 24);
     exits_.End(exit_code::kSuccess);

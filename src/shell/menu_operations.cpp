@@ -27,8 +27,8 @@ std::string MenuOperations::Answered(std::string name) {
     return name;
 }
 
-bool MenuOperations::OpenForReading(host::DosFile& file, const std::string& name) {
-    if (shell_.files.OpenRead(file, name) == host::kDosOk) return true;
+bool MenuOperations::OpenForReading(DosFile& file, const std::string& name) {
+    if (shell_.files.OpenRead(file, name) == kDosOk) return true;
     shell_.ReportIoError();
     shell_.ShowStatus(shell_.Message(8) + name + shell_.Message(95));
     return false;
@@ -72,10 +72,10 @@ void MenuOperations::FlashImageFile(bool including_boot_block) {
         shell_.ClearRowFrom(20, 11);
         return;
     }
-    host::DosFile file;
+    DosFile file;
     if (!OpenForReading(file, name)) return;
-    host::SizeResult size = shell_.files.Size(file);
-    if (size.error != host::kDosOk || size.size != target_.ChipSize) {
+    SizeResult size = shell_.files.Size(file);
+    if (size.error != kDosOk || size.size != target_.ChipSize) {
         Question(9, 11);
         shell_.Screen().TranscribeRow(22);
         shell_.hardware.DelayMilliseconds(2000);
@@ -111,10 +111,10 @@ void MenuOperations::FlashBootBlock() {
         shell_.ClearRowFrom(20, 11);
         return;
     }
-    host::DosFile file;
+    DosFile file;
     if (!OpenForReading(file, name)) return;
-    host::SizeResult size = shell_.files.Size(file);
-    if (size.error != host::kDosOk || size.size != kBootBlockSize) {
+    SizeResult size = shell_.files.Size(file);
+    if (size.error != kDosOk || size.size != kBootBlockSize) {
         shell_.ShowStatus(shell_.Message(96));
         (void)shell_.files.Close(file);
         shell_.ReportIoError();
@@ -130,8 +130,8 @@ void MenuOperations::FlashBootBlock() {
         return;
     }
     std::vector<uint8_t> block(kBootBlockSize);
-    host::TransferResult read = shell_.files.Read(file, block);
-    if (read.error != host::kDosOk) {
+    TransferResult read = shell_.files.Read(file, block);
+    if (read.error != kDosOk) {
         shell_.ReportIoError();
         shell_.ShowStatus(shell_.Message(64));
         (void)shell_.files.Close(file);
@@ -161,10 +161,10 @@ void MenuOperations::TakeCmosBackup() { cmos_backup_ = cmos_ram_.ReadSettings(sh
 void MenuOperations::SaveCmos() {
     std::string name = CmosPrompt("backup.cmo");
     if (!name.empty()) {
-        host::DosFile file;
+        DosFile file;
         // Complete-or-nothing, as every save: an earlier good file survives a
         // failed one.
-        if (shell_.files.CreateReplacing(file, name) != host::kDosOk) {
+        if (shell_.files.CreateReplacing(file, name) != kDosOk) {
             shell_.ReportIoError();
             shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
             return;
@@ -174,9 +174,9 @@ void MenuOperations::SaveCmos() {
             // with it the handle, so there is nothing left to close.
             shell_.files.Abandon(file);
         } else {
-            host::DosError closed = shell_.files.Close(file);
+            DosError closed = shell_.files.Close(file);
             shell_.ReportIoError();
-            if (closed == host::kDosOk) shell_.Report("CMOS settings saved to " + name);
+            if (closed == kDosOk) shell_.Report("CMOS settings saved to " + name);
         }
     }
     shell_.ClearRowFrom(20, 11);
@@ -185,11 +185,11 @@ void MenuOperations::SaveCmos() {
 void MenuOperations::RestoreCmos() {
     std::string name = CmosPrompt("");
     if (!name.empty()) {
-        host::DosFile file;
+        DosFile file;
         if (!OpenForReading(file, name)) return;
         uint32_t required = CmosSettingsBytes(shell_.settings.CmosTop);
-        host::SizeResult size = shell_.files.Size(file);
-        if (size.error != host::kDosOk || size.size != required) {
+        SizeResult size = shell_.files.Size(file);
+        if (size.error != kDosOk || size.size != required) {
             Console& screen = shell_.Screen();
             screen.GotoXY(11, 20);
             screen.Write(shell_.Message(98) + IntToText(int32_t(required)) + shell_.Message(99));

@@ -60,7 +60,7 @@ private:
     std::string Prompt(uint16_t message, const std::string& default_text);
     std::string CmosPrompt(const std::string& default_text);
     std::string Answered(std::string name);
-    bool OpenForReading(host::DosFile& file, const std::string& name);
+    bool OpenForReading(DosFile& file, const std::string& name);
     void Question(uint16_t message, int column);
 
     ShellContext& shell_;

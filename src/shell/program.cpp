@@ -5,8 +5,7 @@
 #include "flash/flash_engine.h"
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
-#include "host/dos_clock.h"
-#include "host/dos_file.h"
+#include "platform/file_layer.h"
 #include "platform/console.h"
 #include "platform/console_out.h"
 #include "platform/extended_memory.h"
@@ -55,7 +54,6 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
 
     Keyboard keyboard(hardware, ctrl_break);
     Speaker speaker(hardware);
-    host::DosFileLayer files;
 
     Settings settings;
     Console console(host.screen, [&machine] { return machine.TakeCtrlBreak(); }, ctrl_break);
@@ -80,7 +78,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
         console_out.Flush();
     });
 
-    ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, files, breaks);
+    ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, host.files, breaks);
     shell.safety = host.safety;
     CmosRam cmos(hardware);
     CmosOperations cmos_operations(shell, cmos);
@@ -113,7 +111,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
                 chipset.ReadAwardBiosId();
         }};
     MainFlow flow(shell, memory, engine, std::move(services), exits, nullptr);
-    ConsoleKit kit(console, keyboard, machine);
+    ConsoleKit kit(console, keyboard, machine, host.files);
     InteractiveMode interactive(shell, flow, cmos_operations, cmos, kit, flow.TransferBuffer());
     flow.SetInteractiveMode([&interactive] { interactive.Run(); });
     flow.Run(cmos_operations.AnyFailed());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/exit_chain.h"
+#include "platform/file_layer.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
 #include "platform/transcript.h"
@@ -20,6 +21,7 @@ struct ProgramHost {
     Machine& machine;
     TextScreen& screen;
     ExitChain& exits;
+    FileLayer& files;
     // Standard output when it is redirected; nullptr when it is the screen.
     std::FILE* redirected_stdout = nullptr;
     // Where the plain transcript of the screen goes; none: no transcript.

@@ -19,8 +19,8 @@ void ShellContext::ShowStatus(std::string_view text) {
 }
 
 bool ShellContext::ReportIoError() {
-    host::DosError code = files.TakeError();
-    if (code == host::kDosOk) return false;
+    DosError code = files.TakeError();
+    if (code == kDosOk) return false;
     ShowStatus(IoErrorReport(code));
     return true;
 }

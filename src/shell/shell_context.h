@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/dos_file.h"
+#include "platform/file_layer.h"
 #include "platform/hardware_access.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
@@ -22,7 +22,7 @@ namespace romsmith::shell {
 class ShellContext {
 public:
     ShellContext(Settings& settings, MessageCatalogue& catalogue, ShellOutput& output, HardwareAccess& hardware,
-                 Keyboard& keyboard, Speaker& speaker, host::DosFileLayer& files, BreakControl& breaks)
+                 Keyboard& keyboard, Speaker& speaker, FileLayer& files, BreakControl& breaks)
         : settings(settings),
           catalogue(catalogue),
           output(output),
@@ -63,7 +63,7 @@ public:
     HardwareAccess& hardware;
     Keyboard& keyboard;
     Speaker& speaker;
-    host::DosFileLayer& files;
+    FileLayer& files;
     BreakControl& breaks;
     SafetyOptions safety;
 };

@@ -34,7 +34,7 @@ public:
 };
 
 // A flash chip that takes every cycle, so the bridges' gates have a target.
-class RamChip final : public machine::MemoryDevice {
+class RamChip final : public dos_runtime::MemoryDevice {
 public:
     uint8_t Read(uint32_t offset) override { return bytes[offset % bytes.size()]; }
     void Write(uint32_t offset, uint8_t value) override { bytes[offset % bytes.size()] = value; }
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.cmos.contents = p.folder / "cmos.bin";
     p.dos.extended_kb = 1024;
     p.dos.xms_free_kb = 512;
-    p.dos.a20 = machine::A20State::On;
+    p.dos.a20 = dos_runtime::A20State::On;
     p.bios.dmi = false;
     if (in.ConsumeBool()) p.superio = machine::SuperIoProfile{uint16_t(in.ConsumeBool() ? 0x2E : 0x4E), in.ConsumeIntegral<uint16_t>()};
 

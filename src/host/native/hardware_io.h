@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/native/allow_list.h"
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "platform/addresses.h"
 
 namespace romsmith::host {
@@ -26,7 +26,7 @@ public:
 };
 
 struct [[nodiscard]] WindowMapping {
-    std::unique_ptr<machine::MemoryDevice> device;  // offset 0 = the window's first byte
+    std::unique_ptr<dos_runtime::MemoryDevice> device;  // offset 0 = the window's first byte
     std::string error;
     bool ok() const { return device != nullptr; }
 };

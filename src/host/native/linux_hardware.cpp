@@ -29,7 +29,7 @@ thread_local bool t_port_thread = false;
 // Physical memory through /dev/mem: every access is one volatile byte
 // access, in ascending order for blocks, as a flash chip needs its command
 // cycles.
-class DevMemWindow final : public machine::MemoryDevice {
+class DevMemWindow final : public dos_runtime::MemoryDevice {
 public:
     DevMemWindow(void* mapping, size_t mapping_size, size_t offset, size_t size, bool writable)
         : mapping_(mapping),

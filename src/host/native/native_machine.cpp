@@ -36,20 +36,20 @@ bool ThroughConfigSpace(uint16_t port, unsigned width) {
     return (port == kConfigAddress && width == 4) || (port >= kConfigData && port <= kConfigData + 3);
 }
 
-machine::DosProfile NativeDos() {
-    machine::DosProfile dos;
+dos_runtime::DosProfile NativeDos() {
+    dos_runtime::DosProfile dos;
     dos.windows = false;
     dos.ems = false;
     dos.xms = true;
     dos.xms_free_kb = NativeMachine::kXmsKb;
-    dos.a20 = machine::A20State::On;
+    dos.a20 = dos_runtime::A20State::On;
     return dos;
 }
 
-machine::CpuProfile NativeCpu() {
-    machine::CpuProfile cpu;
-    cpu.cpu_class = machine::CpuClass::Pentium;
-    cpu.mode = machine::CpuMode::Real;
+dos_runtime::CpuProfile NativeCpu() {
+    dos_runtime::CpuProfile cpu;
+    cpu.cpu_class = dos_runtime::CpuClass::Pentium;
+    cpu.mode = dos_runtime::CpuMode::Real;
     return cpu;
 }
 
@@ -59,9 +59,9 @@ machine::CpuProfile NativeCpu() {
 // mapped window. It reads FFh and loses writes, as a bus with no one
 // answering, and records each access, since the program has no business
 // there.
-class NativeMachine::RefusedSpace final : public machine::MemoryDevice {
+class NativeMachine::RefusedSpace final : public dos_runtime::MemoryDevice {
 public:
-    explicit RefusedSpace(machine::FaultLog& faults) : faults_(faults) {}
+    explicit RefusedSpace(dos_runtime::FaultLog& faults) : faults_(faults) {}
     uint8_t Read(uint32_t offset) override {
         Record("read at %08X, outside the mapped windows", offset);
         return 0xFF;
@@ -81,13 +81,13 @@ private:
         std::snprintf(text, sizeof text, format, address);
         faults_.Record(text);
     }
-    machine::FaultLog& faults_;
+    dos_runtime::FaultLog& faults_;
 };
 
 NativeMachine::NativeMachine(NativeSetup setup)
     : setup_(std::move(setup)),
       cpu_(NativeCpu(), faults_),
-      a20_(machine::A20State::On, [](bool) {}),
+      a20_(dos_runtime::A20State::On, [](bool) {}),
       keyboard_(keyboard_clock_, a20_, [] {}, ctrl_break_) {}
 
 NativeMachine::~NativeMachine() {
@@ -127,9 +127,9 @@ std::string NativeMachine::Start() {
     memory_.SetA20(true);
     refused_space_ = std::make_unique<RefusedSpace>(faults_);
     memory_.MapDevice(0, 0xFFFFFFFFu, *refused_space_);
-    memory_.MapHost(0, kConventionalEnd, conventional_.data(), machine::HostAccess::ReadWrite);
-    memory_.MapHost(kVideoBase, kVideoSize, video_.data(), machine::HostAccess::ReadWrite);
-    memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, machine::HostAccess::ReadWrite);
+    memory_.MapHost(0, kConventionalEnd, conventional_.data(), dos_runtime::HostAccess::ReadWrite);
+    memory_.MapHost(kVideoBase, kVideoSize, video_.data(), dos_runtime::HostAccess::ReadWrite);
+    memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, dos_runtime::HostAccess::ReadWrite);
 
     for (const MemoryWindow& window : FixedMemoryWindows(setup_.ct_target)) {
         std::string refused = CheckWindow(window, setup_.iomem);
@@ -147,8 +147,8 @@ std::string NativeMachine::Start() {
         windows_.push_back(std::move(mapped.device));
     }
 
-    xms_ = std::make_unique<machine::XmsDriver>(memory_, a20_, kExtendedBase + kHighMemoryArea, kXmsKb);
-    dos_ = std::make_unique<machine::DosServices>(NativeDos(), memory_);
+    xms_ = std::make_unique<dos_runtime::XmsDriver>(memory_, a20_, kExtendedBase + kHighMemoryArea, kXmsKb);
+    dos_ = std::make_unique<dos_runtime::DosServices>(NativeDos(), memory_);
     SetUpBiosDataArea();
     clock_origin_ = MonotonicNanoseconds();
     return {};
@@ -343,7 +343,7 @@ CpuRegs NativeMachine::Interrupt(uint8_t vector, CpuRegs regs) {
 }
 
 CpuRegs NativeMachine::FarCall(uint16_t segment, uint16_t offset, CpuRegs regs) {
-    if (segment == machine::XmsDriver::kEntrySegment && offset == machine::XmsDriver::kEntryOffset) {
+    if (segment == dos_runtime::XmsDriver::kEntrySegment && offset == dos_runtime::XmsDriver::kEntryOffset) {
         return xms_->Call(regs);
     }
     Refuse("far call to %08X refused: BIOS code cannot run under Linux", uint32_t(segment) << 16 | offset);

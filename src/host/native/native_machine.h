@@ -32,15 +32,15 @@
 #include "host/native/allow_list.h"
 #include "host/native/hardware_io.h"
 #include "host/native/iomem.h"
-#include "machine/a20_gate.h"
-#include "machine/address_space.h"
-#include "machine/cpu_model.h"
-#include "machine/dos_services.h"
-#include "machine/fault_log.h"
-#include "machine/key_source.h"
-#include "machine/keyboard_controller.h"
-#include "machine/virtual_clock.h"
-#include "machine/xms_driver.h"
+#include "dos_runtime/a20_gate.h"
+#include "dos_runtime/address_space.h"
+#include "dos_runtime/cpu_model.h"
+#include "dos_runtime/dos_services.h"
+#include "dos_runtime/fault_log.h"
+#include "dos_runtime/key_source.h"
+#include "dos_runtime/keyboard_controller.h"
+#include "dos_runtime/virtual_clock.h"
+#include "dos_runtime/xms_driver.h"
 #include "platform/machine.h"
 
 namespace romsmith::host {
@@ -140,14 +140,14 @@ public:
 
     // --- Host side ----------------------------------------------------------------
     // Not owned; nullptr: a key wait ends as Ctrl-Break.
-    void SetKeySource(machine::KeySource* source) { keyboard_.SetKeySource(source); }
+    void SetKeySource(dos_runtime::KeySource* source) { keyboard_.SetKeySource(source); }
     // From a signal handler: only an atomic store.
     void RequestCtrlBreak() { ctrl_break_.store(true, std::memory_order_relaxed); }
     // Runs before the restart (the host ends its terminal and files).
     void SetBeforeRestart(std::function<void()> step) { before_restart_ = std::move(step); }
     // What was refused: ports and addresses outside the allow-list, far calls
     // into the BIOS.
-    const machine::FaultLog& Faults() const { return faults_; }
+    const dos_runtime::FaultLog& Faults() const { return faults_; }
     // The windows that could not be mapped (optional ones), one line each.
     const std::vector<std::string>& Notes() const { return notes_; }
 
@@ -166,25 +166,25 @@ private:
     void Refuse(const char* format, uint32_t value);
 
     NativeSetup setup_;
-    machine::FaultLog faults_;
+    dos_runtime::FaultLog faults_;
     std::vector<std::string> notes_;
-    machine::AddressSpace memory_;
+    dos_runtime::AddressSpace memory_;
     std::vector<uint8_t> conventional_;
     std::vector<uint8_t> video_;
     uint8_t* extended_ = nullptr;
     size_t extended_bytes_ = 0;
-    std::vector<std::unique_ptr<machine::MemoryDevice>> windows_;
-    std::unique_ptr<machine::MemoryDevice> card_window_;
+    std::vector<std::unique_ptr<dos_runtime::MemoryDevice>> windows_;
+    std::unique_ptr<dos_runtime::MemoryDevice> card_window_;
     std::unique_ptr<RefusedSpace> refused_space_;
 
-    machine::CpuModel cpu_;
-    machine::A20Gate a20_;
-    std::unique_ptr<machine::XmsDriver> xms_;
-    std::unique_ptr<machine::DosServices> dos_;
-    machine::VirtualClock keyboard_clock_;
+    dos_runtime::CpuModel cpu_;
+    dos_runtime::A20Gate a20_;
+    std::unique_ptr<dos_runtime::XmsDriver> xms_;
+    std::unique_ptr<dos_runtime::DosServices> dos_;
+    dos_runtime::VirtualClock keyboard_clock_;
     uint64_t clock_origin_ = 0;
     std::atomic<bool> ctrl_break_{false};
-    machine::KeyboardController keyboard_;
+    dos_runtime::KeyboardController keyboard_;
     std::function<void()> before_restart_;
     // Configuration mechanism #1 in software: the address the program
     // wrote to CF8h, and the registers it may write (bus, DevFn, register).

@@ -542,7 +542,7 @@ BootBlock BootBlockOf(const CatalogueRow& row, const UnitMap& erase_units) {
 }
 
 std::unique_ptr<FlashModel> MakeFlashModel(uint16_t jedec_id, std::vector<uint8_t> contents,
-                                           const FlashFaults& faults, VirtualClock& clock) {
+                                           const FlashFaults& faults, dos_runtime::VirtualClock& clock) {
     const CatalogueRow* row = FindCatalogueRow(jedec_id);
     if (row == nullptr) return nullptr;
     FlashChipSetup setup;

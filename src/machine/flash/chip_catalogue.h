@@ -11,7 +11,7 @@
 #include "machine/flash/flash_model.h"
 #include "machine/flash/unit_map.h"
 #include "machine/profile.h"
-#include "machine/virtual_clock.h"
+#include "dos_runtime/virtual_clock.h"
 
 namespace romsmith::machine {
 
@@ -63,6 +63,6 @@ BootBlock BootBlockOf(const CatalogueRow& row, const UnitMap& erase_units);
 // to the chip's size); nullptr for an id that is not in the catalogue, for
 // which the machine maps plain ROM.
 std::unique_ptr<FlashModel> MakeFlashModel(uint16_t jedec_id, std::vector<uint8_t> contents,
-                                           const FlashFaults& faults, VirtualClock& clock);
+                                           const FlashFaults& faults, dos_runtime::VirtualClock& clock);
 
 }  // namespace romsmith::machine

@@ -8,7 +8,7 @@
 namespace romsmith::machine {
 
 FlashModel::FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> contents,
-                       VirtualClock& clock)
+                       dos_runtime::VirtualClock& clock)
     : clock_(clock),
       jedec_id_(setup.jedec_id),
       size_(setup.size),
@@ -68,7 +68,7 @@ void FlashModel::ReadBlock(uint32_t offset, std::span<uint8_t> into) {
     }
     Settle();
     if (!ReadsArray()) {
-        MemoryDevice::ReadBlock(offset, into);
+        dos_runtime::MemoryDevice::ReadBlock(offset, into);
         return;
     }
     size_t done = 0;

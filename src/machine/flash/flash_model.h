@@ -27,11 +27,11 @@
 #include <span>
 #include <vector>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/flash/fwh_lock_registers.h"
 #include "machine/flash/unit_map.h"
 #include "machine/profile.h"
-#include "machine/virtual_clock.h"
+#include "dos_runtime/virtual_clock.h"
 
 namespace romsmith::machine {
 
@@ -55,11 +55,11 @@ struct FlashChipSetup {
     std::vector<LockPlaneSetup> lock_planes;  // plane i is mapped (i + 1) x 4 MB below the chip
 };
 
-class FlashModel : public MemoryDevice {
+class FlashModel : public dos_runtime::MemoryDevice {
 public:
     static constexpr uint32_t kLockPlaneDistance = 0x400000;
 
-    FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> contents, VirtualClock& clock);
+    FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
     ~FlashModel() override = default;
     FlashModel(const FlashModel&) = delete;
     FlashModel& operator=(const FlashModel&) = delete;
@@ -109,9 +109,9 @@ protected:
     // The power fails during this write cycle: leave what the cut would.
     virtual void OnPowerLoss(uint32_t pin, uint8_t value) = 0;
 
-    VirtualClock::Picoseconds Now() const { return clock_.Now(); }
-    static constexpr VirtualClock::Picoseconds Us(uint64_t us) {
-        return us * VirtualClock::kPerMicrosecond;
+    dos_runtime::VirtualClock::Picoseconds Now() const { return clock_.Now(); }
+    static constexpr dos_runtime::VirtualClock::Picoseconds Us(uint64_t us) {
+        return us * dos_runtime::VirtualClock::kPerMicrosecond;
     }
 
     // Chip offset of the pins; false for pins below a chip that does not fill its span.
@@ -164,7 +164,7 @@ private:
     // Erases start..end to FFh, the locked boot block excepted.
     void EraseCells(uint32_t start, uint32_t end);
 
-    VirtualClock& clock_;
+    dos_runtime::VirtualClock& clock_;
     uint16_t jedec_id_;
     uint32_t size_;
     uint32_t span_;

@@ -9,13 +9,13 @@
 #include <cstdint>
 #include <span>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/flash/flash_model.h"
 #include "platform/addresses.h"
 
 namespace romsmith::machine {
 
-class FlashWindow final : public MemoryDevice {
+class FlashWindow final : public dos_runtime::MemoryDevice {
 public:
     FlashWindow(FlashModel& chip, PhysAddr base) : chip_(chip), base_(base.value) {}
 

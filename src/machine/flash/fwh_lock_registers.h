@@ -12,12 +12,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 #include "machine/flash/unit_map.h"
 
 namespace romsmith::machine {
 
-class FwhLockRegisters final : public MemoryDevice {
+class FwhLockRegisters final : public dos_runtime::MemoryDevice {
 public:
     static constexpr uint8_t kWriteLock = 0x01;
     static constexpr uint8_t kLockDown = 0x02;

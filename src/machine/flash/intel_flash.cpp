@@ -9,7 +9,7 @@ constexpr uint32_t kTopBlock = 0x10000;
 }
 
 IntelFlash::IntelFlash(const FlashChipSetup& setup, const IntelFlashConfig& config,
-                       std::vector<uint8_t> contents, VirtualClock& clock)
+                       std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
     : FlashModel(setup, std::move(contents), clock), config_(config) {
     if (config_.sharp_locks) sharp_locked_.assign(EraseUnits().Count(), true);
 }

@@ -40,7 +40,7 @@ struct IntelFlashConfig {
 class IntelFlash final : public FlashModel {
 public:
     IntelFlash(const FlashChipSetup& setup, const IntelFlashConfig& config,
-               std::vector<uint8_t> contents, VirtualClock& clock);
+               std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;
@@ -74,7 +74,7 @@ private:
     Mode mode_ = Mode::ReadArray;
     uint8_t status_ = 0;  // the sticky error bits
     Job job_ = Job::Program;
-    VirtualClock::Picoseconds deadline_ = 0;
+    dos_runtime::VirtualClock::Picoseconds deadline_ = 0;
     uint32_t op_offset_ = 0;
     uint32_t op_length_ = 0;
     uint8_t op_data_ = 0xFF;

@@ -15,7 +15,7 @@ constexpr uint64_t kTimeLimitFactor = 10;
 }  // namespace
 
 JedecFlash::JedecFlash(const FlashChipSetup& setup, const JedecFlashConfig& config,
-                       std::vector<uint8_t> contents, VirtualClock& clock)
+                       std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
     : FlashModel(setup, std::move(contents), clock),
       config_(config),
       sequencer_(config.command_mask) {}

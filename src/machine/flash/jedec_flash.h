@@ -41,7 +41,7 @@ struct JedecFlashConfig {
 class JedecFlash final : public FlashModel {
 public:
     JedecFlash(const FlashChipSetup& setup, const JedecFlashConfig& config,
-               std::vector<uint8_t> contents, VirtualClock& clock);
+               std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;
@@ -56,8 +56,8 @@ private:
 
     struct Operation {
         Job job = Job::Program;
-        VirtualClock::Picoseconds started = 0;
-        VirtualClock::Picoseconds deadline = 0;  // completion, or DQ5 for a failing one
+        dos_runtime::VirtualClock::Picoseconds started = 0;
+        dos_runtime::VirtualClock::Picoseconds deadline = 0;  // completion, or DQ5 for a failing one
         bool fails = false;
         bool erasing = false;
         uint32_t offset = 0;

@@ -39,7 +39,7 @@ struct JedecPageFlashConfig {
 class JedecPageFlash final : public FlashModel {
 public:
     JedecPageFlash(const FlashChipSetup& setup, const JedecPageFlashConfig& config,
-                   std::vector<uint8_t> contents, VirtualClock& clock);
+                   std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;
@@ -66,9 +66,9 @@ private:
     bool protection_ = true;
     bool id_rewritable_ = false;
     bool busy_chip_erase_ = false;
-    VirtualClock::Picoseconds deadline_ = 0;
+    dos_runtime::VirtualClock::Picoseconds deadline_ = 0;
     // The last cycle of the load phase, latched or not: the window runs from it.
-    VirtualClock::Picoseconds last_load_cycle_ = 0;
+    dos_runtime::VirtualClock::Picoseconds last_load_cycle_ = 0;
 };
 
 }  // namespace romsmith::machine

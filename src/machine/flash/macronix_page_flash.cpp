@@ -5,7 +5,7 @@
 namespace romsmith::machine {
 
 MacronixPageFlash::MacronixPageFlash(const FlashChipSetup& setup, const MacronixPageFlashConfig& config,
-                                     std::vector<uint8_t> contents, VirtualClock& clock)
+                                     std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
     : FlashModel(setup, std::move(contents), clock),
       config_(config),
       sequencer_(0x7FFF),

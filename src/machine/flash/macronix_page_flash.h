@@ -31,7 +31,7 @@ struct MacronixPageFlashConfig {
 class MacronixPageFlash final : public FlashModel {
 public:
     MacronixPageFlash(const FlashChipSetup& setup, const MacronixPageFlashConfig& config,
-                      std::vector<uint8_t> contents, VirtualClock& clock);
+                      std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;
@@ -61,7 +61,7 @@ private:
     Mode mode_ = Mode::ReadArray;
     uint8_t status_ = 0;
     Job job_ = Job::Page;
-    VirtualClock::Picoseconds deadline_ = 0;
+    dos_runtime::VirtualClock::Picoseconds deadline_ = 0;
     uint32_t erase_start_ = 0;
     uint32_t erase_length_ = 0;
 };

@@ -6,7 +6,7 @@
 #include <bitset>
 #include <cstdint>
 
-#include "machine/virtual_clock.h"
+#include "dos_runtime/virtual_clock.h"
 
 namespace romsmith::machine {
 
@@ -20,7 +20,7 @@ public:
     bool Empty() const { return count_ == 0; }
     uint32_t PageStart() const { return page_start_; }
     uint8_t LastByte() const { return last_; }
-    VirtualClock::Picoseconds LastLoad() const { return last_load_; }
+    dos_runtime::VirtualClock::Picoseconds LastLoad() const { return last_load_; }
     bool Loaded(uint32_t i) const { return loaded_[i]; }
     uint8_t Byte(uint32_t i) const { return bytes_[i]; }
     uint32_t Count() const { return count_; }
@@ -30,7 +30,7 @@ public:
         count_ = 0;
     }
     // Latches a byte; the first one fixes the page. False for a byte of another page.
-    bool Load(uint32_t offset, uint8_t value, VirtualClock::Picoseconds now) {
+    bool Load(uint32_t offset, uint8_t value, dos_runtime::VirtualClock::Picoseconds now) {
         const uint32_t start = offset / page_size_ * page_size_;
         if (count_ == 0) {
             page_start_ = start;
@@ -51,7 +51,7 @@ private:
     uint32_t page_start_ = 0;
     uint32_t count_ = 0;
     uint8_t last_ = 0xFF;
-    VirtualClock::Picoseconds last_load_ = 0;
+    dos_runtime::VirtualClock::Picoseconds last_load_ = 0;
     std::bitset<kMaxPage> loaded_;
     std::array<uint8_t, kMaxPage> bytes_{};
 };

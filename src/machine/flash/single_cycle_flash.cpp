@@ -10,7 +10,7 @@ constexpr uint32_t kProtectLast = 0x040A;
 }  // namespace
 
 SingleCycleFlash::SingleCycleFlash(const FlashChipSetup& setup, const SingleCycleFlashConfig& config,
-                                   std::vector<uint8_t> contents, VirtualClock& clock)
+                                   std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
     : FlashModel(setup, std::move(contents), clock),
       config_(config),
       protected_(config.protect_reads) {}

@@ -33,7 +33,7 @@ struct SingleCycleFlashConfig {
 class SingleCycleFlash final : public FlashModel {
 public:
     SingleCycleFlash(const FlashChipSetup& setup, const SingleCycleFlashConfig& config,
-                     std::vector<uint8_t> contents, VirtualClock& clock);
+                     std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;
@@ -55,7 +55,7 @@ private:
     uint8_t sequence_pos_ = 0;
     bool busy_erase_ = false;
     bool busy_fails_ = false;
-    VirtualClock::Picoseconds deadline_ = 0;
+    dos_runtime::VirtualClock::Picoseconds deadline_ = 0;
     uint32_t op_offset_ = 0;
     uint32_t op_length_ = 0;
     uint8_t op_data_ = 0xFF;

@@ -9,7 +9,7 @@ constexpr uint64_t kTimeLimitFactor = 10;
 }
 
 TwelveVoltFlash::TwelveVoltFlash(const FlashChipSetup& setup, const TwelveVoltFlashConfig& config,
-                                 std::vector<uint8_t> contents, VirtualClock& clock)
+                                 std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
     : FlashModel(setup, std::move(contents), clock), config_(config) {}
 
 uint32_t TwelveVoltFlash::CellVariation(uint32_t offset) {
@@ -57,13 +57,13 @@ uint8_t TwelveVoltFlash::OnRead(uint32_t pin) {
 }
 
 void TwelveVoltFlash::EndPulse() {
-    const VirtualClock::Picoseconds pulse = Now() - pulse_start_;
+    const dos_runtime::VirtualClock::Picoseconds pulse = Now() - pulse_start_;
     if (mode_ == Mode::ProgramPulse) ApplyProgramTime(pulse);
     if (mode_ == Mode::ErasePulse) ApplyEraseTime(pulse);
     mode_ = Mode::ReadArray;
 }
 
-void TwelveVoltFlash::ApplyProgramTime(VirtualClock::Picoseconds pulse) {
+void TwelveVoltFlash::ApplyProgramTime(dos_runtime::VirtualClock::Picoseconds pulse) {
     if (WriteLocked(address_)) return;
     if (programmed_address_ != address_) {
         programmed_address_ = address_;
@@ -72,7 +72,7 @@ void TwelveVoltFlash::ApplyProgramTime(VirtualClock::Picoseconds pulse) {
     }
     program_time_ += pulse;
     erase_time_ = 0;
-    const VirtualClock::Picoseconds needed = Us(kProgramPulseUs) * (1 + CellVariation(address_) % 3);
+    const dos_runtime::VirtualClock::Picoseconds needed = Us(kProgramPulseUs) * (1 + CellVariation(address_) % 3);
     if (program_time_ >= needed) {
         ProgramCell(address_, data_);
         return;
@@ -91,12 +91,12 @@ void TwelveVoltFlash::ApplyProgramTime(VirtualClock::Picoseconds pulse) {
     SetCell(address_, Cell(address_) & uint8_t(~cleared));
 }
 
-void TwelveVoltFlash::ApplyEraseTime(VirtualClock::Picoseconds pulse) {
+void TwelveVoltFlash::ApplyEraseTime(dos_runtime::VirtualClock::Picoseconds pulse) {
     erase_time_ += pulse;
     programmed_address_ = UINT32_MAX;
     for (uint32_t a = 0; a < Size(); ++a) {
         if (Cell(a) == 0xFF) continue;
-        const VirtualClock::Picoseconds needed = Us(kErasePulseUs) * (2 + CellVariation(a) % 6);
+        const dos_runtime::VirtualClock::Picoseconds needed = Us(kErasePulseUs) * (2 + CellVariation(a) % 6);
         if (erase_time_ >= needed && !WriteLocked(a) && !EraseFailsIn(a, 1)) SetCell(a, 0xFF);
     }
 }

@@ -34,7 +34,7 @@ struct TwelveVoltFlashConfig {
 class TwelveVoltFlash final : public FlashModel {
 public:
     TwelveVoltFlash(const FlashChipSetup& setup, const TwelveVoltFlashConfig& config,
-                    std::vector<uint8_t> contents, VirtualClock& clock);
+                    std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;
@@ -62,25 +62,25 @@ private:
     static constexpr uint32_t kErasePulseUs = 10'000;
 
     void EndPulse();
-    void ApplyProgramTime(VirtualClock::Picoseconds pulse);
-    void ApplyEraseTime(VirtualClock::Picoseconds pulse);
+    void ApplyProgramTime(dos_runtime::VirtualClock::Picoseconds pulse);
+    void ApplyEraseTime(dos_runtime::VirtualClock::Picoseconds pulse);
     void Command(uint32_t pin, uint8_t value);
     void StartEmbedded(bool erase, uint32_t offset, uint8_t data);
     static uint32_t CellVariation(uint32_t offset);
 
     TwelveVoltFlashConfig config_;
     Mode mode_ = Mode::ReadArray;
-    VirtualClock::Picoseconds pulse_start_ = 0;
+    dos_runtime::VirtualClock::Picoseconds pulse_start_ = 0;
     uint32_t address_ = 0;  // the byte being programmed or verified
     uint8_t data_ = 0xFF;
     uint8_t target_start_ = 0xFF;  // the cell when its programming began
     uint32_t programmed_address_ = UINT32_MAX;
-    VirtualClock::Picoseconds program_time_ = 0;  // pulse time given to programmed_address_
-    VirtualClock::Picoseconds erase_time_ = 0;    // erase pulse time since the last program
+    dos_runtime::VirtualClock::Picoseconds program_time_ = 0;  // pulse time given to programmed_address_
+    dos_runtime::VirtualClock::Picoseconds erase_time_ = 0;    // erase pulse time since the last program
     // Embedded operation.
     bool busy_erase_ = false;
     bool busy_fails_ = false;
-    VirtualClock::Picoseconds deadline_ = 0;
+    dos_runtime::VirtualClock::Picoseconds deadline_ = 0;
 };
 
 }  // namespace romsmith::machine

@@ -101,7 +101,7 @@ inline Profile BareProfile() {
     Profile p;
     p.name = "test board";
     // The program has switched A20 on before it reaches the flash chip.
-    p.dos.a20 = machine::A20State::On;
+    p.dos.a20 = dos_runtime::A20State::On;
     p.bios.dmi = false;
     p.bios.bios_vendor.clear();
     p.bios.bios_version.clear();
@@ -110,7 +110,7 @@ inline Profile BareProfile() {
 }
 
 // A flash chip that takes every write cycle that reaches it.
-class RamChip final : public machine::MemoryDevice {
+class RamChip final : public dos_runtime::MemoryDevice {
 public:
     explicit RamChip(uint32_t size) : bytes(size, 0xFF) {}
     uint8_t Read(uint32_t offset) override { return offset < bytes.size() ? bytes[offset] : 0xFF; }

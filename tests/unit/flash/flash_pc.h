@@ -76,7 +76,7 @@ public:
     explicit FlashPc(const FlashPcOptions& options) {
         machine::Profile profile;
         profile.name = "flash test";
-        profile.dos.a20 = machine::A20State::On;
+        profile.dos.a20 = dos_runtime::A20State::On;
         profile.flash.id = options.id;
         profile.flash.faults = options.faults;
         if (!options.contents.empty()) {

@@ -131,7 +131,7 @@ TEST(KeyStroke, sends_set_1_codes_with_shift_and_extended_prefixes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.key.name) << " '" << c.key.character << "'");
-        const machine::KeyStroke stroke = ToKeyStroke(c.key);
+        const dos_runtime::KeyStroke stroke = ToKeyStroke(c.key);
         EXPECT_EQ(stroke.press, c.press);
         EXPECT_EQ(stroke.release, c.release);
     }
@@ -143,7 +143,7 @@ TEST(KeyStroke, every_printable_character_has_a_distinct_stroke) {
     std::vector<Bytes> seen;
     for (char c = 0x20; c < 0x7F; ++c) {
         SCOPED_TRACE(c);
-        const machine::KeyStroke stroke = ToKeyStroke(Key::Char(c));
+        const dos_runtime::KeyStroke stroke = ToKeyStroke(Key::Char(c));
         ASSERT_FALSE(stroke.press.empty());
         const bool shifted = stroke.press.front() == 0x2A;
         EXPECT_EQ(stroke.press.size(), shifted ? 2u : 1u);

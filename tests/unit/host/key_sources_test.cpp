@@ -16,9 +16,9 @@
 namespace romsmith::host {
 namespace {
 
-machine::KeyStroke StrokeOf(Key key) { return ToKeyStroke(key); }
+dos_runtime::KeyStroke StrokeOf(Key key) { return ToKeyStroke(key); }
 
-void ExpectStroke(const std::optional<machine::KeyStroke>& stroke, Key key) {
+void ExpectStroke(const std::optional<dos_runtime::KeyStroke>& stroke, Key key) {
     ASSERT_TRUE(stroke.has_value());
     EXPECT_EQ(stroke->press, StrokeOf(key).press);
     EXPECT_EQ(stroke->release, StrokeOf(key).release);

@@ -1,4 +1,4 @@
-#include "machine/a20_gate.h"
+#include "dos_runtime/a20_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 using testing::MakePc;
 using testing::MemoryProfile;
 
-std::unique_ptr<EmulatedPc> PcWithA20(A20State state) {
+std::unique_ptr<EmulatedPc> PcWithA20(dos_runtime::A20State state) {
     Profile profile = MemoryProfile();
     profile.dos.xms = false;
     profile.dos.a20 = state;
@@ -45,15 +45,15 @@ void KeyboardControllerA20On(EmulatedPc& pc) {
 }
 
 TEST(A20, OffAtStartWrapsAndNoPortIsNeededWhenOn) {
-    auto off = PcWithA20(A20State::Off);
+    auto off = PcWithA20(dos_runtime::A20State::Off);
     EXPECT_TRUE(A20Disabled(*off));
-    auto on = PcWithA20(A20State::On);
+    auto on = PcWithA20(dos_runtime::A20State::On);
     EXPECT_FALSE(A20Disabled(*on));
     EXPECT_EQ(on->Faults().count, 0u) << "FFFF:0010 is within real-mode reach";
 }
 
 TEST(A20, Port92hBitOneOpensTheGate) {
-    auto pc = PcWithA20(A20State::Off);
+    auto pc = PcWithA20(dos_runtime::A20State::Off);
     pc->Out8(Port(0x92), uint8_t(pc->In8(Port(0x92)) | 0x02));
     EXPECT_FALSE(A20Disabled(*pc));
     EXPECT_EQ(pc->In8(Port(0x92)) & 0x02, 0x02);
@@ -62,7 +62,7 @@ TEST(A20, Port92hBitOneOpensTheGate) {
 }
 
 TEST(A20, KeyboardControllerOutputPortOpensTheGate) {
-    auto pc = PcWithA20(A20State::Off);
+    auto pc = PcWithA20(dos_runtime::A20State::Off);
     pc->Out8(Port(0x64), 0xD0);
     WaitForStatus(*pc, 0x01, true);
     EXPECT_EQ(pc->In8(Port(0x60)) & 0x03, 0x01) << "reset line high, A20 low";
@@ -75,7 +75,7 @@ TEST(A20, KeyboardControllerOutputPortOpensTheGate) {
 }
 
 TEST(A20, StuckGateNeverOpens) {
-    auto pc = PcWithA20(A20State::Stuck);
+    auto pc = PcWithA20(dos_runtime::A20State::Stuck);
     for (int attempt = 0; attempt < 3; ++attempt) {
         pc->Out8(Port(0x92), uint8_t(pc->In8(Port(0x92)) | 0x02));
         pc->WaitMilliseconds(10);
@@ -94,7 +94,7 @@ TEST(A20, ResetLinesCallTheRestartHandler) {
                             pc.Out8(Port(0x64), 0xD1);
                             pc.Out8(Port(0x60), 0xDC);
                         }}) {
-        auto pc = PcWithA20(A20State::Off);
+        auto pc = PcWithA20(dos_runtime::A20State::Off);
         pc->SetRestartHandler([] { throw Restarted{}; });
         EXPECT_THROW(action(*pc), Restarted);
     }

@@ -1,4 +1,4 @@
-#include "machine/address_space.h"
+#include "dos_runtime/address_space.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace romsmith::machine {
 namespace {
 
 // A device that stores what it gets and counts the calls of each form.
-class RecordingDevice : public MemoryDevice {
+class RecordingDevice : public dos_runtime::MemoryDevice {
 public:
     explicit RecordingDevice(size_t size, uint8_t fill = 0) : cells(size, fill) {}
     uint8_t Read(uint32_t offset) override {
@@ -43,9 +43,9 @@ class AddressSpaceTest : public ::testing::Test {
 protected:
     AddressSpaceTest() : ram(0x20000), rom(0x1000, 0x5A), device(0x1000) {
         std::iota(ram.begin(), ram.end(), uint8_t(0));
-        space.MapHost(0x0, 0x10000, ram.data(), HostAccess::ReadWrite);
-        space.MapHost(0x10000, 0x10000, ram.data() + 0x10000, HostAccess::ReadWrite);
-        space.MapHost(0x30000, 0x1000, rom.data(), HostAccess::ReadOnly);
+        space.MapHost(0x0, 0x10000, ram.data(), dos_runtime::HostAccess::ReadWrite);
+        space.MapHost(0x10000, 0x10000, ram.data() + 0x10000, dos_runtime::HostAccess::ReadWrite);
+        space.MapHost(0x30000, 0x1000, rom.data(), dos_runtime::HostAccess::ReadOnly);
         space.MapDevice(0x40000, 0x1000, device);
         space.SetTrace(&trace);
         trace.SetOutput(&out);
@@ -57,9 +57,9 @@ protected:
 
     std::vector<uint8_t> ram, rom;
     RecordingDevice device;
-    AddressSpace space;
+    dos_runtime::AddressSpace space;
     std::ostringstream out;  // outlives the trace, which flushes into it
-    BusTrace trace;
+    dos_runtime::BusTrace trace;
 };
 
 TEST_F(AddressSpaceTest, RegionsAnswerAndUnbackedSpaceReadsAllOnes) {
@@ -131,11 +131,11 @@ TEST(AddressSpaceCompare, LargeDeviceRangeAgainstRam) {
     std::iota(ram.begin(), ram.end(), uint8_t(7));
     RecordingDevice chip(kSize);
     chip.cells = ram;
-    AddressSpace space;
-    space.MapHost(0, kSize, ram.data(), HostAccess::ReadWrite);
+    dos_runtime::AddressSpace space;
+    space.MapHost(0, kSize, ram.data(), dos_runtime::HostAccess::ReadWrite);
     space.MapDevice(0x100000, kSize, chip);
     std::ostringstream out;
-    BusTrace trace;
+    dos_runtime::BusTrace trace;
     space.SetTrace(&trace);
     trace.SetOutput(&out);
 
@@ -171,7 +171,7 @@ TEST(AddressSpaceCompare, LargeDeviceRangeAgainstRam) {
 
 TEST_F(AddressSpaceTest, A20OffWrapsBitTwenty) {
     std::vector<uint8_t> high(0x10000, 0xAB);
-    space.MapHost(0x100000, 0x10000, high.data(), HostAccess::ReadWrite);
+    space.MapHost(0x100000, 0x10000, high.data(), dos_runtime::HostAccess::ReadWrite);
     EXPECT_EQ(space.Read8(0x100000), 0xAB);
     space.SetA20(false);
     EXPECT_EQ(space.Read8(0x100000), 0x00) << "FFFF:0010 is 0000:0000";

@@ -1,4 +1,4 @@
-#include "machine/bus_trace.h"
+#include "dos_runtime/bus_trace.h"
 
 #include <gtest/gtest.h>
 

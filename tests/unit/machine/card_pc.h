@@ -58,7 +58,7 @@ public:
                     std::vector<uint8_t> chip_contents = Pattern(0x80000)) {
         machine::Profile profile;
         profile.name = "card test";
-        profile.dos.a20 = machine::A20State::On;
+        profile.dos.a20 = dos_runtime::A20State::On;
         profile.pci.push_back(Bridge(0x00, 0x7190, 0x060000));
         profile.pci.push_back(Bridge(0x07, 0x7110, 0x060100));
         for (size_t i = 0; i < cards.size(); ++i) {
@@ -96,7 +96,7 @@ public:
     }
 
     // The cells of a socket's flash chip.
-    static std::vector<uint8_t> Cells(machine::MemoryDevice& chip) {
+    static std::vector<uint8_t> Cells(dos_runtime::MemoryDevice& chip) {
         auto* socket = dynamic_cast<machine::FlashSocket*>(&chip);
         EXPECT_NE(socket, nullptr);
         if (!socket) return {};

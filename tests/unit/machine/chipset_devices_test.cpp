@@ -139,7 +139,7 @@ TEST(ChipsetDevices, AliM1489RegistersStayLockedUntilTheKeyIsWritten) {
 }
 
 // A device that was on a port before a movable block covered it.
-struct Marker final : PortDevice {
+struct Marker final : dos_runtime::PortDevice {
     uint32_t In(uint16_t, unsigned) override { return 0x42; }
     void Out(uint16_t, uint32_t, unsigned) override {}
 };

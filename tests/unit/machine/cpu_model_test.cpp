@@ -1,4 +1,4 @@
-#include "machine/cpu_model.h"
+#include "dos_runtime/cpu_model.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ constexpr uint32_t kAc = 1u << 18;
 constexpr uint32_t kId = 1u << 21;
 
 struct FlagCase {
-    CpuClass cpu_class;
+    dos_runtime::CpuClass cpu_class;
     const char* name;
     bool iopl_sticks, ac_changes, id_changes;
 };
@@ -41,10 +41,10 @@ TEST_P(FlagTests, ProbesSeeTheBitsOfTheClass) {
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, FlagTests,
-    ::testing::Values(FlagCase{CpuClass::I286, "i286", false, false, false},
-                      FlagCase{CpuClass::I386, "i386", true, false, false},
-                      FlagCase{CpuClass::I486, "i486", true, true, false},
-                      FlagCase{CpuClass::Pentium, "pentium", true, true, true}),
+    ::testing::Values(FlagCase{dos_runtime::CpuClass::I286, "i286", false, false, false},
+                      FlagCase{dos_runtime::CpuClass::I386, "i386", true, false, false},
+                      FlagCase{dos_runtime::CpuClass::I486, "i486", true, true, false},
+                      FlagCase{dos_runtime::CpuClass::Pentium, "pentium", true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Cpu, LoadFlagsCarriesTheInterruptFlag) {
@@ -72,7 +72,7 @@ TEST(Cpu, PentiumAnswersCpuidWithIntelAndTheTimeStampCounter) {
 
 TEST(Cpu, InstructionsTheClassLacksAreFaults) {
     Profile profile = MemoryProfile();
-    profile.cpu.cpu_class = CpuClass::I486;
+    profile.cpu.cpu_class = dos_runtime::CpuClass::I486;
     auto pc = MakePc(profile);
     EXPECT_EQ(pc->Cpuid(0).eax, 0u);
     pc->ReadTimeStampCounter();
@@ -97,7 +97,7 @@ TEST(Cpu, CacheBitsOfCr0AreWrittenAndReadBack) {
 
 TEST(Cpu, V86ModeHasProtectionOnAndRefusesTheFlatSegment) {
     Profile profile = MemoryProfile();
-    profile.cpu.mode = CpuMode::V86;
+    profile.cpu.mode = dos_runtime::CpuMode::V86;
     auto pc = MakePc(profile);
     EXPECT_TRUE(pc->ProtectionEnabled());
     pc->LoadFlatDataSegment(true);

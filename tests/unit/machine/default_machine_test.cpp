@@ -108,8 +108,8 @@ Profile ExpectedDefault(const fs::path& folder) {
     p.file = folder / "profile.toml";
     p.folder = folder;
     p.name = "Intel 440BX + PIIX4E, SST 39SF020A";
-    p.cpu = {CpuClass::Pentium, CpuMode::Real, 450};
-    p.dos = {false, false, true, 65536, 65536, A20State::Off, 560};
+    p.cpu = {dos_runtime::CpuClass::Pentium, dos_runtime::CpuMode::Real, 450};
+    p.dos = {false, false, true, 65536, 65536, dos_runtime::A20State::Off, 560};
     p.cmos = {128, folder / "cmos.bin", {}};
     p.flash.id = 0xBFB6;
     p.flash.contents = folder / "flash.bin";

@@ -1,4 +1,4 @@
-#include "machine/dos_services.h"
+#include "dos_runtime/dos_services.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST(DosMemory, FreeingTheLastBlockReturnsItsRoom) {
 
 TEST(DosTime, TimeAndDateComeFromTheLocalClock) {
     auto pc = MakePc();
-    pc->SetLocalTimeSource([] { return LocalTime{2024, 3, 7, 4, 9, 5, 3, 7}; });
+    pc->SetLocalTimeSource([] { return dos_runtime::LocalTime{2024, 3, 7, 4, 9, 5, 3, 7}; });
     const CpuRegs time = pc->Interrupt(0x21, Ax(0x2C00));
     EXPECT_EQ(time.cx(), 0x0905);
     EXPECT_EQ(time.dx(), 0x0307);

@@ -139,7 +139,7 @@ TEST(Plugging, MappedDevicesAndPortsAnswer) {
                   std::make_unique<RomDevice>(std::vector<uint8_t>(0x2000, 0x42)));
     EXPECT_EQ(pc->Read8(PhysAddr(0xCDFFF)), 0x42);
 
-    struct Latch : PortDevice {
+    struct Latch : dos_runtime::PortDevice {
         uint32_t value = 0;
         uint32_t In(uint16_t, unsigned) override { return value; }
         void Out(uint16_t, uint32_t v, unsigned) override { value = v; }

@@ -30,7 +30,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 
 Profile ChipProfile(uint16_t id, const std::filesystem::path& contents = {}) {
     Profile profile = MemoryProfile();
-    profile.dos.a20 = A20State::On;
+    profile.dos.a20 = dos_runtime::A20State::On;
     profile.flash.id = id;
     profile.flash.contents = contents;
     return profile;

@@ -1,4 +1,4 @@
-#include "machine/keyboard_controller.h"
+#include "dos_runtime/keyboard_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -11,38 +11,38 @@ namespace {
 
 using testing::MakePc;
 
-constexpr VirtualClock::Picoseconds kMs = VirtualClock::kPerMillisecond;
+constexpr dos_runtime::VirtualClock::Picoseconds kMs = dos_runtime::VirtualClock::kPerMillisecond;
 
-class ScriptedKeys : public KeySource {
+class ScriptedKeys : public dos_runtime::KeySource {
 public:
-    explicit ScriptedKeys(std::deque<KeyStroke> keys) : keys_(std::move(keys)) {}
-    std::optional<KeyStroke> NextKey() override {
+    explicit ScriptedKeys(std::deque<dos_runtime::KeyStroke> keys) : keys_(std::move(keys)) {}
+    std::optional<dos_runtime::KeyStroke> NextKey() override {
         ++asked;
         if (keys_.empty()) return std::nullopt;
-        KeyStroke key = keys_.front();
+        dos_runtime::KeyStroke key = keys_.front();
         keys_.pop_front();
         return key;
     }
     int asked = 0;
 
 private:
-    std::deque<KeyStroke> keys_;
+    std::deque<dos_runtime::KeyStroke> keys_;
 };
 
-const KeyStroke kA{{0x1E}, {0x9E}};
-const KeyStroke kShiftA{{0x2A, 0x1E}, {0x9E, 0xAA}};
-const KeyStroke kB{{0x30}, {0xB0}};
+const dos_runtime::KeyStroke kA{{0x1E}, {0x9E}};
+const dos_runtime::KeyStroke kShiftA{{0x2A, 0x1E}, {0x9E, 0xAA}};
+const dos_runtime::KeyStroke kB{{0x30}, {0xB0}};
 
 class Keyboard : public ::testing::Test {
 protected:
-    void Keys(std::deque<KeyStroke> keys) {
+    void Keys(std::deque<dos_runtime::KeyStroke> keys) {
         source = std::make_unique<ScriptedKeys>(std::move(keys));
         pc->SetKeySource(source.get());
     }
     uint8_t Read() { return pc->In8(Port(0x60)); }
     // Polls port 60h until it shows something other than now; returns the
     // new byte and how long that took.
-    std::pair<uint8_t, VirtualClock::Picoseconds> Change(uint8_t now) {
+    std::pair<uint8_t, dos_runtime::VirtualClock::Picoseconds> Change(uint8_t now) {
         const auto start = pc->Clock().Now();
         for (int i = 0; i < 1'000'000; ++i) {
             const uint8_t b = Read();
@@ -165,7 +165,7 @@ TEST_F(Keyboard, PortAccessesTakeAnIsaCycle) {
     pc->In8(Port(0x64));
     pc->Out8(Port(0x64), 0xAA);
     EXPECT_EQ(pc->In8(Port(0x60)), 0x55) << "controller self test";
-    EXPECT_EQ(pc->Clock().Now() - before, 3 * VirtualClock::kPerMicrosecond);
+    EXPECT_EQ(pc->Clock().Now() - before, 3 * dos_runtime::VirtualClock::kPerMicrosecond);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 using testing::MakePc;
 using testing::MemoryProfile;
 
-constexpr Picoseconds kUs = VirtualClock::kPerMicrosecond;
+constexpr Picoseconds kUs = dos_runtime::VirtualClock::kPerMicrosecond;
 
 uint16_t LatchChannel2(EmulatedPc& pc) {
     pc.Out8(Port(0x43), 0x80);
@@ -154,7 +154,7 @@ TEST(Speaker, RecordsEachToneAndTellsTheListener) {
     pc->Out8(Port(0x61), uint8_t(pc->In8(Port(0x61)) & ~3));
     pc->WaitMilliseconds(50);
 
-    const Picoseconds ms = VirtualClock::kPerMillisecond;
+    const Picoseconds ms = dos_runtime::VirtualClock::kPerMillisecond;
     const std::vector<Tone> tones = pc->Tones();
     ASSERT_EQ(tones.size(), 2u);
     EXPECT_EQ(tones[0], (Tone{1000, start, 100 * ms}));

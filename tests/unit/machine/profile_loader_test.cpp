@@ -46,13 +46,13 @@ Profile FormatDefaults(const fs::path& folder, const std::string& name) {
     p.file = folder / (name + ".toml");
     p.folder = folder;
     p.name = name;
-    p.cpu = {CpuClass::Pentium, CpuMode::Real, 450};
+    p.cpu = {dos_runtime::CpuClass::Pentium, dos_runtime::CpuMode::Real, 450};
     p.dos.windows = false;
     p.dos.ems = false;
     p.dos.xms = true;
     p.dos.xms_free_kb = 65536;
     p.dos.extended_kb = 65536;
-    p.dos.a20 = A20State::Off;
+    p.dos.a20 = dos_runtime::A20State::Off;
     p.dos.conventional_free_kb = 560;
     p.cmos.size = 128;
     p.cmos.contents = folder / "cmos.bin";
@@ -186,8 +186,8 @@ TEST(ProfileLoader, ReadsEveryKeyInDecimalAndHex) {
 
     Profile expected = FormatDefaults(folder, "every");
     expected.name = "Every key";
-    expected.cpu = {CpuClass::I486, CpuMode::V86, 66};
-    expected.dos = {true, true, true, 15360, 16384, A20State::Stuck, 512};
+    expected.cpu = {dos_runtime::CpuClass::I486, dos_runtime::CpuMode::V86, 66};
+    expected.dos = {true, true, true, 15360, 16384, dos_runtime::A20State::Stuck, 512};
     expected.cmos = {256, folder / "state/cmos.dat", {0x40, 0xFF}};
     expected.flash.id = 0x01A4;
     expected.flash.contents = "/roms/am29f040.bin";
@@ -514,10 +514,10 @@ const Sample kSamples[] = {
     {"cmos256.toml", [](const Profile& p) { return p.cmos.size == 256; }},
     {"readonly-cmos.toml", [](const Profile& p) { return p.cmos.read_only == std::vector<uint8_t>{0x40}; }},
     {"windows.toml", [](const Profile& p) { return p.dos.windows; }},
-    {"v86.toml", [](const Profile& p) { return p.cpu.mode == CpuMode::V86; }},
-    {"cpu386.toml", [](const Profile& p) { return p.cpu.cpu_class == CpuClass::I386; }},
+    {"v86.toml", [](const Profile& p) { return p.cpu.mode == dos_runtime::CpuMode::V86; }},
+    {"cpu386.toml", [](const Profile& p) { return p.cpu.cpu_class == dos_runtime::CpuClass::I386; }},
     {"noxms.toml", [](const Profile& p) { return !p.dos.xms; }},
-    {"a20-stuck.toml", [](const Profile& p) { return p.dos.a20 == A20State::Stuck; }},
+    {"a20-stuck.toml", [](const Profile& p) { return p.dos.a20 == dos_runtime::A20State::Stuck; }},
     {"nopci.toml", [](const Profile& p) { return p.pci.empty() && p.gates.empty(); }},
 };
 

@@ -1,4 +1,4 @@
-#include "machine/xms_driver.h"
+#include "dos_runtime/xms_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST_F(Xms, NoFreeMemoryReportsZero) {
 
 TEST_F(Xms, StuckA20CannotBeEnabled) {
     Profile profile = MemoryProfile();
-    profile.dos.a20 = A20State::Stuck;
+    profile.dos.a20 = dos_runtime::A20State::Stuck;
     Build(profile);
     const CpuRegs enable = Call(0x03);
     EXPECT_EQ(enable.ax(), 0);
@@ -157,7 +157,7 @@ TEST(XmsAbsent, NoDriverAnswersTheInstallationCheck) {
     regs.set_ax(0x4300);
     EXPECT_EQ(pc->Interrupt(0x2F, regs).al(), 0x00);
     regs.set_ax(0x0800);
-    pc->FarCall(XmsDriver::kEntrySegment, XmsDriver::kEntryOffset, regs);
+    pc->FarCall(dos_runtime::XmsDriver::kEntrySegment, dos_runtime::XmsDriver::kEntryOffset, regs);
     EXPECT_EQ(pc->Faults().count, 1u) << "a far call into nothing";
 }
 

@@ -13,6 +13,7 @@
 
 #include "../host/temporary_folder.h"
 #include "emulated_pc_fixture.h"
+#include "host/dos_file.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
 #include "platform/console_kit.h"
@@ -35,7 +36,7 @@ public:
           hardware(*pc),
           console(screen, nullptr, nullptr),
           keyboard(hardware, [] { throw ScriptEnded{}; }),
-          kit(console, keyboard, *pc) {}
+          kit(console, keyboard, *pc, files) {}
 
     // Feeds the keyboard from the script; before_each runs at each wait for a
     // key (with its number from 0), after the snapshot is taken.
@@ -58,6 +59,7 @@ public:
     TextScreen screen;
     Console console;
     Keyboard keyboard;
+    host::DosFileLayer files;
     ConsoleKit kit;
     std::vector<KeyWait> waits;
 

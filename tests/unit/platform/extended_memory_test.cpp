@@ -14,9 +14,9 @@
 namespace romsmith {
 namespace {
 
-using machine::A20State;
-using machine::CpuClass;
-using machine::CpuMode;
+using dos_runtime::A20State;
+using dos_runtime::CpuClass;
+using dos_runtime::CpuMode;
 using machine::EmulatedPc;
 using machine::Profile;
 using testing_pc::ForwardingMachine;

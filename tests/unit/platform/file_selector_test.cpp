@@ -303,7 +303,7 @@ TEST_F(FileSelectorTest, ScanKeepsTheFirstEntriesThatFitTheListBuffer) {
         std::snprintf(name, sizeof name, "f%04d", i);
         folder.AddFile(name);
     }
-    const DirectoryScan scan = ScanDirectory();
+    const DirectoryScan scan = ScanDirectory(on.files);
     ASSERT_TRUE(scan.Readable);
     ASSERT_EQ(scan.Entries.size(), 5459u);
     EXPECT_EQ(scan.Entries.front().Name, "..");

@@ -13,10 +13,10 @@
 namespace romsmith {
 namespace {
 
-using machine::CpuClass;
+using dos_runtime::CpuClass;
 using machine::EmulatedPc;
 using machine::Profile;
-using machine::VirtualClock;
+using dos_runtime::VirtualClock;
 using testing_pc::ForwardingMachine;
 using testing_pc::MakePc;
 using testing_pc::TraceCapture;
@@ -115,7 +115,7 @@ TEST(PhysicalMemoryFlat, MovesWholeChipImagesBetweenTheFlashWindowAndExtendedMem
                                                 std::streamsize(image.size()));
     auto pc = MakePc([&](Profile& p) {
         p.flash.contents = path;
-        p.dos.a20 = machine::A20State::On;  // the chip window has address bit 20 set
+        p.dos.a20 = dos_runtime::A20State::On;  // the chip window has address bit 20 set
     });
     pc->LoadFlatDataSegment(true);
     HardwareAccess hardware(*pc);

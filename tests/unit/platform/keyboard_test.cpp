@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "emulated_pc_fixture.h"
-#include "machine/key_source.h"
+#include "dos_runtime/key_source.h"
 
 namespace romsmith {
 namespace {
@@ -283,18 +283,18 @@ TEST(KeyboardEcho, SendsTheEchoCommandToTheKeyboard) {
 
 // --- On the emulated PC's keyboard controller ----------------------------------------
 
-class ScriptedKeys : public machine::KeySource {
+class ScriptedKeys : public dos_runtime::KeySource {
 public:
-    explicit ScriptedKeys(std::vector<machine::KeyStroke> keys) : keys_(keys.begin(), keys.end()) {}
-    std::optional<machine::KeyStroke> NextKey() override {
+    explicit ScriptedKeys(std::vector<dos_runtime::KeyStroke> keys) : keys_(keys.begin(), keys.end()) {}
+    std::optional<dos_runtime::KeyStroke> NextKey() override {
         if (keys_.empty()) return std::nullopt;
-        machine::KeyStroke next = keys_.front();
+        dos_runtime::KeyStroke next = keys_.front();
         keys_.pop_front();
         return next;
     }
 
 private:
-    std::deque<machine::KeyStroke> keys_;
+    std::deque<dos_runtime::KeyStroke> keys_;
 };
 
 TEST(KeyboardOnTheEmulatedPc, ReadsTypedKeysAndEndsWithCtrlBreak) {

@@ -10,7 +10,7 @@ namespace romsmith {
 namespace {
 
 using machine::Tone;
-using machine::VirtualClock;
+using dos_runtime::VirtualClock;
 using testing_pc::MakePc;
 using testing_pc::TraceCapture;
 

@@ -82,7 +82,7 @@ public:
 
 // A window's bytes in test memory; a read-only window loses writes, as the
 // read-only /dev/mem map does.
-class BufferWindow final : public machine::MemoryDevice {
+class BufferWindow final : public dos_runtime::MemoryDevice {
 public:
     BufferWindow(std::vector<uint8_t>& bytes, bool writable) : bytes_(bytes), writable_(writable) {}
     uint8_t Read(uint32_t offset) override { return bytes_.at(offset); }

@@ -63,14 +63,14 @@ TEST(ChipCatalogue, layouts_add_up_to_the_chip_size) {
 }
 
 TEST(ChipCatalogue, unknown_ids_have_no_model) {
-    VirtualClock clock;
+    dos_runtime::VirtualClock clock;
     EXPECT_EQ(MakeFlashModel(0x8900, {}, {}, clock), nullptr);
     EXPECT_EQ(MakeFlashModel(0xFFFF, {}, {}, clock), nullptr);
     EXPECT_EQ(FindCatalogueRow(0x8900), nullptr);
 }
 
 TEST(ChipCatalogue, contents_are_padded_or_cut_to_the_chip) {
-    VirtualClock clock;
+    dos_runtime::VirtualClock clock;
     auto small = MakeFlashModel(0xBFB6, std::vector<uint8_t>(10, 0x00), {}, clock);
     EXPECT_EQ(small->Contents().size(), 0x40000u);
     EXPECT_EQ(small->Contents()[9], 0x00);
@@ -146,7 +146,7 @@ TEST(FlashWindow, windows_pass_physical_address_bits_to_the_chip) {
     for (const Case c : {Case{0xBF1B, 0x60000}, Case{0xBF1B, 0x100000}, Case{0x3184, 0x30000},
                          Case{0xBFB6, 0x40000}, Case{0xBFB6, 0x8000}}) {
         SCOPED_TRACE(c.id);
-        VirtualClock clock;
+        dos_runtime::VirtualClock clock;
         auto chip = MakeFlashModel(c.id, testing::Pattern(0x100000), {}, clock);
         const uint32_t size = chip->Size();
         FlashWindow top(*chip, PhysAddr(uint32_t(0x100000000ull - c.window)));
@@ -163,7 +163,7 @@ TEST(FlashWindow, windows_pass_physical_address_bits_to_the_chip) {
         EXPECT_EQ(top.Read(chip_base), c.id >> 8);
         EXPECT_EQ(top.Read(chip_base + 1), c.id & 0xFF);
     }
-    VirtualClock clock;
+    dos_runtime::VirtualClock clock;
     auto chip = MakeFlashModel(0xBFB6, testing::Pattern(0x40000), {}, clock);
     FlashWindow bios_segment(*chip, PhysAddr(0xE0000));
     EXPECT_EQ(bios_segment.Read(0x1FFFF), testing::Pattern(0x40000)[0x3FFFF]);

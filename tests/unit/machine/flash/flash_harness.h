@@ -9,7 +9,7 @@
 
 #include "machine/flash/chip_catalogue.h"
 #include "machine/flash/flash_model.h"
-#include "machine/virtual_clock.h"
+#include "dos_runtime/virtual_clock.h"
 
 namespace romsmith::machine::testing {
 
@@ -21,7 +21,7 @@ public:
     }
 
     FlashModel& Model() { return *model_; }
-    VirtualClock& Clock() { return clock_; }
+    dos_runtime::VirtualClock& Clock() { return clock_; }
     bool Exists() const { return model_ != nullptr; }
 
     // Chip offsets; the chip is mapped at the top of its address span.
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    VirtualClock clock_;
+    dos_runtime::VirtualClock clock_;
     std::unique_ptr<FlashModel> model_;
     uint32_t base_ = 0;
 };

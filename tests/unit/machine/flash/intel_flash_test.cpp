@@ -127,7 +127,7 @@ TEST(IntelFlash, faults_report_through_the_status_register) {
 }
 
 TEST(IntelFlash, missing_programming_voltage_sets_bit_3) {
-    VirtualClock clock;
+    dos_runtime::VirtualClock clock;
     FlashChipSetup setup;
     setup.jedec_id = 0x8994;
     setup.size = 0x20000;

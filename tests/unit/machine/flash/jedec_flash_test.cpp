@@ -164,7 +164,7 @@ TEST(JedecFlash, command_cycles_decode_only_the_parts_address_lines) {
 TEST(JedecFlash, a_small_chip_answers_through_every_window_at_the_top) {
     // A 256 KB chip decodes A0-A17; the detection windows of 32 KB to 1 MB
     // below 4 GB all alias onto it.
-    VirtualClock clock;
+    dos_runtime::VirtualClock clock;
     auto chip = MakeFlashModel(0xBFB6, Pattern(0x40000), {}, clock);
     const uint32_t map_base = 0xFFF00000;  // the machine maps 1 MB
     for (uint32_t window : {0x8000u, 0x10000u, 0x40000u, 0x100000u}) {

@@ -1,9 +1,9 @@
-#include "machine/address_space.h"
+#include "dos_runtime/address_space.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 namespace {
 constexpr uint64_t kSpaceEnd = uint64_t(1) << 32;
@@ -273,4 +273,4 @@ bool AddressSpace::CompareWithHost(const Piece& other, const uint8_t* host) {
     return equal;
 }
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/a20_gate.h"
-#include "machine/address_space.h"
+#include "dos_runtime/a20_gate.h"
+#include "dos_runtime/address_space.h"
 #include "platform/machine.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 class XmsDriver {
 public:
@@ -53,4 +53,4 @@ private:
     uint32_t local_enables_ = 0;
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

@@ -10,11 +10,11 @@
 // Not modelled: the other instructions, exceptions (recorded as faults).
 #include <cstdint>
 
-#include "machine/fault_log.h"
-#include "machine/profile.h"
+#include "dos_runtime/fault_log.h"
+#include "dos_runtime/runtime_profile.h"
 #include "platform/machine.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 class CpuModel {
 public:
@@ -55,4 +55,4 @@ private:
     uint64_t cache_flushes_ = 0;
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

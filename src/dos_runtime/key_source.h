@@ -1,11 +1,11 @@
 #pragma once
-// Where the emulated keyboard gets its keys: a key script, standard input or
+// Where the software keyboard controller gets its keys: a key script, standard input or
 // the terminal. Keys arrive as the scan codes (set 1) a PC keyboard sends.
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 struct KeyStroke {
     std::vector<uint8_t> press;    // e.g. {2Ah, 1Eh} for Shift+A, {E0h, 48h} for Up
@@ -21,4 +21,4 @@ public:
     virtual std::optional<KeyStroke> NextKey() = 0;
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

@@ -1,11 +1,12 @@
 #pragma once
-// What the emulated PC's buses talk to. A device is mapped into the physical
+// What a software bus talks to (the emulated PC's, and the native backend's
+// memory map). A device is mapped into the physical
 // address space (MemoryDevice) or onto I/O ports (PortDevice); offsets and
 // ports are relative to where the device was mapped.
 #include <cstdint>
 #include <span>
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 class MemoryDevice {
 public:
@@ -30,4 +31,4 @@ public:
     virtual void Out(uint16_t port, uint32_t value, unsigned width) = 0;
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

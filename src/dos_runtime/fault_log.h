@@ -1,12 +1,12 @@
 #pragma once
 // What a real processor would have refused: an instruction the profile's
 // CPU class lacks, memory above the 1 MB real-mode reach without the flat
-// data segment, a far call into nothing. The emulated PC goes on (the
-// access is ignored) and records it here, where tests look for it.
+// data segment, a far call into nothing. The machine goes on (the access
+// is ignored) and records it here, where tests look for it.
 #include <cstdint>
 #include <string>
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 struct FaultLog {
     uint64_t count = 0;
@@ -18,4 +18,4 @@ struct FaultLog {
     }
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "machine/isa_device.h"
-#include "machine/profile.h"
+#include "dos_runtime/isa_device.h"
+#include "dos_runtime/runtime_profile.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 class A20Gate {
 public:
@@ -46,4 +46,4 @@ private:
     std::function<void()> reset_;
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

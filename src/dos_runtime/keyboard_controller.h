@@ -23,12 +23,12 @@
 #include <functional>
 #include <optional>
 
-#include "machine/a20_gate.h"
-#include "machine/isa_device.h"
-#include "machine/key_source.h"
-#include "machine/virtual_clock.h"
+#include "dos_runtime/a20_gate.h"
+#include "dos_runtime/isa_device.h"
+#include "dos_runtime/key_source.h"
+#include "dos_runtime/virtual_clock.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 class KeyboardController final : public IsaDevice {
 public:
@@ -87,4 +87,4 @@ private:
     bool last_write_command_ = false;
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

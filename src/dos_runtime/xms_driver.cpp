@@ -1,8 +1,8 @@
-#include "machine/xms_driver.h"
+#include "dos_runtime/xms_driver.h"
 
 #include <algorithm>
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 namespace {
 
@@ -314,4 +314,4 @@ CpuRegs XmsDriver::Call(CpuRegs regs) {
     }
 }
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

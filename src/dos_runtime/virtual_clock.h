@@ -1,10 +1,11 @@
 #pragma once
-// Time on the emulated PC. Nothing on the emulated machine takes host time:
-// every wait advances this clock, and devices (timer, flash chips, keyboard)
+// Time on the emulated PC (and the native backend's software keyboard).
+// Nothing on the emulated machine takes host time: every wait advances this
+// clock, and devices (timer, flash chips, keyboard)
 // compare their deadlines with it.
 #include <cstdint>
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 class VirtualClock {
 public:
@@ -24,4 +25,4 @@ private:
     Picoseconds now_ = 0;
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

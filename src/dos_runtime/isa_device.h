@@ -4,9 +4,9 @@
 // splits them.
 #include <cstdint>
 
-#include "machine/bus_device.h"
+#include "dos_runtime/bus_device.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 class IsaDevice : public PortDevice {
 public:
@@ -23,4 +23,4 @@ public:
     }
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

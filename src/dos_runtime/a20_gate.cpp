@@ -1,6 +1,6 @@
-#include "machine/a20_gate.h"
+#include "dos_runtime/a20_gate.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 A20Gate::A20Gate(A20State initial, std::function<void(bool)> apply) : apply_(std::move(apply)) {
     switch (initial) {
@@ -36,4 +36,4 @@ void SystemControlPortA::Out8(uint16_t, uint8_t value) {
     if (value & 0x01) reset_();
 }
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

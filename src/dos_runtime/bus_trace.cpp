@@ -1,7 +1,7 @@
-#include "machine/bus_trace.h"
+#include "dos_runtime/bus_trace.h"
 
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 namespace {
 constexpr size_t kFlushThreshold = 1 << 16;
@@ -96,4 +96,4 @@ void BusTrace::Flush() {
     buffer_.clear();
 }
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

@@ -1,6 +1,6 @@
-#include "machine/cpu_model.h"
+#include "dos_runtime/cpu_model.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 namespace {
 
@@ -105,4 +105,4 @@ void CpuModel::LoadFlatDataSegment(bool four_gigabyte_limit) {
     flat_ = four_gigabyte_limit;
 }
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

@@ -18,11 +18,11 @@
 #include <functional>
 #include <vector>
 
-#include "machine/address_space.h"
-#include "machine/profile.h"
+#include "dos_runtime/address_space.h"
+#include "dos_runtime/runtime_profile.h"
 #include "platform/machine.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 struct LocalTime {
     int year = 2001, month = 1, day = 1, weekday = 1;  // weekday 0 = Sunday
@@ -66,4 +66,4 @@ private:
     std::vector<Allocation> allocated_;
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

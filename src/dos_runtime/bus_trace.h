@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 enum class PortAccess { In, Out };
 enum class MemoryAccess { Read, Write };
@@ -38,4 +38,4 @@ private:
     std::string buffer_;
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

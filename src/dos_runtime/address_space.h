@@ -1,6 +1,7 @@
 #pragma once
-// The 4 GB physical address space of the emulated PC: a set of mapped
-// regions, each backed by host memory (RAM, shadow ROM) or by a device.
+// A 4 GB physical address space (the emulated PC's, and the native
+// backend's memory map): a set of mapped regions, each backed by host
+// memory (RAM, shadow ROM) or by a device.
 // A later mapping covers what lies below it; unmapping a device uncovers it
 // again. Space where nothing is mapped reads FFh and loses writes, as on a
 // bus with no one answering.
@@ -12,10 +13,10 @@
 #include <span>
 #include <vector>
 
-#include "machine/bus_device.h"
-#include "machine/bus_trace.h"
+#include "dos_runtime/bus_device.h"
+#include "dos_runtime/bus_trace.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 enum class HostAccess { ReadWrite, ReadOnly };
 
@@ -128,4 +129,4 @@ private:
     std::vector<uint8_t> scratch_, scratch2_;
 };
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

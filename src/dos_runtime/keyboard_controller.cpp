@@ -1,6 +1,6 @@
-#include "machine/keyboard_controller.h"
+#include "dos_runtime/keyboard_controller.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 namespace {
 constexpr uint16_t kDataPort = 0x60;
@@ -180,4 +180,4 @@ void KeyboardController::WriteOutputPort(uint8_t value) {
     if (!(value & 0x01)) reset_();
 }
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime

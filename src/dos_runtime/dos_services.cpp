@@ -1,12 +1,12 @@
-#include "machine/dos_services.h"
+#include "dos_runtime/dos_services.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 
-#include "machine/xms_driver.h"
+#include "dos_runtime/xms_driver.h"
 
-namespace romsmith::machine {
+namespace romsmith::dos_runtime {
 
 namespace {
 
@@ -191,4 +191,4 @@ CpuRegs DosServices::Multiplex(CpuRegs regs) {
     }
 }
 
-}  // namespace romsmith::machine
+}  // namespace romsmith::dos_runtime
