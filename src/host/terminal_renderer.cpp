@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,30 @@ char AsciiFallback(uint8_t code) {
     return '?';
 }
 
+namespace {
+
+bool RowShowsNothing(const TextScreen& screen, int row) {
+    for (int column = 1; column <= TextScreen::kColumns; ++column) {
+        const ScreenCell& cell = screen.Cell(column, row);
+        const bool blank = cell.character == ' ' || cell.character == 0x00 || cell.character == 0xFF;
+        if (!blank || (cell.attribute & 0x70) != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int RowLeftOut(const TextScreen& screen) {
+    for (int row = 1; row <= TextScreen::kRows; ++row)
+        if (row != screen.WhereY() && RowShowsNothing(screen, row)) return row;
+    return screen.WhereY() == 1 ? TextScreen::kRows : 1;
+}
+
+std::string TooSmallNotice(int columns, int rows) {
+    return "terminal is " + std::to_string(columns) + "x" + std::to_string(rows) + "; RomSmith needs at least " +
+           std::to_string(kMinimumColumns) + "x" + std::to_string(kMinimumRows);
+}
+
 TerminalRenderer::~TerminalRenderer() { Stop(); }
 
 HostStatus TerminalRenderer::Start() { return Start(stdout, stdin, nullptr); }
@@ -126,10 +151,9 @@ HostStatus TerminalRenderer::Start(std::FILE* output, std::FILE* input, const ch
     int rows = 0;
     int columns = 0;
     getmaxyx(stdscr, rows, columns);
-    if (rows < TextScreen::kRows || columns < TextScreen::kColumns) {
+    if (rows < kMinimumRows || columns < kMinimumColumns) {
         Stop();
-        return HostStatus::Failure("terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
-                                   "; RomSmith needs at least 80x25");
+        return HostStatus::Failure(TooSmallNotice(columns, rows));
     }
     // Raw input: Ctrl-C arrives as a key (the program's Ctrl-Break) and no
     // key is taken by the terminal driver.
@@ -150,7 +174,29 @@ HostStatus TerminalRenderer::Start(std::FILE* output, std::FILE* input, const ch
 void TerminalRenderer::Refresh() {
     if (!Running()) return;
     set_term(terminal_);
+    int rows = 0;
+    int columns = 0;
+    getmaxyx(stdscr, rows, columns);
+    if (rows < kMinimumRows || columns < kMinimumColumns) {
+        // Nothing is lost: the screen is drawn again whole once the
+        // terminal is large enough.
+        erase();
+        const std::string notice = TooSmallNotice(columns, rows).substr(0, size_t(std::max(columns - 1, 0)));
+        mvaddstr(0, 0, notice.c_str());
+        refresh();
+        too_small_ = true;
+        return;
+    }
+    if (too_small_) {
+        too_small_ = false;
+        erase();
+    }
+    // On a 24-row terminal one screen row is left out; the rows below it
+    // move up by one.
+    const int left_out = rows < TextScreen::kRows ? RowLeftOut(screen_) : 0;
+    auto line_of = [left_out](int row) { return left_out != 0 && row > left_out ? row - 2 : row - 1; };
     for (int row = 1; row <= TextScreen::kRows; ++row) {
+        if (row == left_out) continue;
         for (int column = 1; column <= TextScreen::kColumns; ++column) {
             const ScreenCell& cell = screen_.Cell(column, row);
             const CellLook look = LookFor(cell.attribute, colour_mode_);
@@ -165,7 +211,7 @@ void TerminalRenderer::Refresh() {
             setcchar(&shown, text, attributes, look.pair, nullptr);
             // The bottom-right cell cannot advance the cursor and reports
             // an error, but it is drawn.
-            (void)mvadd_wch(row - 1, column - 1, &shown);
+            (void)mvadd_wch(line_of(row), column - 1, &shown);
         }
     }
     const int visible = screen_.CursorVisible() ? 1 : 0;
@@ -173,7 +219,7 @@ void TerminalRenderer::Refresh() {
         (void)curs_set(visible);
         cursor_shown_ = visible;
     }
-    move(screen_.WhereY() - 1, screen_.WhereX() - 1);
+    move(line_of(screen_.WhereY()), screen_.WhereX() - 1);
     refresh();
 }
 

@@ -5,6 +5,7 @@
 // number of times.
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "host/host_status.h"
 #include "platform/text_screen.h"
@@ -38,6 +39,20 @@ CellLook LookFor(uint8_t attribute, ColourMode mode);
 // ASCII character.
 char AsciiFallback(uint8_t code);
 
+// The smallest terminal the screen is shown on: one row fewer than the
+// screen, the default size of most terminal emulators.
+constexpr int kMinimumColumns = TextScreen::kColumns;
+constexpr int kMinimumRows = TextScreen::kRows - 1;
+
+// The screen row a 24-row terminal leaves out: the first row that shows
+// nothing (no character and no coloured background) and holds no cursor, so
+// nothing the user must read or answer is hidden. With no such row, the top row goes, or the
+// bottom one while the cursor is on the top row.
+int RowLeftOut(const TextScreen& screen);
+
+// The one line shown instead of the screen while the terminal is too small.
+std::string TooSmallNotice(int columns, int rows);
+
 class TerminalRenderer {
 public:
     explicit TerminalRenderer(const TextScreen& screen) : screen_(screen) {}
@@ -46,12 +61,13 @@ public:
     ~TerminalRenderer();
 
     // Takes over the terminal of standard input and output. Refuses a
-    // terminal smaller than 80x25, leaving it as it was.
+    // terminal smaller than 80x24, leaving it as it was.
     HostStatus Start();
     // The same on given streams and terminal type (nullptr: $TERM).
     HostStatus Start(std::FILE* output, std::FILE* input, const char* terminal_type);
 
-    // Shows the screen as it is now.
+    // Shows the screen as it is now, fitted to the terminal's present size
+    // (which may have changed since the last call).
     void Refresh();
     // Repaints the whole terminal, after its size changed or it was spoiled.
     void Redraw();
@@ -69,6 +85,7 @@ private:
     ColourMode colour_mode_ = ColourMode::Monochrome;
     bool unicode_ = false;
     int cursor_shown_ = -1;  // curs_set state last set, -1 before the first
+    bool too_small_ = false;  // the notice is shown in place of the screen
 };
 
 }  // namespace romsmith::host

@@ -1,6 +1,6 @@
 #pragma once
-// The program in a real 80x25 terminal: a detached tmux session that tests
-// type into and read the screen of.
+// The program in a real terminal (80x25 unless told otherwise): a detached
+// tmux session that tests type into, resize and read the screen of.
 #include <unistd.h>
 
 #include <chrono>
@@ -28,17 +28,22 @@ inline bool HaveTmux() { return Shell("command -v tmux").find("tmux") != std::st
 class TmuxSession {
 public:
     // Runs command (a shell command line) in the sandbox's work folder.
-    TmuxSession(const Sandbox& box, const std::string& command)
+    TmuxSession(const Sandbox& box, const std::string& command, int columns = 80, int rows = 25)
         : name_("romsmith-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter())),
           socket_((box.Root() / "tmux.sock").string()) {
         std::string env = "XDG_DATA_HOME=" + box.Data().string() + " TERM=tmux-256color LANG=C.UTF-8";
-        Shell(Tmux() + " new-session -d -x 80 -y 25 -s " + name_ + " -c " + box.Work().string() + " 'env " + env +
+        Shell(Tmux() + " new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s " + name_ + " -c " + box.Work().string() + " 'env " + env +
               " " + command + "; echo EXIT=$?; sleep 30'");
     }
     ~TmuxSession() { Shell(Tmux() + " kill-server 2>/dev/null"); }
 
     std::string Screen() const { return Shell(Tmux() + " capture-pane -p -t " + name_); }
     void Keys(const std::string& keys) const { Shell(Tmux() + " send-keys -t " + name_ + " " + keys); }
+    // The terminal changes its size, as when the user drags its window.
+    void Resize(int columns, int rows) const {
+        Shell(Tmux() + " resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " +
+              std::to_string(rows));
+    }
 
     // Waits up to the timeout for text to appear on the screen.
     bool WaitFor(const std::string& text, int timeout_ms = 10000) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,16 +86,16 @@ protected:
     TerminalRenderer renderer_{screen_};
 };
 
-TEST_F(TerminalRendererTest, refuses_a_terminal_smaller_than_80x25) {
+TEST_F(TerminalRendererTest, refuses_a_terminal_smaller_than_80x24) {
     struct Case {
         int columns;
         int rows;
         const char* message;
     };
     const Case cases[] = {
-        {60, 20, "terminal is 60x20; RomSmith needs at least 80x25"},
-        {80, 24, "terminal is 80x24; RomSmith needs at least 80x25"},
-        {79, 40, "terminal is 79x40; RomSmith needs at least 80x25"},
+        {60, 20, "terminal is 60x20; RomSmith needs at least 80x24"},
+        {80, 23, "terminal is 80x23; RomSmith needs at least 80x24"},
+        {79, 40, "terminal is 79x40; RomSmith needs at least 80x24"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -103,6 +104,59 @@ TEST_F(TerminalRendererTest, refuses_a_terminal_smaller_than_80x25) {
         EXPECT_EQ(status.error, c.message);
         EXPECT_FALSE(renderer_.Running());
     }
+}
+
+TEST(TerminalRows, a_24_row_terminal_leaves_out_a_row_that_shows_nothing) {
+    struct Case {
+        const char* name;
+        std::vector<int> written_rows;  // rows that get text
+        int coloured_row;               // a blank row with a coloured background (0: none)
+        int cursor_row;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the usual screen: the empty top row", {2, 5, 6, 7, 8, 10, 20, 22, 25}, 0, 20, 1},
+        {"top row in use: the first empty row below", {1, 2, 3, 5}, 0, 5, 4},
+        {"a coloured bar is no empty row", {2}, 1, 2, 3},
+        {"the cursor's empty row stays", {2}, 0, 1, 3},
+        {"every row in use: the top row goes", {}, 0, 25, 1},
+        {"every row in use, cursor on top: the bottom row goes", {}, 0, 1, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextScreen screen;
+        const bool full = c.written_rows.empty();
+        for (int row = 1; row <= TextScreen::kRows; ++row) {
+            const bool written = full || std::find(c.written_rows.begin(), c.written_rows.end(), row) !=
+                                             c.written_rows.end();
+            if (!written) continue;
+            screen.GotoXY(40, row);
+            screen.Write("x");
+        }
+        if (c.coloured_row != 0) {
+            screen.GotoXY(1, c.coloured_row);
+            screen.SetTextBackground(4);
+            screen.Write("   ");
+            screen.SetTextBackground(0);
+        }
+        screen.GotoXY(1, c.cursor_row);
+        EXPECT_EQ(RowLeftOut(screen), c.expected);
+    }
+}
+
+TEST_F(TerminalRendererTest, an_80x24_terminal_shows_every_row_but_an_empty_one) {
+    testing::PseudoTerminal terminal(80, 24);
+    ASSERT_TRUE(renderer_.Start(terminal.output(), terminal.input(), "xterm-256color").ok());
+    screen_.GotoXY(3, 2);
+    screen_.Write("RomSmith banner");
+    screen_.GotoXY(1, 25);
+    screen_.Write("the hint row");
+    renderer_.Refresh();
+    // Row 1 is left out, so the hint row of row 25 lands on the terminal's
+    // last line instead of below it.
+    EXPECT_TRUE(terminal.WaitFor("RomSmith banner"));
+    EXPECT_TRUE(terminal.WaitFor("the hint row"));
+    renderer_.Stop();
 }
 
 TEST_F(TerminalRendererTest, an_unknown_terminal_type_is_refused) {
