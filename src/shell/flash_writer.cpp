@@ -7,6 +7,7 @@
 #include "platform/conversions.h"
 #include "platform/progress_box.h"
 #include "shell/image_checks.h"
+#include "shell/verify_report.h"
 
 namespace romsmith::shell {
 namespace {
@@ -134,16 +135,7 @@ void FlashWriter::WriteRange(PhysAddr source, uint32_t offset, uint32_t length) 
         case ChipOrganisation::PageWrite:
         case ChipOrganisation::SectorWrite: WriteChunks(source, offset, length); break;
         case ChipOrganisation::WholeChip: WriteBlocks(source, offset, length, {0, target_.ChipSize}); break;
-        case ChipOrganisation::Sectored: {
-            std::vector<uint32_t> ends{0};
-            for (const LayoutEntry& entry : chip.Layout) {
-                if (entry.BlockCount == 0) break;
-                for (uint16_t b = 0; b < entry.BlockCount; ++b)
-                    ends.push_back(ends.back() + uint32_t(entry.BlockUnits) * kLayoutUnitBytes);
-            }
-            WriteBlocks(source, offset, length, ends);
-            break;
-        }
+        case ChipOrganisation::Sectored: WriteBlocks(source, offset, length, LayoutBlockEnds(chip)); break;
     }
     EndProgress();
     machine.WriteCr0(cr0);
@@ -175,6 +167,25 @@ bool FlashWriter::Verify(PhysAddr source, uint32_t offset, uint32_t length) {
     return differing == 0;
 }
 
+void FlashWriter::ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length) {
+    Machine& machine = shell_.hardware.machine();
+    std::vector<uint8_t> expected(length), found(length);
+    machine.ReadBlock(source, expected);
+    // The chip is read through its route, a transfer buffer at a time.
+    for (uint32_t done = 0; done < length; done += kTransferBufferSize) {
+        uint32_t count = std::min(kTransferBufferSize, length - done);
+        engine_.Bus.ReadBlock(ChipOffset(offset + done), transfer_buffer_, count);
+        machine.ReadBlock(transfer_buffer_, std::span<uint8_t>(found.data() + done, count));
+    }
+    // A boot block is written from the transfer buffer: a retry needs it back.
+    if (source == transfer_buffer_) machine.WriteBlock(transfer_buffer_, expected);
+    std::optional<uint32_t> base;
+    if (engine_.Bus.ChipPlaced()) base = engine_.Bus.ChipBase().value;
+    for (const std::string& line :
+         VerifyReport(expected, found, offset, base, EraseBlockEnds(engine_.Chip, target_.ChipSize)))
+        shell_.LogLine(line);
+}
+
 bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
     if (!safety_.BeforeWrite()) {
         if (shell_.settings.EmergencyMode) shell_.output.ShowFatal(SafetyNet::kNotArchived);
@@ -190,6 +201,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
                        IntToText(int32_t(offset)));
         target_.LastWriteFailed = !Verify(source, offset, length);
         if (!target_.LastWriteFailed) break;
+        ReportMismatch(source, offset, length);
         screen.SetTextColor(colour::kLightRed);
         screen.GotoXY(2, 22);
         bool emergency = shell_.settings.EmergencyMode;

@@ -62,6 +62,9 @@ private:
     void WriteBlocks(PhysAddr source, uint32_t offset, uint32_t length, const std::vector<uint32_t>& ends);
     void WriteChunks(PhysAddr source, uint32_t offset, uint32_t length);
     bool Verify(PhysAddr source, uint32_t offset, uint32_t length);
+    // Logs where and how the chip differs from the source after a failed
+    // verification.
+    void ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length);
     // The image checks; the refusal text shown, or empty when it may be flashed.
     std::string CheckFileImage(const std::vector<uint8_t>& image);
 

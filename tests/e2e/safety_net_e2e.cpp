@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "run_program.h"
 
@@ -226,6 +227,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "Chip base FFFE0000 leaves no room below 4 GB for a 256 KB chip"},
         BaseRun{"the_chip_itself", {"-BASE", "FFFC0000", "-FORCE", "BFB6"}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+TEST(VerifyDetail, AByteThatNeverProgramsIsNamedWithItsAddressBytesBlockAndCause) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "BFB6", "program_fails_at = [0x1234]\n");
+    const std::string image = RandomImage(256 * 1024, 13);
+    WriteFile(box.Work() / "new.bin", image);
+    Result run = box.Run(On(profile, {"-LOG", "-E", "new.bin", "--keys=@N"}));
+    EXPECT_EQ(run.exit_code, 3) << run.err;
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    const std::string expected = [&] {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X", unsigned(uint8_t(image[0x1234])));
+        return std::string(text);
+    }();
+    // The program routine gives up on the rest of its 128-byte chunk: the
+    // bytes from 1234h to the chunk's end at 127Fh stay erased.
+    EXPECT_TRUE(Has(log, "Verify FAILED at 00001234 (FFFC1234): expected " + expected +
+                             ", found FF; 76 bytes differ in blocks 00001000-00001FFF;"))
+        << log;
+    EXPECT_TRUE(Has(log, "0 bits read 0 where 1 was wanted: programming failed (bits stayed erased)")) << log;
+    EXPECT_TRUE(Has(log, "Verify: 76 bytes differ in 1 range of erase blocks, first at 00001234 (FFFC1234)")) << log;
+    EXPECT_TRUE(Has(log, "Flashing failed")) << log;
+}
 
 }  // namespace
 }  // namespace romsmith::e2e
