@@ -135,6 +135,7 @@ void MainFlow::EmergencyFlash() {
 
 void MainFlow::Redetect() {
     shell_.settings.OptForce = false;
+    safety_.BeforeRedetect();
     shell_.LogLine("Restarting RomSmith...");
     cards_.RestorePciCard();
     if (write_access_on_) {
@@ -200,10 +201,12 @@ void MainFlow::Run(bool cmos_options_failed) {
         shell_.output.ShowFatal(SafetyNet::kNotArchived);
     if (settings.OptRepair) {
         RepairChipId(engine_.Bus, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
+        safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }
     if (settings.OptUnlock) {
         UnlockBootBlock(engine_.Bus);
+        safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }
     if (settings.EmergencyMode) EmergencyFlash();
