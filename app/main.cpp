@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/backup_archive.h"
-#include "model_twin.h"
+#include "app/model_twin.h"
 #include "host/dos_file.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
@@ -191,13 +191,13 @@ struct HostRun {
         }
         bool state_lost = false;
         if (pc) {
-            machine::FileResult saved = pc->SaveState();
+            dos_runtime::FileResult saved = pc->SaveState();
             if (!saved.ok()) {
                 report(saved.error);
                 report("the machine's state was not written back: its files hold what they held before");
                 state_lost = true;
             }
-            machine::FileResult traced = pc->CloseTraceFile();
+            dos_runtime::FileResult traced = pc->CloseTraceFile();
             if (!traced.ok()) {
                 report(traced.error);
                 output_lost = true;
@@ -270,7 +270,7 @@ int main(int argc, char** argv) {
         run.pc = std::move(created.machine);
         run.machine = run.pc.get();
         if (run.options.trace) {
-            machine::FileResult traced = run.pc->SetTraceFile(*run.options.trace);
+            dos_runtime::FileResult traced = run.pc->SetTraceFile(*run.options.trace);
             if (!traced.ok()) HostError(traced.error);
         }
         run.pc->SetRealtime(run.options.realtime);

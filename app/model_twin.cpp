@@ -1,4 +1,4 @@
-#include "model_twin.h"
+#include "app/model_twin.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "host/key_script.h"
 
-#include "machine/state_file.h"
+#include "dos_runtime/whole_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -138,7 +138,7 @@ KeyScriptResult LoadKeyScript(std::string_view argument) {
         return result;
     }
     const std::string name(argument);
-    machine::FileContents read = machine::ReadWholeFile(name, kLargestKeyScript);
+    dos_runtime::FileContents read = dos_runtime::ReadWholeFile(name, kLargestKeyScript);
     if (!read.ok()) return {{}, "key script " + read.error};
     const std::string text(read.bytes.begin(), read.bytes.end());
     KeyScriptResult result = ParseKeyScript(text);

@@ -47,7 +47,7 @@ SocketChip MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, const std:
     std::vector<uint8_t> contents(chip.size, 0xFF);
     LoadedChipId saved_id;
     if (!file.empty()) {
-        FileContents loaded = LoadOrCreate(file, chip.size, 0xFF, chip.size);
+        dos_runtime::FileContents loaded = LoadOrCreate(file, chip.size, 0xFF, chip.size);
         if (!loaded.ok()) {
             chip.error = loaded.error;
             return chip;

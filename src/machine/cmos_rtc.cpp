@@ -45,11 +45,11 @@ void CmosRtc::Out8(uint16_t port, uint8_t value) {
     }
 }
 
-FileResult CmosRtc::SaveContents() {
+dos_runtime::FileResult CmosRtc::SaveContents() {
     // A file that holds the cells already is left alone: no rewrite and no
     // flush to the disk on a run that did not change the settings.
     if (path_.empty() || saved_.Holds(path_, cells_)) return {};
-    FileResult written = WriteFileAtomically(path_, cells_);
+    dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(path_, cells_);
     if (written.ok()) saved_.Record(path_, cells_);
     return written;
 }

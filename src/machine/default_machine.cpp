@@ -177,7 +177,7 @@ std::string CreateIfMissing(const fs::path& file, Make make) {
     // leaves a half-written file that a later run would take as the
     // machine's.
     const std::vector<uint8_t> bytes = make();
-    FileResult written = WriteFileAtomically(file, bytes);
+    dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(file, bytes);
     return written.error;
 }
 

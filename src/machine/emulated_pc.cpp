@@ -71,7 +71,7 @@ std::string EmulatedPc::Load() {
     PlaceAwardId(flash, profile_.bios.award_id);
     if (!profile_.flash.contents.empty()) {
         const size_t expected = chip ? flash.size() : 0;
-        FileContents loaded = LoadOrCreate(profile_.flash.contents, std::move(flash), expected);
+        dos_runtime::FileContents loaded = LoadOrCreate(profile_.flash.contents, std::move(flash), expected);
         if (!loaded.ok()) return loaded.error;
         flash = std::move(loaded.bytes);
     }
@@ -147,7 +147,7 @@ std::string EmulatedPc::LoadCmos() {
     }
     std::vector<uint8_t> contents(cmos.size, 0);
     if (!cmos.contents.empty()) {
-        FileContents loaded = LoadOrCreate(cmos.contents, cmos.size, 0x00, cmos.size);
+        dos_runtime::FileContents loaded = LoadOrCreate(cmos.contents, cmos.size, 0x00, cmos.size);
         if (!loaded.ok()) return loaded.error;
         contents = std::move(loaded.bytes);
     }
@@ -467,7 +467,7 @@ void EmulatedPc::SetTrace(std::ostream* out) {
     trace_file_.reset();
 }
 
-FileResult EmulatedPc::SetTraceFile(const std::filesystem::path& path) {
+dos_runtime::FileResult EmulatedPc::SetTraceFile(const std::filesystem::path& path) {
     auto file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
     if (!*file) return {path.string() + ": cannot create the trace file: " + std::strerror(errno)};
     trace_.SetOutput(file.get());
@@ -476,7 +476,7 @@ FileResult EmulatedPc::SetTraceFile(const std::filesystem::path& path) {
     return {};
 }
 
-FileResult EmulatedPc::CloseTraceFile() {
+dos_runtime::FileResult EmulatedPc::CloseTraceFile() {
     if (!trace_file_) return {};
     trace_.Flush();
     trace_.SetOutput(nullptr);
@@ -487,11 +487,11 @@ FileResult EmulatedPc::CloseTraceFile() {
     return {};
 }
 
-FileResult EmulatedPc::SaveState() {
+dos_runtime::FileResult EmulatedPc::SaveState() {
     trace_.Flush();
     std::string errors;
     for (PersistentDevice* device : persistent_) {
-        FileResult saved = device->SaveContents();
+        dos_runtime::FileResult saved = device->SaveContents();
         if (!saved.ok()) errors += (errors.empty() ? "" : "; ") + saved.error;
     }
     return {errors};

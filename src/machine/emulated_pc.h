@@ -139,10 +139,10 @@ public:
     void RequestCtrlBreak() { ctrl_break_.store(true, std::memory_order_relaxed); }
     // nullptr: no trace. The stream must outlive the machine or the next call.
     void SetTrace(std::ostream* out);
-    FileResult SetTraceFile(const std::filesystem::path& path);
+    dos_runtime::FileResult SetTraceFile(const std::filesystem::path& path);
     // Writes out and closes the trace file; the error tells of any line
     // that did not reach it during the run.
-    FileResult CloseTraceFile();
+    dos_runtime::FileResult CloseTraceFile();
     // Called when the program asks for a restart; it must not return (the
     // host saves the state and ends the process). Default: abort.
     void SetRestartHandler(RestartHandler handler) { restart_ = std::move(handler); }
@@ -160,7 +160,7 @@ public:
     }
     // Writes the CMOS contents and every persistent device back to their
     // files, each atomically. All are tried; the errors are joined.
-    FileResult SaveState();
+    dos_runtime::FileResult SaveState();
 
     // --- Inspection (tests, device models) --------------------------------------
     dos_runtime::VirtualClock& Clock() { return clock_; }

@@ -9,20 +9,20 @@
 
 namespace romsmith::machine {
 
-FileResult FlashSocket::SaveContents() {
+dos_runtime::FileResult FlashSocket::SaveContents() {
     if (contents_file_.empty()) return {};
     const uint64_t generation = model_->CellGeneration();
     if (!saved_.Holds(contents_file_, generation)) {
-        FileResult written = WriteFileAtomically(contents_file_, model_->Contents());
+        dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(contents_file_, model_->Contents());
         if (!written.ok()) return written;
         saved_.Record(contents_file_, generation);
     }
     const std::filesystem::path id_file = ChipIdFileOf(contents_file_);
     const uint64_t id_generation = model_->IdGeneration();
-    if (id_generation == 0 && !StampOf(id_file)) return {};  // never rewritten: the chip's own ID
+    if (id_generation == 0 && !dos_runtime::StampOf(id_file)) return {};  // never rewritten: the chip's own ID
     if (saved_id_.Holds(id_file, id_generation)) return {};
     const std::array<uint8_t, 2> id = model_->IdCells();
-    FileResult written = WriteFileAtomically(id_file, id);
+    dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(id_file, id);
     if (written.ok()) saved_id_.Record(id_file, id_generation);
     return written;
 }

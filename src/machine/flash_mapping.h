@@ -46,7 +46,7 @@ public:
     // when the file holds the cells already (no program or erase reached
     // them since it was loaded or last saved, and the file is untouched).
     // The ID file is written once a rewrite has changed the ID cells.
-    FileResult SaveContents() override;
+    dos_runtime::FileResult SaveContents() override;
 
     FlashModel& Model() { return *model_; }
 

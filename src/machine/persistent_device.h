@@ -9,7 +9,7 @@ namespace romsmith::machine {
 class PersistentDevice {
 public:
     virtual ~PersistentDevice() = default;
-    virtual FileResult SaveContents() = 0;
+    virtual dos_runtime::FileResult SaveContents() = 0;
 };
 
 }  // namespace romsmith::machine

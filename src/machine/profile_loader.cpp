@@ -691,7 +691,7 @@ bool ReadCtFlash(ProfileReader& r, const Scope& s, CtFlashProfile& ct) {
 // One file under two names (a symbolic or hard link) is the same file too.
 bool SameFile(const fs::path& a, const fs::path& b) {
     if (a == b) return true;
-    const std::optional<FileStamp> first = StampOf(a), second = StampOf(b);
+    const std::optional<dos_runtime::FileStamp> first = dos_runtime::StampOf(a), second = dos_runtime::StampOf(b);
     return first && second && first->device == second->device && first->inode == second->inode;
 }
 
@@ -814,7 +814,7 @@ ProfileResult LoadProfile(const fs::path& file) {
     const std::string label = file.string();
     std::error_code ec;
     if (fs::is_directory(file, ec)) return {std::nullopt, label + ": is a folder, not a profile"};
-    FileContents read = ReadWholeFile(file);
+    dos_runtime::FileContents read = dos_runtime::ReadWholeFile(file);
     if (!read.ok()) return {std::nullopt, read.error};
     const std::string text(read.bytes.begin(), read.bytes.end());
     return ParseProfile(text, file);

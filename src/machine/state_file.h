@@ -11,38 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "dos_runtime/whole_file.h"
+
 namespace romsmith::machine {
-
-// Outcome of a state-file operation; error is empty on success and names the
-// file and the reason otherwise.
-struct [[nodiscard]] FileResult {
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
-
-struct [[nodiscard]] FileContents {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
-
-// Writes bytes to a temporary file in the folder of path, flushes it to the
-// disk and renames it over path. On failure the old file is left as it was.
-FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-
-// The contents of a regular file of at most largest bytes; a folder, FIFO,
-// device or socket is refused without waiting on it, as is a larger file.
-FileContents ReadWholeFile(const std::filesystem::path& path, size_t largest = SIZE_MAX);
-std::string NotARegularFile(const std::filesystem::path& path, unsigned mode);
-
-// What tells one version of a file on the disk from another: a file that
-// was rewritten, replaced or removed since shows another stamp (or none).
-struct FileStamp {
-    uint64_t device = 0, inode = 0, size = 0;
-    int64_t modified_ns = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-std::optional<FileStamp> StampOf(const std::filesystem::path& path);
 
 // The state a device keeps in a file, and whether that file still holds
 // it: a device whose state has not changed since it was loaded or saved,
@@ -52,15 +23,15 @@ class SavedState {
 public:
     // Records that the file at path now holds the state of that version.
     void Record(const std::filesystem::path& path, Version version) {
-        stamp_ = StampOf(path);
+        stamp_ = dos_runtime::StampOf(path);
         version_ = std::move(version);
     }
     bool Holds(const std::filesystem::path& path, const Version& version) const {
-        return stamp_ && version_ && *version_ == version && StampOf(path) == stamp_;
+        return stamp_ && version_ && *version_ == version && dos_runtime::StampOf(path) == stamp_;
     }
 
 private:
-    std::optional<FileStamp> stamp_;
+    std::optional<dos_runtime::FileStamp> stamp_;
     std::optional<Version> version_;
 };
 
@@ -68,10 +39,10 @@ private:
 // size bytes of fill. A file of another size than expected_size is refused
 // and left as it is, unless expected_size is 0 (any size); so is anything
 // but a regular file.
-FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
+dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
                           size_t expected_size);
 // As above, a missing file created holding initial.
-FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t> initial,
+dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t> initial,
                           size_t expected_size);
 
 // The file beside a flash file that holds the chip's two ID cells (maker,

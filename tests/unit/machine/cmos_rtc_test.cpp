@@ -123,7 +123,7 @@ TEST(CmosFile, MissingFileIsCreatedAndStateIsSavedBack) {
     profile.cmos.contents = folder / "cmos.bin";
     {
         auto pc = MakePc(profile);
-        FileContents created = ReadWholeFile(profile.cmos.contents);
+        dos_runtime::FileContents created = dos_runtime::ReadWholeFile(profile.cmos.contents);
         ASSERT_TRUE(created.ok()) << created.error;
         EXPECT_EQ(created.bytes, std::vector<uint8_t>(128, 0));
         SetLower(*pc, 0x2E, 0xAB);
@@ -138,7 +138,7 @@ TEST(CmosFile, FileOfAnotherSizeIsRefusedWithItsName) {
     Profile profile = MemoryProfile();
     profile.cmos.size = 256;
     profile.cmos.contents = folder / "cmos.bin";
-    ASSERT_TRUE(WriteFileAtomically(profile.cmos.contents, std::vector<uint8_t>(128)).ok());
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(profile.cmos.contents, std::vector<uint8_t>(128)).ok());
     CreateResult created = EmulatedPc::Create(profile);
     EXPECT_FALSE(created.ok());
     EXPECT_NE(created.error.find("cmos.bin"), std::string::npos) << created.error;

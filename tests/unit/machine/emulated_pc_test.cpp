@@ -25,7 +25,7 @@ TEST(Layout, FlashFileSitsBelowFourGigabytesAndShadowsTheBiosSegment) {
     profile.flash.contents = folder / "flash.bin";
     profile.flash.id = 0x1234;  // no chip model: a plain ROM as long as its file
     const std::vector<uint8_t> flash = Pattern(512 * 1024);
-    ASSERT_TRUE(WriteFileAtomically(profile.flash.contents, flash).ok());
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(profile.flash.contents, flash).ok());
     auto pc = MakePc(profile);
     pc->Out8(Port(0x92), 0x02);
     pc->LoadFlatDataSegment(true);
@@ -44,7 +44,7 @@ TEST(Layout, MissingFlashFileIsCreatedAs256KbOfFF) {
     Profile profile = MemoryProfile();
     profile.flash.contents = folder / "flash.bin";
     auto pc = MakePc(profile);
-    EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes, std::vector<uint8_t>(256 * 1024, 0xFF));
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes, std::vector<uint8_t>(256 * 1024, 0xFF));
 }
 
 TEST(Layout, MissingFlashFileIsMadeAsTheBoardLeavesTheFactory) {
@@ -71,7 +71,7 @@ TEST(Layout, MissingFlashFileIsMadeAsTheBoardLeavesTheFactory) {
         std::string id = c.award_id;
         if (!id.empty()) id.resize(8, '\0');
         std::copy(id.begin(), id.end(), expected.end() - 0x18);
-        EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes, expected);
+        EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes, expected);
     }
 }
 
@@ -81,11 +81,11 @@ TEST(Layout, AnExistingFlashFileKeepsItsBytesAtTheAwardId) {
     profile.flash.contents = folder / "flash.bin";
     profile.bios.award_id = "2A69KA1U";
     const std::vector<uint8_t> flash = Pattern(256 * 1024);
-    ASSERT_TRUE(WriteFileAtomically(profile.flash.contents, flash).ok());
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(profile.flash.contents, flash).ok());
     auto pc = MakePc(profile);
     pc->Out8(Port(0x92), 0x02);
     pc->LoadFlatDataSegment(true);
-    EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes, flash);
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes, flash);
     EXPECT_EQ(pc->Read8(PhysAddr(0xFFFFFFE8)), flash[0x3FFE8]);
 }
 
@@ -93,7 +93,7 @@ TEST(Layout, EmptyFlashFileIsRefused) {
     ScratchFolder folder;
     Profile profile = MemoryProfile();
     profile.flash.contents = folder / "flash.bin";
-    ASSERT_TRUE(WriteFileAtomically(profile.flash.contents, {}).ok());
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(profile.flash.contents, {}).ok());
     CreateResult created = EmulatedPc::Create(profile);
     EXPECT_FALSE(created.ok());
     EXPECT_NE(created.error.find("flash.bin"), std::string::npos) << created.error;

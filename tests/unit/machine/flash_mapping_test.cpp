@@ -70,7 +70,7 @@ TEST(MapFlashChip, SavesTheCellsToTheFlashFile) {
     pc->WaitMilliseconds(100);
     EXPECT_EQ(pc->Read8(PhysAddr(0xFFFC1000)), 0xFF);  // done: the array reads erased
     ASSERT_TRUE(pc->SaveState().ok());
-    FileContents saved = ReadWholeFile(folder / "flash.bin");
+    dos_runtime::FileContents saved = dos_runtime::ReadWholeFile(folder / "flash.bin");
     ASSERT_TRUE(saved.ok());
     ASSERT_EQ(saved.bytes.size(), 0x40000u);
     EXPECT_EQ(saved.bytes[0x0FFF], Pattern(0x40000)[0x0FFF]);

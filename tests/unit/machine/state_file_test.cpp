@@ -25,19 +25,19 @@ size_t EntriesIn(const std::filesystem::path& folder) {
 TEST(StateFile, ReplacesTheFileAndLeavesNoTemporary) {
     ScratchFolder folder;
     const auto path = folder / "flash.bin";
-    ASSERT_TRUE(WriteFileAtomically(path, Bytes(10, 1)).ok());
-    ASSERT_TRUE(WriteFileAtomically(path, Bytes(20, 2)).ok());
-    EXPECT_EQ(ReadWholeFile(path).bytes, Bytes(20, 2));
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(path, Bytes(10, 1)).ok());
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(path, Bytes(20, 2)).ok());
+    EXPECT_EQ(dos_runtime::ReadWholeFile(path).bytes, Bytes(20, 2));
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
 }
 
 TEST(StateFile, ReplacementKeepsThePermissions) {
     ScratchFolder folder;
     const auto path = folder / "cmos.bin";
-    ASSERT_TRUE(WriteFileAtomically(path, Bytes(4, 1)).ok());
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(path, Bytes(4, 1)).ok());
     std::filesystem::permissions(path, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::owner_write);
-    ASSERT_TRUE(WriteFileAtomically(path, Bytes(4, 2)).ok());
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(path, Bytes(4, 2)).ok());
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
@@ -45,7 +45,7 @@ TEST(StateFile, ReplacementKeepsThePermissions) {
 TEST(StateFile, FolderThatVanishedIsAnError) {
     ScratchFolder folder;
     const auto path = folder / "gone" / "cmos.bin";
-    const FileResult result = WriteFileAtomically(path, Bytes(4, 0));
+    const dos_runtime::FileResult result = dos_runtime::WriteFileAtomically(path, Bytes(4, 0));
     EXPECT_FALSE(result.ok());
     EXPECT_NE(result.error.find("cmos.bin"), std::string::npos) << result.error;
 }
@@ -55,7 +55,7 @@ TEST(StateFile, FailedReplaceKeepsWhatWasThere) {
     const auto path = folder / "cmos.bin";
     std::filesystem::create_directory(path);
     std::ofstream(path / "keep") << "x";
-    EXPECT_FALSE(WriteFileAtomically(path, Bytes(4, 0)).ok());
+    EXPECT_FALSE(dos_runtime::WriteFileAtomically(path, Bytes(4, 0)).ok());
     EXPECT_TRUE(std::filesystem::exists(path / "keep"));
     EXPECT_EQ(EntriesIn(folder.path()), 1u) << "the temporary file is removed";
 }
@@ -65,7 +65,7 @@ TEST(StateFile, FailedReplaceKeepsWhatWasThere) {
 TEST(StateFile, WriteThatRunsOutOfSpaceKeepsTheOldContents) {
     ScratchFolder folder;
     const auto path = folder / "flash.bin";
-    ASSERT_TRUE(WriteFileAtomically(path, Bytes(1000, 0xAA)).ok());
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(path, Bytes(1000, 0xAA)).ok());
 
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -73,21 +73,21 @@ TEST(StateFile, WriteThatRunsOutOfSpaceKeepsTheOldContents) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const FileResult result = WriteFileAtomically(path, Bytes(65536, 0x55));
+    const dos_runtime::FileResult result = dos_runtime::WriteFileAtomically(path, Bytes(65536, 0x55));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
 
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(ReadWholeFile(path).bytes, Bytes(1000, 0xAA));
+    EXPECT_EQ(dos_runtime::ReadWholeFile(path).bytes, Bytes(1000, 0xAA));
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
 }
 
 TEST(StateFile, LoadOrCreateMakesAMissingFileAndChecksTheSize) {
     ScratchFolder folder;
     const auto path = folder / "flash.bin";
-    FileContents created = LoadOrCreate(path, 16, 0xFF, 16);
+    dos_runtime::FileContents created = LoadOrCreate(path, 16, 0xFF, 16);
     ASSERT_TRUE(created.ok()) << created.error;
-    EXPECT_EQ(ReadWholeFile(path).bytes, Bytes(16, 0xFF));
+    EXPECT_EQ(dos_runtime::ReadWholeFile(path).bytes, Bytes(16, 0xFF));
     EXPECT_TRUE(LoadOrCreate(path, 16, 0xFF, 0).ok()) << "any size accepted";
     EXPECT_FALSE(LoadOrCreate(path, 32, 0xFF, 32).ok());
 }
@@ -99,7 +99,7 @@ TEST(MachineState, SaveFailureIsReportedAsAValue) {
     profile.cmos.contents = folder / "state" / "cmos.bin";
     auto pc = testing::MakePc(profile);
     std::filesystem::remove_all(folder / "state");
-    const FileResult saved = pc->SaveState();
+    const dos_runtime::FileResult saved = pc->SaveState();
     EXPECT_FALSE(saved.ok());
     EXPECT_NE(saved.error.find("cmos.bin"), std::string::npos) << saved.error;
 }
@@ -117,7 +117,10 @@ TEST(MachineState, SaveWritesWhatChangedOrWasTouched) {
     auto pc = testing::MakePc(profile);
     FlashModel* chip = MapFlashChip(*pc);
     ASSERT_NE(chip, nullptr);
-    const auto stamps = [&] { return std::make_pair(StampOf(profile.cmos.contents), StampOf(profile.flash.contents)); };
+    const auto stamps = [&] {
+        return std::make_pair(dos_runtime::StampOf(profile.cmos.contents),
+                              dos_runtime::StampOf(profile.flash.contents));
+    };
     const auto loaded = stamps();
     ASSERT_TRUE(loaded.first && loaded.second);
 
@@ -129,7 +132,7 @@ TEST(MachineState, SaveWritesWhatChangedOrWasTouched) {
     ASSERT_TRUE(pc->SaveState().ok());
     const auto cmos_saved = stamps();
     EXPECT_NE(cmos_saved.first, loaded.first);
-    EXPECT_EQ(ReadWholeFile(profile.cmos.contents).bytes.at(0x20), 0x5A);
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.cmos.contents).bytes.at(0x20), 0x5A);
     EXPECT_EQ(cmos_saved.second, loaded.second) << "the chip did not change";
     ASSERT_TRUE(pc->SaveState().ok());
     EXPECT_EQ(stamps(), cmos_saved) << "saved once, not again";
@@ -141,14 +144,15 @@ TEST(MachineState, SaveWritesWhatChangedOrWasTouched) {
     pc->Clock().AdvanceMicroseconds(1000);
     ASSERT_EQ(chip->Read(0x100), 0x12);
     ASSERT_TRUE(pc->SaveState().ok());
-    EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes.at(0x100), 0x12);
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes.at(0x100), 0x12);
     EXPECT_NE(stamps().second, cmos_saved.second);
 
     std::filesystem::remove(profile.flash.contents);
     std::filesystem::remove(profile.cmos.contents);
     ASSERT_TRUE(pc->SaveState().ok());
-    EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes.size(), 256u * 1024) << "a removed file is written again";
-    EXPECT_EQ(ReadWholeFile(profile.cmos.contents).bytes.at(0x20), 0x5A);
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes.size(), 256u * 1024)
+        << "a removed file is written again";
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.cmos.contents).bytes.at(0x20), 0x5A);
 }
 
 // A flash file of another size than the chip is not what the chip holds:
@@ -161,7 +165,7 @@ TEST(MachineState, FlashFileOfAnotherSizeIsWrittenAtTheFirstSave) {
     auto pc = testing::MakePc(profile);
     ASSERT_NE(MapFlashChip(*pc), nullptr);
     ASSERT_TRUE(pc->SaveState().ok());
-    EXPECT_EQ(ReadWholeFile(profile.flash.contents).bytes, Bytes(2u << 20, 0xFF));
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes, Bytes(2u << 20, 0xFF));
 }
 
 }  // namespace

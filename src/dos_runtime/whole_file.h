@@ -1,0 +1,46 @@
+#pragma once
+// Whole files on the host's disk, read and replaced safely: the emulated
+// PC's state files and the host's own inputs (key scripts) come through
+// here. A file is replaced atomically: a crash or a full disk during a save
+// leaves either the old or the new contents, never a torn file.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace romsmith::dos_runtime {
+
+// Outcome of a file operation; error is empty on success and names the
+// file and the reason otherwise.
+struct [[nodiscard]] FileResult {
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+struct [[nodiscard]] FileContents {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Writes bytes to a temporary file in the folder of path, flushes it to the
+// disk and renames it over path. On failure the old file is left as it was.
+FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// The contents of a regular file of at most largest bytes; a folder, FIFO,
+// device or socket is refused without waiting on it, as is a larger file.
+FileContents ReadWholeFile(const std::filesystem::path& path, size_t largest = SIZE_MAX);
+std::string NotARegularFile(const std::filesystem::path& path, unsigned mode);
+
+// What tells one version of a file on the disk from another: a file that
+// was rewritten, replaced or removed since shows another stamp (or none).
+struct FileStamp {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modified_ns = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(const std::filesystem::path& path);
+
+}  // namespace romsmith::dos_runtime

@@ -1,0 +1,195 @@
+// Every #include of src/ and app/ follows the layers: a layer includes only
+// itself and the layers below it that it links, and a library outside the
+// standard one is included only where its layer keeps it. The rule is the
+// same one CMakeLists.txt links by; docs/architecture.md explains it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace romsmith::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LayerRule {
+    std::string_view layer;  // the folder below src/, or "app"
+    std::vector<std::string_view> may_include;
+};
+
+const std::vector<LayerRule> kLayerRules = {
+    {"app", {"app", "shell", "flash", "chipset", "platform", "dos_runtime", "machine", "host"}},
+    {"shell", {"shell", "flash", "chipset", "platform"}},
+    {"flash", {"flash", "chipset", "platform"}},
+    {"chipset", {"chipset", "platform"}},
+    {"platform", {"platform"}},
+    {"dos_runtime", {"dos_runtime", "platform"}},
+    {"machine", {"machine", "dos_runtime", "platform"}},
+    {"host", {"host", "dos_runtime", "platform"}},
+};
+
+// Libraries beyond the standard one and the system's own headers, and the
+// only files that may include them.
+struct LibraryRule {
+    std::regex header;
+    std::vector<std::string_view> files;
+};
+
+const std::vector<LibraryRule>& LibraryRules() {
+    static const std::vector<LibraryRule> rules = {
+        {std::regex(R"(^n?curses(w)?\.h$|^ncursesw?/)"), {"src/host/terminal_renderer.cpp", "src/host/key_sources.cpp"}},
+        {std::regex(R"(^toml\+\+/)"), {"src/machine/profile_loader.cpp"}},
+    };
+    return rules;
+}
+
+// The layer a source file belongs to, from its path below the source tree.
+std::optional<std::string> LayerOfFile(std::string_view path) {
+    const fs::path p{std::string(path)};
+    auto part = p.begin();
+    if (part == p.end()) return std::nullopt;
+    if (*part == "app") return "app";
+    if (*part != "src" || ++part == p.end()) return std::nullopt;
+    if (std::next(part) == p.end()) return std::nullopt;  // a file directly in src/
+    return part->string();
+}
+
+// The layer a quoted include names: its first folder.
+std::optional<std::string> LayerOfInclude(std::string_view target) {
+    const size_t slash = target.find('/');
+    if (slash == std::string_view::npos || slash == 0) return std::nullopt;
+    return std::string(target.substr(0, slash));
+}
+
+const LayerRule* RuleOf(std::string_view layer) {
+    for (const LayerRule& rule : kLayerRules) {
+        if (rule.layer == layer) return &rule;
+    }
+    return nullptr;
+}
+
+// Empty when the include is allowed, else why not.
+std::string CheckQuotedInclude(std::string_view file, std::string_view target) {
+    const std::optional<std::string> from = LayerOfFile(file);
+    const LayerRule* rule = from ? RuleOf(*from) : nullptr;
+    if (rule == nullptr) return "is in no layer of the rule";
+    const std::optional<std::string> to = LayerOfInclude(target);
+    if (!to) return "includes \"" + std::string(target) + "\" without naming its layer folder";
+    if (std::find(rule->may_include.begin(), rule->may_include.end(), *to) == rule->may_include.end()) {
+        return "(" + *from + ") may not include \"" + std::string(target) + "\" (" + *to + ")";
+    }
+    return {};
+}
+
+std::string CheckAngleInclude(std::string_view file, std::string_view target) {
+    for (const LibraryRule& rule : LibraryRules()) {
+        if (!std::regex_search(std::string(target), rule.header)) continue;
+        if (std::find(rule.files.begin(), rule.files.end(), file) == rule.files.end()) {
+            return "may not include <" + std::string(target) + ">: its library is linked elsewhere";
+        }
+    }
+    return {};
+}
+
+struct Violation {
+    std::string where;  // file:line
+    std::string why;
+};
+
+std::vector<Violation> CheckTree(const fs::path& root) {
+    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<Violation> found;
+    for (const char* top : {"src", "app"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
+            const std::string file = entry.path().lexically_relative(root).generic_string();
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                std::smatch match;
+                if (!std::regex_search(line, match, include)) continue;
+                const std::string why = match[1] == "\"" ? CheckQuotedInclude(file, match[2].str())
+                                                         : CheckAngleInclude(file, match[2].str());
+                if (!why.empty()) found.push_back({file + ":" + std::to_string(number), why});
+            }
+        }
+    }
+    return found;
+}
+
+TEST(IncludeRules, EverySourceFollowsTheLayers) {
+    const std::vector<Violation> found = CheckTree(ROMSMITH_SOURCE_DIR);
+    for (const Violation& violation : found) ADD_FAILURE() << violation.where << ": " << violation.why;
+}
+
+struct IncludeCase {
+    const char* file;
+    const char* target;
+    bool allowed;
+};
+
+class IncludeRuleCases : public ::testing::TestWithParam<IncludeCase> {};
+
+TEST_P(IncludeRuleCases, AllowOnlyTheEdgesOfTheLayers) {
+    const IncludeCase& c = GetParam();
+    const std::string why = CheckQuotedInclude(c.file, c.target);
+    EXPECT_EQ(why.empty(), c.allowed) << c.file << " -> " << c.target << ": " << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, IncludeRuleCases,
+    ::testing::Values(IncludeCase{"src/shell/program.cpp", "flash/flash_engine.h", true},
+                      IncludeCase{"src/shell/program.cpp", "host/dos_file.h", false},
+                      IncludeCase{"src/shell/program.cpp", "machine/emulated_pc.h", false},
+                      IncludeCase{"src/flash/makers/sst.cpp", "chipset/pci_config.h", true},
+                      IncludeCase{"src/flash/pci_cards.h", "shell/settings.h", false},
+                      IncludeCase{"src/chipset/dmi.cpp", "flash/flash_bus.h", false},
+                      IncludeCase{"src/platform/log.cpp", "shell/settings.h", false},
+                      IncludeCase{"src/platform/log.cpp", "dos_runtime/fault_log.h", false},
+                      IncludeCase{"src/dos_runtime/xms_driver.h", "platform/machine.h", true},
+                      IncludeCase{"src/dos_runtime/xms_driver.h", "machine/profile.h", false},
+                      IncludeCase{"src/machine/flash/jedec_flash.cpp", "dos_runtime/virtual_clock.h", true},
+                      IncludeCase{"src/machine/emulated_pc.cpp", "host/dos_file.h", false},
+                      IncludeCase{"src/machine/emulated_pc.cpp", "flash/flash_chip.h", false},
+                      IncludeCase{"src/host/native/native_machine.h", "dos_runtime/xms_driver.h", true},
+                      IncludeCase{"src/host/native/native_machine.h", "machine/emulated_pc.h", false},
+                      IncludeCase{"src/host/key.h", "chipset/dmi.h", false},
+                      IncludeCase{"app/main.cpp", "machine/emulated_pc.h", true},
+                      IncludeCase{"src/shell/program.cpp", "program.h", false},
+                      IncludeCase{"src/gadgets/thing.cpp", "platform/log.h", false},
+                      IncludeCase{"src/loose.cpp", "platform/log.h", false}));
+
+struct LibraryCase {
+    const char* file;
+    const char* header;
+    bool allowed;
+};
+
+class LibraryRuleCases : public ::testing::TestWithParam<LibraryCase> {};
+
+TEST_P(LibraryRuleCases, KeepEachLibraryWhereItIsLinked) {
+    const LibraryCase& c = GetParam();
+    const std::string why = CheckAngleInclude(c.file, c.header);
+    EXPECT_EQ(why.empty(), c.allowed) << c.file << " -> <" << c.header << ">: " << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, LibraryRuleCases,
+                         ::testing::Values(LibraryCase{"src/host/terminal_renderer.cpp", "curses.h", true},
+                                           LibraryCase{"src/host/terminal_renderer.cpp", "ncursesw/curses.h", true},
+                                           LibraryCase{"src/shell/program.cpp", "curses.h", false},
+                                           LibraryCase{"src/host/screen_dump.cpp", "ncurses.h", false},
+                                           LibraryCase{"src/machine/profile_loader.cpp", "toml++/toml.h", true},
+                                           LibraryCase{"src/machine/emulated_pc.cpp", "toml++/toml.hpp", false},
+                                           LibraryCase{"app/main.cpp", "toml++/toml.h", false},
+                                           LibraryCase{"src/shell/program.cpp", "vector", true},
+                                           LibraryCase{"src/host/dos_file.cpp", "sys/stat.h", true}));
+
+}  // namespace
+}  // namespace romsmith::testing
