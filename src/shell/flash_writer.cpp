@@ -12,6 +12,8 @@
 namespace romsmith::shell {
 namespace {
 constexpr uint32_t kCacheDisableBits = 0x60000000;  // CR0.CD and CR0.NW
+// Retries an assumed yes (--assume=yes) makes after a failed verification.
+constexpr int kAssumedRetries = 3;
 }
 
 void FlashWriter::StartProgress(uint16_t title, uint32_t chunks) {
@@ -192,6 +194,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     }
     BreakControl::Guard hold_breaks(shell_.breaks);
     Console& screen = shell_.Screen();
+    int retries = 0;
     for (;;) {
         WriteRange(source, offset, length);
         shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " +
@@ -207,7 +210,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         else
             screen.Write("\a");
         screen.Write(shell_.Message(4));
-        char answer = shell_.AskYesNo();
+        char answer = shell_.AskToRepeat(retries++, kAssumedRetries);
         if (emergency) shell_.speaker.SpeakerOff();
         shell_.ClearRowFrom(22, 11);
         if (answer != shell_.settings.YesKey) break;
