@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/backup_archive.h"
+#include "app/model_twin.h"
 #include "host/dos_file.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
@@ -388,5 +389,14 @@ int main(int argc, char** argv) {
     program.mono = no_color != nullptr && *no_color != '\0';
     program.safety.accept_image = run.options.accept_image;
     if (run.options.archive) program.safety.archive = StoreInArchive;
+    program.safety.dry_run = run.options.dry_run;
+    program.safety.twin = [](uint16_t jedec_id, std::vector<uint8_t> contents, HardwareAccess& hardware) {
+        // On the emulated PC the twin of its own chip has that chip's faults
+        // and follows the machine's clock.
+        machine::FlashFaults faults;
+        if (run.pc && run.pc->profile().flash.id == jedec_id) faults = run.pc->profile().flash.faults;
+        return app::MakeModelTwin(jedec_id, std::move(contents), faults, hardware,
+                                  run.pc ? &run.pc->Clock() : nullptr);
+    };
     shell::RunProgram(program, parsed.program_words);
 }

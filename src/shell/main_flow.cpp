@@ -135,6 +135,7 @@ void MainFlow::EmergencyFlash() {
 
 void MainFlow::Redetect() {
     shell_.settings.OptForce = false;
+    safety_.BeforeRedetect();
     shell_.LogLine("Restarting RomSmith...");
     cards_.RestorePciCard();
     if (write_access_on_) {
@@ -204,11 +205,13 @@ void MainFlow::Run(bool cmos_options_failed) {
         // run cannot check it: it says what it sent.
         shell_.Report("Chip ID repair sequence sent for ID " + HexWord(settings.ForcedId) +
                       "; a restart shows the result");
+        safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }
     if (settings.OptUnlock) {
         UnlockBootBlock(engine_.Bus);
         shell_.Report("Boot block unlock sequence sent; a restart shows the result");
+        safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }
     if (settings.EmergencyMode) EmergencyFlash();
