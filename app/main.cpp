@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/backup_archive.h"
+#include "app/model_twin.h"
 #include "host/dos_file.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
@@ -141,6 +142,7 @@ struct HostRun {
     host::TerminalRenderer renderer{screen};
     bool terminal = false;
     bool plain = false;
+    std::string machine_line;
     std::chrono::steady_clock::time_point last_refresh;
     std::unique_ptr<dos_runtime::KeySource> keys;
     host::ScreenTrace screen_trace;
@@ -264,6 +266,7 @@ int main(int argc, char** argv) {
         for (const std::string& note : run.native->Notes()) std::fprintf(stderr, "romsmith: %s\n", note.c_str());
     } else {
         machine::Profile profile = LoadMachineProfile(run.options, run.machine_lock);
+        run.machine_line = "Machine: " + profile.name + " (" + std::filesystem::absolute(profile.file).string() + ")";
         machine::CreateResult created = machine::EmulatedPc::Create(profile);
         if (!created.ok()) HostError(created.error);
         run.pc = std::move(created.machine);
@@ -377,7 +380,27 @@ int main(int argc, char** argv) {
     if (run.plain) program.transcript = host::PlainLineWriter(stdout);
     program.version = ROMSMITH_VERSION;
     program.program_path = argv[0];
+    program.machine_line = run.native ? "Machine: this real machine" : run.machine_line;
+    program.warn = [](std::string_view text) {
+        std::fprintf(stderr, "romsmith: warning: %.*s\n", int(text.size()), text.data());
+    };
+    program.strict = run.options.strict;
+    program.assume = run.options.assume == host::Assume::Yes  ? shell::AssumedAnswer::Yes
+                     : run.options.assume == host::Assume::No ? shell::AssumedAnswer::No
+                                                              : shell::AssumedAnswer::None;
+    // NO_COLOR (no-color.org): present and not empty.
+    const char* no_color = std::getenv("NO_COLOR");
+    program.mono = no_color != nullptr && *no_color != '\0';
     program.safety.accept_image = run.options.accept_image;
     if (run.options.archive) program.safety.archive = StoreInArchive;
+    program.safety.dry_run = run.options.dry_run;
+    program.safety.twin = [](uint16_t jedec_id, std::vector<uint8_t> contents, HardwareAccess& hardware) {
+        // On the emulated PC the twin of its own chip has that chip's faults
+        // and follows the machine's clock.
+        machine::FlashFaults faults;
+        if (run.pc && run.pc->profile().flash.id == jedec_id) faults = run.pc->profile().flash.faults;
+        return app::MakeModelTwin(jedec_id, std::move(contents), faults, hardware,
+                                  run.pc ? &run.pc->Clock() : nullptr);
+    };
     shell::RunProgram(program, parsed.program_words);
 }

@@ -37,6 +37,49 @@ std::string NormalizeOption(std::string_view word) {
     return UpperCase(word.substr(1));
 }
 
+std::vector<std::string> IgnoredWords(const std::vector<std::string>& words, int language_count) {
+    std::vector<std::string> ignored;
+    size_t i = 0;
+    if (!words.empty()) {
+        const std::string first = NormalizeOption(words[0]);
+        if (!first.empty() && first[0] == '0') return ignored;
+        if (!first.empty() && first[0] >= '1' && first[0] - '0' <= language_count) i = 1;
+    }
+    auto word_after = [&](size_t k) -> const std::string* { return i + k < words.size() ? &words[i + k] : nullptr; };
+    auto parameter_follows = [&] { return word_after(1) && !StartsWithSwitch(*word_after(1)); };
+    std::string forced;  // the -FORCE number as written, none yet
+    for (; i < words.size(); ++i) {
+        const std::string n = NormalizeOption(words[i]).substr(0, kMaxOptionLength);
+        if (n == "H" || n == "?" || n == "CHIPLIST") return ignored;
+        if (n == "E" || n == "SAVE" || n == "CMOSS" || n == "CMOSR") {
+            if (!word_after(1)) return ignored;
+            ++i;
+        } else if (n == "PCIROM") {
+            if (parameter_follows()) {
+                if (!word_after(2) || StartsWithSwitch(*word_after(2)) || !word_after(3) ||
+                    StartsWithSwitch(*word_after(3)))
+                    return ignored;
+                i += 3;
+            }
+        } else if (n == "CTFLASH") {
+            if (parameter_follows()) ++i;
+        } else if (n == "FORCE") {
+            if (!word_after(1) || word_after(1)->size() != 4 || !AllHexDigits(*word_after(1))) return ignored;
+            forced = UpperCase(*word_after(1));
+            ++i;
+        } else if (n == "REPAIR") {
+            if (forced.rfind("BF", 0) != 0 && forced.rfind("DA", 0) != 0) return ignored;
+        } else if (n == "BASE") {
+            if (!word_after(1) || word_after(1)->size() < 5 || !AllHexDigits(*word_after(1))) return ignored;
+            ++i;
+        } else if (n != "AMI" && n != "ASUS" && n != "MONO" && n != "LOG" && n != "UNLOCK" &&
+                   n != "CMOSC" && n != "QUIT" && n != "REBOOT") {
+            ignored.push_back(words[i]);
+        }
+    }
+    return ignored;
+}
+
 void CommandLine::Fatal(uint16_t message, std::string_view suffix) {
     output_.ShowFatal(catalogue_.GetMessage(message) + std::string(suffix));
 }
@@ -50,6 +93,7 @@ void CommandLine::ShowBanner() {
     console.Write(version_);
     console.SetTextColor(colour::kLightGrey);
     console.Transcribe().Line("RomSmith " + version_);
+    if (!machine_line_.empty()) console.Transcribe().Line(machine_line_);
 }
 
 void CommandLine::Read(const std::vector<std::string>& words) {
@@ -174,6 +218,7 @@ void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t firs
         } else if (n == "LOG") {
             output_.Logger().Enable();
             output_.Logger().LogStart();
+            if (!machine_line_.empty()) output_.Logger().LogLine(machine_line_);
         } else if (n == "CHIPLIST") {
             ShowChipList();
         } else if (n == "FORCE") {

@@ -135,6 +135,7 @@ void MainFlow::EmergencyFlash() {
 
 void MainFlow::Redetect() {
     shell_.settings.OptForce = false;
+    safety_.BeforeRedetect();
     shell_.LogLine("Restarting RomSmith...");
     cards_.RestorePciCard();
     if (write_access_on_) {
@@ -200,10 +201,17 @@ void MainFlow::Run(bool cmos_options_failed) {
         shell_.output.ShowFatal(SafetyNet::kNotArchived);
     if (settings.OptRepair) {
         RepairChipId(engine_.Bus, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
+        // The chip shows its repaired ID only after a power cycle, so the
+        // run cannot check it: it says what it sent.
+        shell_.Report("Chip ID repair sequence sent for ID " + HexWord(settings.ForcedId) +
+                      "; a restart shows the result");
+        safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }
     if (settings.OptUnlock) {
         UnlockBootBlock(engine_.Bus);
+        shell_.Report("Boot block unlock sequence sent; a restart shows the result");
+        safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }
     if (settings.EmergencyMode) EmergencyFlash();
