@@ -81,7 +81,8 @@ Transcript::Sink PlainLineWriter(std::FILE* stream) {
 ScreenTrace::~ScreenTrace() { (void)Close(); }
 
 HostStatus ScreenTrace::Open(const std::string& path, Start start) {
-    Close();
+    // A trace already open ends here; the new one is what is asked for.
+    (void)Close();
     file_ = std::fopen(path.c_str(), start == Start::Truncate ? "w" : "a");
     if (file_ == nullptr) return HostStatus::Failure(Failure("cannot open screen trace", path, errno));
     path_ = path;

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Image refused: every byte of the image is 00h", true},
         RefusedImage{"no_reset_jump", WithoutResetJump(), "Image refused (no reset jump); --accept-image flashes it",
                      "Image refused: the image's last 16 bytes, where the processor starts, hold no x86 jump", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(ImageChecks, AMenuFlashOfARefusedImageReturnsToTheMenuWithTheChipUntouched) {
     Sandbox box;
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         BaseRun{"no_room_for_the_chip", {"-BASE", "FFFE0000", "-FORCE", "BFB6"},
                 "Chip base FFFE0000 leaves no room below 4 GB for a 256 KB chip"},
         BaseRun{"the_chip_itself", {"-BASE", "FFFC0000", "-FORCE", "BFB6"}, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace romsmith::e2e
