@@ -70,6 +70,7 @@ uint32_t BoardSteps::SouthFunction(uint8_t function, uint8_t reg) {
 }
 
 void BoardSteps::WriteSouthFunction(uint8_t function, uint8_t reg, uint32_t value) {
+    hardware_.OpenConfigRegister(0, DevFn::Of(chipset_.south.location.Device(), function), reg);
     pci_.PciWrite32(0, chipset_.south.location.Device(), function, reg, value);
 }
 

@@ -67,7 +67,7 @@ RegisterRef FlashWriteAccess::Resolve(const MethodStep& step) const {
     return ref;
 }
 
-void FlashWriteAccess::OpenPortsOf(const RegisterRef& reg) {
+void FlashWriteAccess::OpenRegister(const RegisterRef& reg) {
     switch (reg.kind) {
         case RegisterKind::IndexData:
             hardware_.OpenPorts(reg.port, 1);
@@ -77,6 +77,8 @@ void FlashWriteAccess::OpenPortsOf(const RegisterRef& reg) {
             hardware_.OpenPorts(reg.port, 1);
             return;
         case RegisterKind::Pci:
+            hardware_.OpenConfigRegister(0, reg.location, reg.reg);
+            return;
         case RegisterKind::SuperIo:
             return;
     }
@@ -117,7 +119,7 @@ void FlashWriteAccess::Write(const RegisterRef& reg, uint32_t value) {
 
 void FlashWriteAccess::Apply(const MethodRow& row, const MethodStep& step, RegisterJournal& journal) {
     const RegisterRef ref = Resolve(step);
-    OpenPortsOf(ref);
+    OpenRegister(ref);
     switch (step.kind) {
         case StepKind::Change: {
             const std::string_view prefix = step.prefix.empty() ? row.prefix : step.prefix;
@@ -187,6 +189,7 @@ void FlashWriteAccess::AliA17Step(RegisterJournal& journal) {
     pmu.kind = RegisterKind::Pci;
     pmu.location = PmuLocation;
     pmu.reg = 0xC0;
+    OpenRegister(pmu);
     const uint32_t saved = Read(pmu);
     log_.LogLine("ALi method: PMU reg $C0 = " + HexLong(saved));
     JournalEntry entry;

@@ -54,8 +54,9 @@ private:
     void AliA17Step(RegisterJournal& journal);
     void Board(BoardStep step, RegisterJournal& journal);
     RegisterRef Resolve(const MethodStep& step) const;
-    // A step's index/data pair or port, named to the machine before its first use.
-    void OpenPortsOf(const RegisterRef& reg);
+    // A step's configuration register, index/data pair or port, named to
+    // the machine before its first use.
+    void OpenRegister(const RegisterRef& reg);
     uint32_t Read(const RegisterRef& reg);
     void Write(const RegisterRef& reg, uint32_t value);
 

@@ -4,11 +4,14 @@
 
 namespace romsmith {
 
-FlashBus::FlashBus(HardwareAccess& hardware) : hardware_(hardware) { Install(std::make_unique<FlatRoute>(*this)); }
+FlashBus::FlashBus(HardwareAccess& hardware) : hardware_(hardware) {
+    (void)Install(std::make_unique<FlatRoute>(*this));
+}
 
-void FlashBus::Install(std::unique_ptr<FlashRoute> route) {
-    route_ = std::move(route);
+std::unique_ptr<FlashRoute> FlashBus::Install(std::unique_ptr<FlashRoute> route) {
+    std::swap(route_, route);
     flat_ = dynamic_cast<FlatRoute*>(route_.get());
+    return route;
 }
 
 void FlatRoute::ReadBlock(ChipOffset offset, PhysAddr destination, uint32_t count) {

@@ -56,8 +56,9 @@ public:
     }
 
     // Replaces the route for the rest of the run (routes are never
-    // uninstalled, only replaced by the next target's).
-    void Install(std::unique_ptr<FlashRoute> route);
+    // uninstalled, only replaced by the next target's, or by a stand-in
+    // that gives the route back); returns the route it replaced.
+    std::unique_ptr<FlashRoute> Install(std::unique_ptr<FlashRoute> route);
     FlashRoute& Route() { return *route_; }
 
     // Physical address of chip offset 0 for the flat and banked routes; 0

@@ -128,6 +128,7 @@ void PciCards::SetWriteBit(const PciCardLocation& card, CardRomAccess access, bo
         else
             pci_.PciWrite32(card.Bus, card.Device, card.Function, kThreeDfxRegister, value);
     };
+    if (!smsc) hardware.OpenConfigRegister(card.Bus, DevFn::Of(card.Device, card.Function), kThreeDfxRegister);
     if (enable) {
         const uint32_t found = read();
         saved_register_ = found;

@@ -30,6 +30,16 @@ ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
             o.version = true;
         } else if (word == "--realtime") {
             o.realtime = true;
+        } else if (word == "--strict") {
+            o.strict = true;
+        } else if (TakeValue(word, "--assume", value)) {
+            if (value == "yes") {
+                o.assume = Assume::Yes;
+            } else if (value == "no") {
+                o.assume = Assume::No;
+            } else if (parsed.error.empty()) {
+                parsed.error = "option --assume takes yes or no, not '" + value + "'";
+            }
         } else if (word == "--accept-image") {
             o.accept_image = true;
         } else if (word == "--no-archive") {
@@ -96,6 +106,8 @@ std::string HostHelpText() {
            "  --screen-trace=FILE    append the screen to FILE at every key wait\n"
            "  --trace=FILE           write the bus trace to FILE\n"
            "  --realtime             pace the emulated machine's waits to the wall clock\n"
+           "  --strict               refuse program words that match no option (exit code 2)\n"
+           "  --assume=yes|no        answer every yes/no question with Y or N\n"
            "  --hardware=native      run on this real machine (Linux, root; see the README)\n"
            "  --no-archive           do not store the backup image under\n"
            "                         $XDG_DATA_HOME/romsmith/backups/ before the first write\n"

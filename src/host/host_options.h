@@ -9,6 +9,7 @@ namespace romsmith::host {
 
 enum class ScreenMode { Automatic, Terminal, Plain, Headless };
 enum class Backend { Emulated, Native };
+enum class Assume { Ask, Yes, No };
 
 struct HostOptions {
     bool help = false;
@@ -20,6 +21,8 @@ struct HostOptions {
     std::optional<std::string> screen_trace;
     std::optional<std::string> trace;
     bool realtime = false;
+    bool strict = false;      // program words that match no option end the run (exit code 2)
+    Assume assume = Assume::Ask;
     Backend backend = Backend::Emulated;
     bool archive = true;        // store the backup before the first write to a chip
     bool accept_image = false;  // flash images that fail the image checks

@@ -28,6 +28,20 @@ bool IsVt8233Family(const PciFunctionProfile& f) {
     return false;
 }
 
+constexpr uint32_t kPciBridgeClass = 0x060400;
+
+// A PCI-to-PCI bridge's type-1 header: header type 01h; bus numbers, the
+// I/O and memory windows, the upper 16 bits of the I/O base and limit at
+// 30h-33h and the bridge control writable; no expansion ROM register at 30h.
+void BridgeHeader(PciFunction& f) {
+    f.Set(0x0E, 0x01, 1);
+    f.SetWritable(0x18, 0x1A, 0xFF);  // primary, secondary, subordinate bus
+    f.SetWritable(0x1C, 0x1D, 0xF0);  // I/O base and limit
+    f.SetWritable(0x20, 0x2F, 0xF0);  // memory and prefetchable windows
+    f.SetWritable(0x30, 0x33, 0xFF);  // I/O base and limit, upper 16 bits
+    f.SetWritable(0x3E, 0x3E, 0xFF);  // bridge control
+}
+
 GateProfile PciGate(const PciAddress& at, uint16_t reg, uint32_t mask) {
     GateProfile gate;
     gate.kind = GateKind::Pci;
@@ -109,6 +123,7 @@ ChipsetDevices::~ChipsetDevices() {
 void ChipsetDevices::AddFunction(const PciFunctionProfile& p) {
     PciFunction& f = pci_.Add(p.at, std::make_unique<PciFunction>(p.vendor, p.device, p.revision, p.class_code));
     f.OnWrite([this] { router_.Refresh(); });
+    if ((p.class_code >> 8) == (kPciBridgeClass >> 8)) BridgeHeader(f);
 
     if (IsPiixFamily(p) && !piix_isa_) piix_isa_ = &f;
     if (p.vendor == kIntel && p.device == 0x7113) {
@@ -251,6 +266,12 @@ void ChipsetDevices::SetGateValue(const GateProfile& gate, uint32_t value) {
 
 void ChipsetDevices::FirmwareOpenGates() {
     if (firmware_open_) return;
+    // The BIOS flash code reaches the whole chip: on PIIX bridges it opens
+    // the decode of FFF00000h-FFFDFFFFh (4Ch bits 22 and 23) first.
+    if (piix_isa_) {
+        firmware_saved_decode_ = piix_isa_->Get(kPiixBiosControl) & kPiixExtendedBiosDecode;
+        piix_isa_->ConfigWrite(kPiixBiosControl, piix_isa_->Get(kPiixBiosControl) | kPiixExtendedBiosDecode, 4);
+    }
     firmware_saved_.clear();
     for (const GateProfile& gate : gates_) {
         const uint32_t old = GateValue(gate);
@@ -263,6 +284,10 @@ void ChipsetDevices::FirmwareOpenGates() {
 void ChipsetDevices::FirmwareCloseGates() {
     if (!firmware_open_) return;
     for (size_t i = gates_.size(); i-- > 0;) SetGateValue(gates_[i], firmware_saved_[i]);
+    if (piix_isa_) {
+        const uint32_t now = piix_isa_->Get(kPiixBiosControl);
+        piix_isa_->ConfigWrite(kPiixBiosControl, (now & ~kPiixExtendedBiosDecode) | firmware_saved_decode_, 4);
+    }
     firmware_open_ = false;
 }
 

@@ -43,6 +43,8 @@ public:
     void PortOut32(Port port, uint32_t value) { machine_.Out32(port, value); }
     // Names the ports a method or board step is about to use (Machine::OpenPorts).
     void OpenPorts(Port first, uint16_t count) { machine_.OpenPorts(first, count); }
+    // Names a configuration register about to be written (Machine::OpenConfigRegister).
+    void OpenConfigRegister(uint8_t bus, DevFn devfn, uint8_t reg) { machine_.OpenConfigRegister(bus, devfn, reg); }
 
     // --- Physical memory (above 1 MB only while flat real mode is on) --------
     uint8_t ReadPhysByte(PhysAddr address) { return machine_.Read8(address); }

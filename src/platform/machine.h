@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/addresses.h"
@@ -120,6 +121,14 @@ public:
         (void)rom_size;
         return PhysAddr(0x80000000u);
     }
+    // The kernel driver that owns the PCI function, empty when none does (a
+    // DOS PC has no drivers). The card scan leaves an owned function alone
+    // unless the user names it.
+    virtual std::string FunctionDriver(uint8_t bus, DevFn devfn) {
+        (void)bus;
+        (void)devfn;
+        return {};
+    }
     // The ports a chipset method or board step is about to use (an
     // index/data pair, an output port), named once the program has
     // identified the method or board. A DOS PC has every port open; a
@@ -128,6 +137,15 @@ public:
     virtual void OpenPorts(Port first, uint16_t count) {
         (void)first;
         (void)count;
+    }
+    // The configuration doubleword (register on a doubleword boundary) that
+    // an identified method, board step or the chosen card's mapping is
+    // about to write. A DOS PC lets the program write any register; a
+    // machine that confines it refuses writes to any register not named.
+    virtual void OpenConfigRegister(uint8_t bus, DevFn devfn, uint8_t reg) {
+        (void)bus;
+        (void)devfn;
+        (void)reg;
     }
 };
 

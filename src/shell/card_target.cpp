@@ -11,6 +11,7 @@ constexpr uint8_t kHeaderRegister = 0x0C;
 constexpr uint8_t kRomRegister = 0x30;
 constexpr uint32_t kMemorySpaceEnable = 1u << 1;
 constexpr uint32_t kMultiFunction = 1u << 23;
+constexpr uint8_t kHeaderLayout = 0x7F;  // of the header type byte
 constexpr uint32_t kRomEnable = 1u;
 constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kEscape = 0x1B;
@@ -43,6 +44,8 @@ std::string LocationText(uint8_t bus, uint8_t device, uint8_t function) {
 
 uint32_t ProbeRomSize(HardwareAccess& hardware, PciConfig& pci, uint8_t bus, uint8_t device, uint8_t function) {
     InterruptsOff no_interrupts(hardware.machine());
+    hardware.OpenConfigRegister(bus, DevFn::Of(device, function), kCommandRegister);
+    hardware.OpenConfigRegister(bus, DevFn::Of(device, function), kRomRegister);
     const uint32_t command = pci.PciRead32(bus, device, function, kCommandRegister);
     pci.PciWrite32(bus, device, function, kCommandRegister, command | kMemorySpaceEnable);
     const uint32_t rom = pci.PciRead32(bus, device, function, kRomRegister);
@@ -119,6 +122,14 @@ void CardTarget::ScanForCards() {
             const bool multi = pci_.PciRead32(uint8_t(bus), device, 0, kHeaderRegister) & kMultiFunction;
             for (uint8_t function = 0; function < (multi ? 8 : 1); ++function) {
                 if (VendorOf(pci_.PciRead32(uint8_t(bus), device, function, kIdRegister)) == 0xFFFF) continue;
+                // The probe would briefly move a ROM the driver may be using.
+                const std::string driver =
+                    shell_.hardware.machine().FunctionDriver(uint8_t(bus), DevFn::Of(device, function));
+                if (!driver.empty()) {
+                    shell_.LogLine("PCI function " + LocationText(uint8_t(bus), device, function) +
+                                   " is driven by " + driver + ": not probed (name it with -PCIROM B D F to use it)");
+                    continue;
+                }
                 Probe(uint8_t(bus), device, function);
             }
         }
@@ -126,6 +137,14 @@ void CardTarget::ScanForCards() {
 }
 
 void CardTarget::Probe(uint8_t bus, uint8_t device, uint8_t function) {
+    // A bridge's register 30h holds the upper half of its I/O window: only
+    // a type-0 header has an expansion ROM register there.
+    const uint8_t header = uint8_t(pci_.PciRead32(bus, device, function, kHeaderRegister) >> 16) & kHeaderLayout;
+    if (header != 0) {
+        shell_.LogLine("PCI function " + LocationText(bus, device, function) + " has a type-" + HexByte(header) +
+                       " header (a bridge): not probed for an expansion ROM");
+        return;
+    }
     const uint32_t size = ProbeRomSize(shell_.hardware, pci_, bus, device, function);
     if (size == 0) return;
     if (cards_.Count == PciRomCards::kCapacity) {
@@ -214,7 +233,15 @@ void CardTarget::MapChosenCard() {
     }
     pci_.PciWrite32(bus, device, function, kRomRegister, place->value | kRomEnable);
     mapping_.PciCardMapped = true;
-    engine_.Bus.SetChipBase(PhysAddr(pci_.PciRead32(bus, device, function, kRomRegister) & ~kRomEnable));
+    // The register implements the address bits from the ROM's size up; a
+    // place it does not hold would send the chip's cycles elsewhere.
+    const uint32_t read_back = pci_.PciRead32(bus, device, function, kRomRegister) & ~kRomEnable;
+    if ((read_back & uint32_t(0 - card.RomSize)) != place->value) {
+        RestorePciCard();
+        shell_.output.ShowFatal("The PCI card's ROM register did not take the address " + HexLong(place->value) +
+                                ".");
+    }
+    engine_.Bus.SetChipBase(*place);
     pci_cards_.SelectPciCard(SelectedLocation(), true);
 }
 

@@ -26,22 +26,32 @@ bool CmosOperations::RestoreCmosFromFile(DosFile& file) {
         return false;
     }
     if (cmos_.WriteAndVerify(top, settings)) return true;
+    ShowCmosError(26);
+    return false;
+}
+
+void CmosOperations::ShowCmosError(uint16_t message) {
+    // Shown on the question row for two seconds; the cursor and colour stay
+    // where the caller had them, so a result line written next is not put
+    // where the memory line later overwrites it.
     Console& screen = shell_.Screen();
+    const int column = screen.WhereX(), row = screen.WhereY();
+    const uint8_t attribute = screen.Screen().Attribute();
     screen.SetTextColor(colour::kLightRed);
     screen.GotoXY(11, 22);
-    screen.Write(shell_.Message(26));
+    screen.Write(shell_.Message(message));
     screen.TranscribeRow(22);
     shell_.hardware.DelayMilliseconds(2000);
     shell_.ClearRowFrom(22, 11);
-    return false;
+    screen.GotoXY(column, row);
+    screen.Screen().SetAttribute(attribute);
 }
 
 bool CmosOperations::ClearCmos() {
     uint8_t top = shell_.settings.CmosTop;
     std::vector<uint8_t> zeros(CmosSettingsBytes(top), 0);
     if (cmos_.WriteAndVerify(top, zeros)) return true;
-    shell_.Screen().Write(shell_.Message(24));
-    shell_.hardware.DelayMilliseconds(2000);
+    ShowCmosError(24);
     return false;
 }
 
@@ -59,6 +69,8 @@ void CmosOperations::SaveOption(const std::string& name) {
     // never destroys an earlier good file of that name.
     if (shell_.files.CreateReplacing(file, name) != kDosOk) {
         (void)shell_.files.TakeError();
+        const std::string why = shell_.files.TakeNotice();
+        if (!why.empty()) shell_.LogLine(why);
         shell_.output.ShowFatal(shell_.Message(7) + name + shell_.Message(95));
     }
     // A save that did not reach the disk must not be reported as done. The

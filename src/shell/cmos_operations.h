@@ -33,6 +33,9 @@ public:
     bool AnyFailed() const { return any_failed_; }
 
 private:
+    // The CMOS error message on row 22, as the restore and clear show it.
+    void ShowCmosError(uint16_t message);
+
     void Finish(const std::string& text);
 
     ShellContext& shell_;

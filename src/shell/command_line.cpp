@@ -1,5 +1,8 @@
 #include "shell/command_line.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <cstdint>
 #include <initializer_list>
 
@@ -38,6 +41,49 @@ std::string NormalizeOption(std::string_view word) {
     return UpperCase(word.substr(1));
 }
 
+std::vector<std::string> IgnoredWords(const std::vector<std::string>& words, int language_count) {
+    std::vector<std::string> ignored;
+    size_t i = 0;
+    if (!words.empty()) {
+        const std::string first = NormalizeOption(words[0]);
+        if (!first.empty() && first[0] == '0') return ignored;
+        if (!first.empty() && first[0] >= '1' && first[0] - '0' <= language_count) i = 1;
+    }
+    auto word_after = [&](size_t k) -> const std::string* { return i + k < words.size() ? &words[i + k] : nullptr; };
+    auto parameter_follows = [&] { return word_after(1) && !StartsWithSwitch(*word_after(1)); };
+    std::string forced;  // the -FORCE number as written, none yet
+    for (; i < words.size(); ++i) {
+        const std::string n = NormalizeOption(words[i]).substr(0, kMaxOptionLength);
+        if (n == "H" || n == "?" || n == "CHIPLIST") return ignored;
+        if (n == "E" || n == "SAVE" || n == "CMOSS" || n == "CMOSR") {
+            if (!word_after(1)) return ignored;
+            ++i;
+        } else if (n == "PCIROM") {
+            if (parameter_follows()) {
+                if (!word_after(2) || StartsWithSwitch(*word_after(2)) || !word_after(3) ||
+                    StartsWithSwitch(*word_after(3)))
+                    return ignored;
+                i += 3;
+            }
+        } else if (n == "CTFLASH") {
+            if (parameter_follows()) ++i;
+        } else if (n == "FORCE") {
+            if (!word_after(1) || word_after(1)->size() != 4 || !AllHexDigits(*word_after(1))) return ignored;
+            forced = UpperCase(*word_after(1));
+            ++i;
+        } else if (n == "REPAIR") {
+            if (forced.rfind("BF", 0) != 0 && forced.rfind("DA", 0) != 0) return ignored;
+        } else if (n == "BASE") {
+            if (!word_after(1) || word_after(1)->size() < 5 || !AllHexDigits(*word_after(1))) return ignored;
+            ++i;
+        } else if (n != "AMI" && n != "ASUS" && n != "MONO" && n != "LOG" && n != "UNLOCK" &&
+                   n != "CMOSC" && n != "QUIT" && n != "REBOOT") {
+            ignored.push_back(words[i]);
+        }
+    }
+    return ignored;
+}
+
 void CommandLine::Fatal(uint16_t message, std::string_view suffix) {
     output_.ShowFatal(catalogue_.GetMessage(message) + std::string(suffix));
 }
@@ -51,6 +97,7 @@ void CommandLine::ShowBanner() {
     console.Write(version_);
     console.SetTextColor(colour::kLightGrey);
     console.Transcribe().Line("RomSmith " + version_);
+    if (!machine_line_.empty()) console.Transcribe().Line(machine_line_);
 }
 
 void CommandLine::Read(const std::vector<std::string>& words) {
@@ -74,6 +121,19 @@ void CommandLine::Read(const std::vector<std::string>& words) {
     settings_.PciBus = settings_.PciDevice = settings_.PciFunction = 0;
     ReadOptions(words, first);
     console.Transcribe().Release();
+    RefuseBackupOverImage();
+}
+
+// A backup saved over the image about to be flashed would replace the new
+// image with the old BIOS, which would then be flashed back.
+void CommandLine::RefuseBackupOverImage() {
+    if (!settings_.OptSave || !settings_.EmergencyMode) return;
+    std::error_code error;
+    const bool same = settings_.SaveFileName == settings_.EmergencyFile ||
+                      std::filesystem::equivalent(settings_.SaveFileName, settings_.EmergencyFile, error);
+    if (same) {
+        output_.ShowFatal("-SAVE " + settings_.SaveFileName + " names the image that -E flashes: nothing done");
+    }
 }
 
 size_t CommandLine::SelectLanguage(const std::vector<std::string>& words) {
@@ -134,12 +194,22 @@ void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t firs
         ++i;
         return *word;
     };
+    // The image and backup names hold up to 127 characters; a longer one is
+    // refused whole, never cut to another file's name.
+    auto take_short_file_name = [&](const char* option) -> std::string {
+        std::string name = take_file_name(option);
+        if (name.size() > kLongestFileName) {
+            output_.ShowFatal("File name after -" + std::string(option) + " is longer than " +
+                              std::to_string(kLongestFileName) + " characters: " + name);
+        }
+        return name;
+    };
 
     for (; i < words.size(); ++i) {
         std::string n = NormalizeOption(words[i]).substr(0, kMaxOptionLength);
         if (n.empty()) continue;
         if (n == "E") {
-            settings_.EmergencyFile = take_file_name("E").substr(0, 127);
+            settings_.EmergencyFile = take_short_file_name("E");
             settings_.EmergencyMode = true;
         } else if (n == "H" || n == "?") {
             ShowHelp();
@@ -176,6 +246,7 @@ void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t firs
         } else if (n == "LOG") {
             output_.Logger().Enable();
             output_.Logger().LogStart();
+            if (!machine_line_.empty()) output_.Logger().LogLine(machine_line_);
         } else if (n == "CHIPLIST") {
             ShowChipList();
         } else if (n == "FORCE") {
@@ -192,7 +263,7 @@ void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t firs
         } else if (n == "UNLOCK") {
             settings_.OptUnlock = true;
         } else if (n == "SAVE") {
-            settings_.SaveFileName = take_file_name("SAVE").substr(0, 127);
+            settings_.SaveFileName = take_short_file_name("SAVE");
             settings_.OptSave = true;
         } else if (n == "CMOSS") {
             std::string name = take_file_name("CMOSS");

@@ -16,6 +16,13 @@ namespace romsmith::shell {
 // anything else: empty (matches no option).
 std::string NormalizeOption(std::string_view word);
 
+// The words the option loop will pass over without a message: words that
+// match no option, and words without a leading "-" or "/" that no option
+// takes as its parameter. Reading stops where the loop would end the run
+// (help, chip list, language list, an option error). language_count is the
+// number of registered languages.
+std::vector<std::string> IgnoredWords(const std::vector<std::string>& words, int language_count);
+
 // The actions of the options that act while the command line is read.
 struct CommandLineActions {
     std::function<bool()> list_chips;  // writes the chip list; false when stopped
@@ -40,6 +47,9 @@ public:
     // the help screen, the language list, the chip list and option errors.
     void Read(const std::vector<std::string>& words);
 
+    // Said after the banner (transcript) and after the log's start line.
+    void SetMachineLine(std::string line) { machine_line_ = std::move(line); }
+
     void ShowBanner();
     [[noreturn]] void ShowHelp();
     [[noreturn]] void ListLanguages();
@@ -48,6 +58,8 @@ public:
 private:
     size_t SelectLanguage(const std::vector<std::string>& words);
     void ReadOptions(const std::vector<std::string>& words, size_t first);
+    void RefuseBackupOverImage();
+    static constexpr size_t kLongestFileName = 127;
     [[noreturn]] void Fatal(uint16_t message, std::string_view suffix = {});
 
     ShellOutput& output_;
@@ -55,6 +67,7 @@ private:
     MessageCatalogue& catalogue_;
     CommandLineActions actions_;
     std::string version_;
+    std::string machine_line_;
 };
 
 }  // namespace romsmith::shell

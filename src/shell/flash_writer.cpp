@@ -13,6 +13,8 @@
 namespace romsmith::shell {
 namespace {
 constexpr uint32_t kCacheDisableBits = 0x60000000;  // CR0.CD and CR0.NW
+// Retries an assumed yes (--assume=yes) makes after a failed verification.
+constexpr int kAssumedRetries = 3;
 }
 
 void FlashWriter::StartProgress(uint16_t title, uint32_t chunks) {
@@ -182,7 +184,7 @@ void FlashWriter::ReportMismatch(PhysAddr source, uint32_t offset, uint32_t leng
     if (engine_.Bus.ChipPlaced()) base = engine_.Bus.ChipBase().value;
     for (const std::string& line :
          VerifyReport(expected, found, offset, base, EraseBlockEnds(engine_.Chip, target_.ChipSize)))
-        shell_.LogLine(line);
+        shell_.Report(line);
 }
 
 bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
@@ -193,6 +195,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     }
     BreakControl::Guard hold_breaks(shell_.breaks);
     Console& screen = shell_.Screen();
+    int retries = 0;
     for (;;) {
         WriteRange(source, offset, length);
         shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " +
@@ -208,7 +211,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         else
             screen.Write("\a");
         screen.Write(shell_.Message(4));
-        char answer = shell_.AskYesNo();
+        char answer = shell_.AskToRepeat(retries++, kAssumedRetries);
         if (emergency) shell_.speaker.SpeakerOff();
         shell_.ClearRowFrom(22, 11);
         if (answer != shell_.settings.YesKey) break;
@@ -219,6 +222,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     }
     ClearProgressArea(screen);
     if (target_.LastWriteFailed) shell_.Report("Flashing failed");
+    safety_.ReportDryRun(!target_.LastWriteFailed);
     hold_breaks.Release();
     return true;
 }
@@ -231,10 +235,10 @@ std::string FlashWriter::CheckFileImage(const std::vector<uint8_t>& image) {
     std::optional<ImageRefusal> refusal = CheckImage(image, kind);
     if (!refusal) return {};
     if (shell_.safety.accept_image) {
-        shell_.LogLine("Image accepted with --accept-image although " + refusal->reason);
+        shell_.Report("Image accepted with --accept-image although " + refusal->reason);
         return {};
     }
-    shell_.LogLine("Image refused: " + refusal->reason + "; --accept-image flashes it anyway");
+    shell_.Report("Image refused: " + refusal->reason + "; --accept-image flashes it anyway");
     return "Image refused (" + refusal->check + "); --accept-image flashes it";
 }
 
@@ -250,8 +254,8 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
     // read error, so a file of another size never reaches the chip, short of
     // the whole image of a chip smaller than one piece.
     if (file_size % kTransferBufferSize != 0 && file_size != target_.ChipSize) {
-        shell_.LogLine("Image file of " + IntToText(int32_t(file_size)) +
-                       "b refused: its size is not a multiple of 32768 bytes");
+        shell_.Report("Image file of " + IntToText(int32_t(file_size)) +
+                      "b refused: its size is not a multiple of 32768 bytes");
         shell_.ShowStatus(shell_.Message(64));
         return {};
     }

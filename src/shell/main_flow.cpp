@@ -102,7 +102,8 @@ void MainFlow::EmergencyFlash() {
     DosFile file;
     if (shell_.files.OpenRead(file, settings.EmergencyFile) != kDosOk) {
         (void)shell_.files.TakeError();
-        shell_.output.ShowFatal(shell_.Message(8) + settings.EmergencyFile + shell_.Message(95));
+        const std::string why = shell_.files.TakeNotice();
+        shell_.output.ShowFatal(why.empty() ? shell_.Message(8) + settings.EmergencyFile + shell_.Message(95) : why);
     }
     SizeResult size = shell_.files.Size(file);
     if (size.error != kDosOk) {
@@ -112,6 +113,7 @@ void MainFlow::EmergencyFlash() {
     // An image larger than the chip cannot be placed; refuse it before
     // anything is written.
     if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(9));
+    if (size.size == 0) shell_.output.ShowFatal("Image file " + settings.EmergencyFile + " is empty: nothing flashed");
     FlashWriter::FileFlash flash = writer_.FlashImageFile(file, uint32_t(size.size), true);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
@@ -135,6 +137,7 @@ void MainFlow::EmergencyFlash() {
 
 void MainFlow::Redetect() {
     shell_.settings.OptForce = false;
+    safety_.BeforeRedetect();
     shell_.LogLine("Restarting RomSmith...");
     cards_.RestorePciCard();
     if (write_access_on_) {
@@ -200,10 +203,17 @@ void MainFlow::Run(bool cmos_options_failed) {
         shell_.output.ShowFatal(SafetyNet::kNotArchived);
     if (settings.OptRepair) {
         RepairChipId(engine_.Bus, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
+        // The chip shows its repaired ID only after a power cycle, so the
+        // run cannot check it: it says what it sent.
+        shell_.Report("Chip ID repair sequence sent for ID " + HexWord(settings.ForcedId) +
+                      "; a restart shows the result");
+        safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }
     if (settings.OptUnlock) {
         UnlockBootBlock(engine_.Bus);
+        shell_.Report("Boot block unlock sequence sent; a restart shows the result");
+        safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }
     if (settings.EmergencyMode) EmergencyFlash();

@@ -224,7 +224,6 @@ void MenuOperations::ClearCmos() {
         shell_.hardware.DelayMilliseconds(1000);
         shell_.Report("CMOS settings cleared");
     } else {
-        screen.TranscribeRow(22);
         shell_.Report("Error clearing CMOS settings - may be write protected");
     }
     shell_.ClearRowFrom(22, 11);

@@ -28,6 +28,8 @@
 namespace romsmith::shell {
 namespace {
 
+bool StartsWithSwitchCharacter(const std::string& word) { return !word.empty() && (word[0] == '-' || word[0] == '/'); }
+
 DosTime ReadDosTime(Machine& machine) {
     CpuRegs regs;
     regs.set_ax(0x2C00);
@@ -52,12 +54,29 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     MessageCatalogue catalogue;
     RegisterLanguages(catalogue);
 
+    // The program passes over words that match no option without a word;
+    // a script learns of a mistyped option here, or is stopped by --strict.
+    const std::vector<std::string> ignored = IgnoredWords(words, catalogue.LanguageCount());
+    for (const std::string& word : ignored) {
+        if (!host.warn) break;
+        host.warn(StartsWithSwitchCharacter(word) ? "'" + word + "' matches no option and is ignored"
+                                                  : "'" + word + "' is no option's parameter and is ignored");
+    }
+    if (host.strict && !ignored.empty()) {
+        if (host.warn) host.warn("refused by --strict; nothing was done");
+        exits.End(exit_code::kHostUsage);
+    }
+
     Keyboard keyboard(hardware, ctrl_break);
     Speaker speaker(hardware);
 
     Settings settings;
     Console console(host.screen, [&machine] { return machine.TakeCtrlBreak(); }, ctrl_break);
     if (host.transcript) console.SetTranscript(Transcript(host.transcript));
+    if (host.mono) {
+        settings.OptMono = true;
+        console.SetMono(true);
+    }
     ConsoleOut console_out = host.redirected_stdout ? ConsoleOut(host.redirected_stdout) : ConsoleOut(console);
 
     std::vector<std::string> log_words{host.program_path};
@@ -69,6 +88,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
                 console.Transcribe().Line(warning);
             },
             host.version, log_words);
+    if (host.real_machine) log.SetRealMachine();
 
     ShellOutput output(OutputDevices{console, console_out, log, exits, [&keyboard] { return keyboard.ReadKey(); },
                                      [&speaker](uint16_t frequency) { speaker.SpeakerOn(frequency); }},
@@ -80,6 +100,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
 
     ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, host.files, breaks);
     shell.safety = host.safety;
+    shell.assumed_answer = host.assume;
     CmosRam cmos(hardware);
     CmosOperations cmos_operations(shell, cmos);
 
@@ -90,6 +111,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     actions.restore_cmos = [&](const std::string& name) { cmos_operations.RestoreOption(name); };
     actions.clear_cmos = [&] { cmos_operations.ClearOption(); };
     CommandLine command_line(output, settings, catalogue, actions, host.version);
+    command_line.SetMachineLine(host.machine_line);
     command_line.Read(words);
 
     ExtendedMemory memory(hardware, [&log](std::string_view text) { log.LogLine(text); }, &exits);

@@ -14,6 +14,7 @@
 #include "platform/text_screen.h"
 #include "platform/transcript.h"
 #include "shell/safety_options.h"
+#include "shell/shell_context.h"
 
 namespace romsmith::shell {
 
@@ -29,6 +30,19 @@ struct ProgramHost {
     std::string version;
     std::string program_path;  // parameter 0, as the log's start line shows it
     SafetyOptions safety;
+    // A real machine (run as root): the files the program writes never
+    // follow a symbolic link and are made readable by their owner only.
+    bool real_machine = false;
+    // Which machine the run is on, said at its start in the log and the
+    // transcript.
+    std::string machine_line;
+    // Host warnings (standard error); none: not shown.
+    std::function<void(std::string_view)> warn;
+    // Words the program would pass over end the run before anything is done.
+    bool strict = false;
+    AssumedAnswer assume = AssumedAnswer::None;
+    // No colours, as -MONO gives (NO_COLOR in the environment).
+    bool mono = false;
 };
 
 // Runs the program with the words of its command line (without the host

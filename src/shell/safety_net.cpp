@@ -33,18 +33,52 @@ std::string ChipBaseRefusal(uint32_t base, uint32_t chip_size) {
     return {};
 }
 
+void SafetyNet::BackupRead() {
+    archived_ = false;
+    if (!DryRun()) return;
+    std::vector<uint8_t> image(target_.ChipSize);
+    shell_.hardware.machine().ReadBlock(target_.BackupImage, image);
+    const uint16_t chip = ChipNumber();
+    std::unique_ptr<ChipTwin> twin =
+        shell_.safety.twin ? shell_.safety.twin(chip, std::move(image), shell_.hardware) : nullptr;
+    if (!twin) shell_.output.ShowFatal("--dry-run: no emulated model of chip " + HexWord(chip) + "; nothing was written");
+    twin_ = twin.get();
+    real_route_ = engine_.Bus.Install(std::move(twin));
+    shell_.Report("Dry run: writes go to an emulated twin of chip " + HexWord(chip) + ", not to the chip");
+}
+
+void SafetyNet::BeforeRedetect() {
+    if (!twin_) return;
+    if (&engine_.Bus.Route() == twin_) (void)engine_.Bus.Install(std::move(real_route_));
+    twin_ = nullptr;
+    real_route_.reset();
+}
+
+void SafetyNet::ReportDryRun(std::optional<bool> verified) {
+    if (!twin_) return;
+    if (verified) shell_.Report(*verified ? "Dry run: verification passed" : "Dry run: verification failed");
+    std::vector<uint8_t> contents = twin_->Contents();
+    if (shell_.safety.archive) {
+        ArchiveResult stored = shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), contents, "_dryrun"});
+        shell_.Report(stored.ok() ? "Dry run: what the chip would now hold is in " + stored.path
+                                  : "Dry run: what the chip would now hold could not be stored: " + stored.error);
+    }
+    shell_.Report("Dry run: the chip was not written");
+}
+
 bool SafetyNet::BeforeWrite() {
-    if (archived_ || !shell_.safety.archive) return true;
+    // A dry run writes only the twin: the chip keeps what it has.
+    if (archived_ || !shell_.safety.archive || DryRun()) return true;
     std::vector<uint8_t> image(target_.ChipSize);
     shell_.hardware.machine().ReadBlock(target_.BackupImage, image);
     ArchiveResult stored = shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), image, ""});
     if (!stored.ok()) {
-        shell_.LogLine("Backup image not archived, nothing written: " + stored.error +
-                       " (--no-archive writes without it)");
+        shell_.Report("Backup image not archived, nothing written: " + stored.error +
+                      " (--no-archive writes without it)");
         return false;
     }
     archived_ = true;
-    shell_.LogLine("Backup image archived to " + stored.path);
+    shell_.Report("Backup image archived to " + stored.path);
     return true;
 }
 

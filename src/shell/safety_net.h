@@ -3,6 +3,8 @@
 // since the backup image was read, that image is archived; a backup that
 // cannot be stored stops the write before anything reaches the chip.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "flash/flash_engine.h"
@@ -30,8 +32,19 @@ public:
         : shell_(shell), engine_(engine), target_(target) {}
 
     // The backup image holds what the chip held just now (read at start or
-    // at a redetection): the next write archives it again.
-    void BackupRead() { archived_ = false; }
+    // at a redetection): the next write archives it again. In a dry run the
+    // twin of the chip, holding that image, takes the chip's place on the
+    // flash bus; a chip without a model ends the run.
+    void BackupRead();
+    // Before a redetection: the real chip's route goes back on the bus.
+    void BeforeRedetect();
+
+    bool DryRun() const { return shell_.safety.dry_run; }
+    // After an operation that wrote to the twin: what the chip would now
+    // hold is archived, and the log and transcript say so, whether the
+    // verification passed (none: the operation verifies nothing) and that
+    // the chip was not written.
+    void ReportDryRun(std::optional<bool> verified);
 
     // True when the write may go ahead. False when the backup could not be
     // archived: the log says why, and nothing may be written.
@@ -51,6 +64,8 @@ private:
     FlashEngine& engine_;
     FlashTarget& target_;
     bool archived_ = false;
+    ChipTwin* twin_ = nullptr;                // on the bus during a dry run
+    std::unique_ptr<FlashRoute> real_route_;  // the route the twin stands in for
 };
 
 }  // namespace romsmith::shell

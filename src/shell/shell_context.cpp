@@ -19,15 +19,35 @@ void ShellContext::ShowStatus(std::string_view text) {
 }
 
 bool ShellContext::ReportIoError() {
+    // What a replacement did beyond the plain case (wrote into a device,
+    // refused a FIFO nobody reads) goes to the log and the status line.
+    const std::string notice = files.TakeNotice();
+    if (!notice.empty()) {
+        LogLine(notice);
+        ShowStatus(notice);
+    }
     DosError code = files.TakeError();
     if (code == kDosOk) return false;
     ShowStatus(IoErrorReport(code));
     return true;
 }
 
+char ShellContext::AskToRepeat(int asked_before, int limit) {
+    const AssumedAnswer assumed = assumed_answer;
+    if (assumed == AssumedAnswer::Yes && asked_before >= limit) assumed_answer = AssumedAnswer::No;
+    const char answer = AskYesNo();
+    assumed_answer = assumed;
+    return answer;
+}
+
 char ShellContext::AskYesNo() {
     const int question_row = Screen().WhereY();
     char answer = settings.NoKey;
+    if (assumed_answer != AssumedAnswer::None) {
+        answer = assumed_answer == AssumedAnswer::Yes ? settings.YesKey : settings.NoKey;
+        Screen().TranscribeRow(question_row, std::string(1, answer));
+        return answer;
+    }
     for (;;) {
         uint8_t key = keyboard.ReadKey();
         if (breaks.Pending()) break;

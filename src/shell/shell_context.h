@@ -19,6 +19,9 @@
 
 namespace romsmith::shell {
 
+// The answer every yes/no question gets without asking (--assume).
+enum class AssumedAnswer { None, Yes, No };
+
 class ShellContext {
 public:
     ShellContext(Settings& settings_in, MessageCatalogue& catalogue_in, ShellOutput& output_in,
@@ -52,9 +55,13 @@ public:
     // ShowStatus and answers true.
     bool ReportIoError();
     // The first key that is YesKey or NoKey (upper-cased); others are ignored.
-    // A Ctrl-Break held meanwhile answers NoKey. The question is the text on
-    // the cursor's row; the transcript gets it with the answer.
+    // A Ctrl-Break held meanwhile answers NoKey. An assumed answer is taken
+    // without a key. The question is the text on the cursor's row; the
+    // transcript gets it with the answer.
     char AskYesNo();
+    // AskYesNo for a question that repeats an action: an assumed yes holds
+    // for the first `limit` askings only, so a lasting fault ends the loop.
+    char AskToRepeat(int asked_before, int limit);
     // Clears a screen row from the column to its end.
     void ClearRowFrom(int row, int column);
 
@@ -67,6 +74,7 @@ public:
     FileLayer& files;
     BreakControl& breaks;
     SafetyOptions safety;
+    AssumedAnswer assumed_answer = AssumedAnswer::None;
 };
 
 }  // namespace romsmith::shell

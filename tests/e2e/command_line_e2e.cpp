@@ -48,7 +48,12 @@ TEST(Log, MissingFileNameIsLoggedAfterTheStartLineAndEndsWithCode1) {
     size_t first_end = log.find("\r\n");
     ASSERT_NE(first_end, std::string::npos);
     EXPECT_EQ(log.substr(0, first_end + 2).substr(first_end + 2 - start_suffix.size()), start_suffix);
-    std::string second = log.substr(first_end + 2);
+    // The start line names the machine next, then the error follows.
+    std::string rest = log.substr(first_end + 2);
+    const size_t machine_end = rest.find("\r\n");
+    ASSERT_NE(machine_end, std::string::npos);
+    EXPECT_NE(rest.substr(0, machine_end).find(": Machine: "), std::string::npos) << rest;
+    std::string second = rest.substr(machine_end + 2);
     // HH:MM:SS.CC: text
     ASSERT_GE(second.size(), 13u);
     EXPECT_EQ(second[2], ':');

@@ -1,9 +1,13 @@
 // An emergency flash on one chip of every command family and every
 // organisation: the program's own erase and program routines against the
 // emulated parts, verified by the program and checked in the chip's file.
+// Two families have no part that works the way the program's rows say (the
+// SST 28SF040A sector write, the AT49LH register-pair hubs): there the
+// program has to fail loudly.
 #include <gtest/gtest.h>
 
 #include "run_program.h"
+#include "traced_run.h"
 
 namespace romsmith::e2e {
 namespace {
@@ -65,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"intel", "8994", 128}, FamilyCase{"twelve_volt_pulse", "89B4", 128},
                       FamilyCase{"twelve_volt_embedded", "0129", 256}, FamilyCase{"page_write", "BF01", 128},
                       FamilyCase{"sharp", "B0C9", 1024}, FamilyCase{"intel_hub_locks", "89AD", 512},
-                      FamilyCase{"atmel_register_pairs", "1FE9", 256}, FamilyCase{"jedec_hub_locks", "BF1B", 384},
+                      FamilyCase{"jedec_hub_locks", "BF1B", 384},
                       FamilyCase{"winbond_hub_locks", "DA34", 512}, FamilyCase{"winbond_blocks", "DA31", 128},
                       FamilyCase{"macronix_12v", "C211", 128}, FamilyCase{"macronix_sectors", "C2F6", 2048},
-                      FamilyCase{"macronix_chip", "C26B", 2048}, FamilyCase{"sst28_sector_write", "BF04", 512},
+                      FamilyCase{"macronix_chip", "C26B", 2048},
                       FamilyCase{"sst29_sector_write", "BF13", 512}, FamilyCase{"atmel_chip_erase", "1F03", 64},
                       FamilyCase{"atmel_page_write", "1F35", 128}),
     [](const auto& instance) { return std::string(instance.param.family); });
@@ -109,8 +113,83 @@ INSTANTIATE_TEST_SUITE_P(
     Organisations, PartialWrite,
     ::testing::Values(FamilyCase{"sectored", "BFB6", 256}, FamilyCase{"whole_chip", "DA8C", 256},
                       FamilyCase{"whole_chip_zero_first", "89B4", 128}, FamilyCase{"page_write", "BF01", 128},
-                      FamilyCase{"sector_write", "BF13", 512}, FamilyCase{"sst28_sector_write", "BF04", 512}),
+                      FamilyCase{"sector_write", "BF13", 512}),
     [](const auto& instance) { return std::string(instance.param.family); });
+
+}  // namespace
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+class PartDisagrees : public ::testing::TestWithParam<FamilyCase> {};
+
+// The part follows the record of the real chip where the program's row
+// disagrees with it: a flash over an older BIOS is refused by the program's
+// own verify and never reported as done.
+TEST_P(PartDisagrees, AFlashOverAnOldBiosFailsLoudly) {
+    const FamilyCase& c = GetParam();
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, c.chip_id);
+    WriteFile(FlashFileOf(profile, c.chip_id), RandomImage(c.size_kb * 1024, 5));
+    WriteFile(box.Work() / "new.bin", RandomImage(c.size_kb * 1024, 6));
+    Result run = box.Run(On(profile, {"-LOG", "-E", "new.bin"}));
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_NE(run.exit_code, 0) << log;
+    EXPECT_NE(log.find("Flashing failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Flashing completed successfully"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, PartDisagrees,
+                         ::testing::Values(FamilyCase{"sst28_sector_write", "BF04", 512},
+                                           FamilyCase{"atmel_register_pairs", "1FE9", 256}),
+                         [](const auto& instance) { return std::string(instance.param.family); });
+
+}  // namespace
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+// The W39V040A as it was tested on real hardware: erased by 80h/30h, one
+// command per 64 KB block, and no 50h block commands, which it does not have.
+TEST(W39V040A, EachSixtyFourKilobyteBlockIsErasedBy30hAndTheImageVerifies) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "DA3D");
+    WriteFile(FlashFileOf(profile, "DA3D"), RandomImage(512 * 1024, 30));
+    const std::string image = RandomImage(512 * 1024, 31);
+    WriteFile(box.Work() / "new.bin", image);
+    std::vector<std::pair<uint32_t, uint32_t>> cycles;  // the chip's write cycles in order
+    std::vector<uint32_t> erased_at;
+    size_t other_erases = 0;
+    Result run = RunTraced(box, On(profile, {"-LOG", "-E", "new.bin"}), [&](std::string_view text) {
+        const TraceLine line = ParseTraceLine(text);
+        if (line.kind != "MW8" || line.address < 0xFFF80000) return;
+        cycles.push_back({line.address & 0x7FFFF, line.value});
+        const size_t n = cycles.size();
+        if (n < 6) return;
+        const bool setup = cycles[n - 6] == std::pair<uint32_t, uint32_t>{0x5555, 0xAA} &&
+                           cycles[n - 5] == std::pair<uint32_t, uint32_t>{0x2AAA, 0x55} &&
+                           cycles[n - 4] == std::pair<uint32_t, uint32_t>{0x5555, 0x80} &&
+                           cycles[n - 3] == std::pair<uint32_t, uint32_t>{0x5555, 0xAA} &&
+                           cycles[n - 2] == std::pair<uint32_t, uint32_t>{0x2AAA, 0x55};
+        if (!setup) return;
+        if (cycles[n - 1].second == 0x30) {
+            erased_at.push_back(cycles[n - 1].first);
+        } else {
+            ++other_erases;
+        }
+    });
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    ASSERT_EQ(run.exit_code, 0) << run.err << log;
+    EXPECT_NE(log.find("Flashing completed successfully"), std::string::npos) << log;
+    const std::vector<uint32_t> blocks = {0x00000, 0x10000, 0x20000, 0x30000, 0x40000, 0x50000, 0x60000, 0x70000};
+    std::vector<uint32_t> sorted = erased_at;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, blocks) << "one 30h erase at the start of each 64 KB block";
+    EXPECT_EQ(other_erases, 0u) << "no 50h or other erase commands";
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, "DA3D")) == image) << "the chip holds the image";
+}
 
 }  // namespace
 }  // namespace romsmith::e2e

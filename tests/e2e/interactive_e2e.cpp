@@ -523,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(Organisations, PartialRange,
                          ::testing::Values(PartialCase{"Sectors4K", "BFB6", 256},
                                            PartialCase{"Sectors16KMerged", "0120", 128},
                                            PartialCase{"Pages", "BF01", 128},
-                                           PartialCase{"SectorWrite", "BF04", 512},
+                                           PartialCase{"SectorWrite", "BF13", 512},
                                            PartialCase{"IntelBlocks", "8994", 128},
                                            PartialCase{"HubLocks", "89AD", 512}),
                          [](const auto& instance) { return std::string(instance.param.name); });

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 
 #include "run_program.h"
 
@@ -255,6 +256,88 @@ TEST(VerifyDetail, AByteThatNeverProgramsIsNamedWithItsAddressBytesBlockAndCause
     EXPECT_TRUE(Has(log, "0 bits read 0 where 1 was wanted: programming failed (bits stayed erased)")) << log;
     EXPECT_TRUE(Has(log, "Verify: 76 bytes differ in 1 range of erase blocks, first at 00001234 (FFFC1234)")) << log;
     EXPECT_TRUE(Has(log, "Flashing failed")) << log;
+}
+
+}  // namespace
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+std::vector<fs::path> DryRunResults(const Sandbox& box) {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(box.Data() / "romsmith" / "backups", ec))
+        if (entry.path().filename().string().find("_dryrun.bin") != std::string::npos) found.push_back(entry.path());
+    return found;
+}
+
+struct DryRunCase {
+    const char* name;
+    const char* profile_name;  // a sample machine; nullptr: the 440BX with BFB6
+    const char* flash_lines;   // faults of the BFB6 machine
+    std::vector<std::string> words;
+    const char* chip_file;     // the file of the chip written
+    size_t size;
+    int exit_code;
+    const char* verdict;
+};
+void PrintTo(const DryRunCase& c, std::ostream* out) { *out << c.name; }
+
+class DryRun : public ::testing::TestWithParam<DryRunCase> {};
+
+TEST_P(DryRun, RunsTheWholeFlashOnATwinAndLeavesTheChipAsItWas) {
+    const DryRunCase& c = GetParam();
+    Sandbox box;
+    fs::path profile = c.profile_name ? CopyMachine(box, c.profile_name) : MachineWithChip(box, "BFB6", c.flash_lines);
+    fs::path chip = profile.parent_path() / c.chip_file;
+    const std::string old_image = RandomImage(c.size, 31);
+    WriteFile(chip, old_image);
+    const std::string image = RandomImage(c.size, 32);
+    WriteFile(box.Work() / "new.bin", image);
+    fs::path trace = box.Root() / "trace.txt";
+    std::vector<std::string> words = c.words;
+    for (std::string word : {"--dry-run", "-LOG", "-E", "new.bin"}) words.push_back(word);
+    words.push_back("--trace=" + trace.string());
+    Result run = box.Run(On(profile, words));
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_TRUE(ReadFile(chip) == old_image) << "the chip's file is byte-identical";
+    EXPECT_TRUE(Has(log, c.verdict)) << log;
+    EXPECT_TRUE(Has(log, "Dry run: the chip was not written")) << log;
+    EXPECT_TRUE(Has(run.out, "Dry run: the chip was not written")) << "the transcript says it too\n" << run.out;
+    EXPECT_FALSE(Has(log, "Backup image archived")) << "nothing written, nothing to archive";
+    std::vector<fs::path> results = DryRunResults(box);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(Has(log, "Dry run: what the chip would now hold is in " + results[0].string())) << log;
+    if (c.exit_code == 0) {
+        EXPECT_TRUE(ReadFile(results[0]) == image) << "the twin holds the new image";
+    }
+    // The chipset is opened as in a real run and detection talks to the
+    // chip, but no program or erase command reaches it.
+    // (Detection's ID entry sends 80h too, so the erase is known by its
+    // confirmation: 10h for the chip, 30h at a sector.)
+    const std::regex command("MW8 ([0-9A-F]{4}5555 (A0|10)|[0-9A-F]{8} 30)\n");
+    EXPECT_FALSE(std::regex_search(ReadFile(trace), command)) << "a program or erase command reached the chip";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, DryRun,
+    ::testing::Values(DryRunCase{"system_rom", nullptr, "", {}, "flash-BFB6.bin", 256 * 1024, 0,
+                                 "Dry run: verification passed"},
+                      DryRunCase{"system_rom_with_a_fault", nullptr, "program_fails_at = [0x1234]\n", {"--keys=@N"},
+                                 "flash-BFB6.bin", 256 * 1024, 3, "Dry run: verification failed"},
+                      DryRunCase{"pci_card", "card-plain", "", {"--keys=@1 ENTER", "-PCIROM"}, "card-plain.rom.bin",
+                                 128 * 1024, 0, "Dry run: verification passed"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(DryRun, AFailedVerificationOnTheTwinIsDetailed) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "BFB6", "program_fails_at = [0x1234]\n");
+    WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 32));
+    Result run = box.Run(On(profile, {"--dry-run", "-LOG", "-E", "new.bin", "--keys=@N"}));
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_TRUE(Has(ReadFile(box.Work() / "ROMSMITH.LOG"), "Verify FAILED at 00001234 (FFFC1234)"));
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ public:
     ~TmuxSession() { Shell(Tmux() + " kill-server 2>/dev/null"); }
 
     std::string Screen() const { return Shell(Tmux() + " capture-pane -p -t " + name_); }
+    // The screen with its colours and attributes as escape sequences.
+    std::string ScreenWithAttributes() const { return Shell(Tmux() + " capture-pane -e -p -t " + name_); }
     void Keys(const std::string& keys) const { Shell(Tmux() + " send-keys -t " + name_ + " " + keys); }
     // The terminal changes its size, as when the user drags its window.
     void Resize(int columns, int rows) const {

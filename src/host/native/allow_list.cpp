@@ -17,9 +17,9 @@ constexpr PortRule kFixedPorts[] = {
     {{0x004E, 0x004F}},                   // Super I/O configuration, second address
     {{0x0061, 0x0061}},                   // timer gate and speaker
     {{0x0070, 0x0073}},                   // CMOS RAM, both banks
-    {{0x0CF8, 0x0CFB}, 4},                // configuration address
+    {{0x0CF8, 0x0CFB}, 4, true},          // configuration address
     {{0x0CFB, 0x0CFB}, 1},                // mechanism select
-    {{0x0CFC, 0x0CFF}},                   // configuration data
+    {{0x0CFC, 0x0CFF}, kAnyWidth, true},  // configuration data
 };
 
 constexpr MethodPorts kMethodPorts[] = {
@@ -50,13 +50,13 @@ std::optional<uint64_t> Hex(std::string_view text) {
 
 PortAllowList PortAllowList::Fixed() {
     PortAllowList list;
-    for (const PortRule& rule : kFixedPorts) list.Add(rule.range, rule.widths);
+    for (const PortRule& rule : kFixedPorts) list.Add(rule.range, rule.widths, rule.through_sysfs);
     return list;
 }
 
-void PortAllowList::Add(PortRange range, PortWidths widths) {
+void PortAllowList::Add(PortRange range, PortWidths widths, bool through_sysfs) {
     if (range.last < range.first || (widths & kAnyWidth) == 0) return;
-    rules_.push_back({range, widths});
+    rules_.push_back({range, widths, through_sysfs});
 }
 
 bool PortAllowList::Allows(uint16_t port, unsigned width) const {

@@ -30,6 +30,9 @@ constexpr PortWidths kAnyWidth = 1 | 2 | 4;
 struct PortRule {
     PortRange range;
     PortWidths widths = kAnyWidth;
+    // Served by the backend over the kernel's configuration access, never
+    // granted as ports.
+    bool through_sysfs = false;
     bool operator==(const PortRule&) const = default;
 };
 
@@ -41,12 +44,12 @@ constexpr uint16_t kResetControlPort = 0xCF9;
 class PortAllowList {
 public:
     // What every run needs from the start: PCI configuration mechanism #1
-    // (CF8h as a doubleword only, CFBh as a byte for the mechanism test,
-    // the data port CFCh-CFFh), CMOS RAM, the Super I/O configuration
+    // (CF8h as a doubleword only and the data port CFCh-CFFh, both served
+    // through sysfs; CFBh as a byte for the mechanism test), CMOS RAM, the Super I/O configuration
     // ports, timer channel 2 and the speaker.
     static PortAllowList Fixed();
 
-    void Add(PortRange range, PortWidths widths = kAnyWidth);
+    void Add(PortRange range, PortWidths widths = kAnyWidth, bool through_sysfs = false);
     // True when one rule holds every port the access covers (width 1, 2 or
     // 4) and allows that width. The reset-control register never is.
     bool Allows(uint16_t port, unsigned width) const;

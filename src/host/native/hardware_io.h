@@ -1,14 +1,17 @@
 #pragma once
-// The two ways the native backend reaches the machine: I/O ports and
-// windows of physical memory. The backend's logic sits on these interfaces,
+// The three ways the native backend reaches the machine: I/O ports,
+// windows of physical memory and PCI configuration space through the
+// kernel. The backend's logic sits on these interfaces,
 // so it is tested against fakes; the Linux forms (linux_hardware.h) are
 // made only after the preflight has passed, inside the machine to flash.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/native/allow_list.h"
 #include "dos_runtime/bus_device.h"
+#include "platform/addresses.h"
 
 namespace romsmith::host {
 
@@ -34,6 +37,21 @@ public:
     // Maps the window (already checked against the memory map). A
     // read-only window loses writes.
     virtual WindowMapping Map(const MemoryWindow& window) = 0;
+};
+
+// PCI configuration space as the kernel offers it: the kernel serialises
+// these accesses with its own configuration cycles, which raw CF8h/CFCh
+// cycles from user space would race.
+class ConfigSpace {
+public:
+    virtual ~ConfigSpace() = default;
+    // width 1, 2 or 4 at offset (aligned to the width); nullopt when the
+    // function does not exist or the kernel refuses the read.
+    virtual std::optional<uint32_t> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) = 0;
+    // Empty when written; else why not.
+    virtual std::string Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) = 0;
+    // The name of the kernel driver bound to the function; empty: none.
+    virtual std::string Driver(uint8_t bus, DevFn devfn) = 0;
 };
 
 }  // namespace romsmith::host

@@ -109,9 +109,53 @@ void LinuxPortIo::Out(uint16_t port, uint32_t value, unsigned width) {
 #endif
 }
 
+std::string SysfsConfigSpace::Path(uint8_t bus, DevFn devfn, const char* file) const {
+    char name[48];
+    std::snprintf(name, sizeof name, "/0000:%02x:%02x.%x/%s", bus, devfn.Device(), devfn.Function(), file);
+    return root_ + name;
+}
+
+std::string SysfsConfigSpace::Driver(uint8_t bus, DevFn devfn) {
+    char target[256];
+    const ssize_t length = ::readlink(Path(bus, devfn, "driver").c_str(), target, sizeof target - 1);
+    if (length <= 0) return {};
+    const std::string link(target, size_t(length));
+    return link.substr(link.find_last_of('/') + 1);
+}
+
+std::optional<uint32_t> SysfsConfigSpace::Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) {
+    const int fd = ::open(Path(bus, devfn).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    uint8_t bytes[4] = {};
+    const ssize_t got = ::pread(fd, bytes, width, off_t(offset));
+    ::close(fd);
+    if (got != ssize_t(width)) return std::nullopt;
+    uint32_t value = 0;
+    for (unsigned i = 0; i < width; ++i) value |= uint32_t(bytes[i]) << (8 * i);
+    return value;
+}
+
+std::string SysfsConfigSpace::Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) {
+    const std::string path = Path(bus, devfn);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
+    uint8_t bytes[4];
+    for (unsigned i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
+    const ssize_t put = ::pwrite(fd, bytes, width, off_t(offset));
+    const int error = errno;
+    ::close(fd);
+    if (put != ssize_t(width)) return "cannot write " + path + ": " + std::strerror(put < 0 ? error : EIO);
+    return {};
+}
+
 DevMem::OpenResult DevMem::Open() {
     const int fd = ::open("/dev/mem", O_RDWR | O_SYNC | O_CLOEXEC);
-    if (fd < 0) return {nullptr, std::string("cannot open /dev/mem: ") + std::strerror(errno)};
+    if (fd < 0) {
+        const int error = errno;
+        std::string text = std::string("cannot open /dev/mem: ") + std::strerror(error);
+        if (error == EPERM) text += kPermissionHint;
+        return {nullptr, text};
+    }
     return {std::unique_ptr<DevMem>(new DevMem(fd)), {}};
 }
 

@@ -24,6 +24,21 @@ private:
     bool iopl_ = false;
 };
 
+// /sys/bus/pci/devices/0000:bb:dd.f/config, read and written with pread
+// and pwrite at the register's offset.
+class SysfsConfigSpace final : public ConfigSpace {
+public:
+    explicit SysfsConfigSpace(std::string root = "/sys/bus/pci/devices") : root_(std::move(root)) {}
+    std::optional<uint32_t> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) override;
+    std::string Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) override;
+    // The last part of the function's "driver" link.
+    std::string Driver(uint8_t bus, DevFn devfn) override;
+    std::string Path(uint8_t bus, DevFn devfn, const char* file = "config") const;
+
+private:
+    std::string root_;
+};
+
 class DevMem final : public PhysicalMemory {
 public:
     struct [[nodiscard]] OpenResult {

@@ -24,10 +24,17 @@ constexpr uint16_t kKeyboardData = 0x60;
 constexpr uint16_t kKeyboardStatus = 0x64;
 constexpr uint16_t kConfigAddress = 0xCF8;
 constexpr uint16_t kConfigData = 0xCFC;
+constexpr uint32_t kConfigEnable = 0x80000000u;
 constexpr uint32_t kDosFixedRomPlace = 0x80000000u;
 
 constexpr std::string_view kNoFirmwareCalls =
     "BIOS routines cannot be called from a Linux process (they need real mode and the BIOS's own set-up)";
+
+// The configuration address as a doubleword and the data port at any
+// width; CFBh as a byte stays the real port of the mechanism test.
+bool ThroughConfigSpace(uint16_t port, unsigned width) {
+    return (port == kConfigAddress && width == 4) || (port >= kConfigData && port <= kConfigData + 3);
+}
 
 dos_runtime::DosProfile NativeDos() {
     dos_runtime::DosProfile dos;
@@ -97,13 +104,15 @@ NativeCreateResult NativeMachine::Create(NativeSetup setup) {
 }
 
 std::string NativeMachine::Start() {
-    if (!setup_.ports || !setup_.memory) return "the native backend was set up without its hardware layers";
+    if (!setup_.ports || !setup_.memory || !setup_.config)
+        return "the native backend was set up without its hardware layers";
     if (!setup_.iomem.HasAddresses()) return "/proc/iomem shows no addresses (it needs root to show them)";
 
     if (setup_.ct_target == CtFlasherTarget::Yes) {
         if (std::string refused = OpenCtFlasherPort(); !refused.empty()) return refused;
     }
     for (const PortRule& rule : setup_.allowed.Rules()) {
+        if (rule.through_sysfs) continue;
         if (std::string refused = setup_.ports->Grant(rule.range); !refused.empty()) return refused;
     }
 
@@ -193,16 +202,45 @@ void NativeMachine::SyncKeyboardClock() {
 }
 
 std::vector<PortRange> NativeMachine::BoardPorts() {
-    // The program may be between writing the configuration address and
-    // using the data port: put its address back afterwards.
-    const uint32_t saved_address = setup_.ports->In(kConfigAddress, 4);
-    auto read = [this](uint8_t devfn, uint8_t reg) {
-        setup_.ports->Out(kConfigAddress, 0x80000000u | uint32_t(devfn) << 8 | (reg & 0xFCu), 4);
-        return setup_.ports->In(kConfigData, 4);
-    };
-    std::vector<PortRange> board = BoardPortRanges(read);
-    setup_.ports->Out(kConfigAddress, saved_address, 4);
-    return board;
+    return BoardPortRanges([this](uint8_t devfn, uint8_t reg) {
+        return setup_.config->Read(0, DevFn(devfn), reg, 4).value_or(0xFFFFFFFFu);
+    });
+}
+
+void NativeMachine::OpenConfigRegister(uint8_t bus, DevFn devfn, uint8_t reg) {
+    config_writable_.insert(uint32_t(bus) << 16 | uint32_t(devfn.value) << 8 | (reg & 0xFCu));
+}
+
+uint32_t NativeMachine::ConfigIn(uint16_t port, unsigned width) {
+    const uint32_t ones = width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFFu;
+    if (port == kConfigAddress) return config_address_;
+    if ((config_address_ & kConfigEnable) == 0) return ones;
+    const uint8_t bus = uint8_t(config_address_ >> 16), devfn = uint8_t(config_address_ >> 8);
+    const uint8_t offset = uint8_t((config_address_ & 0xFC) + (port - kConfigData));
+    return setup_.config->Read(bus, DevFn(devfn), offset, width).value_or(ones);
+}
+
+void NativeMachine::ConfigOut(uint16_t port, uint32_t value, unsigned width) {
+    if (port == kConfigAddress) {
+        config_address_ = value;
+        return;
+    }
+    // Without the enable bit no configuration cycle is made.
+    if ((config_address_ & kConfigEnable) == 0) return;
+    const uint8_t bus = uint8_t(config_address_ >> 16), devfn = uint8_t(config_address_ >> 8);
+    const uint8_t reg = uint8_t(config_address_ & 0xFC);
+    char text[160];
+    if (!config_writable_.count(uint32_t(bus) << 16 | uint32_t(devfn) << 8 | reg)) {
+        std::snprintf(text, sizeof text,
+                      "configuration write to %02X:%02X.%X register %02X, which no identified method, board step "
+                      "or chosen card names",
+                      bus, devfn >> 3, devfn & 7, reg);
+        faults_.Record(text);
+        return;
+    }
+    const uint8_t offset = uint8_t(reg + (port - kConfigData));
+    if (std::string error = setup_.config->Write(bus, DevFn(devfn), offset, value, width); !error.empty())
+        faults_.Record(error);
 }
 
 void NativeMachine::OpenPorts(Port first, uint16_t count) {
@@ -244,6 +282,7 @@ uint32_t NativeMachine::PortIn(uint16_t port, unsigned width) {
         Refuse("input from port %04X, which is not on the allow-list", port);
         return width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFFu;
     }
+    if (ThroughConfigSpace(port, width)) return ConfigIn(port, width);
     return setup_.ports->In(port, width);
 }
 
@@ -255,6 +294,7 @@ void NativeMachine::PortOut(uint16_t port, uint32_t value, unsigned width) {
         Refuse("output to port %04X, which is not on the allow-list", port);
         return;
     }
+    if (ThroughConfigSpace(port, width)) return ConfigOut(port, value, width);
     setup_.ports->Out(port, value, width);
 }
 

@@ -2,6 +2,10 @@
 // The Machine interface on a real x86 PC under Linux, for a process that
 // may do raw I/O.
 //
+// PCI configuration cycles go through the kernel (ConfigSpace), never as
+// raw CF8h/CFCh cycles, and a write reaches only a register that the
+// identified method, board step or chosen card named.
+//
 // Reaches the hardware: the ports of the allow-list, those of the chipset
 // method or board step the program identified, the c't Flasher's port named
 // on the command line and a selected card's I/O range, through PortIo; the BIOS segment, the c't Flasher window, the
@@ -21,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +52,7 @@ class NativeMachine;
 struct NativeSetup {
     std::unique_ptr<PortIo> ports;
     std::unique_ptr<PhysicalMemory> memory;
+    std::unique_ptr<ConfigSpace> config;
     IomemMap iomem;
     PortAllowList allowed = PortAllowList::Fixed();
     // The kernel's map of I/O ports (/proc/ioports): what drivers claim.
@@ -128,6 +134,9 @@ public:
     // step (MethodPortRanges, and the board ports a chipset register
     // places); refuses and records any other.
     void OpenPorts(Port first, uint16_t count) override;
+    std::string FunctionDriver(uint8_t bus, DevFn devfn) override { return setup_.config->Driver(bus, devfn); }
+    // Configuration writes reach only the registers named here.
+    void OpenConfigRegister(uint8_t bus, DevFn devfn, uint8_t reg) override;
 
     // --- Host side ----------------------------------------------------------------
     // Not owned; nullptr: a key wait ends as Ctrl-Break.
@@ -149,6 +158,8 @@ private:
     uint32_t PortIn(uint16_t port, unsigned width);
     void PortOut(uint16_t port, uint32_t value, unsigned width);
     std::string OpenCtFlasherPort();
+    uint32_t ConfigIn(uint16_t port, unsigned width);
+    void ConfigOut(uint16_t port, uint32_t value, unsigned width);
     std::vector<PortRange> BoardPorts();
     void SyncKeyboardClock();
     void SetUpBiosDataArea();
@@ -175,6 +186,10 @@ private:
     std::atomic<bool> ctrl_break_{false};
     dos_runtime::KeyboardController keyboard_;
     std::function<void()> before_restart_;
+    // Configuration mechanism #1 in software: the address the program
+    // wrote to CF8h, and the registers it may write (bus, DevFn, register).
+    uint32_t config_address_ = 0;
+    std::set<uint32_t> config_writable_;
 };
 
 }  // namespace romsmith::host

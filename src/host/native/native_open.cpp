@@ -13,6 +13,8 @@
 namespace romsmith::host {
 namespace {
 
+constexpr const char* kPciDevices = "/sys/bus/pci/devices";
+
 std::vector<PciResource> ReadCardResources(uint8_t bus, DevFn devfn) {
     char path[64];
     std::snprintf(path, sizeof path, "/sys/bus/pci/devices/0000:%02x:%02x.%x/resource", bus, devfn.Device(),
@@ -42,12 +44,18 @@ NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
     IomemResult ioports = ReadIomem("/proc/ioports");
     if (!ioports.ok()) return {nullptr, ioports.error};
 
+    // Configuration space is reached through sysfs only.
+    if (::access(kPciDevices, R_OK | X_OK) != 0)
+        return {nullptr, std::string("cannot read ") + kPciDevices +
+                             ": PCI configuration is reached through sysfs (mount -t sysfs sysfs /sys)"};
+
     DevMem::OpenResult memory = DevMem::Open();
     if (!memory.ok()) return {nullptr, memory.error};
 
     NativeSetup setup;
     setup.ports = std::make_unique<LinuxPortIo>();
     setup.memory = std::move(memory.memory);
+    setup.config = std::make_unique<SysfsConfigSpace>(kPciDevices);
     setup.iomem = std::move(iomem.map);
     setup.ioports = std::move(ioports.map);
     setup.ct_target = options.ct_target;

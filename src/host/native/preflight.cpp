@@ -35,6 +35,12 @@ std::optional<std::string> ReadWholeFile(const char* path, bool& unreadable) {
     return text;
 }
 
+std::string ReadLink(const char* path) {
+    char target[128];
+    const ssize_t length = ::readlink(path, target, sizeof target);
+    return length > 0 ? std::string(target, size_t(length)) : std::string();
+}
+
 }  // namespace
 
 std::optional<uint64_t> EffectiveCapabilities(std::string_view process_status) {
@@ -67,12 +73,37 @@ std::optional<std::string> LockdownMode(std::string_view lockdown_file) {
     return std::string(lockdown_file.substr(open + 1, close - open - 1));
 }
 
+namespace {
+
+bool SecurityfsMounted(std::string_view mounts) {
+    size_t at = 0;
+    while (at < mounts.size()) {
+        const size_t end = std::min(mounts.find('\n', at), mounts.size());
+        const std::string_view line = mounts.substr(at, end - at);
+        at = end + 1;
+        // "securityfs /sys/kernel/security securityfs rw,... 0 0"
+        const size_t first = line.find(' ');
+        const size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+        if (second == std::string_view::npos) continue;
+        if (line.substr(second + 1).starts_with("securityfs ")) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string CheckPreflight(const PreflightFacts& facts) {
     if (!facts.x86) return "the native backend needs an x86 processor with I/O ports; this build is for another";
     const std::optional<uint64_t> capabilities = EffectiveCapabilities(facts.process_status);
     if (!capabilities) return "cannot tell the process's capabilities (no CapEff line in /proc/self/status)";
     if (!(*capabilities >> kCapSysRawio & 1))
         return "the native backend needs CAP_SYS_RAWIO: run it as root on the machine whose BIOS is to be flashed";
+    if (!facts.user_namespace.empty() && facts.user_namespace != kInitialUserNamespace)
+        return "CAP_SYS_RAWIO is held only inside a user namespace (a container), where it reaches no hardware: "
+               "run the program as root on the host itself";
+    if (!facts.lockdown && !facts.lockdown_unreadable && !SecurityfsMounted(facts.mounts))
+        return "securityfs is not mounted, so the kernel's lockdown cannot be read: "
+               "mount -t securityfs securityfs /sys/kernel/security";
     if (facts.lockdown_unreadable)
         return "cannot read /sys/kernel/security/lockdown, so raw hardware access may be refused by the kernel";
     if (facts.lockdown) {
@@ -85,6 +116,16 @@ std::string CheckPreflight(const PreflightFacts& facts) {
     return {};
 }
 
+std::string CheckReboot(const PreflightFacts& facts) {
+    const std::optional<uint64_t> capabilities = EffectiveCapabilities(facts.process_status);
+    if (!capabilities || !(*capabilities >> kCapSysBoot & 1))
+        return "-REBOOT needs CAP_SYS_BOOT, which this process does not hold";
+    if (facts.pid_namespace.empty()) return "cannot tell the process's PID namespace (/proc/self/ns/pid)";
+    if (facts.pid_namespace != kInitialPidNamespace)
+        return "the process is in a PID namespace of its own, where reboot(2) ends the namespace, not the machine";
+    return {};
+}
+
 std::string PortAccessRefusal(int ioperm_errno, int iopl_errno) {
     std::string text = "the kernel does not allow port access (ioperm: ";
     text += std::strerror(ioperm_errno);
@@ -92,6 +133,7 @@ std::string PortAccessRefusal(int ioperm_errno, int iopl_errno) {
     text += std::strerror(iopl_errno);
     text += ")";
     if (ioperm_errno == ENOSYS || iopl_errno == ENOSYS) text += "; the kernel was built without CONFIG_X86_IOPL_IOPERM";
+    if (ioperm_errno == EPERM) text += kPermissionHint;
     return text;
 }
 
@@ -103,6 +145,9 @@ PreflightFacts GatherPreflightFacts() {
     bool unreadable = false;
     facts.process_status = ReadWholeFile("/proc/self/status", unreadable).value_or(std::string());
     facts.lockdown = ReadWholeFile("/sys/kernel/security/lockdown", facts.lockdown_unreadable);
+    facts.mounts = ReadWholeFile("/proc/self/mounts", unreadable).value_or(std::string());
+    facts.user_namespace = ReadLink("/proc/self/ns/user");
+    facts.pid_namespace = ReadLink("/proc/self/ns/pid");
     return facts;
 }
 

@@ -10,8 +10,14 @@
 
 namespace romsmith::host {
 
-// Bit of CAP_SYS_RAWIO in the capability sets.
+// Bits of CAP_SYS_RAWIO and CAP_SYS_BOOT in the capability sets.
 constexpr unsigned kCapSysRawio = 17;
+constexpr unsigned kCapSysBoot = 22;
+
+// The links /proc/self/ns/user and /proc/self/ns/pid read in the kernel's
+// first namespaces, whose inode numbers are fixed.
+constexpr std::string_view kInitialUserNamespace = "user:[4026531837]";
+constexpr std::string_view kInitialPidNamespace = "pid:[4026531836]";
 
 // The facts the checks read, gathered from the running kernel or given by
 // a test.
@@ -19,6 +25,9 @@ struct PreflightFacts {
     std::string process_status;            // contents of /proc/self/status
     std::optional<std::string> lockdown;   // /sys/kernel/security/lockdown; nullopt: absent
     bool lockdown_unreadable = false;      // present but could not be read
+    std::string mounts;                    // contents of /proc/self/mounts
+    std::string user_namespace;            // the /proc/self/ns/user link; empty: unknown
+    std::string pid_namespace;             // the /proc/self/ns/pid link; empty: unknown
     bool x86 = true;                       // built for a processor with port I/O
 };
 
@@ -33,9 +42,17 @@ std::optional<std::string> LockdownMode(std::string_view lockdown_file);
 // Empty when the native backend may go on; else the refusal, one line.
 std::string CheckPreflight(const PreflightFacts& facts);
 
+// Empty when reboot(2) can restart this machine: the process holds
+// CAP_SYS_BOOT and is not in a PID namespace of its own (where the call
+// only ends the namespace); else why not.
+std::string CheckReboot(const PreflightFacts& facts);
+
 // The refusal when the kernel did not grant port access (errno of ioperm,
 // and of the iopl fallback).
 std::string PortAccessRefusal(int ioperm_errno, int iopl_errno);
+// What an EPERM from ioperm or /dev/mem most likely means.
+constexpr std::string_view kPermissionHint =
+    "; with root's capabilities, kernel lockdown or a container is the likely cause";
 
 PreflightFacts GatherPreflightFacts();
 

@@ -1,13 +1,14 @@
 #pragma once
-// The flash chips the emulated PC can carry: one row per chip, by JEDEC id,
-// with its geometry and the command family it belongs to, and the factory
-// that builds the matching model.
+// The flash chips the emulated PC can carry: the makers' rows
+// (src/machine/flash/makers), and the factory that builds the model of a
+// chip ID from its row.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "machine/flash/emulated_chip.h"
 #include "machine/flash/flash_model.h"
 #include "machine/flash/unit_map.h"
 #include "machine/profile.h"
@@ -15,41 +16,9 @@
 
 namespace romsmith::machine {
 
-enum class ChipOrganisation : uint8_t { Sectored, PageWrite, SectorWrite, WholeChip, WholeChipZeroFirst };
+using CatalogueRow = EmulatedChip;
 
-// How the chip is erased and programmed, by the routine pairs the program
-// has for it; each names one command family of the models.
-enum class ChipRoutine : uint8_t {
-    Jedec,
-    JedecChip,
-    Intel,
-    Pulse12V,
-    Embedded12V,
-    PageWrite,
-    Sharp,
-    LockedIntel,
-    LockedIntel21,
-    LockedJedec,
-    LockedWinbond,
-    Winbond,
-    Macronix12V,
-    MacronixSector,
-    MacronixChip,
-    Sst28,
-    Sst29,
-    AtmelChip,
-    AtmelPage,
-};
-
-struct CatalogueRow {
-    uint16_t jedec_id;  // maker code << 8 | device code
-    uint16_t size_kb;
-    ChipOrganisation organisation;
-    std::array<BlockGroup, 5> layout;  // Sectored chips: erase blocks from offset 0 up
-    uint16_t chunk;                    // page or sector size, or the program chunk
-    ChipRoutine routine;
-};
-
+// Every emulated part, maker by maker.
 std::span<const CatalogueRow> ChipCatalogue();
 const CatalogueRow* FindCatalogueRow(uint16_t jedec_id);
 

@@ -18,7 +18,7 @@ JedecFlash::JedecFlash(const FlashChipSetup& setup, const JedecFlashConfig& conf
                        std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
     : FlashModel(setup, std::move(contents), clock),
       config_(config),
-      sequencer_(config.command_mask) {}
+      sequencer_(config.unlock) {}
 
 bool JedecFlash::ReadsArray() const { return mode_ == Mode::ReadArray || mode_ == Mode::ProgramSetup; }
 
@@ -65,7 +65,7 @@ void JedecFlash::OnWrite(uint32_t pin, uint8_t value) {
             StartProgram(pin, value);
             return;
         case Mode::UnlockArmed:
-            if (value == 0xAA && sequencer_.IsCommandAddress(pin, 0x2AAA)) {
+            if (value == 0xAA && sequencer_.AtSecond(pin)) {
                 UnlockBootBlock();
                 Become(Mode::ReadArray);
                 return;
@@ -77,7 +77,7 @@ void JedecFlash::OnWrite(uint32_t pin, uint8_t value) {
     }
     const JedecSequencer::Result r = sequencer_.Feed(pin, value);
     if (r.step == JedecSequencer::Step::Stray && mode_ == Mode::Id && id_rewritable_ &&
-        (pin & 3) < 2 && !sequencer_.IsCommandAddress(pin, 0x5555)) {
+        (pin & 3) < 2 && !sequencer_.AtFirst(pin)) {
         RewriteIdByte(pin, value);
         return;
     }
@@ -106,7 +106,7 @@ void JedecFlash::Dispatch(JedecSequencer::Result r, uint32_t pin) {
     const uint8_t c = r.command;
     uint32_t offset = 0;
     const bool cell = CellAt(pin, offset);
-    if (c == 0x10 && config_.chip_erase && sequencer_.IsCommandAddress(pin, 0x5555)) {
+    if (c == 0x10 && config_.chip_erase && sequencer_.AtFirst(pin)) {
         StartErase(Job::ChipErase, 0, Size(), config_.chip_erase_us);
     } else if (c == config_.sector_erase_command && c != 0 && cell) {
         const Unit u = EraseUnits().Containing(offset);

@@ -25,7 +25,7 @@
 namespace romsmith::machine {
 
 struct JedecFlashConfig {
-    uint32_t command_mask = 0x7FFF;  // address lines decoded in command cycles
+    UnlockAddresses unlock;          // where the unlock cycles go, as the part decodes them
     bool six_cycle_id = false;       // answers AA 55 80 AA 55 60
     uint8_t alt_program_command = 0;  // 0: only A0h programs
     uint8_t sector_erase_command = 0x30;  // erases one erase unit; 0: none

@@ -8,7 +8,7 @@ JedecPageFlash::JedecPageFlash(const FlashChipSetup& setup, const JedecPageFlash
                                std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
     : FlashModel(setup, std::move(contents), clock),
       config_(config),
-      sequencer_(0x7FFF),
+      sequencer_(),
       page_(config.page_size) {}
 
 bool JedecPageFlash::ReadsArray() const {
@@ -68,7 +68,7 @@ void JedecPageFlash::OnWrite(uint32_t pin, uint8_t value) {
         case Mode::Loading: LoadByte(pin, value); return;
         case Mode::UnlockArmed:
             Become(Mode::ReadArray);
-            if (value == 0xAA && sequencer_.IsCommandAddress(pin, 0x2AAA)) {
+            if (value == 0xAA && sequencer_.AtSecond(pin)) {
                 UnlockBootBlock();
                 return;
             }
@@ -126,7 +126,7 @@ void JedecPageFlash::Dispatch(JedecSequencer::Result r, uint32_t pin, uint8_t va
             Become(Mode::ReadArray);
             return;
         case 0x10:
-            if (!sequencer_.IsCommandAddress(pin, 0x5555)) break;
+            if (!sequencer_.AtFirst(pin)) break;
             busy_chip_erase_ = true;
             deadline_ = Now() + Us(config_.chip_erase_us);
             Become(Mode::Busy);

@@ -1,11 +1,19 @@
 #pragma once
 // The unlock-cycle decoder that JEDEC-command chips share: AAh at 5555h and
-// 55h at 2AAAh before a command byte, twice for the set-up commands that
+// 55h at 2AAAh (as the part decodes them) before a command byte, twice for the set-up commands that
 // follow 80h. Addresses are compared after masking with the address lines
 // the part decodes for its command cycles.
 #include <cstdint>
 
 namespace romsmith::machine {
+
+// Where a part expects the AAh and the 55h of its unlock cycles, after
+// masking with the address lines it decodes.
+struct UnlockAddresses {
+    uint32_t mask = 0x7FFF;
+    uint32_t first = 0x5555;
+    uint32_t second = 0x2AAA;
+};
 
 class JedecSequencer {
 public:
@@ -21,12 +29,13 @@ public:
         uint8_t command = 0;
     };
 
-    explicit JedecSequencer(uint32_t address_mask) : mask_(address_mask) {}
+    explicit JedecSequencer(UnlockAddresses unlock = {})
+        : mask_(unlock.mask), first_(unlock.first & unlock.mask), second_(unlock.second & unlock.mask) {}
 
     uint32_t AddressMask() const { return mask_; }
-    bool IsCommandAddress(uint32_t pin, uint32_t address) const {
-        return (pin & mask_) == (address & mask_);
-    }
+    // The address of the first (AAh) and of the second (55h) unlock cycle.
+    bool AtFirst(uint32_t pin) const { return (pin & mask_) == first_; }
+    bool AtSecond(uint32_t pin) const { return (pin & mask_) == second_; }
     bool Idle() const { return stage_ == Stage::Idle; }
     void Clear() { stage_ = Stage::Idle; }
 
@@ -36,21 +45,21 @@ public:
         stage_ = Stage::Idle;
         switch (at) {
             case Stage::Idle:
-                if (value == 0xAA && a == (0x5555 & mask_)) return Advance(Stage::Unlocked1);
+                if (value == 0xAA && a == first_) return Advance(Stage::Unlocked1);
                 if (value == 0xF0) return {Step::Reset, value};
                 return {Step::Stray, value};
             case Stage::Unlocked1:
-                if (value == 0x55 && a == (0x2AAA & mask_)) return Advance(Stage::Unlocked2);
+                if (value == 0x55 && a == second_) return Advance(Stage::Unlocked2);
                 return {Step::Stray, value};
             case Stage::Unlocked2:
-                if (a != (0x5555 & mask_)) return {Step::Stray, value};
+                if (a != first_) return {Step::Stray, value};
                 if (value == 0x80) return Advance(Stage::Setup);
                 return {Step::Command, value};
             case Stage::Setup:
-                if (value == 0xAA && a == (0x5555 & mask_)) return Advance(Stage::SetupUnlocked1);
+                if (value == 0xAA && a == first_) return Advance(Stage::SetupUnlocked1);
                 return {Step::Stray, value};
             case Stage::SetupUnlocked1:
-                if (value == 0x55 && a == (0x2AAA & mask_)) return Advance(Stage::SetupUnlocked2);
+                if (value == 0x55 && a == second_) return Advance(Stage::SetupUnlocked2);
                 return {Step::Stray, value};
             case Stage::SetupUnlocked2:
                 return {Step::SetupCommand, value};
@@ -67,6 +76,8 @@ private:
     }
 
     uint32_t mask_;
+    uint32_t first_;
+    uint32_t second_;
     Stage stage_ = Stage::Idle;
 };
 

@@ -8,7 +8,7 @@ MacronixPageFlash::MacronixPageFlash(const FlashChipSetup& setup, const Macronix
                                      std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
     : FlashModel(setup, std::move(contents), clock),
       config_(config),
-      sequencer_(0x7FFF),
+      sequencer_(),
       page_(config.page_size) {}
 
 void MacronixPageFlash::Settle() {
@@ -91,7 +91,7 @@ void MacronixPageFlash::Dispatch(JedecSequencer::Result r, uint32_t pin) {
     if (r.command == 0x30 && CellAt(pin, offset)) {
         const Unit u = EraseUnits().Containing(offset);
         StartErase(u.start, u.size, config_.sector_erase_us);
-    } else if (r.command == 0x10 && sequencer_.IsCommandAddress(pin, 0x5555)) {
+    } else if (r.command == 0x10 && sequencer_.AtFirst(pin)) {
         StartErase(0, Size(), config_.chip_erase_us);
     } else {
         Become(Mode::ReadArray);

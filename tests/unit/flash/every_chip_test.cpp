@@ -1,7 +1,8 @@
 // Every chip of the makers' tables on an emulated PC carrying that chip's
 // model: detection finds it at the top of 4 GB, and a whole-chip write of a
 // random image through the chip's own erase and program routines reads back
-// equal.
+// equal. Where the part disagrees with the program's row (kModelDifferences)
+// the run ends as that row says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "flash_pc.h"
 #include "machine/flash/chip_catalogue.h"
+#include "model_differences.h"
 
 namespace romsmith {
 namespace {
@@ -52,7 +54,13 @@ TEST_P(EveryChip, IsDetectedAndTakesAWholeRandomImage) {
     FlashPc pc({.id = id, .contents = old_contents});
     ASSERT_NE(pc.model, nullptr);
 
+    const ModelDifference* difference = FindModelDifference(id);
     const FlashChip* found = DetectChip(pc.Engine());
+    if (difference && difference->outcome == Outcome::NotDetected) {
+        EXPECT_EQ(found, nullptr) << difference->reason;
+        EXPECT_EQ(pc.ChipContents(), old_contents) << "detection changed the chip";
+        return;
+    }
     ASSERT_NE(found, nullptr) << "codes read " << std::hex << int(pc.Engine().Ids.MakerId) << " "
                               << int(pc.Engine().Ids.DeviceId);
     EXPECT_EQ(found->MakerName, row.chip.MakerName);
@@ -67,6 +75,12 @@ TEST_P(EveryChip, IsDetectedAndTakesAWholeRandomImage) {
     pc.Put(kImage, image);
     pc.Put(kScratch, std::vector<uint8_t>(256, 0x00));
     const std::vector<CallStatus> failures = WriteWholeChip(pc.Engine(), kImage, kScratch);
+    if (difference) {
+        ASSERT_EQ(difference->outcome, Outcome::FailsLoudly);
+        EXPECT_FALSE(failures.empty()) << "the routines report the failure: " << difference->reason;
+        EXPECT_FALSE(pc.Bus().CompareBlock(ChipOffset(0), kImage, size)) << "and the verify differs";
+        return;
+    }
     EXPECT_TRUE(failures.empty()) << failures.size() << " failing calls, first " << failures[0];
     std::vector<uint8_t> expected = old_contents;
     std::copy(image.begin(), image.end(), expected.end() - size);

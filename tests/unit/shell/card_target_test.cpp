@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../flash/recording_machine.h"
+#include "../platform/forwarding_machine.h"
 #include "../machine/card_pc.h"
 #include "flash/makers/makers.h"
 #include "host/dos_file.h"
@@ -24,18 +25,33 @@ using testing_support::Io;
 
 constexpr uint8_t kEnter = 0x0D, kEscape = 0x1B;
 
+// The emulated PC, with kernel drivers bound to some of its functions as a
+// Linux machine has them.
+class DriverMachine final : public testing_pc::ForwardingMachine {
+public:
+    using ForwardingMachine::ForwardingMachine;
+    std::string FunctionDriver(uint8_t bus, DevFn devfn) override {
+        auto it = drivers.find({bus, devfn.value});
+        return it == drivers.end() ? std::string() : it->second;
+    }
+    std::map<std::pair<uint8_t, uint8_t>, std::string> drivers;
+};
+
 // The shell's card selection on an emulated PC with cards; keys come from
 // the fixture's queue, the program's end is an exception.
 struct CardShell {
     explicit CardShell(std::vector<machine::PciFunctionProfile> cards,
                        std::optional<machine::CtFlashProfile> ct = std::nullopt)
         : m(std::move(cards), ct),
-          keyboard(*m.hardware, [] {}),
-          speaker(*m.hardware),
+          machine(*m.pc),
+          hardware(machine),
+          keyboard(hardware, [] {}),
+          speaker(hardware),
           breaks([] {}),
-          shell(f.settings, f.catalogue, f.output, *m.hardware, keyboard, speaker, files, breaks),
-          engine(*m.hardware, registry),
+          shell(f.settings, f.catalogue, f.output, hardware, keyboard, speaker, files, breaks),
+          engine(hardware, registry),
           target(shell, engine) {
+        hardware.CalibrateDelay();
         f.catalogue.SelectLanguage(1);
         RegisterAllMakers(registry);
         f.settings.OptPciRom = !ct;
@@ -61,6 +77,8 @@ struct CardShell {
 
     testing::ShellFixture f;
     CardPc m;
+    DriverMachine machine;
+    HardwareAccess hardware;
     Keyboard keyboard;
     Speaker speaker;
     host::DosFileLayer files;
@@ -163,6 +181,50 @@ TEST(CardSelection, MoreThanTwentyCardsListTheFirstTwenty) {
     EXPECT_EQ(s.Select({'D', kEnter}), std::nullopt) << "card 20 is the character '0' + 20";
     EXPECT_EQ(s.target.Cards().Count, 20);
     EXPECT_EQ(s.f.settings.PciDevice, 8 + 19);
+}
+
+TEST(CardSelection, BridgesAreNeverProbed) {
+    // An AGP bridge, whose register 30h holds the upper half of its I/O
+    // window: a probe would write there.
+    machine::PciFunctionProfile agp = CardAt(0, 0x01, 0, 0x8086, 0x7191, 0, std::nullopt, {});
+    agp.class_code = 0x060400;
+    std::vector<machine::PciFunctionProfile> functions = {agp, CardAt(0, 0x0B, 0, 0x10EC, 0x8139, 64)};
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named with B D F" : "scan");
+        CardShell s(functions);
+        machine::PciFunction& bridge = *s.m.board->Chipset().Pci().Find({0, 0x01, 0});
+        EXPECT_EQ(bridge.Get(0x0C) >> 16 & 0x7F, 1u) << "a type-1 header";
+        bridge.ConfigWrite(0x30, 0x0000F0E0, 4);
+        ASSERT_EQ(bridge.Get(0x30), 0x0000F0E0u) << "the upper I/O base and limit are writable";
+        int writes = 0;
+        bridge.OnWrite([&] { ++writes; });
+        if (named) {
+            s.f.settings.PciDevice = 0x01;
+            EXPECT_EQ(s.Select({'1', kEnter}), exit_code::kFatal) << "a named bridge is no card";
+        } else {
+            EXPECT_EQ(s.Select({'1', kEnter}), std::nullopt);
+            EXPECT_EQ(s.target.Cards().Count, 1);
+            EXPECT_EQ(s.target.Cards().Cards[0].DeviceId, 0x8139);
+        }
+        EXPECT_EQ(writes, 0);
+        EXPECT_EQ(bridge.Get(0x30), 0x0000F0E0u);
+    }
+}
+
+TEST(CardSelection, AFunctionADriverOwnsIsProbedOnlyWhenNamed) {
+    CardShell s({CardAt(0, 0x0B, 0, 0x10EC, 0x8139, 64), CardAt(0, 0x0C, 0, 0x8086, 0x1229, 128)});
+    s.machine.drivers[{0, DevFn::Of(0x0B, 0).value}] = "8139too";
+    EXPECT_EQ(s.Select({'1', kEnter}), std::nullopt);
+    EXPECT_EQ(s.target.Cards().Count, 1);
+    EXPECT_EQ(s.target.Cards().Cards[0].DeviceId, 0x1229);
+    EXPECT_EQ(s.m.Card(0).Get(0x30), 0u) << "the driver's card was not touched";
+
+    CardShell named({CardAt(0, 0x0B, 0, 0x10EC, 0x8139, 64)});
+    named.machine.drivers[{0, DevFn::Of(0x0B, 0).value}] = "8139too";
+    named.f.settings.PciDevice = 0x0B;
+    EXPECT_EQ(named.Select({'1', kEnter}), std::nullopt);
+    EXPECT_EQ(named.target.Cards().Count, 1);
+    EXPECT_EQ(named.m.Card(0).Get(0x30), 0x80000001u);
 }
 
 TEST(CardSelection, SmscCardIsReleasedWithItsBitRestored) {

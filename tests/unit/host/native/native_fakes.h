@@ -27,14 +27,11 @@ public:
     }
     uint32_t In(uint16_t port, unsigned width) override {
         accesses.push_back({false, port, 0, width});
-        if (port == 0xCF8 && width == 4) return config_address;
-        if (port == 0xCFC && config) return config(config_address);
         auto it = inputs.find(port);
         return it == inputs.end() ? 0x5A5A5A5Au : it->second;
     }
     void Out(uint16_t port, uint32_t value, unsigned width) override {
         accesses.push_back({true, port, value, width});
-        if (port == 0xCF8 && width == 4) config_address = value;
     }
     bool Touched(uint16_t port) const {
         for (const PortAccess& a : accesses)
@@ -46,9 +43,41 @@ public:
     std::vector<PortRange> granted;
     std::vector<PortAccess> accesses;
     std::map<uint16_t, uint32_t> inputs;
-    // Configuration space behind CF8h/CFCh: address doubleword -> value.
-    std::function<uint32_t(uint32_t address)> config;
-    uint32_t config_address = 0;
+};
+
+// Configuration space of a few functions: (bus, DevFn, doubleword register)
+// -> value; absent functions read as missing. Writes are recorded and land.
+class FakeConfigSpace final : public ConfigSpace {
+public:
+    static uint32_t Key(uint8_t bus, DevFn devfn, uint8_t reg) {
+        return uint32_t(bus) << 16 | uint32_t(devfn.value) << 8 | (reg & 0xFCu);
+    }
+    std::optional<uint32_t> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) override {
+        auto it = registers.find(Key(bus, devfn, offset));
+        if (it == registers.end()) return std::nullopt;
+        const uint32_t mask = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
+        return (it->second >> (8 * (offset & 3))) & mask;
+    }
+    std::string Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) override {
+        writes.push_back({Key(bus, devfn, offset) | (offset & 3u), value, width});
+        uint32_t& reg = registers[Key(bus, devfn, offset)];
+        const uint32_t mask = (width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1) << (8 * (offset & 3));
+        reg = (reg & ~mask) | ((value << (8 * (offset & 3))) & mask);
+        return {};
+    }
+    std::string Driver(uint8_t bus, DevFn devfn) override {
+        auto it = drivers.find(Key(bus, devfn, 0));
+        return it == drivers.end() ? std::string() : it->second;
+    }
+    struct Written {
+        uint32_t at;  // Key with the byte offset in its low bits
+        uint32_t value;
+        unsigned width;
+        bool operator==(const Written&) const = default;
+    };
+    std::map<uint32_t, uint32_t> registers;
+    std::map<uint32_t, std::string> drivers;  // by Key with register 0
+    std::vector<Written> writes;
 };
 
 // A window's bytes in test memory; a read-only window loses writes, as the
@@ -116,6 +145,7 @@ inline constexpr std::string_view kQemuPcIomem =
 struct FakeMachine {
     FakePortIo* ports = nullptr;
     FakePhysicalMemory* memory = nullptr;
+    FakeConfigSpace* config = nullptr;
     NativeCreateResult created;
 };
 
@@ -127,9 +157,12 @@ inline FakeMachine MakeFakeMachine(std::string_view iomem = kQemuPcIomem,
     auto memory = std::make_unique<FakePhysicalMemory>();
     fake.ports = ports.get();
     fake.memory = memory.get();
+    auto config = std::make_unique<FakeConfigSpace>();
+    fake.config = config.get();
     NativeSetup setup;
     setup.ports = std::move(ports);
     setup.memory = std::move(memory);
+    setup.config = std::move(config);
     setup.iomem = ParseIomem(iomem).map;
     setup.ct_target = ct;
     if (adjust) adjust(setup);

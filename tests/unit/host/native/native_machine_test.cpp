@@ -18,10 +18,10 @@ using testing::MakeFakeMachine;
 TEST(NativeMachine, starts_with_the_allow_list_granted_and_the_windows_mapped) {
     FakeMachine fake = MakeFakeMachine();
     ASSERT_TRUE(fake.created.ok()) << fake.created.error;
-    const PortAllowList list = PortAllowList::Fixed();
-    std::vector<PortRange> fixed;
-    for (const PortRule& rule : list.Rules()) fixed.push_back(rule.range);
-    EXPECT_EQ(fake.ports->granted, fixed);
+    // The configuration address and data ports are served through sysfs,
+    // never granted.
+    EXPECT_EQ(fake.ports->granted, (std::vector<PortRange>{{0x2E, 0x2F}, {0x42, 0x43}, {0x4E, 0x4F}, {0x61, 0x61},
+                                                           {0x70, 0x73}, {0xCFB, 0xCFB}}));
     // Nothing is read or written while starting: the program decides what
     // reaches the hardware.
     EXPECT_TRUE(fake.ports->accesses.empty());
@@ -76,8 +76,8 @@ TEST(NativeMachine, ports_off_the_allow_list_never_reach_the_hardware) {
     NativeMachine& m = *fake.created.machine;
     fake.ports->inputs[0x71] = 0x26;
     EXPECT_EQ(m.In8(Port(0x71)), 0x26);
-    m.Out32(Port(0xCF8), 0x80000000);
-    EXPECT_EQ(fake.ports->accesses.back(), (testing::PortAccess{true, 0xCF8, 0x80000000, 4}));
+    fake.ports->inputs[0xCFB] = 0x00;
+    EXPECT_EQ(m.In8(Port(0xCFB)), 0x00);  // the mechanism test's byte is the real port
 
     fake.ports->accesses.clear();
     EXPECT_EQ(m.In8(Port(0x92)), 0xFF);
@@ -89,6 +89,52 @@ TEST(NativeMachine, ports_off_the_allow_list_never_reach_the_hardware) {
     EXPECT_TRUE(fake.ports->accesses.empty());
     EXPECT_EQ(m.Faults().count, 6u);
     EXPECT_NE(m.Faults().last.find("0022"), std::string::npos) << m.Faults().last;
+}
+
+TEST(NativeMachine, configuration_cycles_go_through_the_kernel) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = *fake.created.machine;
+    using testing::FakeConfigSpace;
+    const DevFn isa = DevFn::Of(7, 0), card = DevFn::Of(3, 0);
+    fake.config->registers[FakeConfigSpace::Key(0, isa, 0x00)] = 0x70008086;
+    fake.config->registers[FakeConfigSpace::Key(0, isa, 0x4C)] = 0x0003004D;
+    fake.config->registers[FakeConfigSpace::Key(0, card, 0x30)] = 0;
+    fake.config->registers[FakeConfigSpace::Key(0, isa, 0x50)] = 0x11;
+    auto select = [&](DevFn at, uint8_t reg) { m.Out32(Port(0xCF8), 0x80000000u | uint32_t(at.value) << 8 | reg); };
+
+    select(isa, 0x00);
+    EXPECT_EQ(m.In32(Port(0xCF8)), 0x80003800u);
+    EXPECT_EQ(m.In32(Port(0xCFC)), 0x70008086u);
+    EXPECT_EQ(m.In16(Port(0xCFE)), 0x7000u);
+    select(isa, 0x4C);
+    EXPECT_EQ(m.In8(Port(0xCFD)), 0x00u);
+    EXPECT_EQ(m.In8(Port(0xCFE)), 0x03u);
+    select(DevFn::Of(9, 0), 0x00);
+    EXPECT_EQ(m.In32(Port(0xCFC)), 0xFFFFFFFFu);  // no such function
+    m.Out32(Port(0xCF8), 0x00003800);              // no enable bit: no cycle
+    EXPECT_EQ(m.In32(Port(0xCFC)), 0xFFFFFFFFu);
+
+    // Writes reach only the registers named for them.
+    m.OpenConfigRegister(0, isa, 0x4E);  // names the doubleword at 4Ch
+    m.OpenConfigRegister(0, card, 0x30);
+    select(isa, 0x4C);
+    m.Out32(Port(0xCFC), 0x0043004D);
+    select(card, 0x30);
+    m.Out32(Port(0xCFC), 0x80000001);
+    select(isa, 0x50);
+    m.Out32(Port(0xCFC), 0xFFFFFFFF);  // named by nobody
+    select(card, 0x04);
+    m.Out16(Port(0xCFC), 0x0007);
+    using Written = FakeConfigSpace::Written;
+    EXPECT_EQ(fake.config->writes, (std::vector<Written>{{FakeConfigSpace::Key(0, isa, 0x4C), 0x0043004D, 4},
+                                                          {FakeConfigSpace::Key(0, card, 0x30), 0x80000001, 4}}));
+    EXPECT_EQ(fake.config->registers[FakeConfigSpace::Key(0, isa, 0x50)], 0x11u);
+    EXPECT_EQ(m.Faults().count, 2u);
+    EXPECT_NE(m.Faults().last.find("00:03.0 register 04"), std::string::npos) << m.Faults().last;
+    // Not one raw configuration cycle.
+    EXPECT_FALSE(fake.ports->Touched(0xCF8));
+    EXPECT_FALSE(fake.ports->Touched(0xCFC));
+    EXPECT_FALSE(fake.ports->Touched(0xCFE));
 }
 
 TEST(NativeMachine, a_method_opens_only_the_ports_such_steps_use) {
@@ -128,23 +174,18 @@ TEST(NativeMachine, a_board_port_whose_base_the_chipset_holds_opens_when_the_ste
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
     // ICH LPC bridge at 1Fh.0 with its general-purpose outputs at 500h.
-    fake.ports->config = [](uint32_t address) -> uint32_t {
-        const uint32_t devfn = (address >> 8) & 0xFF, reg = address & 0xFC;
-        if (devfn != (0x1F << 3)) return 0xFFFFFFFF;
-        switch (reg) {
-            case 0x00: return 0x24C08086;
-            case 0x08: return 0x06010002;
-            case 0x58: return 0x00000501;
-            case 0x5C: return 0x00000010;
-            default: return 0;
-        }
-    };
+    using testing::FakeConfigSpace;
+    const DevFn lpc = DevFn::Of(0x1F, 0);
+    fake.config->registers[FakeConfigSpace::Key(0, lpc, 0x00)] = 0x24C08086;
+    fake.config->registers[FakeConfigSpace::Key(0, lpc, 0x08)] = 0x06010002;
+    fake.config->registers[FakeConfigSpace::Key(0, lpc, 0x58)] = 0x00000501;
+    fake.config->registers[FakeConfigSpace::Key(0, lpc, 0x5C)] = 0x00000010;
     fake.ports->inputs[0x50E] = 0x3C;
     EXPECT_EQ(m.In8(Port(0x50E)), 0xFF);  // closed until the step names it
     m.Out32(Port(0xCF8), 0x8000F85C);
     m.OpenPorts(Port(0x50E), 1);
     EXPECT_EQ(m.In8(Port(0x50E)), 0x3C);
-    EXPECT_EQ(fake.ports->config_address, 0x8000F85Cu);  // the program's address is back
+    EXPECT_EQ(m.In32(Port(0xCF8)), 0x8000F85Cu);  // the program's address stays
     m.OpenPorts(Port(0x50F), 1);                         // the next port is not the board's
     EXPECT_EQ(m.In8(Port(0x50F)), 0xFF);
 }

@@ -1,6 +1,7 @@
 #include "host/native/preflight.h"
 
 #include <cerrno>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,18 @@ std::string Status(std::string_view cap_eff) {
            std::string(cap_eff) + "\nCapBnd:\t000001ffffffffff\nNoNewPrivs:\t0\n";
 }
 
+constexpr std::string_view kMounts =
+    "sysfs /sys sysfs rw,nosuid,nodev,noexec,relatime 0 0\n"
+    "proc /proc proc rw,nosuid,nodev,noexec,relatime 0 0\n"
+    "securityfs /sys/kernel/security securityfs rw,nosuid,nodev,noexec,relatime 0 0\n";
+
 PreflightFacts Facts(std::string_view cap_eff, std::optional<std::string> lockdown = std::nullopt) {
     PreflightFacts facts;
     facts.process_status = Status(cap_eff);
     facts.lockdown = std::move(lockdown);
+    facts.mounts = kMounts;
+    facts.user_namespace = kInitialUserNamespace;
+    facts.pid_namespace = kInitialPidNamespace;
     return facts;
 }
 
@@ -85,12 +94,71 @@ TEST(NativePreflight, other_processors_are_refused) {
     EXPECT_NE(CheckPreflight(facts).find("x86"), std::string::npos);
 }
 
+TEST(NativePreflight, where_the_lockdown_cannot_be_read_or_the_capability_does_not_reach) {
+    struct Case {
+        const char* what;
+        std::function<void(PreflightFacts&)> change;
+        const char* named;  // empty: passes
+    };
+    const Case cases[] = {
+        {"securityfs not mounted", [](PreflightFacts& f) { f.mounts = "sysfs /sys sysfs rw 0 0\n"; },
+         "mount -t securityfs"},
+        {"securityfs mounted, no lockdown in the kernel", [](PreflightFacts&) {}, ""},
+        {"securityfs not mounted but the file read",
+         [](PreflightFacts& f) {
+             f.mounts.clear();
+             f.lockdown = "[none] integrity confidentiality\n";
+         },
+         ""},
+        {"a container's user namespace", [](PreflightFacts& f) { f.user_namespace = "user:[4026532451]"; },
+         "only inside a user namespace"},
+        {"namespace link unreadable", [](PreflightFacts& f) { f.user_namespace.clear(); }, ""},
+    };
+    for (const Case& c : cases) {
+        PreflightFacts facts = Facts("000001ffffffffff");
+        c.change(facts);
+        const std::string refused = CheckPreflight(facts);
+        if (*c.named == 0) {
+            EXPECT_EQ(refused, "") << c.what;
+        } else {
+            EXPECT_NE(refused.find(c.named), std::string::npos) << c.what << ": " << refused;
+        }
+    }
+}
+
+TEST(NativePreflight, reboot_needs_cap_sys_boot_and_the_machines_pid_namespace) {
+    struct Case {
+        std::string_view cap_eff;
+        std::string_view pid_namespace;
+        const char* named;  // empty: may reboot
+    };
+    const Case cases[] = {
+        {"000001ffffffffff", kInitialPidNamespace, ""},
+        {"0000000000400000", kInitialPidNamespace, ""},  // CAP_SYS_BOOT alone
+        {"000001ffffbfffff", kInitialPidNamespace, "CAP_SYS_BOOT"},
+        {"000001ffffffffff", "pid:[4026532453]", "PID namespace of its own"},
+        {"000001ffffffffff", "", "PID namespace"},
+    };
+    for (const Case& c : cases) {
+        PreflightFacts facts = Facts(c.cap_eff);
+        facts.pid_namespace = c.pid_namespace;
+        const std::string refused = CheckReboot(facts);
+        if (*c.named == 0) {
+            EXPECT_EQ(refused, "") << c.cap_eff;
+        } else {
+            EXPECT_NE(refused.find(c.named), std::string::npos) << c.cap_eff << ": " << refused;
+        }
+    }
+}
+
 TEST(NativePreflight, port_access_refusal_names_the_cause) {
     const std::string no_support = PortAccessRefusal(ENOSYS, ENOSYS);
     EXPECT_NE(no_support.find("CONFIG_X86_IOPL_IOPERM"), std::string::npos) << no_support;
     const std::string denied = PortAccessRefusal(EPERM, EPERM);
     EXPECT_NE(denied.find("port access"), std::string::npos);
     EXPECT_EQ(denied.find("CONFIG_X86_IOPL_IOPERM"), std::string::npos);
+    EXPECT_NE(denied.find("lockdown or a container"), std::string::npos) << denied;
+    EXPECT_EQ(no_support.find("lockdown or a container"), std::string::npos);
 }
 
 }  // namespace

@@ -23,7 +23,13 @@ TEST(ChipCatalogue, every_row_has_a_model_of_its_size_that_shows_its_id) {
         EXPECT_EQ(chip.Model().Size(), size);
         EXPECT_EQ(chip.Model().Contents().size(), size);
         EXPECT_EQ(chip.R(0), 0x5A);
-        chip.Cmd(0x90);
+        if (row.unlock == UnlockDecode::ByteModeX16) {
+            chip.W(0xAAA, 0xAA);
+            chip.W(0x555, 0x55);
+            chip.W(0xAAA, 0x90);
+        } else {
+            chip.Cmd(0x90);
+        }
         EXPECT_EQ(chip.R(0), row.jedec_id >> 8);
         EXPECT_EQ(chip.R(1), row.jedec_id & 0xFF);
         chip.ExitIdMode();
@@ -55,10 +61,12 @@ TEST(ChipCatalogue, layouts_add_up_to_the_chip_size) {
     // The two SST serial parts included: 64 and 128 sectors of 4 KB are
     // 256 KB and 512 KB.
     for (const CatalogueRow& row : ChipCatalogue()) {
-        if (row.organisation != ChipOrganisation::Sectored) continue;
-        uint32_t total = 0;
-        for (const BlockGroup& g : row.layout) total += g.count * g.size;
-        EXPECT_EQ(total, uint32_t(row.size_kb) * 1024) << row.jedec_id;
+        for (const BlockList* blocks : {&row.units, &row.lock_blocks}) {
+            if ((*blocks)[0].count == 0) continue;
+            uint32_t total = 0;
+            for (const BlockGroup& g : *blocks) total += g.count * g.size;
+            EXPECT_EQ(total, uint32_t(row.size_kb) * 1024) << row.jedec_id;
+        }
     }
 }
 
@@ -90,11 +98,34 @@ TEST(ChipCatalogue, hubs_come_with_their_lock_planes) {
         EXPECT_EQ(chip.Model().LockPlaneCount(), c.planes) << c.id;
     }
     ChipHarness lh004(0x1FEE);
-    EXPECT_EQ(lh004.Model().LockPlane(1).Read(0x74002), 0x01);
-    EXPECT_EQ(lh004.Model().LockPlane(0).Read(0x74002), 0xFF);
+    // The lower plane has a register per erase block: 7 x 64 KB, 32 KB, 2 x 8 KB, 16 KB.
+    EXPECT_EQ(lh004.Model().LockPlane(1).Read(0x78002), 0x01);
+    EXPECT_EQ(lh004.Model().LockPlane(0).Read(0x78002), 0xFF);
     ChipHarness sst(0xBF57);  // 49LF002A: top-boot register layout
     EXPECT_EQ(sst.Model().LockPlane(0).Read(0x3A002), 0x01);
     EXPECT_EQ(sst.Model().LockPlane(0).Read(0x08002), 0xFF);
+}
+
+TEST(ChipCatalogue, locked_down_hubs_keep_every_register_locked_until_reset) {
+    FlashFaults locked_down;
+    locked_down.lock_down = true;
+    for (uint16_t id : std::initializer_list<uint16_t>{uint16_t(0x89AD), uint16_t(0xBF5A), uint16_t(0xDA34), uint16_t(0x1FE9)}) {
+        SCOPED_TRACE(id);
+        ChipHarness chip(id, locked_down);
+        for (size_t p = 0; p < chip.Model().LockPlaneCount(); ++p) {
+            FwhLockRegisters& plane = chip.Model().LockPlane(p);
+            const UnitMap& units = plane.Units();
+            for (size_t u = 0; u < units.Count(); ++u) {
+                const uint32_t reg = units.At(u).start + 2;
+                EXPECT_EQ(plane.Read(reg), FwhLockRegisters::kWriteLock | FwhLockRegisters::kLockDown) << reg;
+                plane.Write(reg, 0x00);
+                EXPECT_TRUE(plane.WriteLocked(units.At(u).start)) << "the write was ignored";
+            }
+        }
+    }
+    ChipHarness open_hub(0x89AD);
+    open_hub.Model().LockPlane(0).Write(0x10002, 0x00);
+    EXPECT_FALSE(open_hub.Model().LockPlane(0).WriteLocked(0x10000)) << "without lock-down the register opens";
 }
 
 TEST(ChipCatalogue, a_locked_boot_block_is_the_whole_block_at_the_boot_end_and_nothing_else) {

@@ -159,22 +159,31 @@ TEST(IntelFlash, firmware_hub_refuses_locked_blocks_with_bit_1) {
     EXPECT_EQ(locks.Read(0x60002), 0x01) << "the next block stays locked";
 }
 
-TEST(IntelFlash, atmel_hubs_need_both_planes_open_and_take_21h) {
+TEST(IntelFlash, atmel_hubs_need_both_planes_open_and_erase_64_kb_blocks) {
     ChipHarness chip(0x1FE9, {}, std::vector<uint8_t>(0x40000, 0x00));  // AT49LH002
     ASSERT_EQ(chip.Model().LockPlaneCount(), 2u);
-    chip.Model().LockPlane(0).Write(0x3A002, 0x00);
-    chip.W(0x3A000, 0x21);
+    // The top 64 KB block holds four lock blocks: 32, 8, 8 and 16 KB.
+    const uint32_t lock_blocks[] = {0x30000, 0x38000, 0x3A000, 0x3C000};
+    for (uint32_t b : lock_blocks) chip.Model().LockPlane(0).Write(b + 2, 0x00);
+    chip.W(0x3A000, 0x20);
     chip.W(0x3A000, 0xD0);
-    EXPECT_EQ(chip.R(0x3A000), 0xA2) << "the lower plane still locks the 8 KB block";
+    EXPECT_EQ(chip.R(0x3A000), 0xA2) << "the lower plane still locks the block";
     chip.W(0, 0x50);
-    chip.Model().LockPlane(1).Write(0x3A002, 0x00);
-    chip.W(0x3A000, 0x21);
+    for (uint32_t b : lock_blocks) chip.Model().LockPlane(1).Write(b + 2, 0x00);
+    chip.W(0x3A000, 0x21);  // not a command of this part
+    chip.W(0x3A000, 0xD0);
+    chip.W(0x3A000, 0x70);
+    EXPECT_EQ(chip.R(0x3A000) & 0x80, 0x80);
+    chip.W(0, 0xFF);
+    EXPECT_EQ(chip.R(0x3A000), 0x00) << "21h erased nothing";
+    chip.W(0x3A000, 0x20);
     chip.W(0x3A000, 0xD0);
     chip.Wait(700'000);
     EXPECT_EQ(chip.R(0x3A000), 0x80);
     chip.W(0, 0xFF);
-    EXPECT_EQ(chip.R(0x3A000), 0xFF);
-    EXPECT_EQ(chip.R(0x3C000), 0x00);
+    EXPECT_EQ(chip.R(0x30000), 0xFF);
+    EXPECT_EQ(chip.R(0x3FFFF), 0xFF);
+    EXPECT_EQ(chip.R(0x2FFFF), 0x00);
 }
 
 TEST(IntelFlash, m50flw080a_has_sector_registers_in_its_outer_blocks) {

@@ -102,8 +102,9 @@ TEST(JedecFlash, erase_units_follow_the_layout_and_winbond_pages_use_50h) {
     const Case cases[] = {
         {0x01B0, 0x30, 0x3A123, 0x3A000, 0x3C000},  // Am29F002T: 8 KB block below the 16 KB top
         {0x01B0, 0x30, 0x3C000, 0x3C000, 0x40000},
-        {0xDA31, 0x50, 0x5432, 0x5000, 0x6000},     // W39L010: 4 KB page
-        {0xDA31, 0x30, 0x5432, 0x0000, 0x10000},    // and its 64 KB sector
+        {0xDAB5, 0x50, 0x5432, 0x5000, 0x6000},     // W39L020: 4 KB page
+        {0xDAB5, 0x30, 0x5432, 0x0000, 0x10000},    // and its 64 KB sector
+        {0xDA3D, 0x30, 0x5432, 0x0000, 0x10000},    // W39V040A: only 64 KB sectors
         {0xBF60, 0x50, 0x23456, 0x20000, 0x30000},  // 49LF004A: 64 KB block
     };
     for (const Case& c : cases) {
@@ -150,15 +151,24 @@ TEST(JedecFlash, broken_sequences_fall_back_to_read_array) {
 }
 
 TEST(JedecFlash, command_cycles_decode_only_the_parts_address_lines) {
-    // Am29F040 looks at A0-A10, so 555h/2AAh unlock it; SST parts decode A0-A14.
-    ChipHarness amd(0x01A4), sst(0xBFB6);
-    for (ChipHarness* chip : {&amd, &sst}) {
+    // A29040B looks at A0-A10, so 555h/2AAh unlock it; SST parts decode A0-A14.
+    ChipHarness amic(0x3786), sst(0xBFB6);
+    for (ChipHarness* chip : {&amic, &sst}) {
         chip->W(0x555, 0xAA);
         chip->W(0x2AA, 0x55);
         chip->W(0x555, 0x90);
     }
-    EXPECT_EQ(amd.R(0), 0x01);
+    EXPECT_EQ(amic.R(0), 0x37);
     EXPECT_EQ(sst.R(0), 0xFF);
+    // A x16 part in byte mode takes its unlock cycles at AAAh and 555h, and
+    // not at 5555h and 2AAAh.
+    ChipHarness byte_mode(0x0423);  // MBM29F400TC
+    byte_mode.Cmd(0x90);
+    EXPECT_EQ(byte_mode.R(0), 0xFF);
+    byte_mode.W(0xAAA, 0xAA);
+    byte_mode.W(0x555, 0x55);
+    byte_mode.W(0xAAA, 0x90);
+    EXPECT_EQ(byte_mode.R(0), 0x04);
 }
 
 TEST(JedecFlash, a_small_chip_answers_through_every_window_at_the_top) {

@@ -29,10 +29,11 @@ TEST(SingleCycleFlash, sst28_ignores_writes_until_the_unprotect_reads) {
     chip.W(0x300, 0xD0);
     EXPECT_EQ(chip.R(0x37F) & 0xA0, 0x00) << "erasing: DQ7 0";
     chip.Wait(3000);
+    // A sector is 128 bytes.
     EXPECT_EQ(chip.R(0x2FF), 0x00);
     EXPECT_EQ(chip.R(0x300), 0xFF);
-    EXPECT_EQ(chip.R(0x3FF), 0xFF);
-    EXPECT_EQ(chip.R(0x400), 0x00);
+    EXPECT_EQ(chip.R(0x37F), 0xFF);
+    EXPECT_EQ(chip.R(0x380), 0x00);
     chip.W(0, 0x10);
     chip.W(0x310, 0x5A);
     EXPECT_EQ(chip.R(0x310) & 0x80, 0x80);

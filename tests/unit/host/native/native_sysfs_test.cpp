@@ -1,0 +1,67 @@
+// The kernel's views of the PCI bus as the native backend reads them, on
+// recorded sysfs trees in a scratch folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../temporary_folder.h"
+#include "host/native/linux_hardware.h"
+
+namespace romsmith::host {
+namespace {
+
+using testing::TemporaryFolder;
+
+// A function's 256-byte configuration file, as sysfs shows it to root.
+std::string ConfigFile(std::initializer_list<std::pair<uint8_t, uint32_t>> doublewords) {
+    std::string bytes(256, '\0');
+    for (auto [reg, value] : doublewords) {
+        for (int i = 0; i < 4; ++i) bytes[size_t(reg + i)] = char(value >> (8 * i));
+    }
+    return bytes;
+}
+
+TEST(NativeSysfs, configuration_space_is_read_and_written_at_the_registers_offset) {
+    TemporaryFolder sys;
+    std::filesystem::create_directories(sys.path() / "0000:00:07.0");
+    sys.WriteFile("0000:00:07.0/config", ConfigFile({{0x00, 0x70008086}, {0x4C, 0x0003004D}}));
+    SysfsConfigSpace config(sys.path().string());
+    const DevFn isa = DevFn::Of(7, 0);
+
+    struct Case {
+        uint8_t offset;
+        unsigned width;
+        uint32_t value;
+    };
+    for (const Case& c : {Case{0x00, 4, 0x70008086}, Case{0x02, 2, 0x7000}, Case{0x4E, 1, 0x03},
+                          Case{0x4C, 4, 0x0003004D}, Case{0xFC, 4, 0}}) {
+        EXPECT_EQ(config.Read(0, isa, c.offset, c.width), c.value) << std::hex << int(c.offset);
+    }
+    // Absent functions and registers past the file read as missing.
+    EXPECT_EQ(config.Read(0, DevFn::Of(3, 0), 0, 4), std::nullopt);
+    EXPECT_EQ(config.Read(1, isa, 0, 4), std::nullopt);
+    EXPECT_EQ(config.Read(0, isa, 0xFE, 4), std::nullopt);
+
+    EXPECT_EQ(config.Write(0, isa, 0x4C, 0x0043004D, 4), "");
+    EXPECT_EQ(config.Write(0, isa, 0x4F, 0x12, 1), "");
+    EXPECT_EQ(config.Read(0, isa, 0x4C, 4), 0x1243004Du);
+    EXPECT_EQ(sys.ReadFile("0000:00:07.0/config").size(), 256u);
+    const std::string refused = config.Write(0, DevFn::Of(3, 0), 0x30, 1, 4);
+    EXPECT_NE(refused.find("0000:00:03.0/config"), std::string::npos) << refused;
+}
+
+TEST(NativeSysfs, the_driver_bound_to_a_function) {
+    TemporaryFolder sys;
+    namespace fs = std::filesystem;
+    fs::create_directories(sys.path() / "bus/pci/drivers/e1000");
+    fs::create_directories(sys.path() / "devices/0000:00:03.0");
+    fs::create_directories(sys.path() / "devices/0000:00:04.0");
+    fs::create_symlink("../../bus/pci/drivers/e1000", sys.path() / "devices/0000:00:03.0/driver");
+    SysfsConfigSpace config((sys.path() / "devices").string());
+    EXPECT_EQ(config.Driver(0, DevFn::Of(3, 0)), "e1000");
+    EXPECT_EQ(config.Driver(0, DevFn::Of(4, 0)), "");  // present, unbound
+    EXPECT_EQ(config.Driver(0, DevFn::Of(5, 0)), "");  // absent
+}
+
+}  // namespace
+}  // namespace romsmith::host
