@@ -160,7 +160,22 @@ checks() { # checks MACHINE
     check "$machine: the menus ran on the keys and quit (exit code 0)" \
         test "$(line "$log" "GUEST menu rc=")" = "GUEST menu rc=0"
     check "$machine: the menus ran in interactive mode" has "$log" "RomSmith running in interactive mode"
+    check "$machine: --dry-run -E ended with exit code 0" has "$log" "GUEST dryrun rc=0"
+    check "$machine: the dry run verified on the twin and wrote nothing" \
+        bash -c "grep -a -q 'GUEST dryrun log: .*Dry run: verification passed' '$log' &&
+                 grep -a -q 'GUEST dryrun log: .*Dry run: the chip was not written' '$log'"
+    check "$machine: the dry run's result equals the new image" \
+        test "$(line "$log" "GUEST dryrun result")" = "GUEST dryrun result sha256=$(sha256sum "$IMAGES/new.bin" | cut -d' ' -f1)"
+    check "$machine: an all-FFh image was refused (exit code 1)" \
+        bash -c "grep -a -q 'GUEST erased rc=1' '$log' && grep -a -q 'GUEST erased log: .*Image refused: every byte of the image is FFh' '$log'"
+    check "$machine: -BASE 00100000 was refused (exit code 1)" \
+        bash -c "grep -a -q 'GUEST ram rc=1' '$log' && grep -a -q 'GUEST ram log: .*Chip base 00100000 is not flash' '$log'"
+    check "$machine: after them the chip still holds SeaBIOS" \
+        test "$(line "$log" "GUEST unchanged sha256=")" = "GUEST unchanged sha256=$expected_sha"
+    check "$machine: nothing was archived before the real flash" has "$log" "GUEST archives before the flash: 0"
     check "$machine: -E flashed and verified (exit code 0)" has "$log" "GUEST flash rc=0"
+    check "$machine: the flash archived the chip as it was before" \
+        test "$(line "$log" "GUEST archive sha256=")" = "GUEST archive sha256=$expected_sha"
     check "$machine: the flash log ends with its end line" \
         test "$(line "$log" "GUEST flash last-log-line:")" = "GUEST flash last-log-line: $end_line"
     check "$machine: the host's flash file now equals the new image" cmp -s "$flash" "$IMAGES/new.bin"
@@ -168,7 +183,7 @@ checks() { # checks MACHINE
     check "$machine: the method's registers read their old values" \
         bash -c "grep -a -q 'GUEST register .* its value before' '$log' && ! grep -a -q 'no device reads' '$log'"
     grep -a "GUEST register " "$log" | sed "s/^GUEST /  $machine: /"
-    check "$machine: no access was refused" bash -c "! grep -a -q 'refused' '$log'"
+    check "$machine: no access was refused" bash -c "! grep -a -q -e 'backend refused' -e 'native refused' '$log'"
     case $machine in
         pc) check "pc: chipset identified as Intel Natoma 440FX" has "$log" "Chipset detected: Intel Natoma 440FX" ;;
         q35) check "q35: chipset identified as (8086,29C0,00) + i82801IB ICH9" \
