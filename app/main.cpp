@@ -3,10 +3,12 @@
 // whose last step here writes the machine's state back and restores the
 // terminal.
 #include <signal.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,7 +49,16 @@ namespace {
 machine::EmulatedPc* g_interrupted_machine = nullptr;
 host::NativeMachine* g_interrupted_native = nullptr;
 
+volatile std::sig_atomic_t g_end_requested = 0;
+
+// Ctrl-C, and a request to end from outside (kill, a closed terminal or ssh
+// session, Ctrl-\), are Ctrl-Break to the program: held while a range of
+// the chip is written or verified, then the exit procedures close the write
+// gates, write the state back and end the log.
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
 void OnInterrupt(int) {
+    g_end_requested = 1;
     if (g_interrupted_machine) g_interrupted_machine->RequestCtrlBreak();
     if (g_interrupted_native) g_interrupted_native->RequestCtrlBreak();
 }
@@ -172,6 +183,10 @@ struct HostRun {
         }
     }
 
+    host::OutputPolicy OutputPolicy() const {
+        return native ? host::OutputPolicy::RealMachine : host::OutputPolicy::Emulated;
+    }
+
     void BeforeKeyWait() {
         if (terminal) renderer.Refresh();
         if (!screen_trace.IsOpen()) return;
@@ -205,7 +220,7 @@ struct HostRun {
             }
         }
         if (options.screen_dump) {
-            host::HostStatus dumped = host::WriteScreenDump(screen, *options.screen_dump);
+            host::HostStatus dumped = host::WriteScreenDump(screen, *options.screen_dump, OutputPolicy());
             if (!dumped.ok()) {
                 report(dumped.error);
                 output_lost = true;
@@ -259,6 +274,10 @@ int main(int argc, char** argv) {
     if (run.options.backend == host::Backend::Native) {
         if (run.options.machine || run.options.trace)
             HostError("--machine and --trace belong to the emulated PC, not to --hardware=native");
+        // A set-user-ID start would let any user drive the hardware and
+        // write files as root.
+        if (::getauxval(AT_SECURE) != 0)
+            HostError("--hardware=native refused: started set-user-ID or with raised privileges (AT_SECURE)");
         host::NativeCreateResult opened = host::OpenNativeMachine(NativeOptionsOf(parsed.program_words));
         if (!opened.ok()) HostError("--hardware=native refused: " + opened.error);
         run.native = std::move(opened.machine);
@@ -304,7 +323,8 @@ int main(int argc, char** argv) {
     }
 
     if (run.options.screen_trace) {
-        host::HostStatus opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate);
+        host::HostStatus opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate,
+                                                       run.OutputPolicy());
         if (!opened.ok()) HostError(opened.error);
     }
 
@@ -339,7 +359,8 @@ int main(int argc, char** argv) {
     } else if (run.terminal) {
         run.keys = std::make_unique<host::TerminalKeySource>(run.renderer, before_wait);
     } else {
-        run.keys = std::make_unique<host::StdinKeySource>(STDIN_FILENO, before_wait);
+        run.keys = std::make_unique<host::StdinKeySource>(STDIN_FILENO, before_wait,
+                                                          [] { return g_end_requested != 0; });
     }
     if (run.pc) {
         run.pc->SetKeySource(run.keys.get());
@@ -352,7 +373,7 @@ int main(int argc, char** argv) {
     struct sigaction on_interrupt {};
     on_interrupt.sa_handler = OnInterrupt;
     sigemptyset(&on_interrupt.sa_mask);
-    sigaction(SIGINT, &on_interrupt, nullptr);
+    for (int signal_number : kEndSignals) sigaction(signal_number, &on_interrupt, nullptr);
 
     static ExitChain exits([](int code) { std::exit(run.Finish(code)); });
     // A run-time error still leaves the machine as orderly as a normal end:
@@ -371,10 +392,12 @@ int main(int argc, char** argv) {
     if (run.native) run.native->SetBeforeRestart([] { (void)run.Finish(exit_code::kSuccess); });
 
     static host::DosFileLayer files;
+    files.SetReplacePolicy(run.native ? host::ReplacePolicy::RealMachine() : host::ReplacePolicy::Emulated());
     shell::ProgramHost program{*run.machine, run.screen, exits, files};
     program.redirected_stdout = stdout_tty && !run.plain ? nullptr : stdout;
     if (run.plain) program.transcript = host::PlainLineWriter(stdout);
     program.version = ROMSMITH_VERSION;
+    program.real_machine = run.native != nullptr;
     program.program_path = argv[0];
     program.machine_line = run.native ? "Machine: this real machine" : run.machine_line;
     program.warn = [](std::string_view text) {

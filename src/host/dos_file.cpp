@@ -31,11 +31,6 @@ DosError OpenFailure(int error_number, std::string_view name, IoDirection direct
     return DosErrorFromErrno(error_number, direction);
 }
 
-bool IsDirectory(const std::string& name) {
-    struct stat status {};
-    return ::stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Where the replacement of name is written: the file a symbolic link points
 // to, so that the link stays a link.
 std::string ReplacementTarget(std::string_view name) {
@@ -95,15 +90,23 @@ DosError DosFileLayer::Open(DosFile& file, std::string_view name, FileMode mode)
         case FileMode::Closed:
         case FileMode::Replace: return Note(kDosGeneralFailure);
     }
-    const int descriptor = OpenRetrying(path, flags);
+    // Opened without waiting, so that a FIFO is refused below instead of
+    // blocking the run until a writer comes.
+    const int descriptor = OpenRetrying(path, flags | (mode == FileMode::ReadOnly ? O_NONBLOCK : 0));
     if (descriptor < 0) return Note(OpenFailure(errno, name, direction));
 
-    // Linux opens a directory for reading; DOS refuses it.
+    // Linux opens a directory for reading; DOS refuses it. A file read is a
+    // plain file: a FIFO or a device has no size and may never end.
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
         ::close(descriptor);
         return Note(kDosAccessDenied);
     }
+    if (mode == FileMode::ReadOnly && !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return Refuse(path + " is not a regular file (a FIFO, device or socket): not read", kDosAccessDenied);
+    }
+    if (mode == FileMode::ReadOnly) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     Attach(file, std::make_unique<HostFileState>(descriptor), mode, path);
     return kDosOk;
 }
@@ -122,28 +125,82 @@ DosError DosFileLayer::OpenAppend(DosFile& file, std::string_view name) {
 
 DosError DosFileLayer::CreateReplacing(DosFile& file, std::string_view name) {
     Release(file);
+    (void)TakeNotice();
     if (name.find('\0') != std::string_view::npos) return Note(kDosPathNotFound);
+    const std::string given(name);
+    struct stat link {};
+    if (!policy_.follow_symbolic_links && ::lstat(given.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        return Refuse(given + " is a symbolic link: not followed on a real machine", kDosAccessDenied);
+    }
     const std::string target = ReplacementTarget(name);
-    if (IsDirectory(target)) return Note(kDosAccessDenied);
+
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return Note(kDosAccessDenied);
+    if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
+        // Never replaced by a plain file: the data goes into it. A FIFO is
+        // opened without waiting, so one that nobody reads is refused
+        // instead of hanging the run.
+        const int no_follow = policy_.follow_symbolic_links ? 0 : O_NOFOLLOW;
+        const int descriptor = OpenRetrying(target, O_WRONLY | O_NONBLOCK | no_follow);
+        if (descriptor < 0) {
+            const int error = errno;
+            if (error == ENXIO) return Refuse(given + " is a FIFO that nobody reads: nothing written", kDosAccessDenied);
+            return Note(OpenFailure(error, target, IoDirection::Write));
+        }
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+        Attach(file, std::make_unique<HostFileState>(descriptor), FileMode::Create, given);
+        Tell(given + (S_ISFIFO(old.st_mode) ? " is a FIFO" : " is a device") + ": written into directly");
+        return kDosOk;
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        return Refuse(given + (S_ISBLK(old.st_mode) ? " is a block device" : " is not a regular file") +
+                          ": never replaced",
+                      kDosAccessDenied);
+    }
 
     const std::filesystem::path target_path(target);
-    std::string base = target_path.filename().string();
+    const std::string base = target_path.filename().string();
     if (base.empty()) return Note(DosErrorForMissing(target));
-    // Leave room in the folder entry for the marks added below.
-    if (base.size() > 200) base.resize(200);
+    // The temporary name is the target's with marks around it; a target
+    // name too long for that is also too long to be made, and is refused
+    // whole, never cut.
+    constexpr size_t kMarks = 40;
     const std::filesystem::path folder = target_path.parent_path();
+    const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (longest > 0 && base.size() + kMarks > size_t(longest)) {
+        // The reason first: the name itself may fill a log line.
+        return Refuse("the name is too long to be written (at most " + std::to_string(size_t(longest) - kMarks) +
+                          " characters in a folder): " + given,
+                      kDosPathNotFound);
+    }
 
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string leaf =
             "." + base + ".romsmith-" + std::to_string(::getpid()) + "-" + std::to_string(++temporary_serial_);
         const std::string temporary = (folder / leaf).string();
-        const int descriptor = OpenRetrying(temporary, O_RDWR | O_CREAT | O_EXCL);
+        // Readable by its owner only until it has the old file's owner and
+        // permissions: a CMOS dump can hold password data.
+        const int descriptor = OpenRetrying(temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (descriptor < 0) {
             if (errno == EEXIST) continue;
             return Note(OpenFailure(errno, target, IoDirection::Write));
         }
-        Attach(file, std::make_unique<HostFileState>(descriptor, temporary, target), FileMode::Replace,
-               std::string(name));
+        auto state = std::make_unique<HostFileState>(descriptor, temporary, target);
+        mode_t permissions = mode_t(policy_.new_file_permissions);
+        if (exists) {
+            permissions = old.st_mode & 07777;
+            if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+                ::fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+                return Refuse(given + ": cannot keep the file's owner: nothing written", kDosAccessDenied);
+            }
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            permissions &= ~mask;
+        }
+        if (::fchmod(descriptor, permissions) != 0) return Note(DosErrorFromErrno(errno, IoDirection::Write));
+        Attach(file, std::move(state), FileMode::Replace, given);
         return kDosOk;
     }
     return Note(kDosAccessDenied);

@@ -12,8 +12,28 @@
 
 namespace romsmith::host {
 
+// How files the program writes replace what is there. On the emulated PC a
+// symbolic link is followed and new files get the usual permissions; on a
+// real machine, run as root, a link is never followed (it could point
+// anywhere) and new files are readable by their owner only.
+struct ReplacePolicy {
+    bool follow_symbolic_links = true;
+    unsigned new_file_permissions = 0666;  // before the umask
+
+    static ReplacePolicy Emulated() { return {}; }
+    static ReplacePolicy RealMachine() { return {false, 0600}; }
+};
+
+// A regular file replaced keeps its permissions and owner; a symbolic link
+// is followed (when the policy says so) and its target replaced. A
+// character device, or a FIFO that has a reader, is written into directly;
+// a FIFO without one, a block device or a socket is refused, and so is a
+// name too long to be made. A file read is a regular file. The notice says
+// what was done or why not.
 class DosFileLayer final : public FileLayer {
 public:
+    void SetReplacePolicy(ReplacePolicy policy) { policy_ = policy; }
+
     DosError OpenRead(DosFile& file, std::string_view name) override;
     DosError Create(DosFile& file, std::string_view name) override;
     DosError OpenAppend(DosFile& file, std::string_view name) override;
@@ -31,6 +51,7 @@ private:
     DosError Open(DosFile& file, std::string_view name, FileMode mode);
 
     uint64_t temporary_serial_ = 0;  // makes temporary names unique
+    ReplacePolicy policy_;
 };
 
 }  // namespace romsmith::host

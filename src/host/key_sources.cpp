@@ -1,5 +1,6 @@
 #include "host/key_sources.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,13 +31,20 @@ std::optional<dos_runtime::KeyStroke> ScriptKeySource::NextKey() {
     return ToKeyStroke(keys_[next_++]);
 }
 
-StdinKeySource::StdinKeySource(int descriptor, BeforeWait before_wait)
-    : descriptor_(descriptor), before_wait_(std::move(before_wait)), buffer_(4096) {}
+StdinKeySource::StdinKeySource(int descriptor, BeforeWait before_wait, std::function<bool()> interrupted)
+    : descriptor_(descriptor), before_wait_(std::move(before_wait)), interrupted_(std::move(interrupted)),
+      buffer_(4096) {}
 
 std::optional<char> StdinKeySource::NextByte() {
     if (next_ < buffer_end_) return buffer_[next_++];
     if (ended_) return std::nullopt;
     while (true) {
+        // The wait looks up now and then whether the run was asked to end
+        // (a signal), so an idle wait on a silent pipe does not outlast it.
+        if (interrupted_ && interrupted_()) return std::nullopt;
+        pollfd ready{descriptor_, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, kInterruptCheckMs);
+        if (polled == 0 || (polled < 0 && errno == EINTR)) continue;
         const ssize_t count = ::read(descriptor_, buffer_.data(), buffer_.size());
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) {

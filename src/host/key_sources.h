@@ -31,10 +31,13 @@ private:
 
 // Bytes of a pipe or file, typed as characters: a line end ("\n", "\r\n" or
 // a lone "\r") is Enter. Bytes no key types (non-ASCII, most control
-// characters) are passed over. The end of input is the end of the keys.
+// characters) are passed over. The end of input is the end of the keys, and
+// so is a wait that interrupted (when given) reports as asked to end.
 class StdinKeySource : public dos_runtime::KeySource {
 public:
-    explicit StdinKeySource(int descriptor = 0, BeforeWait before_wait = {});
+    explicit StdinKeySource(int descriptor = 0, BeforeWait before_wait = {},
+                            std::function<bool()> interrupted = {});
+    static constexpr int kInterruptCheckMs = 100;
     std::optional<dos_runtime::KeyStroke> NextKey() override;
 
 private:
@@ -42,6 +45,7 @@ private:
 
     int descriptor_;
     BeforeWait before_wait_;
+    std::function<bool()> interrupted_;
     std::vector<char> buffer_;
     size_t buffer_end_ = 0;
     size_t next_ = 0;

@@ -1,5 +1,8 @@
 #include "host/screen_dump.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -40,8 +43,21 @@ std::string ScreenTraceEntry(const TextScreen& screen) {
     return ScreenDumpText(screen) + std::string(80, '=') + "\n";
 }
 
-HostStatus WriteScreenDump(const TextScreen& screen, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
+// A file the host writes: on a real machine, run as root, never through a
+// symbolic link and readable by its owner only when made.
+std::FILE* OpenOutput(const std::string& path, bool append, OutputPolicy policy) {
+    const bool real = policy == OutputPolicy::RealMachine;
+    const int descriptor = ::open(path.c_str(),
+                                  O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC) | (real ? O_NOFOLLOW : 0),
+                                  real ? 0600 : 0666);
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = ::fdopen(descriptor, append ? "a" : "w");
+    if (file == nullptr) ::close(descriptor);
+    return file;
+}
+
+HostStatus WriteScreenDump(const TextScreen& screen, const std::string& path, OutputPolicy policy) {
+    std::FILE* file = OpenOutput(path, false, policy);
     if (file == nullptr) return HostStatus::Failure(Failure("cannot create screen dump", path, errno));
     const std::string text = ScreenDumpText(screen);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -80,9 +96,9 @@ Transcript::Sink PlainLineWriter(std::FILE* stream) {
 
 ScreenTrace::~ScreenTrace() { (void)Close(); }
 
-HostStatus ScreenTrace::Open(const std::string& path, Start start) {
-    Close();
-    file_ = std::fopen(path.c_str(), start == Start::Truncate ? "w" : "a");
+HostStatus ScreenTrace::Open(const std::string& path, Start start, OutputPolicy policy) {
+    (void)Close();
+    file_ = OpenOutput(path, start == Start::Append, policy);
     if (file_ == nullptr) return HostStatus::Failure(Failure("cannot open screen trace", path, errno));
     path_ = path;
     return HostStatus::Ok();

@@ -23,7 +23,13 @@ std::string ScreenDumpText(const TextScreen& screen);
 // The dump followed by a line of 80 "=", one entry of a screen trace.
 std::string ScreenTraceEntry(const TextScreen& screen);
 
-HostStatus WriteScreenDump(const TextScreen& screen, const std::string& path);
+// How the host's output files are opened: as any program's, or, on a real
+// machine, never through a symbolic link and made readable by their owner
+// only.
+enum class OutputPolicy { Emulated, RealMachine };
+
+HostStatus WriteScreenDump(const TextScreen& screen, const std::string& path,
+                           OutputPolicy policy = OutputPolicy::Emulated);
 
 // How many rows to print at exit: through the last row with something on it,
 // and through the cursor's row when the cursor is past its first column (a
@@ -48,7 +54,7 @@ public:
     ScreenTrace& operator=(const ScreenTrace&) = delete;
     ~ScreenTrace();
 
-    HostStatus Open(const std::string& path, Start start);
+    HostStatus Open(const std::string& path, Start start, OutputPolicy policy = OutputPolicy::Emulated);
     HostStatus Append(const TextScreen& screen);
     HostStatus Close();
     bool IsOpen() const { return file_ != nullptr; }

@@ -136,12 +136,23 @@ public:
     [[nodiscard]] DosError TakeError() { return std::exchange(pending_, kDosOk); }
     DosError PendingError() const { return pending_; }
 
+    // What the last replacement or open did beyond the plain case (wrote
+    // into a device), or why it refused, in a sentence; empty when there is
+    // nothing to tell. Taking it clears it.
+    [[nodiscard]] std::string TakeNotice() { return std::exchange(notice_, std::string()); }
+
 protected:
     // Records a failure as the pending error and returns it.
     DosError Note(DosError error) {
         if (pending_ == kDosOk) pending_ = error;
         return error;
     }
+    // A failure with the sentence that says why.
+    DosError Refuse(std::string notice, DosError error) {
+        notice_ = std::move(notice);
+        return Note(error);
+    }
+    void Tell(std::string notice) { notice_ = std::move(notice); }
     static void Attach(DosFile& file, std::unique_ptr<OpenFileState> state, FileMode mode, std::string name) {
         file.state_ = std::move(state);
         file.mode_ = mode;
@@ -161,6 +172,7 @@ protected:
 
 private:
     DosError pending_ = kDosOk;
+    std::string notice_;
 };
 
 }  // namespace romsmith

@@ -13,10 +13,14 @@ std::string TwoDigits(unsigned value) {
     return text.size() < 2 ? "0" + text : text;
 }
 
-// Appends the bytes to the log file; false on any failure to open, write or close.
-bool AppendToLogFile(std::string_view bytes) {
-    int fd = ::open(Log::kFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+// Appends the bytes to the log file; false on any failure to open, write or
+// close. Opened without waiting: a log that is a FIFO nobody reads fails
+// (and logging stops) instead of blocking the run.
+bool AppendToLogFile(std::string_view bytes, bool real_machine) {
+    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | (real_machine ? O_NOFOLLOW : 0);
+    int fd = ::open(Log::kFileName, flags, real_machine ? 0600 : 0644);
     if (fd < 0) return false;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     size_t done = 0;
     bool ok = true;
     while (done < bytes.size()) {
@@ -51,7 +55,7 @@ void Log::LogLine(std::string_view text) {
     std::string line = TimeText() + ": ";
     line.append(text.substr(0, 255));
     line += "\r\n";
-    if (!AppendToLogFile(line)) {
+    if (!AppendToLogFile(line, real_machine_)) {
         enabled_ = false;
         if (warning_) warning_("Warning: unable to write to log file, logging disabled.");
     }
@@ -68,7 +72,7 @@ void Log::LogStart() {
 
 void Log::LogEnd() {
     if (!enabled_) return;
-    (void)AppendToLogFile(std::string(78, '-') + "\r\n");
+    (void)AppendToLogFile(std::string(78, '-') + "\r\n", real_machine_);
 }
 
 }  // namespace romsmith

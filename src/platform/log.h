@@ -25,6 +25,9 @@ public:
 
     bool Enabled() const { return enabled_; }
     void Enable() { enabled_ = true; }
+    // On a real machine the log file is never reached through a symbolic
+    // link and is made readable by its owner only.
+    void SetRealMachine() { real_machine_ = true; }
 
     void LogLine(std::string_view text);
     void LogStart();
@@ -37,6 +40,7 @@ private:
     std::string version_;
     std::vector<std::string> command_line_;
     bool enabled_ = false;
+    bool real_machine_ = false;
 };
 
 }  // namespace romsmith

@@ -69,6 +69,8 @@ void CmosOperations::SaveOption(const std::string& name) {
     // never destroys an earlier good file of that name.
     if (shell_.files.CreateReplacing(file, name) != kDosOk) {
         (void)shell_.files.TakeError();
+        const std::string why = shell_.files.TakeNotice();
+        if (!why.empty()) shell_.LogLine(why);
         shell_.output.ShowFatal(shell_.Message(7) + name + shell_.Message(95));
     }
     // A save that did not reach the disk must not be reported as done. The

@@ -1,5 +1,8 @@
 #include "shell/command_line.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <cstdint>
 
 #include "platform/conversions.h"
@@ -117,6 +120,19 @@ void CommandLine::Read(const std::vector<std::string>& words) {
     settings_.PciBus = settings_.PciDevice = settings_.PciFunction = 0;
     ReadOptions(words, first);
     console.Transcribe().Release();
+    RefuseBackupOverImage();
+}
+
+// A backup saved over the image about to be flashed would replace the new
+// image with the old BIOS, which would then be flashed back.
+void CommandLine::RefuseBackupOverImage() {
+    if (!settings_.OptSave || !settings_.EmergencyMode) return;
+    std::error_code error;
+    const bool same = settings_.SaveFileName == settings_.EmergencyFile ||
+                      std::filesystem::equivalent(settings_.SaveFileName, settings_.EmergencyFile, error);
+    if (same) {
+        output_.ShowFatal("-SAVE " + settings_.SaveFileName + " names the image that -E flashes: nothing done");
+    }
 }
 
 size_t CommandLine::SelectLanguage(const std::vector<std::string>& words) {
@@ -176,12 +192,22 @@ void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t firs
         ++i;
         return *word;
     };
+    // The image and backup names hold up to 127 characters; a longer one is
+    // refused whole, never cut to another file's name.
+    auto take_short_file_name = [&](const char* option) -> std::string {
+        std::string name = take_file_name(option);
+        if (name.size() > kLongestFileName) {
+            output_.ShowFatal("File name after -" + std::string(option) + " is longer than " +
+                              std::to_string(kLongestFileName) + " characters: " + name);
+        }
+        return name;
+    };
 
     for (; i < words.size(); ++i) {
         std::string n = NormalizeOption(words[i]).substr(0, kMaxOptionLength);
         if (n.empty()) continue;
         if (n == "E") {
-            settings_.EmergencyFile = take_file_name("E").substr(0, 127);
+            settings_.EmergencyFile = take_short_file_name("E");
             settings_.EmergencyMode = true;
         } else if (n == "H" || n == "?") {
             ShowHelp();
@@ -235,7 +261,7 @@ void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t firs
         } else if (n == "UNLOCK") {
             settings_.OptUnlock = true;
         } else if (n == "SAVE") {
-            settings_.SaveFileName = take_file_name("SAVE").substr(0, 127);
+            settings_.SaveFileName = take_short_file_name("SAVE");
             settings_.OptSave = true;
         } else if (n == "CMOSS") {
             std::string name = take_file_name("CMOSS");

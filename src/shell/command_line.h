@@ -58,6 +58,8 @@ public:
 private:
     size_t SelectLanguage(const std::vector<std::string>& words);
     void ReadOptions(const std::vector<std::string>& words, size_t first);
+    void RefuseBackupOverImage();
+    static constexpr size_t kLongestFileName = 127;
     [[noreturn]] void Fatal(uint16_t message, std::string_view suffix = {});
 
     ShellOutput& output_;

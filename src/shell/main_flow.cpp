@@ -102,7 +102,8 @@ void MainFlow::EmergencyFlash() {
     DosFile file;
     if (shell_.files.OpenRead(file, settings.EmergencyFile) != kDosOk) {
         (void)shell_.files.TakeError();
-        shell_.output.ShowFatal(shell_.Message(8) + settings.EmergencyFile + shell_.Message(95));
+        const std::string why = shell_.files.TakeNotice();
+        shell_.output.ShowFatal(why.empty() ? shell_.Message(8) + settings.EmergencyFile + shell_.Message(95) : why);
     }
     SizeResult size = shell_.files.Size(file);
     if (size.error != kDosOk) {
@@ -112,6 +113,7 @@ void MainFlow::EmergencyFlash() {
     // An image larger than the chip cannot be placed; refuse it before
     // anything is written.
     if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(9));
+    if (size.size == 0) shell_.output.ShowFatal("Image file " + settings.EmergencyFile + " is empty: nothing flashed");
     FlashWriter::FileFlash flash = writer_.FlashImageFile(file, uint32_t(size.size), true);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();

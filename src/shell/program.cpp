@@ -88,6 +88,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
                 console.Transcribe().Line(warning);
             },
             host.version, log_words);
+    if (host.real_machine) log.SetRealMachine();
 
     ShellOutput output(OutputDevices{console, console_out, log, exits, [&keyboard] { return keyboard.ReadKey(); },
                                      [&speaker](uint16_t frequency) { speaker.SpeakerOn(frequency); }},

@@ -30,6 +30,9 @@ struct ProgramHost {
     std::string version;
     std::string program_path;  // parameter 0, as the log's start line shows it
     SafetyOptions safety;
+    // A real machine (run as root): the files the program writes never
+    // follow a symbolic link and are made readable by their owner only.
+    bool real_machine = false;
     // Which machine the run is on, said at its start in the log and the
     // transcript.
     std::string machine_line;

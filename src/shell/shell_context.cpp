@@ -19,6 +19,13 @@ void ShellContext::ShowStatus(std::string_view text) {
 }
 
 bool ShellContext::ReportIoError() {
+    // What a replacement did beyond the plain case (wrote into a device,
+    // refused a FIFO nobody reads) goes to the log and the status line.
+    const std::string notice = files.TakeNotice();
+    if (!notice.empty()) {
+        LogLine(notice);
+        ShowStatus(notice);
+    }
     DosError code = files.TakeError();
     if (code == kDosOk) return false;
     ShowStatus(IoErrorReport(code));

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "run_program.h"
+#include <cstring>
+
+#include "traced_run.h"
 
 namespace romsmith::e2e {
 namespace {
@@ -136,6 +138,61 @@ TEST(BatchEnds, CtrlBreakDuringAFlashIsHeldUntilTheFlashIsVerified) {
     EXPECT_NE(log.find("Exiting RomSmith..."), std::string::npos);
     EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image);
     EXPECT_EQ(LastGateWrite(ReadFile(trace)), "00000000");
+}
+
+// A request to end from outside (kill, a dropped terminal or ssh session,
+// Ctrl-\) is Ctrl-Break: the flash under way is finished and verified, then
+// the exit procedures close the gate and end the log.
+TEST(BatchEnds, EndSignalsDuringAFlashAreHeldUntilTheFlashIsVerified) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(::strsignal(signal_number));
+        Sandbox box;
+        ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+        std::string image = RandomImage(256 * 1024, unsigned(20 + signal_number));
+        WriteFile(box.Work() / "new.bin", image);
+        fs::path trace = box.Root() / "trace.txt";
+        pid_t pid = box.Start({"-LOG", "-E", "new.bin", "--realtime", "--trace=" + trace.string()});
+        ASSERT_TRUE(box.WaitForLog("Flashing BIOS including BootBlock", 20000));
+        ::kill(pid, signal_number);
+        Result run = box.Wait(pid);
+        EXPECT_EQ(run.exit_code, 255) << run.err;
+        std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+        EXPECT_NE(log.find("Flashing completed successfully"), std::string::npos) << log;
+        EXPECT_NE(log.find("Exiting RomSmith..."), std::string::npos) << log;
+        EXPECT_EQ(LogLines(log).back(), kLogEndLine);
+        EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image);
+        EXPECT_EQ(LastGateWrite(ReadFile(trace)), "00000000") << "the write gate is closed";
+    }
+}
+
+// The same while the program waits for a key on a pipe that stays silent:
+// the wait ends, and so does the run, through the exit procedures.
+TEST(BatchEnds, EndSignalsEndAnIdleWaitForAKey) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(::strsignal(signal_number));
+        Sandbox box;
+        int keys = -1;
+        pid_t pid = box.StartOnPipe({"-LOG"}, &keys);
+        ASSERT_TRUE(box.WaitForLog("RomSmith running in interactive mode", 20000));
+        ::usleep(200000);  // into the wait for the menu's first key
+        ::kill(pid, signal_number);
+        int status = 0;
+        bool ended = false;
+        for (int waited = 0; waited < 10000 && !ended; waited += 10) {
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            if (!ended) ::usleep(10000);
+        }
+        ::close(keys);
+        if (!ended) {
+            ::kill(pid, SIGKILL);  // it must not outlive the test
+            ::waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the run went on waiting for a key";
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), 255);
+        std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+        EXPECT_EQ(LogLines(log).back(), kLogEndLine) << log;
+        EXPECT_NE(log.find("Exiting RomSmith..."), std::string::npos) << log;
+    }
 }
 
 TEST(BatchEnds, PowerFailureKeepsTheLogAndTheBackupAndARerunRestoresTheChip) {

@@ -31,7 +31,8 @@ bool HasNoCapabilities() {
     return seen == 3;
 }
 
-Result RunUnprivileged(const Sandbox& box, const std::vector<std::string>& args) {
+Result RunUnprivileged(const Sandbox& box, const std::vector<std::string>& args,
+                       const std::string& binary_path = ROMSMITH_BINARY, uid_t user = kNobody) {
     const fs::path out = box.Root() / "stdout", err = box.Root() / "stderr";
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -44,13 +45,13 @@ Result RunUnprivileged(const Sandbox& box, const std::vector<std::string>& args)
         if (::geteuid() == 0) {
             // Leaving uid 0 for another clears every capability set.
             if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                ::setresuid(kNobody, kNobody, kNobody) != 0) {
+                ::setresuid(user, user, user) != 0) {
                 ::_exit(125);
             }
         }
         if (!HasNoCapabilities()) ::_exit(126);
         ::setenv("XDG_DATA_HOME", box.Data().c_str(), 1);
-        std::string binary = ROMSMITH_BINARY;
+        std::string binary = binary_path;
         std::vector<std::string> copy = args;
         std::vector<char*> argv{binary.data()};
         for (std::string& a : copy) argv.push_back(a.data());
@@ -76,6 +77,28 @@ TEST(NativeRefusal, without_cap_sys_rawio_the_program_refuses_with_exit_code_2) 
     EXPECT_EQ(r.exit_code, 2) << r.err;
     EXPECT_NE(r.err.find("CAP_SYS_RAWIO"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+// A set-user-ID start (the kernel marks it AT_SECURE) is refused before
+// anything else is looked at. The copy belongs to nobody, not to root, and
+// runs as another unprivileged user: it never has a capability, so even a
+// start that went on could not reach the hardware.
+TEST(NativeRefusal, a_set_user_id_start_is_refused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a set-user-ID copy for another user needs root";
+    Sandbox box;
+    fs::permissions(box.Root(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+    const fs::path folder = box.Root() / "suid";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path copy = folder / "romsmith";
+    fs::copy_file(ROMSMITH_BINARY, copy);
+    ASSERT_EQ(::chown(copy.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(copy.c_str(), 04755), 0);
+    constexpr uid_t kAnotherUser = 65533;
+    const Result r = RunUnprivileged(box, {"--hardware=native", "-QUIT"}, copy.string(), kAnotherUser);
+    ASSERT_NE(r.exit_code, 125) << "could not become an unprivileged user";
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("set-user-ID"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -11,14 +11,15 @@
 #
 # --install: install the Debian packages the test needs (as root).
 # Prints "SKIP: ..." and exits 0 when the tools are missing. Exits 1 when a
-# check failed. Bounded: each boot by QEMU_BOOT_TIMEOUT seconds (240), the
-# whole test by QEMU_TOTAL_TIMEOUT (600).
+# check failed. Bounded: each boot by QEMU_BOOT_TIMEOUT seconds (420: two
+# whole flashes of about two minutes each under TCG), the whole test by
+# QEMU_TOTAL_TIMEOUT (720).
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 HERE=$ROOT/tests/qemu
 WORK=${ROMSMITH_QEMU_WORK:-$ROOT/build/qemu}
-BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-240}
-TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-600}
+BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-420}
+TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-720}
 # The chip the flash answers as: Intel 28F002-T, 256 KB, Intel commands.
 MAKER_CODE=0x89
 DEVICE_CODE=0x7c
@@ -173,9 +174,21 @@ checks() { # checks MACHINE
     check "$machine: after them the chip still holds SeaBIOS" \
         test "$(line "$log" "GUEST unchanged sha256=")" = "GUEST unchanged sha256=$expected_sha"
     check "$machine: nothing was archived before the real flash" has "$log" "GUEST archives before the flash: 0"
+    check "$machine: SIGTERM during -E ended the run as Ctrl-Break (exit code 255)" has "$log" "GUEST term rc=255"
+    check "$machine: the SIGTERM run's log ends with its end line" \
+        test "$(line "$log" "GUEST term last-log-line:")" = "GUEST term last-log-line: $end_line"
+    check "$machine: the flash under way when SIGTERM came was verified" \
+        bash -c "grep -a -q 'GUEST term log: .*Flashing completed successfully' '$log'"
+    local after_term
+    after_term=$(line "$log" "GUEST after-term sha256=")
+    check "$machine: after SIGTERM the chip holds the new image or the old one" \
+        bash -c "[ '$after_term' = 'GUEST after-term sha256=$(sha256sum "$IMAGES/new.bin" | cut -d' ' -f1)' ] ||
+                 [ '$after_term' = 'GUEST after-term sha256=$expected_sha' ]"
+    check "$machine: the SIGTERM run archived the chip as it was before" \
+        test "$(line "$log" "GUEST term archive sha256=")" = "GUEST term archive sha256=$expected_sha"
     check "$machine: -E flashed and verified (exit code 0)" has "$log" "GUEST flash rc=0"
     check "$machine: the flash archived the chip as it was before" \
-        test "$(line "$log" "GUEST archive sha256=")" = "GUEST archive sha256=$expected_sha"
+        test "$(line "$log" "GUEST flash archive sha256=")" = "GUEST flash archive ${after_term#GUEST after-term }"
     check "$machine: the flash log ends with its end line" \
         test "$(line "$log" "GUEST flash last-log-line:")" = "GUEST flash last-log-line: $end_line"
     check "$machine: the host's flash file now equals the new image" cmp -s "$flash" "$IMAGES/new.bin"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -248,6 +249,34 @@ TEST_F(DosFileTest, replacement_through_a_link_keeps_the_link) {
     EXPECT_EQ(files_.Close(file_), kDosOk);
     EXPECT_TRUE(std::filesystem::is_symlink(folder_.path() / "link.bin"));
     EXPECT_EQ(folder_.ReadFile("real.bin"), "new");
+}
+
+// On a real machine the program runs as root: a link could point anywhere,
+// so it is refused, and a new file is its owner's alone.
+TEST_F(DosFileTest, on_a_real_machine_a_link_is_refused_and_new_files_are_private) {
+    files_.SetReplacePolicy(ReplacePolicy::RealMachine());
+    folder_.WriteFile("real.bin", "old");
+    std::filesystem::create_symlink("real.bin", folder_.path() / "link.bin");
+    EXPECT_EQ(files_.CreateReplacing(file_, folder_ / "link.bin"), kDosAccessDenied);
+    EXPECT_NE(files_.TakeNotice().find("is a symbolic link: not followed"), std::string::npos);
+    (void)files_.TakeError();
+    EXPECT_EQ(folder_.ReadFile("real.bin"), "old");
+
+    const mode_t mask = ::umask(022);
+    ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "new.bin"), kDosOk);
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    ::umask(mask);
+    EXPECT_EQ(std::filesystem::status(folder_.path() / "new.bin").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    files_.SetReplacePolicy(ReplacePolicy::Emulated());
+    ::umask(022);
+    ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "plain.bin"), kDosOk);
+    EXPECT_EQ(files_.Close(file_), kDosOk);
+    ::umask(mask);
+    EXPECT_EQ(std::filesystem::status(folder_.path() / "plain.bin").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
 TEST(DosErrorFromErrno, maps_host_errors_to_the_codes_dos_gives) {

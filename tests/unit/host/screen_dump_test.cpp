@@ -80,12 +80,12 @@ TEST(ScreenDump, trace_file_gathers_one_entry_per_screen) {
     // Flushed at each entry: complete while still open.
     const std::string first = ScreenTraceEntry(screen);
     EXPECT_EQ(folder.ReadFile("trace.txt").size(), 2 * first.size() - 4);
-    trace.Close();
+    ASSERT_TRUE(trace.Close().ok());
 
     TextScreen blank;
     ASSERT_TRUE(trace.Open(folder / "trace.txt", ScreenTrace::Start::Append).ok());
     ASSERT_TRUE(trace.Append(blank).ok());
-    trace.Close();
+    ASSERT_TRUE(trace.Close().ok());
     const std::string text = folder.ReadFile("trace.txt");
     EXPECT_EQ(text.rfind("one\n", 0), 0u);
     EXPECT_NE(text.find("one two\n"), std::string::npos);

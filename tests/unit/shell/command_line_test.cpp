@@ -216,8 +216,13 @@ TEST(CommandLine, OddWordsNeverCrash) {
             EXPECT_TRUE(*run.exit_code == 0 || *run.exit_code == 1);
         }
     }
-    StartRun long_e({"-E", std::string(5000, 'x')});
-    EXPECT_EQ(long_e.f.settings.EmergencyFile.size(), 127u) << "file names hold at most 127 characters";
+    // A name too long for the program is refused whole; a cut name could
+    // name another file.
+    StartRun long_e({"-E", std::string(128, 'x')});
+    EXPECT_EQ(long_e.exit_code, std::optional<int>(1));
+    EXPECT_TRUE(long_e.f.settings.EmergencyFile.empty()) << long_e.f.settings.EmergencyFile.size();
+    StartRun longest_e({"-E", std::string(127, 'x')});
+    EXPECT_EQ(longest_e.f.settings.EmergencyFile.size(), 127u) << "127 characters are a name";
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and packs it as a .deb (never
+# installed here): the program, its man page and its bash completion must be
+# where Linux tools keep them, the man page must render, the completion
+# complete, and the package name its runtime dependencies.
+set -u
+BUILD=$1
+SOURCE=$2
+SCRATCH=$(mktemp -d)
+trap 'rm -rf "$SCRATCH"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cmake --install "$BUILD" --prefix "$SCRATCH/prefix" > "$SCRATCH/install.txt" 2>&1 || { cat "$SCRATCH/install.txt"; fail "cmake --install"; }
+for file in bin/romsmith share/man/man1/romsmith.1 share/bash-completion/completions/romsmith; do
+    [ -f "$SCRATCH/prefix/$file" ] || fail "not installed: $file"
+done
+"$SCRATCH/prefix/bin/romsmith" --version | grep -q '^RomSmith ' || fail "the installed program does not run"
+
+if command -v man > /dev/null; then
+    page=$(MANWIDTH=80 man --warnings -l "$SCRATCH/prefix/share/man/man1/romsmith.1" 2> "$SCRATCH/man.err")
+    [ -s "$SCRATCH/man.err" ] && { cat "$SCRATCH/man.err"; fail "man page warnings"; }
+    for section in NAME SYNOPSIS "HOST OPTIONS" "PROGRAM OPTIONS" "THE DEFAULT MACHINE AND PROFILES" \
+                   "REAL MACHINES" FILES "EXIT STATUS" EXAMPLES; do
+        grep -q "^$section\$" <<< "$page" || fail "man page without section $section"
+    done
+    grep -q -- "--screen=plain" <<< "$page" || fail "man page does not describe --screen=plain"
+else
+    echo "SKIP: man is not installed (./run-tests installs man-db)"
+fi
+
+complete_word() {
+    bash -c 'source "$1"; COMP_WORDS=(romsmith "$2"); COMP_CWORD=1; _romsmith; printf "%s\n" "${COMPREPLY[@]}"' \
+        _ "$SCRATCH/prefix/share/bash-completion/completions/romsmith" "$1"
+}
+while IFS='|' read -r word expected; do
+    complete_word "$word" | grep -qx -- "$expected" || fail "completion of '$word' lacks '$expected': $(complete_word "$word" | tr '\n' ' ')"
+done << 'CASES'
+--scr|--screen=
+--screen=pl|--screen=plain
+--ass|--assume=
+-sav|-SAVE
+/chip|/CHIPLIST
+CASES
+
+(cd "$BUILD" && cpack -G DEB -B "$SCRATCH/package" > "$SCRATCH/cpack.txt" 2>&1) || { cat "$SCRATCH/cpack.txt"; fail "cpack -G DEB"; }
+deb=$(ls "$SCRATCH"/package/*.deb 2> /dev/null | head -1)
+if [ -z "$deb" ]; then
+    fail "no .deb made"
+else
+    info=$(dpkg-deb --info "$deb")
+    for dependency in libncursesw6 libtomlplusplus3 libstdc++6 libc6; do
+        grep -q "^ Depends:.*$dependency" <<< "$info" || fail "Depends lacks $dependency: $(grep Depends <<< "$info")"
+    done
+    contents=$(dpkg-deb --contents "$deb")
+    for file in ./usr/bin/romsmith ./usr/share/man/man1/romsmith.1 ./usr/share/bash-completion/completions/romsmith; do
+        grep -q " $file\$" <<< "$contents" || fail "the package lacks $file"
+    done
+fi
+[ "$failures" -eq 0 ] && echo "install and package: all good"
+exit $((failures > 0))
