@@ -389,7 +389,11 @@ int main(int argc, char** argv) {
     // exit procedures, the machine's files kept.
     if (run.pc) run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
     // A real machine restarts for real, after the host's own last step.
-    if (run.native) run.native->SetBeforeRestart([] { (void)run.Finish(exit_code::kSuccess); });
+    if (run.native) {
+        run.native->SetBeforeRestart([] { (void)run.Finish(exit_code::kSuccess); });
+        // A restart that is refused or fails ends as any other fatal end.
+        run.native->SetRestartFailed([] { exits.End(exit_code::kFatal); });
+    }
 
     static host::DosFileLayer files;
     files.SetReplacePolicy(run.native ? host::ReplacePolicy::RealMachine() : host::ReplacePolicy::Emulated());

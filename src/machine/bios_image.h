@@ -19,8 +19,9 @@ inline constexpr uint32_t kBiosSegmentSize = 0x10000;
 inline constexpr uint16_t kDmiBlockOffset = 0x8000;
 // Room for the DMI block; with every string at its longest it still fits.
 inline constexpr uint32_t kDmiBlockRoom = 0x4000;
-// Longest DMI string kept; longer ones are cut.
-inline constexpr size_t kMaxDmiStringLength = 1024;
+// Longest DMI string the tables carry: what the program reads of a string
+// (255 characters). A profile with a longer one is refused.
+inline constexpr size_t kMaxDmiStringLength = 255;
 // Offsets within segment F000h of the fixed places.
 inline constexpr uint16_t kBiosIdTextOffset = 0xEC71;  // 80 bytes
 inline constexpr uint16_t kAwardIdOffset = 0xFFE8;     // 8 bytes, physical FFFFFFE8h

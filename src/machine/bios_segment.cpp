@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "machine/bios_image.h"
+
 namespace romsmith::machine {
 
 namespace {
@@ -13,7 +15,6 @@ constexpr std::string_view kSmbiosAnchor = "_SM_";
 constexpr std::string_view kAwardSignature = "$@AWDFLASH";
 constexpr std::string_view kAsusSignature = "ASUS_FLASH";
 constexpr uint8_t kFarReturn = 0xCB;
-constexpr uint8_t kDmiStringLimit = 64;  // longest string a structure carries here
 constexpr uint32_t kAmiStateMark = 0x494D4124;  // "$AMI"
 
 void PutWord(std::span<uint8_t> s, size_t at, uint16_t v) {
@@ -43,7 +44,7 @@ public:
     }
     void String(size_t field, const std::string& text) {
         if (text.empty()) return;
-        strings_.push_back(text.substr(0, kDmiStringLimit));
+        strings_.push_back(text.substr(0, kMaxDmiStringLength));
         bytes_[field] = uint8_t(strings_.size());
     }
     uint8_t& operator[](size_t at) { return bytes_[at]; }

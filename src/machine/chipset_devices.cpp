@@ -264,6 +264,12 @@ void ChipsetDevices::SetGateValue(const GateProfile& gate, uint32_t value) {
 
 void ChipsetDevices::FirmwareOpenGates() {
     if (firmware_open_) return;
+    // The BIOS flash code reaches the whole chip: on PIIX bridges it opens
+    // the decode of FFF00000h-FFFDFFFFh (4Ch bits 22 and 23) first.
+    if (piix_isa_) {
+        firmware_saved_decode_ = piix_isa_->Get(kPiixBiosControl) & kPiixExtendedBiosDecode;
+        piix_isa_->ConfigWrite(kPiixBiosControl, piix_isa_->Get(kPiixBiosControl) | kPiixExtendedBiosDecode, 4);
+    }
     firmware_saved_.clear();
     for (const GateProfile& gate : gates_) {
         const uint32_t old = GateValue(gate);
@@ -276,6 +282,10 @@ void ChipsetDevices::FirmwareOpenGates() {
 void ChipsetDevices::FirmwareCloseGates() {
     if (!firmware_open_) return;
     for (size_t i = gates_.size(); i-- > 0;) SetGateValue(gates_[i], firmware_saved_[i]);
+    if (piix_isa_) {
+        const uint32_t now = piix_isa_->Get(kPiixBiosControl);
+        piix_isa_->ConfigWrite(kPiixBiosControl, (now & ~kPiixExtendedBiosDecode) | firmware_saved_decode_, 4);
+    }
     firmware_open_ = false;
 }
 

@@ -69,10 +69,15 @@ public:
     }
     // Whether the bridges pass a cycle at this address (top of 4 GB) on to
     // the flash chip.
+    // PIIX-family BIOS control register (XBCS) and its extended BIOS decode
+    // bits: 22 adds FFF80000h-FFFDFFFFh, 23 FFF00000h-FFF7FFFFh.
+    static constexpr uint8_t kPiixBiosControl = 0x4C;
+    static constexpr uint32_t kPiixExtendedBiosDecode = 0x00C00000;
+
     bool Decodes(uint32_t address) const {
         if (!piix_isa_) return true;
         if (address >= 0xFFFE0000u) return true;
-        const uint32_t xbcs = piix_isa_->Get(0x4C);
+        const uint32_t xbcs = piix_isa_->Get(kPiixBiosControl);
         if (address >= 0xFFF80000u) return (xbcs & 0x00400000) != 0;
         if (address >= 0xFFF00000u) return (xbcs & 0x00800000) != 0;
         return false;
@@ -127,6 +132,7 @@ private:
     std::unique_ptr<RegisterFile> piix_pm_, ich_gpio_, via_pm_;
     PciFunction* piix_isa_ = nullptr;  // the bridge whose BIOS decode applies
     std::vector<uint32_t> firmware_saved_;
+    uint32_t firmware_saved_decode_ = 0;
     bool firmware_open_ = false;
 };
 

@@ -64,6 +64,7 @@ read_only = []
 #   write_protect = true               the chip ignores every write (WP pin)
 #   id_erased = true                   ID mode answers FF FF
 #   boot_block_locked = true
+#   lock_down = true                   firmware-hub lock registers locked down
 #   power_fail_after_writes = 5000     the power fails at that write cycle
 [flash]
 id = "BFB6"

@@ -35,6 +35,7 @@ struct FlashFaults {
     bool write_protect = false;
     bool id_erased = false;
     bool boot_block_locked = false;
+    bool lock_down = false;  // firmware-hub lock registers start locked down
     uint32_t power_fail_after_writes = 0;
 
     bool operator==(const FlashFaults&) const = default;

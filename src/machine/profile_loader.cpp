@@ -28,9 +28,9 @@ constexpr std::array<std::string_view, 3> kCpuKeys = {"class", "mode", "mhz"};
 constexpr std::array<std::string_view, 7> kDosKeys = {
     "windows", "ems", "xms", "xms_free_kb", "extended_kb", "a20", "conventional_free_kb"};
 constexpr std::array<std::string_view, 3> kCmosKeys = {"size", "contents", "read_only"};
-constexpr std::array<std::string_view, 9> kFlashKeys = {
+constexpr std::array<std::string_view, 10> kFlashKeys = {
     "id", "contents", "program_fails_at", "erase_fails_at", "stuck_zero_bits",
-    "write_protect", "id_erased", "boot_block_locked", "power_fail_after_writes"};
+    "write_protect", "id_erased", "boot_block_locked", "lock_down", "power_fail_after_writes"};
 constexpr std::array<std::string_view, 8> kPciKeys = {
     "at", "id", "revision", "class", "rom_kb", "rom_chip", "rom_contents", "bars"};
 constexpr std::array<std::string_view, 5> kPciGateKeys = {"kind", "at", "reg", "mask", "value"};
@@ -491,7 +491,7 @@ bool ReadFlash(ProfileReader& r, const Scope& s, FlashProfile& flash) {
            r.IntegerList(s, "erase_fails_at", offsets, f.erase_fails_at) &&
            r.StuckBitsList(s, "stuck_zero_bits", f.stuck_zero_bits) &&
            r.Bool(s, "write_protect", f.write_protect) && r.Bool(s, "id_erased", f.id_erased) &&
-           r.Bool(s, "boot_block_locked", f.boot_block_locked) &&
+           r.Bool(s, "boot_block_locked", f.boot_block_locked) && r.Bool(s, "lock_down", f.lock_down) &&
            r.Integer(s, "power_fail_after_writes", {0, 0xFFFFFFFF}, f.power_fail_after_writes) &&
            FaultsWithinChip(r, s, flash);
 }

@@ -129,6 +129,13 @@ public:
         (void)devfn;
         return {};
     }
+    // Around a page load of a page-write chip, whose bytes must all reach
+    // the chip within its byte-load window (150 us on the AT29C and W29C
+    // parts). A DOS PC runs the program alone; a machine shared with an
+    // operating system holds the processor for the load, or answers false
+    // when it cannot, and the chip is then not written.
+    virtual bool EnterTimedSection() { return true; }
+    virtual void LeaveTimedSection() {}
     // The ports a chipset method or board step is about to use (an
     // index/data pair, an output port), named once the program has
     // identified the method or board. A DOS PC has every port open; a

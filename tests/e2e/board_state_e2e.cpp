@@ -105,3 +105,62 @@ TEST(LockedBootBlock, ABottomBootPartKeepsOnlyItsBottomBlock) {
 
 }  // namespace
 }  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+struct InterfaceCase {
+    const char* name;
+    const char* word;  // the program's switch for it, "" when it finds the interface itself
+};
+
+class BiosInterface : public ::testing::TestWithParam<InterfaceCase> {};
+
+// The BIOS makers' flash routines open what their firmware opens on the
+// board: on the 440BX with its PIIX4E also the decode of the chip's lower
+// half, so a 256 KB chip is written whole.
+TEST_P(BiosInterface, OpensTheWholeChipOfTheBoard) {
+    const InterfaceCase& c = GetParam();
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "BFB6", "", "\n[bios]\ninterface = \"" + std::string(c.name) + "\"\n");
+    const std::string image = RandomImage(kChipSize, 40);
+    WriteFile(box.Work() / "new.bin", image);
+    std::vector<std::string> words = {"-LOG", "-E", "new.bin"};
+    if (*c.word) words.insert(words.begin(), c.word);
+    Result run = box.Run(On(profile, words));
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    ASSERT_EQ(run.exit_code, 0) << run.err << log;
+    EXPECT_NE(log.find("Flashing completed successfully"), std::string::npos) << log;
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == image) << "the whole chip holds the image";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vendors, BiosInterface,
+                         ::testing::Values(InterfaceCase{"award", ""}, InterfaceCase{"ami", "-AMI"},
+                                           InterfaceCase{"asus", "-ASUS"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+// A firmware hub whose lock registers the firmware locked down: the
+// program's opening of the registers is ignored, every erase is refused, and
+// the flash fails loudly with the old BIOS whole.
+TEST(LockedDownHub, TheFlashFailsLoudlyAndTheOldBiosStays) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "89AD", "lock_down = true\n");
+    const std::string old = RandomImage(512 * 1024, 50);
+    WriteFile(FlashFileOf(profile, "89AD"), old);
+    WriteFile(box.Work() / "new.bin", RandomImage(512 * 1024, 51));
+    Result run = box.Run(On(profile, {"-LOG", "-E", "new.bin"}));
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_NE(run.exit_code, 0) << log;
+    EXPECT_NE(log.find("Flashing failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Flashing completed successfully"), std::string::npos) << log;
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, "89AD")) == old) << "the old BIOS is whole";
+}
+
+}  // namespace
+}  // namespace romsmith::e2e

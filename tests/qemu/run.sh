@@ -11,15 +11,15 @@
 #
 # --install: install the Debian packages the test needs (as root).
 # Prints "SKIP: ..." and exits 0 when the tools are missing. Exits 1 when a
-# check failed. Bounded: each boot by QEMU_BOOT_TIMEOUT seconds (420: two
-# whole flashes of about two minutes each under TCG), the whole test by
-# QEMU_TOTAL_TIMEOUT (720).
+# check failed. Bounded: each boot by QEMU_BOOT_TIMEOUT seconds (900: three
+# whole flashes of about two minutes each under TCG, longer on a loaded
+# machine), the whole test by QEMU_TOTAL_TIMEOUT (1200).
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 HERE=$ROOT/tests/qemu
 WORK=${ROMSMITH_QEMU_WORK:-$ROOT/build/qemu}
-BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-420}
-TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-720}
+BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-900}
+TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-1200}
 # The chip the flash answers as: Intel 28F002-T, 256 KB, Intel commands.
 MAKER_CODE=0x89
 DEVICE_CODE=0x7c
@@ -100,6 +100,7 @@ cp "$HERE/guest/init" "$ROOTFS/init"
 cp "$HERE/guest/keys" "$ROOTFS/keys"
 cp "$HERE/guest/menu-keys" "$ROOTFS/menu-keys"
 cp "$HERE/guest/card-keys" "$ROOTFS/card-keys"
+cp "$HERE/guest/scan-keys" "$ROOTFS/scan-keys"
 strip -o "$ROOTFS/romsmith" "$BINARY" 2>/dev/null || cp "$BINARY" "$ROOTFS/romsmith"
 cp "$IMAGES/new.bin" "$ROOTFS/new.bin"
 chmod 755 "$ROOTFS/init" "$ROOTFS/romsmith"
@@ -129,6 +130,7 @@ boot() { # boot MACHINE
         -global driver=cfi.pflash01,property=id1,value=$MAKER_CODE \
         -global driver=cfi.pflash01,property=id3,value=$DEVICE_CODE \
         -device e1000,addr=03.0,romfile="$IMAGES/card.rom" \
+        -device pci-bridge,addr=05.0,chassis_nr=1 \
         -kernel "$KERNEL" -initrd "$WORK/initramfs.cpio" \
         -append "console=ttyS0 panic=-1 quiet $GUEST_CLOCK romsmith_qemu_guest=1" \
         < /dev/null > "$log" 2>&1
@@ -196,7 +198,19 @@ checks() { # checks MACHINE
     check "$machine: the method's registers read their old values" \
         bash -c "grep -a -q 'GUEST register .* its value before' '$log' && ! grep -a -q 'no device reads' '$log'"
     grep -a "GUEST register " "$log" | sed "s/^GUEST /  $machine: /"
-    check "$machine: no access was refused" bash -c "! grep -a -q -e 'backend refused' -e 'native refused' '$log'"
+    check "$machine: with rtc_cmos bound the backend refused to start (exit code 2)" \
+        bash -c "grep -a -q 'GUEST drivers rc=2' '$log' && grep -a -q 'GUEST drivers stderr: .*rtc_cmos is bound to .* unbind' '$log'"
+    check "$machine: -CTFLASH without a port was refused (exit code 2)" \
+        bash -c "grep -a -q 'GUEST ctflash rc=2' '$log' && grep -a -q \"GUEST ctflash stderr: .*-CTFLASH needs the card's port\" '$log'"
+    check "$machine: the card scan left the bridge alone" \
+        has "$log" "PCI function 00:05:00 has a type-01 header (a bridge): not probed"
+    check "$machine: the card scan ended on Escape (exit code 0)" has "$log" "GUEST scan rc=0"
+    check "$machine: -REBOOT that cannot restart ended through the exit chain (exit code 1)" \
+        bash -c "grep -a -q 'GUEST reboot rc=1' '$log' && grep -a -q 'GUEST reboot stderr: .*PID namespace of its own' '$log'"
+    check "$machine: that run's log ends with its end line" \
+        test "$(line "$log" "GUEST reboot last-log-line:")" = "GUEST reboot last-log-line: $end_line"
+    check "$machine: no other access was refused" \
+        bash -c "! grep -a -v 'GUEST drivers\|GUEST ctflash\|GUEST reboot\|GUEST erased' '$log' | grep -a -q 'refused'"
     case $machine in
         pc) check "pc: chipset identified as Intel Natoma 440FX" has "$log" "Chipset detected: Intel Natoma 440FX" ;;
         q35) check "q35: chipset identified as (8086,29C0,00) + i82801IB ICH9" \

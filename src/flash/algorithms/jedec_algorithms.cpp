@@ -111,9 +111,15 @@ void ProgramPage(ChipContext& chip, ChipOffset offset, PhysAddr source, const Pa
     const ChipOffset last = offset + (size - 1);
     const uint8_t expected = chip.SourceByte(source, size - 1) & 0x80;
     bool programmed = false;
+    Machine& machine = chip.Bus.Hardware().machine();
     for (int attempt = 0; attempt < timing.Attempts && !programmed; ++attempt) {
+        if (!machine.EnterTimedSection()) {
+            chip.Fail(WriteStatus::ProgramFailure);
+            return;
+        }
         JedecCommand(chip.Bus, kProgram);
         chip.Bus.WriteBlock(source, offset, size);
+        machine.LeaveTimedSection();
         chip.Wait(timing.WriteWaitUs);
         const PollResult poll =
             Poll(chip, last, timing.Polls, timing.PollWaitUs, PollOrder::ReadThenWait,

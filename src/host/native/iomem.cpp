@@ -75,6 +75,13 @@ std::string IomemMap::Claimant(PhysRange range) const {
     return {};
 }
 
+std::string IomemMap::ClaimedByPrefix(std::string_view prefix) const {
+    for (const IomemEntry& entry : entries_) {
+        if (entry.name.starts_with(prefix)) return entry.name;
+    }
+    return {};
+}
+
 bool IomemMap::IsFree(PhysRange range) const {
     if (!Claimant(range).empty() || kLocalDevices.Overlaps(range)) return false;
     for (const IomemEntry& entry : entries_) {

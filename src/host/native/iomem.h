@@ -53,6 +53,9 @@ public:
     // The name of the first entry other than a PCI bus window that the
     // range overlaps: the device or driver that claims it; empty when none.
     std::string Claimant(PhysRange range) const;
+    // The first entry whose name begins with prefix ("ACPI PM1a_EVT_BLK"
+    // for "ACPI"); empty when none.
+    std::string ClaimedByPrefix(std::string_view prefix) const;
     // Free for a card's ROM: inside a top-level PCI bus window, and no
     // entry claims it.
     bool IsFree(PhysRange range) const;

@@ -1,6 +1,7 @@
 #include "host/native/linux_hardware.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -146,6 +147,24 @@ std::string SysfsConfigSpace::Write(uint8_t bus, DevFn devfn, uint8_t offset, ui
     ::close(fd);
     if (put != ssize_t(width)) return "cannot write " + path + ": " + std::strerror(put < 0 ? error : EIO);
     return {};
+}
+
+std::string EnterTimedSection() {
+    if (::mlockall(MCL_CURRENT) != 0) return std::string("mlockall: ") + std::strerror(errno);
+    sched_param priority{};
+    priority.sched_priority = ::sched_get_priority_min(SCHED_FIFO);
+    if (::sched_setscheduler(0, SCHED_FIFO, &priority) != 0) {
+        const int error = errno;
+        ::munlockall();
+        return std::string("SCHED_FIFO: ") + std::strerror(error);
+    }
+    return {};
+}
+
+void LeaveTimedSection() {
+    sched_param normal{};
+    (void)::sched_setscheduler(0, SCHED_OTHER, &normal);
+    ::munlockall();
 }
 
 DevMem::OpenResult DevMem::Open() {

@@ -39,6 +39,13 @@ private:
     std::string root_;
 };
 
+// The process locked in memory (mlockall) and at real-time priority
+// (SCHED_FIFO) for a page load; empty when both were had, else why not,
+// with neither left in place. The leave unlocks and goes back to the
+// normal scheduler.
+std::string EnterTimedSection();
+void LeaveTimedSection();
+
 class DevMem final : public PhysicalMemory {
 public:
     struct [[nodiscard]] OpenResult {

@@ -26,6 +26,9 @@ constexpr uint16_t kConfigAddress = 0xCF8;
 constexpr uint16_t kConfigData = 0xCFC;
 constexpr uint32_t kConfigEnable = 0x80000000u;
 constexpr uint32_t kDosFixedRomPlace = 0x80000000u;
+constexpr uint32_t kPiixPowerManagement = 0x71138086;  // device and vendor
+constexpr uint8_t kPiixPmBaseRegister = 0x40;
+constexpr PortRange kPiixOutputs{0x6134, 0x6137};
 
 constexpr std::string_view kNoFirmwareCalls =
     "BIOS routines cannot be called from a Linux process (they need real mode and the BIOS's own set-up)";
@@ -207,7 +210,33 @@ std::vector<PortRange> NativeMachine::BoardPorts() {
     });
 }
 
+bool NativeMachine::EnterTimedSection() {
+    if (timed_refused_) return false;
+    const std::string failed = setup_.enter_timed_section ? setup_.enter_timed_section()
+                                                          : std::string("no way to time a page load here");
+    if (failed.empty()) return true;
+    timed_refused_ = true;
+    faults_.Record("page-write chips are refused on this machine: a page load needs the process locked in memory "
+                   "at real-time priority (" + failed + ")");
+    return false;
+}
+
+void NativeMachine::LeaveTimedSection() {
+    if (setup_.leave_timed_section) setup_.leave_timed_section();
+}
+
 void NativeMachine::OpenConfigRegister(uint8_t bus, DevFn devfn, uint8_t reg) {
+    // The PIIX4 board step moves the power-management I/O base, which the
+    // kernel's ACPI drives while it claims those ports: refused, and so are
+    // the outputs the step would reach at the new base.
+    const bool pm_base = (reg & 0xFCu) == kPiixPmBaseRegister &&
+                         setup_.config->Read(bus, devfn, 0x00, 4) == kPiixPowerManagement;
+    if (pm_base && !setup_.ioports.ClaimedByPrefix("ACPI").empty()) {
+        piix_pm_in_use_ = true;
+        faults_.Record("the PIIX4 board step would move the power-management I/O base, which ACPI uses (" +
+                       setup_.ioports.ClaimedByPrefix("ACPI") + " in /proc/ioports): refused");
+        return;
+    }
     config_writable_.insert(uint32_t(bus) << 16 | uint32_t(devfn.value) << 8 | (reg & 0xFCu));
 }
 
@@ -257,6 +286,7 @@ void NativeMachine::OpenPorts(Port first, uint16_t count) {
     if (open) return;
     bool known = false;
     for (const MethodPorts& method : MethodPortRanges()) known = known || method.range.Contains(wanted);
+    if (piix_pm_in_use_ && kPiixOutputs.Contains(wanted)) known = false;
     if (!known) {
         for (const PortRange& board : BoardPorts()) known = known || board.Contains(wanted);
     }
@@ -358,9 +388,13 @@ bool NativeMachine::OpenDosDevice(std::string_view name) {
 }
 
 void NativeMachine::Restart() {
-    if (before_restart_) before_restart_();
-    if (setup_.reboot) setup_.reboot();
-    std::fputs("romsmith: the machine could not be restarted\n", stderr);
+    std::string failed = setup_.reboot_check ? setup_.reboot_check() : std::string();
+    if (failed.empty()) {
+        if (before_restart_) before_restart_();
+        failed = setup_.reboot ? setup_.reboot() : "no way to restart this machine";
+    }
+    std::fprintf(stderr, "romsmith: the machine could not be restarted: %s\n", failed.c_str());
+    if (restart_failed_) restart_failed_();
     std::_Exit(1);
 }
 

@@ -62,8 +62,15 @@ struct NativeSetup {
     uint16_t ct_port = 0;
     // The sysfs resources of a PCI function (bus, device and function).
     std::function<std::vector<PciResource>(uint8_t bus, DevFn devfn)> card_resources;
-    // Restarts the machine; does not return when it works.
-    std::function<void()> reboot;
+    // Locks the process in memory and raises it to real-time priority for
+    // a page load (empty: done; else why not); the leave drops both.
+    std::function<std::string()> enter_timed_section;
+    std::function<void()> leave_timed_section;
+    // Why a restart cannot work here (empty: it can), asked before anything
+    // of the run is ended.
+    std::function<std::string()> reboot_check;
+    // Restarts the machine; returns only when that failed, with why.
+    std::function<std::string()> reboot;
 };
 
 struct [[nodiscard]] NativeCreateResult {
@@ -135,6 +142,9 @@ public:
     // places); refuses and records any other.
     void OpenPorts(Port first, uint16_t count) override;
     std::string FunctionDriver(uint8_t bus, DevFn devfn) override { return setup_.config->Driver(bus, devfn); }
+    // A page load that cannot be timed is refused, and recorded once.
+    bool EnterTimedSection() override;
+    void LeaveTimedSection() override;
     // Configuration writes reach only the registers named here.
     void OpenConfigRegister(uint8_t bus, DevFn devfn, uint8_t reg) override;
 
@@ -145,6 +155,9 @@ public:
     void RequestCtrlBreak() { ctrl_break_.store(true, std::memory_order_relaxed); }
     // Runs before the restart (the host ends its terminal and files).
     void SetBeforeRestart(std::function<void()> step) { before_restart_ = std::move(step); }
+    // Runs when the restart is refused or fails: the exit chain, which
+    // closes the write gates and ends the log. Does not return.
+    void SetRestartFailed(std::function<void()> step) { restart_failed_ = std::move(step); }
     // What was refused: ports and addresses outside the allow-list, far calls
     // into the BIOS.
     const dos_runtime::FaultLog& Faults() const { return faults_; }
@@ -186,10 +199,13 @@ private:
     std::atomic<bool> ctrl_break_{false};
     dos_runtime::KeyboardController keyboard_;
     std::function<void()> before_restart_;
+    std::function<void()> restart_failed_;
     // Configuration mechanism #1 in software: the address the program
     // wrote to CF8h, and the registers it may write (bus, DevFn, register).
     uint32_t config_address_ = 0;
     std::set<uint32_t> config_writable_;
+    bool piix_pm_in_use_ = false;  // the PIIX4 step's base move was refused
+    bool timed_refused_ = false;
 };
 
 }  // namespace romsmith::host

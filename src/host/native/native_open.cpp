@@ -3,10 +3,13 @@
 #include <sys/reboot.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "host/native/kernel_drivers.h"
 #include "host/native/linux_hardware.h"
 #include "host/native/preflight.h"
 
@@ -26,17 +29,20 @@ std::vector<PciResource> ReadCardResources(uint8_t bus, DevFn devfn) {
     return ParsePciResources(text.str());
 }
 
-void RebootMachine() {
+std::string RebootMachine() {
     // What reaches the disks before the reset is what sync() wrote: the
     // saved images and the log among it.
     ::sync();
-    if (::reboot(RB_AUTOBOOT) != 0) std::perror("romsmith: reboot");
+    if (::reboot(RB_AUTOBOOT) != 0) return std::string("reboot: ") + std::strerror(errno);
+    return "reboot returned";
 }
 
 }  // namespace
 
 NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
     if (std::string refused = CheckPreflight(GatherPreflightFacts()); !refused.empty()) return {nullptr, refused};
+
+    if (std::string refused = RacingDriverRefusal(FindRacingDrivers()); !refused.empty()) return {nullptr, refused};
 
     IomemResult iomem = ReadIomem();
     if (!iomem.ok()) return {nullptr, iomem.error};
@@ -61,6 +67,9 @@ NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
     setup.ct_target = options.ct_target;
     setup.ct_port = options.ct_port;
     setup.card_resources = ReadCardResources;
+    setup.enter_timed_section = EnterTimedSection;
+    setup.leave_timed_section = LeaveTimedSection;
+    setup.reboot_check = [] { return CheckReboot(GatherPreflightFacts()); };
     setup.reboot = RebootMachine;
     return NativeMachine::Create(std::move(setup));
 }

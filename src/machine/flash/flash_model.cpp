@@ -35,7 +35,8 @@ FlashModel::FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> content
     std::sort(stuck_.begin(), stuck_.end(),
               [](const StuckBits& a, const StuckBits& b) { return a.offset < b.offset; });
     for (const LockPlaneSetup& plane : setup.lock_planes) {
-        lock_planes_.push_back(std::make_unique<FwhLockRegisters>(plane.units, plane.implemented_bits));
+        lock_planes_.push_back(std::make_unique<FwhLockRegisters>(plane.units, plane.implemented_bits,
+                                                                  setup.faults.lock_down));
     }
 }
 

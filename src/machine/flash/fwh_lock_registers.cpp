@@ -4,10 +4,10 @@
 
 namespace romsmith::machine {
 
-FwhLockRegisters::FwhLockRegisters(UnitMap units, uint8_t implemented_bits)
+FwhLockRegisters::FwhLockRegisters(UnitMap units, uint8_t implemented_bits, bool locked_down)
     : units_(std::move(units)),
       implemented_bits_(implemented_bits),
-      registers_(units_.Count(), kWriteLock) {}
+      registers_(units_.Count(), uint8_t(locked_down ? kWriteLock | kLockDown : kWriteLock)) {}
 
 uint8_t FwhLockRegisters::Read(uint32_t offset) {
     if (offset < 2) return 0xFF;

@@ -23,8 +23,10 @@ public:
     static constexpr uint8_t kLockDown = 0x02;
     static constexpr uint8_t kReadLock = 0x04;
 
-    // implemented_bits: 03h for parts without a read lock, 07h otherwise.
-    FwhLockRegisters(UnitMap units, uint8_t implemented_bits);
+    // implemented_bits: 03h for parts without a read lock, 07h otherwise;
+    // locked_down: the firmware set the lock-down bit of every register
+    // before the program ran, so none can be opened until reset.
+    FwhLockRegisters(UnitMap units, uint8_t implemented_bits, bool locked_down = false);
 
     uint8_t Read(uint32_t offset) override;
     void Write(uint32_t offset, uint8_t value) override;

@@ -200,6 +200,21 @@ TEST(FindDmiBoardInfo, ShowsTheBoardAtTheRightEndOfRow24AndLogsIt) {
     EXPECT_EQ(b.support->Identity().DmiBoardText, "MSI MS-6380 2.0");
 }
 
+TEST(FindDmiBoardInfo, StringsOfTheLongestLengthTheProfileTakesArriveWhole) {
+    Profile p = BareProfile();
+    p.bios.dmi = true;
+    p.bios.bios_vendor = std::string(255, 'V');
+    p.bios.system_product = std::string(255, 'S');
+    p.bios.board_maker = std::string(200, 'M');
+    p.bios.board_product = std::string(255, 'P');
+    BoardFixture b(p);
+    ASSERT_TRUE(b.support->FindDmiBoardInfo());
+    EXPECT_EQ(b.support->Dmi().DmiBiosVendor, p.bios.bios_vendor);
+    EXPECT_EQ(b.support->Dmi().DmiSystemProduct, p.bios.system_product);
+    EXPECT_EQ(b.support->Dmi().DmiBoardMaker, p.bios.board_maker);
+    EXPECT_EQ(b.support->Dmi().DmiBoardProduct, p.bios.board_product);
+}
+
 TEST(FindDmiBoardInfo, RevisionZeroAndMissingTables) {
     Profile p = BareProfile();
     p.bios.dmi = true;

@@ -100,6 +100,52 @@ TEST(ChipRoutines, PageProgramWritesTheWholeFFPage) {
     EXPECT_EQ(page_writes, 128u);
 }
 
+// A machine shared with an operating system: it holds the processor for a
+// timed section when it can, and notes where each section began and ended.
+class TimedMachine final : public RecordingMachine {
+public:
+    bool EnterTimedSection() override {
+        if (!grants) return false;
+        entered.push_back(log.size());
+        return true;
+    }
+    void LeaveTimedSection() override { left.push_back(log.size()); }
+    bool grants = true;
+    std::vector<size_t> entered, left;
+};
+
+TEST(ChipRoutines, APageLoadRunsInsideOneTimedSectionOrNotAtAll) {
+    for (bool grants : {true, false}) {
+        SCOPED_TRACE(grants ? "granted" : "refused");
+        TimedMachine machine;
+        machine.grants = grants;
+        HardwareAccess hardware(machine);
+        MakerRegistry registry;
+        FlashEngine engine(hardware, registry);
+        RegisterAllMakers(registry);
+        machine.Calibrate(hardware);
+        ASSERT_NE(ForceChip(engine, 0xDA, 0x45), nullptr);  // W29C020, 128-byte pages
+        machine.log.clear();
+        machine.memory[0x10000] = 0x12;
+        RunProgramChunk(engine, ChipOffset(0x80), PhysAddr(0x10000));
+        if (!grants) {
+            EXPECT_TRUE(machine.Writes().empty()) << "nothing reaches the chip";
+            EXPECT_EQ(engine.Status, WriteStatus::ProgramFailure);
+            continue;
+        }
+        ASSERT_FALSE(machine.entered.empty());
+        ASSERT_EQ(machine.entered.size(), machine.left.size());
+        // The command cycles and all 128 bytes of the first load lie between
+        // its enter and leave; the waits for the chip come after.
+        size_t inside = 0;
+        for (size_t i = machine.entered[0]; i < machine.left[0]; ++i) {
+            EXPECT_NE(machine.log[i].kind, Access::Wait) << i;
+            if (machine.log[i].kind == Access::MemWrite) ++inside;
+        }
+        EXPECT_EQ(inside, 3u + 128u);
+    }
+}
+
 TEST(ChipRoutines, LockRegistersAreClosedAgainAfterAWholeWrite) {
     FlashPc pc({.id = 0x202C});  // M50FW040: 8 blocks, a register each
     pc.Force();

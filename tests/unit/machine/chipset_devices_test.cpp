@@ -190,11 +190,14 @@ TEST(ChipsetDevices, FirmwareOpensEveryGateAndPutsBackWhatItFound) {
     rig.devices.SuperIo()->SetGlobalRegister(0x24, 0x81);
     rig.devices.FirmwareOpenGates();
     EXPECT_TRUE(rig.devices.FlashWritesEnabled());
-    EXPECT_EQ(rig.devices.Pci().Read32({0, 7, 0}, 0x4C), 0x00040003u);
+    // The gate's bit 18, and the PIIX decode of the chip's lower half (bits 22, 23).
+    EXPECT_EQ(rig.devices.Pci().Read32({0, 7, 0}, 0x4C), 0x00C40003u);
+    EXPECT_TRUE(rig.devices.Decodes(0xFFF00000));
     EXPECT_EQ(rig.devices.SuperIo()->GlobalRegister(0x24), 0x01);
     rig.devices.FirmwareCloseGates();
     EXPECT_FALSE(rig.devices.FlashWritesEnabled());
     EXPECT_EQ(rig.devices.Pci().Read32({0, 7, 0}, 0x4C), 0x00000003u);
+    EXPECT_FALSE(rig.devices.Decodes(0xFFF00000));
     EXPECT_EQ(rig.devices.SuperIo()->GlobalRegister(0x24), 0x81);
     EXPECT_EQ(rig.devices.Latch(0x084D)->Value(), 0xEF);
 }

@@ -109,6 +109,7 @@ stuck_zero_bits = [[0x100, 0x80], [0x3FFFF, 0x01]]
 write_protect = true
 id_erased = true
 boot_block_locked = true
+lock_down = true
 power_fail_after_writes = 5000
 [[pci]]
 at = "00:07.0"
@@ -192,7 +193,7 @@ TEST(ProfileLoader, ReadsEveryKeyInDecimalAndHex) {
     expected.flash.id = 0x01A4;
     expected.flash.contents = "/roms/am29f040.bin";
     expected.flash.faults = {{0x1234, 0x7FFFF}, {0x10000}, {{0x100, 0x80}, {0x3FFFF, 0x01}}, true, true,
-                             true, 5000};
+                             true, true, 5000};
     PciFunctionProfile isa;
     isa.at = {0, 7, 0};
     isa.vendor = 0x8086;
@@ -344,6 +345,8 @@ const Refusal kRefusals[] = {
      "machine.toml: bios.award_id: must be at most 8 characters (got 9)"},
     {"id text of 81 characters", "[bios]\nid_text = \"" + std::string(81, 'x') + "\"",
      "machine.toml: bios.id_text: must be at most 80 characters (got 81)"},
+    {"DMI string of 256 characters", "[bios]\nsystem_product = \"" + std::string(256, 'x') + "\"",
+     "machine.toml: bios.system_product: must be at most 255 characters (got 256)"},
     {"dmi revision", "[bios]\ndmi_revision = 0x100", "machine.toml: bios.dmi_revision: must be from 0x00 to 0xFF (got 0x100)"},
     {"NUL in a DMI string", "[bios]\nboard_maker = \"A\\u0000B\"",
      "machine.toml: bios.board_maker: must not hold a NUL character"},

@@ -190,6 +190,56 @@ TEST(NativeMachine, a_board_port_whose_base_the_chipset_holds_opens_when_the_ste
     EXPECT_EQ(m.In8(Port(0x50F)), 0xFF);
 }
 
+TEST(NativeMachine, the_piix4_step_is_refused_while_acpi_uses_the_power_management_ports) {
+    using testing::FakeConfigSpace;
+    const DevFn pm = DevFn::Of(7, 3);
+    for (bool acpi : {true, false}) {
+        SCOPED_TRACE(acpi ? "ACPI claims the ports" : "no ACPI");
+        FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [acpi](NativeSetup& s) {
+            s.ioports = ParseIomem(acpi ? "0000-0cf7 : PCI Bus 0000:00\n"
+                                          "0cf8-0cff : PCI conf1\n"
+                                          "0d00-ffff : PCI Bus 0000:00\n"
+                                          "  b000-b03f : 0000:00:07.3\n"
+                                          "    b000-b003 : ACPI PM1a_EVT_BLK\n"
+                                        : "0000-0cf7 : PCI Bus 0000:00\n")
+                            .map;
+        });
+        NativeMachine& m = *fake.created.machine;
+        fake.config->registers[FakeConfigSpace::Key(0, pm, 0x00)] = 0x71138086;
+        fake.config->registers[FakeConfigSpace::Key(0, pm, 0x40)] = 0x0000B001;
+        m.OpenConfigRegister(0, pm, 0x40);
+        m.Out32(Port(0xCF8), 0x80003B40);
+        m.Out32(Port(0xCFC), 0x00006101);
+        m.OpenPorts(Port(0x6134), 4);
+        EXPECT_EQ(fake.config->registers[FakeConfigSpace::Key(0, pm, 0x40)], acpi ? 0x0000B001u : 0x00006101u);
+        EXPECT_EQ(m.Faults().count, acpi ? 3u : 0u);
+        EXPECT_EQ(m.In8(Port(0x6134)) == 0xFF && !fake.ports->Touched(0x6134), acpi);
+    }
+}
+
+TEST(NativeMachine, page_loads_are_timed_or_refused) {
+    int entered = 0, left = 0;
+    FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [&](NativeSetup& s) {
+        s.enter_timed_section = [&] {
+            ++entered;
+            return std::string(entered == 1 ? "" : "mlockall: Cannot allocate memory");
+        };
+        s.leave_timed_section = [&] { ++left; };
+    });
+    NativeMachine& m = *fake.created.machine;
+    EXPECT_TRUE(m.EnterTimedSection());
+    m.LeaveTimedSection();
+    EXPECT_EQ(m.Faults().count, 0u);
+    // Once it cannot be had, every later load is refused without asking again.
+    EXPECT_FALSE(m.EnterTimedSection());
+    EXPECT_FALSE(m.EnterTimedSection());
+    EXPECT_EQ(entered, 2);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(m.Faults().count, 1u);
+    EXPECT_NE(m.Faults().last.find("page-write chips are refused"), std::string::npos) << m.Faults().last;
+    EXPECT_NE(m.Faults().last.find("mlockall"), std::string::npos);
+}
+
 TEST(NativeMachine, the_c_t_flasher_port_comes_from_the_command_line) {
     constexpr std::string_view kIoports =
         "0000-0cf7 : PCI Bus 0000:00\n"
@@ -379,7 +429,8 @@ namespace {
 
 TEST(NativeMachineDeathTest, restart_runs_the_hosts_last_step_then_reboots) {
     auto rebooting = [](NativeSetup& s) {
-        s.reboot = [] {
+        s.reboot_check = [] { return std::string(); };
+        s.reboot = []() -> std::string {
             std::fputs("reboot\n", stderr);
             std::_Exit(0);  // a working reboot does not come back
         };
@@ -391,16 +442,42 @@ TEST(NativeMachineDeathTest, restart_runs_the_hosts_last_step_then_reboots) {
             fake.created.machine->Restart();
         },
         ::testing::ExitedWithCode(0), "host finished\nreboot\n");
+}
 
-    // A reboot the kernel refuses ends the process with an error, never by
-    // going on with the program.
-    auto refused = [](NativeSetup& s) { s.reboot = [] {}; };
-    EXPECT_EXIT(
-        {
-            FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, refused);
-            fake.created.machine->Restart();
-        },
-        ::testing::ExitedWithCode(1), "could not be restarted");
+TEST(NativeMachineDeathTest, a_restart_that_cannot_work_ends_through_the_exit_chain) {
+    // Refused before anything ends (no CAP_SYS_BOOT), or refused by the
+    // kernel after the host's last step: either way the program's exit
+    // procedures run, never a silent end with the write gate open.
+    struct Case {
+        const char* what;
+        std::function<void(NativeSetup&)> setup;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"refused by the check",
+         [](NativeSetup& s) {
+             s.reboot_check = [] { return std::string("-REBOOT needs CAP_SYS_BOOT"); };
+             s.reboot = []() -> std::string { std::_Exit(0); };
+         },
+         "^romsmith: the machine could not be restarted: -REBOOT needs CAP_SYS_BOOT\nexit chain\n"},
+        {"refused by the kernel",
+         [](NativeSetup& s) { s.reboot = [] { return std::string("reboot: Operation not permitted"); }; },
+         "host finished\n.*could not be restarted: reboot: Operation not permitted\nexit chain\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, c.setup);
+                fake.created.machine->SetBeforeRestart([] { std::fputs("host finished\n", stderr); });
+                fake.created.machine->SetRestartFailed([] {
+                    std::fputs("exit chain\n", stderr);
+                    std::_Exit(3);
+                });
+                fake.created.machine->Restart();
+            },
+            ::testing::ExitedWithCode(3), c.output)
+            << c.what;
+    }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // recorded sysfs trees in a scratch folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "../temporary_folder.h"
+#include "host/native/kernel_drivers.h"
 #include "host/native/linux_hardware.h"
 
 namespace romsmith::host {
@@ -61,6 +63,55 @@ TEST(NativeSysfs, the_driver_bound_to_a_function) {
     EXPECT_EQ(config.Driver(0, DevFn::Of(3, 0)), "e1000");
     EXPECT_EQ(config.Driver(0, DevFn::Of(4, 0)), "");  // present, unbound
     EXPECT_EQ(config.Driver(0, DevFn::Of(5, 0)), "");  // absent
+}
+
+// A recorded /sys/bus of a desktop: the CMOS clock on PNP, the speaker and
+// an ITE hardware monitor on the platform bus, a network driver that is
+// none of the program's business.
+void RecordBusTree(const TemporaryFolder& sys, bool rtc, bool it87) {
+    namespace fs = std::filesystem;
+    auto bind = [&](const char* bus, const char* driver, const char* device) {
+        const fs::path folder = sys.path() / bus / "drivers" / driver;
+        fs::create_directories(folder);
+        sys.WriteFile(std::string(bus) + "/drivers/" + driver + "/bind", "");
+        sys.WriteFile(std::string(bus) + "/drivers/" + driver + "/unbind", "");
+        if (device) fs::create_symlink("../../../../devices/" + std::string(device), folder / device);
+    };
+    bind("pnp", "rtc_cmos", rtc ? "00:01" : nullptr);
+    bind("platform", "pcspkr", nullptr);
+    bind("platform", "it87", it87 ? "it87.656" : nullptr);
+    bind("pci", "e1000", "0000:00:03.0");
+    fs::create_directories(sys.path() / "platform/drivers/pcspkr/module");
+}
+
+TEST(NativeSysfs, drivers_that_race_the_program) {
+    struct Case {
+        bool rtc, it87;
+        std::vector<BoundDriver> bound;
+        const char* refusal;  // empty: none
+    };
+    const Case cases[] = {
+        {false, false, {}, ""},
+        {true, false, {{"rtc_cmos", "pnp", "00:01"}},
+         "the kernel driver rtc_cmos is bound to 00:01 and drives the CMOS RAM (ports 70h-73h), which the program "
+         "uses too: unbind it first (echo 00:01 > /sys/bus/pnp/drivers/rtc_cmos/unbind, or modprobe -r rtc_cmos)"},
+        {false, true, {{"it87", "platform", "it87.656"}}, "it87 is bound to it87.656 and drives the Super I/O"},
+        {true, true, {{"it87", "platform", "it87.656"}, {"rtc_cmos", "pnp", "00:01"}}, "1 more such driver"},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder sys;
+        RecordBusTree(sys, c.rtc, c.it87);
+        std::vector<BoundDriver> bound = FindRacingDrivers(sys.path().string());
+        std::sort(bound.begin(), bound.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        EXPECT_EQ(bound, c.bound) << c.rtc << c.it87;
+        const std::string refusal = RacingDriverRefusal(bound);
+        if (*c.refusal == 0) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        }
+    }
+    EXPECT_TRUE(FindRacingDrivers("/nonexistent").empty());
 }
 
 }  // namespace

@@ -106,6 +106,28 @@ TEST(ChipCatalogue, hubs_come_with_their_lock_planes) {
     EXPECT_EQ(sst.Model().LockPlane(0).Read(0x08002), 0xFF);
 }
 
+TEST(ChipCatalogue, locked_down_hubs_keep_every_register_locked_until_reset) {
+    FlashFaults locked_down;
+    locked_down.lock_down = true;
+    for (uint16_t id : {uint16_t(0x89AD), uint16_t(0xBF5A), uint16_t(0xDA34), uint16_t(0x1FE9)}) {
+        SCOPED_TRACE(id);
+        ChipHarness chip(id, locked_down);
+        for (size_t p = 0; p < chip.Model().LockPlaneCount(); ++p) {
+            FwhLockRegisters& plane = chip.Model().LockPlane(p);
+            const UnitMap& units = plane.Units();
+            for (size_t u = 0; u < units.Count(); ++u) {
+                const uint32_t reg = units.At(u).start + 2;
+                EXPECT_EQ(plane.Read(reg), FwhLockRegisters::kWriteLock | FwhLockRegisters::kLockDown) << reg;
+                plane.Write(reg, 0x00);
+                EXPECT_TRUE(plane.WriteLocked(units.At(u).start)) << "the write was ignored";
+            }
+        }
+    }
+    ChipHarness open_hub(0x89AD);
+    open_hub.Model().LockPlane(0).Write(0x10002, 0x00);
+    EXPECT_FALSE(open_hub.Model().LockPlane(0).WriteLocked(0x10000)) << "without lock-down the register opens";
+}
+
 TEST(ChipCatalogue, a_locked_boot_block_is_the_whole_block_at_the_boot_end_and_nothing_else) {
     struct Case {
         const char* what;
