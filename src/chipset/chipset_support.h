@@ -41,6 +41,9 @@ public:
     const DmiInfo& Dmi() const { return dmi_.Info(); }
     PciConfig& Pci() { return pci_; }
     SuperIo& SuperIoChip() { return super_io_; }
+    // A machine shared with an operating system (Super I/O chips it does not
+    // know are left out of configuration mode).
+    void SetRealMachine() { super_io_.LeaveUnknownChips(); }
     BiosInterfaces& Bios() { return bios_; }
     FlashWriteAccess& WriteAccess() { return write_access_; }
     const BoardSteps& Boards() const { return boards_; }

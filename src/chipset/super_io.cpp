@@ -54,6 +54,10 @@ uint16_t SuperIo::Attempt(uint8_t port) {
             return row.lpc_method;
         }
     }
+    if (leave_unknown_) {
+        // The ITE family's IDs begin with 87h.
+        (id >> 8) == 0x87 ? SioExitIte() : SioExitWinbond();
+    }
     SuperIoPort = 0;
     log_.LogLine("Unknown LPC ID " + HexWord(id));
     return 0;

@@ -30,6 +30,12 @@ public:
     void SioExitIte();
     void SioExitWinbond();
 
+    // On a machine shared with an operating system, a chip that answered
+    // with an unknown ID is taken out of configuration mode again (ITE's
+    // way for an 87xxh ID, else AAh to the index port), so its drivers find
+    // it as the firmware left it. A DOS PC leaves it as it is.
+    void LeaveUnknownChips() { leave_unknown_ = true; }
+
     // The index port of the chip found; 0 when none was recognised.
     uint8_t SuperIoPort = 0;
     const std::string& Name() const { return name_; }
@@ -42,6 +48,7 @@ private:
     HardwareAccess& hardware_;
     Log& log_;
     std::string name_;
+    bool leave_unknown_ = false;
 };
 
 }  // namespace romsmith

@@ -119,6 +119,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     PciConfig route_pci(hardware);
     FlashRoutes routes(engine.Bus, route_pci);
     ChipsetSupport chipset(hardware, log, console, routes);
+    if (host.real_machine) chipset.SetRealMachine();
     chipset.ResetChipsetState();
     auto starts_with_award = [](const std::string& text) { return text.rfind("Award", 0) == 0; };
     ChipsetServices services{

@@ -59,6 +59,30 @@ TEST(SuperIoDetection, NamesTheChipAndChoosesTheLpcMethod) {
     }
 }
 
+TEST(SuperIoDetection, OnAMachineSharedWithAnOperatingSystemAnUnknownChipIsLeftToo) {
+    struct Case {
+        const char* what;
+        machine::SuperIoProfile chip;
+    };
+    const Case cases[] = {
+        {"an unknown ITE chip", machine::SuperIoProfile{0x2E, 0x8713}},
+        {"an unknown Winbond chip", machine::SuperIoProfile{0x2E, 0x1234}},
+        {"an unknown ITE chip at 4Eh", machine::SuperIoProfile{0x4E, 0x8728}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile p = BareProfile();
+        p.superio = c.chip;
+        BoardFixture b(p);
+        b.support->SetRealMachine();
+        SuperIo& sio = b.support->SuperIoChip();
+        EXPECT_EQ(sio.DetectSuperIo(), 0);
+        EXPECT_EQ(sio.SuperIoPort, 0);
+        ASSERT_NE(b.Devices().SuperIo(), nullptr);
+        EXPECT_FALSE(b.Devices().SuperIo()->Configuring());
+    }
+}
+
 TEST(SuperIoDetection, ARecognisedChipAt2eKeepsPort4eUntouched) {
     Profile p = BareProfile();
     p.superio = machine::SuperIoProfile{0x2E, 0x8712};
