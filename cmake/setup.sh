@@ -32,6 +32,31 @@ romsmith_build() {
   cmake --build "$dir" --parallel "$(nproc)" >&2 || exit 2
 }
 
+# romsmith_build_quietly DIR: as romsmith_build, for running the program:
+# nothing is said when the build is up to date, one line when there is
+# something to build, and the whole output when it fails.
+romsmith_build_quietly() {
+  local dir=$1; shift
+  local output
+  output=$(mktemp)
+  if [ ! -f "$dir/build.ninja" ]; then
+    echo "romsmith: configuring the build in $dir" >&2
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" > "$output" 2>&1 || { cat "$output" >&2; rm -f "$output"; exit 2; }
+  fi
+  # The line comes as soon as the first file is compiled; the rest of the
+  # output is kept for a failure.
+  cmake --build "$dir" --parallel "$(nproc)" 2>&1 | tee "$output" | {
+    if grep -Eq -m1 'Building|Linking'; then
+      echo "romsmith: building in $dir (after a change; errors are shown in full)" >&2
+      cat > /dev/null
+    fi
+  }
+  local status=${PIPESTATUS[0]}
+  [ "$status" -eq 0 ] || cat "$output" >&2
+  rm -f "$output"
+  [ "$status" -eq 0 ] || exit 2
+}
+
 # romsmith_build_fuzzers DIR: the libFuzzer targets, built with clang and
 # the sanitizers (tests/fuzz/README.md); needs the packages clang and
 # libclang-rt-14-dev.

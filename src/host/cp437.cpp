@@ -59,6 +59,69 @@ void AppendUtf8(std::string& text, uint8_t code) {
     }
 }
 
+namespace {
+
+// The character at text[at] and how many bytes it takes; 0 bytes: no UTF-8
+// character starts there.
+struct Decoded {
+    char32_t character = 0;
+    size_t length = 0;
+};
+
+Decoded DecodeUtf8(std::string_view text, size_t at) {
+    const auto byte = [&](size_t k) { return uint8_t(text[at + k]); };
+    const uint8_t lead = byte(0);
+    size_t length = 0;
+    char32_t c = 0;
+    if (lead < 0x80) return {lead, 1};
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        c = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        c = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        c = lead & 0x07;
+    } else {
+        return {};
+    }
+    if (at + length > text.size()) return {};
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(k) & 0xC0) != 0x80) return {};
+        c = (c << 6) | (byte(k) & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters.
+    constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kSmallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {};
+    return {c, length};
+}
+
+}  // namespace
+
+std::string Utf8ToCp437(std::string_view text) {
+    std::string cells;
+    for (size_t at = 0; at < text.size();) {
+        const Decoded decoded = DecodeUtf8(text, at);
+        if (decoded.length == 0) {
+            cells.push_back('?');
+            ++at;
+            continue;
+        }
+        at += decoded.length;
+        const char32_t c = decoded.character;
+        char cell = '?';
+        if (c >= 0x20 && c < 0x7F) {
+            cell = char(c);
+        } else if (c >= 0x80) {
+            for (unsigned code = 0x80; code <= 0xFF; ++code)
+                if (kCp437[code] == c) cell = char(code);
+        }
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
 std::string Cp437ToUtf8(uint8_t code) {
     std::string text;
     AppendUtf8(text, code);

@@ -4,6 +4,7 @@
 // the video hardware draws (smileys, arrows, the house).
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace romsmith::host {
 
@@ -14,5 +15,11 @@ char32_t Cp437ToUnicode(uint8_t code);
 // Appends the UTF-8 form of the cell character to text.
 void AppendUtf8(std::string& text, uint8_t code);
 std::string Cp437ToUtf8(uint8_t code);
+
+// A UTF-8 name (as Linux keeps names on disk) in code page 437, one cell per
+// character: the character's glyph where code page 437 has it, "?" where it
+// has none, and "?" for each byte that is no part of a UTF-8 character and
+// for control codes.
+std::string Utf8ToCp437(std::string_view text);
 
 }  // namespace romsmith::host

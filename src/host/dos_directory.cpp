@@ -1,5 +1,7 @@
 #include "host/dos_directory.h"
 
+#include "host/cp437.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,7 +55,8 @@ DirectoryListing ListDirectory(std::string_view path) {
     while (const dirent* entry = ::readdir(directory.get())) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        DirectoryItem item{name, false, 0};
+        DirectoryItem item{name, false, 0, {}};
+        if (std::string shown = Utf8ToCp437(name); shown != name) item.shown = std::move(shown);
         struct stat status {};
         if (::stat((folder + "/" + name).c_str(), &status) == 0) {
             item.is_directory = S_ISDIR(status.st_mode);

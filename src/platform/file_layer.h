@@ -83,9 +83,10 @@ struct [[nodiscard]] CurrentDirectoryResult {
 };
 
 struct DirectoryItem {
-    std::string name;
+    std::string name;  // as it is on disk
     bool is_directory = false;
     uint64_t size = 0;  // 0 for a directory
+    std::string shown;  // as the screen shows it (code page 437); empty: the name itself
 
     bool operator==(const DirectoryItem&) const = default;
 };

@@ -11,9 +11,10 @@ namespace {
 constexpr uint8_t kBlue = 1;  // the background of the highlighted line
 
 char DosCase(char character, bool upper) {
-    // A byte no DOS name could hold (control codes, the bytes of UTF-8
-    // characters) is shown as "?"; the entry keeps the real name.
-    if (uint8_t(character) < 0x20 || uint8_t(character) >= 0x7F) return '?';
+    // The name comes in code page 437 (the file layer turns what is on disk
+    // into it); a control code is shown as "?". The entry keeps the real
+    // name. Only ASCII letters change case, as DOS's own tables did.
+    if (uint8_t(character) < 0x20 || uint8_t(character) == 0x7F) return '?';
     if (upper && character >= 'a' && character <= 'z') return char(character - 'a' + 'A');
     if (!upper && character >= 'A' && character <= 'Z') return char(character - 'A' + 'a');
     return character;
@@ -370,7 +371,7 @@ DirectoryScan ScanDirectory(FileLayer& files, size_t max_entries) {
     for (DirectoryItem& item : listing.items) {
         if (scan.Entries.size() >= max_entries) break;
         if (item.name == ".") continue;
-        const DirectoryEntry entry = DirectoryEntry::For(item.name, item.is_directory);
+        const DirectoryEntry entry = DirectoryEntry::For(item.shown.empty() ? item.name : item.shown, item.is_directory);
         scan.Entries.push_back({entry, std::move(item.name)});
     }
     SortEntries(scan.Entries);

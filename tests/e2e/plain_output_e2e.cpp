@@ -153,5 +153,24 @@ TEST(PlainOutput, AKeyScriptedMenuRunShowsTheMenuAtEachWait) {
     ExpectNoEscape(run);
 }
 
+TEST(PlainOutput, TheFileSelectorShowsUtf8NamesCharacterByCharacter) {
+    Sandbox box;
+    fs::create_directories(box.Work() / "\xC3\x96rdner");
+    WriteFile(box.Work() / "b\xC3\xAFos \xC3\xBCn\xC3\xAF" "code.bin", "x");
+    WriteFile(box.Work() / "euro\xE2\x82\xAC.bin", "x");
+    // Flash INCLUDING bootblock, Enter on the empty name opens the selector.
+    Result run = box.RunPiped({"--keys=@DOWN ENTER ENTER ESC ESC ESC"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> lines = OutputLines(run.out);
+    auto shown = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.rfind("  " + text, 0) == 0;
+        });
+    };
+    EXPECT_TRUE(shown("\xC3\x96RDNER ")) << run.out;                        // Ö, the folder in upper case
+    EXPECT_TRUE(shown("b\xC3\xAFos \xC3\xBCn~.bin")) << run.out;           // ï ü, cut at eight
+    EXPECT_TRUE(shown("euro?   .bin")) << "one ? for a character without a glyph\n" << run.out;
+}
+
 }  // namespace
 }  // namespace romsmith::e2e

@@ -326,7 +326,9 @@ TEST(DirectoryEntry, HoldsTheEightThreeFormOfAName) {
         {"ninechars.x", false, "ninecha~.x  "},
         {"a.b.c", false, "a       .b.c"},
         {"trailing.", false, "trailing"},
-        {"caf\xC3\xA9.bin", false, "caf??   .bin"},
+        {"caf\x82.bin", false, "caf\x82    .bin"},  // the name as the screen shows it: code page 437
+        {"\x99rdner", true, "\x99RDNER  "},    // only ASCII letters change case
+        {"tab\tname", false, "tab?name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
