@@ -166,6 +166,8 @@ void ChipsetDevices::AddFunction(const PciFunctionProfile& p) {
         AddPair(0x24, 0x26);
     }
     if (p.vendor == kServerWorks && p.device == 0x0200) AddLatch(0x0C6F, 0x00);
+    // What the firmware set up before the program starts, over the defaults.
+    for (const PciRegisterPreset& preset : p.registers) f.ConfigWrite(preset.offset, preset.value, 1);
 }
 
 void ChipsetDevices::AddDefaultGates(const PciFunctionProfile& f) {

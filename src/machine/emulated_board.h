@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "machine/ali_a17_wiring.h"
 #include "machine/ali_bios_windows.h"
 #include "machine/bios_segment.h"
 #include "machine/chipset_devices.h"
@@ -33,6 +34,7 @@ private:
     dos_runtime::MemoryDevice& chip_;
     uint32_t chip_size_;
     std::unique_ptr<ChipsetDevices> chipset_;
+    std::unique_ptr<AliA17Wiring> a17_;  // only on boards that wire A17 to a PMU output
     std::unique_ptr<GatedFlash> flash_;
     std::unique_ptr<BiosFirmware> firmware_;
     std::unique_ptr<AliBiosWindows> ali_windows_;

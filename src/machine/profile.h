@@ -62,6 +62,13 @@ struct BarProfile {
     bool operator==(const BarProfile&) const = default;
 };
 
+// A configuration register byte as the firmware leaves it.
+struct PciRegisterPreset {
+    uint8_t offset = 0, value = 0;
+
+    bool operator==(const PciRegisterPreset&) const = default;
+};
+
 struct PciFunctionProfile {
     PciAddress at;
     uint16_t vendor = 0, device = 0;
@@ -72,6 +79,8 @@ struct PciFunctionProfile {
     std::optional<uint16_t> rom_chip;
     std::filesystem::path rom_contents;
     std::vector<BarProfile> bars;
+    // Written after the power-on defaults, in order, as configuration cycles.
+    std::vector<PciRegisterPreset> registers;
 
     bool operator==(const PciFunctionProfile&) const = default;
 };

@@ -31,8 +31,8 @@ constexpr std::array<std::string_view, 3> kCmosKeys = {"size", "contents", "read
 constexpr std::array<std::string_view, 10> kFlashKeys = {
     "id", "contents", "program_fails_at", "erase_fails_at", "stuck_zero_bits",
     "write_protect", "id_erased", "boot_block_locked", "lock_down", "power_fail_after_writes"};
-constexpr std::array<std::string_view, 8> kPciKeys = {
-    "at", "id", "revision", "class", "rom_kb", "rom_chip", "rom_contents", "bars"};
+constexpr std::array<std::string_view, 9> kPciKeys = {
+    "at", "id", "revision", "class", "rom_kb", "rom_chip", "rom_contents", "bars", "registers"};
 constexpr std::array<std::string_view, 5> kPciGateKeys = {"kind", "at", "reg", "mask", "value"};
 constexpr std::array<std::string_view, 4> kPortGateKeys = {"kind", "port", "mask", "value"};
 constexpr std::array<std::string_view, 6> kIndexGateKeys = {
@@ -342,26 +342,46 @@ public:
         return true;
     }
 
-    bool StuckBitsList(const Scope& scope, std::string_view key, std::vector<StuckBits>& out) {
+    // An array of two-integer pairs; pair names them, like "[offset, mask]".
+    bool IntegerPairs(const Scope& scope, std::string_view key, const std::string& pair_name, const Range& first,
+                      const Range& second, std::vector<std::pair<int64_t, int64_t>>& out) {
         const toml::node* node = scope.Find(key);
         if (node == nullptr) return true;
         const toml::array* array = node->as_array();
-        if (array == nullptr) return WrongType(scope.Name(key), "an array of [offset, mask] pairs", *node);
-        std::vector<StuckBits> values;
+        if (array == nullptr) return WrongType(scope.Name(key), "an array of " + pair_name + " pairs", *node);
+        std::vector<std::pair<int64_t, int64_t>> values;
         for (size_t i = 0; i < array->size(); ++i) {
             const std::string name = IndexName(scope.Name(key), i);
             const toml::array* pair = (*array)[i].as_array();
-            if (pair == nullptr) return WrongType(name, "an [offset, mask] pair", (*array)[i]);
+            if (pair == nullptr) return WrongType(name, "an " + pair_name + " pair", (*array)[i]);
             if (pair->size() != 2) {
-                return Fail(name, "must be an [offset, mask] pair (got " + std::to_string(pair->size()) +
+                return Fail(name, "must be an " + pair_name + " pair (got " + std::to_string(pair->size()) +
                                       " values)");
             }
-            int64_t offset = 0, mask = 0;
-            if (!CheckInteger(name + "[0]", (*pair)[0], {0, 0xFFFFFFFF, true}, offset)) return false;
-            if (!CheckInteger(name + "[1]", (*pair)[1], {0x01, 0xFF, true}, mask)) return false;
-            values.push_back({uint32_t(offset), uint8_t(mask)});
+            int64_t a = 0, b = 0;
+            if (!CheckInteger(name + "[0]", (*pair)[0], first, a)) return false;
+            if (!CheckInteger(name + "[1]", (*pair)[1], second, b)) return false;
+            values.push_back({a, b});
         }
         out = std::move(values);
+        return true;
+    }
+
+    bool StuckBitsList(const Scope& scope, std::string_view key, std::vector<StuckBits>& out) {
+        std::vector<std::pair<int64_t, int64_t>> pairs;
+        if (!IntegerPairs(scope, key, "[offset, mask]", {0, 0xFFFFFFFF, true}, {0x01, 0xFF, true}, pairs)) {
+            return false;
+        }
+        out.clear();
+        for (const auto& [offset, mask] : pairs) out.push_back({uint32_t(offset), uint8_t(mask)});
+        return true;
+    }
+
+    bool RegisterPresets(const Scope& scope, std::string_view key, std::vector<PciRegisterPreset>& out) {
+        std::vector<std::pair<int64_t, int64_t>> pairs;
+        if (!IntegerPairs(scope, key, "[offset, value]", {0, 0xFF, true}, {0, 0xFF, true}, pairs)) return false;
+        out.clear();
+        for (const auto& [offset, value] : pairs) out.push_back({uint8_t(offset), uint8_t(value)});
         return true;
     }
 
@@ -513,7 +533,7 @@ bool ReadPciFunction(ProfileReader& r, const Scope& s, PciFunctionProfile& pci) 
     if (!(r.Integer(s, "revision", {0, 0xFF, true}, pci.revision) &&
           r.Integer(s, "class", {0, 0xFFFFFF, true}, pci.class_code) &&
           r.Integer(s, "rom_kb", {0, 16384}, pci.rom_kb) && r.ChipId(s, "rom_chip", rom_chip) &&
-          r.Path(s, "rom_contents", pci.rom_contents))) {
+          r.Path(s, "rom_contents", pci.rom_contents) && r.RegisterPresets(s, "registers", pci.registers))) {
         return false;
     }
     if (s.Find("rom_chip") != nullptr) pci.rom_chip = rom_chip;

@@ -164,3 +164,58 @@ TEST(LockedDownHub, TheFlashFailsLoudlyAndTheOldBiosStays) {
 
 }  // namespace
 }  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+// An ALi Aladdin V board whose firmware wired the chip's A17 to a PMU
+// output (south bridge register 54h bit 4) and left the output high: the
+// processor sees one 128 KB half at a time, and the program's A17 route
+// reaches both halves through register C0h of the PMU.
+TEST(AliA17Board, TheWholeChipIsWrittenThroughThePmuOutput) {
+    Sandbox box;
+    fs::path profile = box.Root() / "machine" / "ali.toml";
+    fs::create_directories(profile.parent_path());
+    WriteFile(profile,
+              "name = \"ALi Aladdin V with A17 on a GPO\"\n\n[bios]\ndmi = false\n\n"
+              "[flash]\nid = \"BFB6\"\ncontents = \"flash-BFB6.bin\"\n"
+              "\n[[pci]]\nat = \"00:00.0\"\nid = \"10B9:1541\"\nclass = 0x060000\n"
+              "\n[[pci]]\nat = \"00:07.0\"\nid = \"10B9:1533\"\nclass = 0x060100\nregisters = [[0x54, 0x10]]\n"
+              "\n[[pci]]\nat = \"00:11.0\"\nid = \"10B9:7101\"\nclass = 0x068000\nregisters = [[0xC2, 0x08]]\n"
+              "\n[[gate]]\nkind = \"pci\"\nat = \"00:07.0\"\nreg = 0x44\nmask = 0x40000000\nvalue = 0x40000000\n");
+    const std::string image = RandomImage(kChipSize, 60);
+    WriteFile(box.Work() / "new.bin", image);
+    Result run = box.Run(On(profile, {"-LOG", "-E", "new.bin"}));
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    ASSERT_EQ(run.exit_code, 0) << run.err << log;
+    EXPECT_NE(log.find("ALi method: using GPO to control A17"), std::string::npos) << log;
+    EXPECT_NE(log.find("Flashing completed successfully"), std::string::npos) << log;
+    EXPECT_TRUE(ReadFile(profile.parent_path() / "flash-BFB6.bin") == image) << "both halves hold the image";
+}
+
+TEST(PciRegisterPresets, AreRefusedBeyondAByte) {
+    struct Case {
+        const char* what;
+        const char* registers;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"offset above FFh", "[[0x100, 0x10]]", "pci[0].registers[0][0]"},
+        {"value above FFh", "[[0x54, 0x110]]", "pci[0].registers[0][1]"},
+        {"not a pair", "[[0x54]]", "pci[0].registers[0]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sandbox box;
+        fs::path profile = box.Root() / "m.toml";
+        WriteFile(profile, std::string("[[pci]]\nat = \"00:07.0\"\nid = \"10B9:1533\"\nregisters = ") + c.registers +
+                               "\n");
+        Result run = box.Run(On(profile, {"-QUIT"}));
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.err.find("m.toml"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace romsmith::e2e
