@@ -99,7 +99,7 @@ CpuRegs DosServices::Dos(CpuRegs regs) {
     regs.carry = false;
     switch (regs.ah()) {
         case 0x0E:
-            if (DriveExists(regs.dx() & 0xFF)) current_drive_ = uint8_t(regs.dx());
+            if (DriveExists(uint8_t(regs.dx() & 0xFF))) current_drive_ = uint8_t(regs.dx());
             SetAl(regs, kLogicalDrives);
             return regs;
         case 0x19:

@@ -28,10 +28,10 @@ void PutLong(std::span<uint8_t> s, size_t at, uint32_t v) {
 }
 
 bool At(std::span<const uint8_t> s, size_t at, std::string_view text) {
-    return at + text.size() <= s.size() && std::equal(text.begin(), text.end(), s.begin() + at);
+    return at + text.size() <= s.size() && std::equal(text.begin(), text.end(), s.begin() + std::ptrdiff_t(at));
 }
 
-void Wipe(std::span<uint8_t> s, size_t at, size_t count) { std::fill_n(s.begin() + at, count, 0); }
+void Wipe(std::span<uint8_t> s, size_t at, size_t count) { std::fill_n(s.begin() + std::ptrdiff_t(at), count, 0); }
 
 // One structure: the formatted part, then the strings and the closing zero.
 class Structure {

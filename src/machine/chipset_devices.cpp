@@ -1,5 +1,7 @@
 #include "machine/chipset_devices.h"
 
+#include <initializer_list>
+
 namespace romsmith::machine {
 
 namespace {
@@ -21,7 +23,7 @@ bool IsIch6Lpc(const PciFunctionProfile& f) {
 }
 bool IsVt8233Family(const PciFunctionProfile& f) {
     if (f.vendor != kVia) return false;
-    for (uint16_t d : {0x3074, 0x3109, 0x3147, 0x3177, 0x3227, 0x3287})
+    for (uint16_t d : std::initializer_list<uint16_t>{0x3074, 0x3109, 0x3147, 0x3177, 0x3227, 0x3287})
         if (f.device == d) return true;
     return false;
 }

@@ -13,7 +13,7 @@ class FixedDivisor {
 public:
     // divisor must not be 0.
     explicit FixedDivisor(uint64_t divisor)
-        : divisor_(divisor), shift_(divisor <= 1 ? 0 : 64 - std::countl_zero(divisor - 1)) {
+        : divisor_(divisor), shift_(divisor <= 1 ? 0u : 64u - unsigned(std::countl_zero(divisor - 1))) {
         // m = floor(2^64 x (2^shift - divisor) / divisor) + 1; shift is the
         // ceiling of log2(divisor), so the quotient stays below 2^64.
         const unsigned __int128 excess = ((unsigned __int128)1 << shift_) - divisor;

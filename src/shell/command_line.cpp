@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/conversions.h"
 
@@ -170,7 +171,8 @@ void CommandLine::ShowHelp() {
     output_.PrintIndented(" [-E fname][-SAVE fname|-CHIPLIST|-FORCE xxxx][-REPAIR][-LOG][-MONO]");
     output_.PrintIndented(" [-CMOSS fname][-CMOSR fname][-CMOSC]][-UNLOCK][-QUIT][-REBOOT]");
     output_.PrintIndented("");
-    for (uint16_t message : {30, 31, 33, 32, 34, 35, 36, 107, 108, 132, 136, 109, 131, 133, 139, 134, 25})
+    for (uint16_t message : std::initializer_list<uint16_t>{30, 31, 33, 32, 34, 35, 36, 107, 108, 132, 136, 109,
+                                                             131, 133, 139, 134, 25})
         output_.PrintIndented(catalogue_.GetMessage(message));
     output_.Exits().End(exit_code::kSuccess);
 }

@@ -1,6 +1,7 @@
 #include "shell/flash_writer.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 #include "flash/chip_routines.h"
@@ -216,7 +217,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         if (answer != shell_.settings.YesKey) break;
     }
     if (!target_.LastWriteFailed) {
-        for (uint16_t frequency : {500, 1000, 1500}) shell_.speaker.Beep(frequency, 100);
+        for (uint16_t frequency : std::initializer_list<uint16_t>{500, 1000, 1500}) shell_.speaker.Beep(frequency, 100);
         shell_.Report("Flashing completed successfully");
     }
     ClearProgressArea(screen);

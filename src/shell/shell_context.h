@@ -24,16 +24,17 @@ enum class AssumedAnswer { None, Yes, No };
 
 class ShellContext {
 public:
-    ShellContext(Settings& settings, MessageCatalogue& catalogue, ShellOutput& output, HardwareAccess& hardware,
-                 Keyboard& keyboard, Speaker& speaker, FileLayer& files, BreakControl& breaks)
-        : settings(settings),
-          catalogue(catalogue),
-          output(output),
-          hardware(hardware),
-          keyboard(keyboard),
-          speaker(speaker),
-          files(files),
-          breaks(breaks) {}
+    ShellContext(Settings& settings_in, MessageCatalogue& catalogue_in, ShellOutput& output_in,
+                 HardwareAccess& hardware_in, Keyboard& keyboard_in, Speaker& speaker_in, FileLayer& files_in,
+                 BreakControl& breaks_in)
+        : settings(settings_in),
+          catalogue(catalogue_in),
+          output(output_in),
+          hardware(hardware_in),
+          keyboard(keyboard_in),
+          speaker(speaker_in),
+          files(files_in),
+          breaks(breaks_in) {}
 
     std::string Message(uint16_t number) const { return catalogue.GetMessage(number); }
     Console& Screen() { return output.Screen(); }

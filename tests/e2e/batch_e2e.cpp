@@ -24,7 +24,7 @@ std::vector<std::string> Lines(const std::string& log) {
 // Index of the first line at or after from that starts with text; -1 if none.
 int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
     for (int i = from; i < int(lines.size()); ++i)
-        if (lines[i].rfind(text, 0) == 0) return i;
+        if (lines[size_t(i)].rfind(text, 0) == 0) return i;
     return -1;
 }
 

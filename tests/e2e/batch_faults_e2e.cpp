@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, EmergencyFaults,
                                            FaultCase{"stuck_bits", "stuck_zero_bits = [[0x2000, 0xFF]]\n", false},
                                            FaultCase{"write_protect", "write_protect = true\n", true},
                                            FaultCase{"erase_fails", "erase_fails_at = [0x3000]\n", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct EndCase {
     const char* name;
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"force_known", "", {"-FORCE", "BF07", "-QUIT"}, 0, "SST 29EE010/5V (forced)"},
         EndCase{"force_unknown", "", {"-FORCE", "BF00", "-QUIT"}, 0, "UNKNOWN (forced)"},
         EndCase{"force_unknown_flash", "", {"-FORCE", "BF00", "-E", "x.bin"}, 1, "Unknown flash chip !"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(BatchEnds, ForcedChipShowsNoIdentificationBytes) {
     Sandbox box;

@@ -137,7 +137,7 @@ TEST_P(BiosInterface, OpensTheWholeChipOfTheBoard) {
 INSTANTIATE_TEST_SUITE_P(Vendors, BiosInterface,
                          ::testing::Values(InterfaceCase{"award", ""}, InterfaceCase{"ami", "-AMI"},
                                            InterfaceCase{"asus", "-ASUS"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace romsmith::e2e

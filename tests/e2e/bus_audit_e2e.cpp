@@ -50,7 +50,9 @@ public:
     explicit BusAuditor(const Allowed& allowed) : allowed_(allowed) {
         // The services every run uses: the timer and speaker, the keyboard
         // controller and A20.
-        for (uint16_t p : {0x42, 0x43, 0x61, 0x60, 0x64, 0x92}) service_ports_.insert(p);
+        for (uint16_t p : std::initializer_list<uint16_t>{0x42, 0x43, 0x61, 0x60, 0x64, 0x92}) {
+            service_ports_.insert(p);
+        }
         ports_ = service_ports_;
         for (uint16_t p : allowed.ports) ports_.insert(p);
         // The CMOS size probe writes registers 10h and 50h, and 90h of the
@@ -392,7 +394,7 @@ TEST_P(EveryMethodFamily, AWholeFlashWritesOnlyTheChipAndTheMethodsRegisters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EveryMethodFamily, ::testing::ValuesIn(MethodCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct ChipFamily {
     const char* family;
@@ -456,7 +458,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ChipFamily{"sst29_sector_write", "BF13", 512, false},
                       ChipFamily{"atmel_chip_erase", "1F03", 64, false},
                       ChipFamily{"atmel_page_write", "1F35", 128, false}),
-    [](const auto& info) { return std::string(info.param.family); });
+    [](const auto& instance) { return std::string(instance.param.family); });
 
 // The auditor itself: a write it was not told of is caught.
 TEST(BusAuditor, CatchesWritesOutsideWhatIsNamed) {

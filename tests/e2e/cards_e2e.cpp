@@ -111,8 +111,8 @@ INSTANTIATE_TEST_SUITE_P(Cards, PciCardTarget,
                                            CardRun{"card-smsc", 128, "SST 39SF010(A)/5V"},
                                            CardRun{"card-3dfx", 64, "SST 39SF512/5V"},
                                            CardRun{"card-adaptec", 128, "SST 39SF010(A)/5V"}),
-                         [](const auto& info) {
-                             std::string name = info.param.profile;
+                         [](const auto& instance) {
+                             std::string name = instance.param.profile;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
@@ -244,8 +244,8 @@ TEST_P(CtFlasherTarget, FoundByTheSearchAndByItsPortItIsSavedAndFlashed) {
 INSTANTIATE_TEST_SUITE_P(Chips, CtFlasherTarget,
                          ::testing::Values(CtRun{"card-ct", 128 * 1024, "Winbond W29x010/011/012/5V series"},
                                            CtRun{"card-ct512", 512 * 1024, "SST 39SF040/5V"}),
-                         [](const auto& info) {
-                             std::string name = info.param.profile;
+                         [](const auto& instance) {
+                             std::string name = instance.param.profile;
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });

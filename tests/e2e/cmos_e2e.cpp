@@ -44,8 +44,8 @@ TEST_P(CmosSave, WritesTheSettingsRegistersOnly) {
 INSTANTIATE_TEST_SUITE_P(Sizes, CmosSave,
                          ::testing::Values(SizeCase{"", 128, 114}, SizeCase{"cmos64", 64, 50},
                                            SizeCase{"cmos256", 256, 242}),
-                         [](const auto& info) {
-                             return std::string(*info.param.machine ? info.param.machine : "default");
+                         [](const auto& instance) {
+                             return std::string(*instance.param.machine ? instance.param.machine : "default");
                          });
 
 TEST(CmosRestore, WrongSizeIsRefusedWithTheRequiredSize) {

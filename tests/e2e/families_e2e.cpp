@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"macronix_chip", "C26B", 2048},
                       FamilyCase{"sst29_sector_write", "BF13", 512}, FamilyCase{"atmel_chip_erase", "1F03", 64},
                       FamilyCase{"atmel_page_write", "1F35", 128}),
-    [](const auto& info) { return std::string(info.param.family); });
+    [](const auto& instance) { return std::string(instance.param.family); });
 
 }  // namespace
 }  // namespace romsmith::e2e
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FamilyCase{"sectored", "BFB6", 256}, FamilyCase{"whole_chip", "DA8C", 256},
                       FamilyCase{"whole_chip_zero_first", "89B4", 128}, FamilyCase{"page_write", "BF01", 128},
                       FamilyCase{"sector_write", "BF13", 512}),
-    [](const auto& info) { return std::string(info.param.family); });
+    [](const auto& instance) { return std::string(instance.param.family); });
 
 }  // namespace
 }  // namespace romsmith::e2e
@@ -143,7 +143,7 @@ TEST_P(PartDisagrees, AFlashOverAnOldBiosFailsLoudly) {
 INSTANTIATE_TEST_SUITE_P(Families, PartDisagrees,
                          ::testing::Values(FamilyCase{"sst28_sector_write", "BF04", 512},
                                            FamilyCase{"atmel_register_pairs", "1FE9", 256}),
-                         [](const auto& info) { return std::string(info.param.family); });
+                         [](const auto& instance) { return std::string(instance.param.family); });
 
 }  // namespace
 }  // namespace romsmith::e2e

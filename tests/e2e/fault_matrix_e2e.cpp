@@ -445,11 +445,11 @@ TEST_P(FaultMatrix, EndsVerifiedOrWithAClearFailure) {
     size_t expected_questions = size_t(fails) + (cell.method == Method::BackupImage ? size_t(first_fails) : 0);
     EXPECT_EQ(questions, expected_questions);
     ASSERT_FALSE(log.empty());
-    int verdict = -1;
-    for (int i = int(log.size()) - 1; i >= 0 && verdict < 0; --i)
-        if (log[i] == "Flashing completed successfully" || log[i] == "Flashing failed") verdict = i;
-    ASSERT_GE(verdict, 0) << run.log;
-    EXPECT_EQ(log[verdict], fails ? "Flashing failed" : "Flashing completed successfully");
+    const auto verdict = std::find_if(log.rbegin(), log.rend(), [](const std::string& line) {
+        return line == "Flashing completed successfully" || line == "Flashing failed";
+    });
+    ASSERT_NE(verdict, log.rend()) << run.log;
+    EXPECT_EQ(*verdict, fails ? "Flashing failed" : "Flashing completed successfully");
     if (cell.method == Method::Emergency) {
         EXPECT_EQ(run.result.exit_code, fails ? 3 : 0);
         // A good end is heard: three rising beeps (500, 1000, 1500 Hz).
@@ -511,9 +511,9 @@ TEST_P(FaultMatrix, EndsVerifiedOrWithAClearFailure) {
     EXPECT_TRUE(Contains(log, "Exiting RomSmith..."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(AllCells()), [](const auto& info) {
-    return std::string(FaultName(info.param.fault)) + "__" + MethodName(info.param.method) + "__" +
-           info.param.chip->name;
+INSTANTIATE_TEST_SUITE_P(Cells, FaultMatrix, ::testing::ValuesIn(AllCells()), [](const auto& instance) {
+    return std::string(FaultName(instance.param.fault)) + "__" + MethodName(instance.param.method) + "__" +
+           instance.param.chip->name;
 });
 
 }  // namespace

@@ -331,7 +331,7 @@ TEST_P(FlashIncluding, TheAnswerDecidesAndTheBackupFlashFollows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FlashIncluding, ::testing::Values('Y', 'N'),
-                         [](const auto& info) { return std::string(info.param == 'Y' ? "Yes" : "No"); });
+                         [](const auto& instance) { return std::string(instance.param == 'Y' ? "Yes" : "No"); });
 
 // ---------------------------------------------------------------------------
 // Flash BIOS image WITHOUT bootblock
@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WithoutCase{"MismatchFlashedWhole", false, "YY", {kMismatch, kMismatchIncluding}, Written::Whole},
                       WithoutCase{"MismatchBootBlockKept", false, "YN", {kMismatch, kMismatchIncluding},
                                   Written::AllButBootBlock}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------
 // Flash bootblock to Flash ROM
@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(Files, FlashBootBlockFile,
                                            BootBlockCase{"Declined", 8192, "N", false},
                                            BootBlockCase{"WrongSize", 8000, "", false},
                                            BootBlockCase{"WholeImage", kChipSize, "", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // The Advanced submenu's writes cover part of the chip: every organisation
 // keeps the bytes outside the range, also where a block, page or sector is
@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(Organisations, PartialRange,
                                            PartialCase{"SectorWrite", "BF13", 512},
                                            PartialCase{"IntelBlocks", "8994", 128},
                                            PartialCase{"HubLocks", "89AD", 512}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------
 // Flash backup BIOS image to Flash ROM, saves, redetection
@@ -675,7 +675,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FailedWrite,
     ::testing::Values(FaultCase{"ByteThatNeverPrograms", "program_fails_at = [0x100]\n", "X" + Repeat("█", 31)},
                       FaultCase{"BlockThatNeverErases", "erase_fails_at = [0x3F000]\n", Repeat("█", 31) + "X"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------
 // CMOS submenu
@@ -816,7 +816,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EnableCase{"AfterRefusedFile", "DOWN ENTER \"small.cmo\" ENTER", false, 0},
                       EnableCase{"AfterRestoreDeclined", "DOWN DOWN ENTER Y DOWN ENTER N", false, 0},
                       EnableCase{"AfterRestoreUsed", "DOWN DOWN ENTER Y DOWN ENTER Y", false, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------
 // The file selector
@@ -952,7 +952,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"CardSavesBackup", "", main_item::kSaveBackup, true},
                       ItemCase{"CardCmos", "", main_item::kCmos, false},
                       ItemCase{"CardAdvanced", "", main_item::kAdvanced, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(UnknownChip, SavesA128KBackupAndRedetectsWithoutWriting) {
     Bench bench("0000");
@@ -1084,7 +1084,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"CmosIsAFolder", Operation::RestoreCmos, "folder", 2},
                       BadFileCase{"CmosUnreadable", Operation::RestoreCmos, "locked.cmo", 2},
                       BadFileCase{"CmosWrongSize", Operation::RestoreCmos, "short.cmo", 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // Escape at any file-name prompt leaves the menu as it was.
 struct PromptCase {
@@ -1129,7 +1129,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  kAdvancedFirstRow},
                       PromptCase{"SaveCmos", {main_item::kCmos, cmos_item::kSave}, kCmosFirstRow},
                       PromptCase{"RestoreCmos", {main_item::kCmos, cmos_item::kRestore}, kCmosFirstRow}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 // A full disk while saving keeps the earlier file of that name whole.
 class FullDiskFolder {
@@ -1219,7 +1219,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    kAdvancedFirstRow, "BootBlock backup saved to "},
                       FullDiskCase{"Cmos", {main_item::kCmos, cmos_item::kSave}, "good.cmo", kCmosFirstRow,
                                    "CMOS settings saved to "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace romsmith::e2e

@@ -110,7 +110,9 @@ TEST_F(MachineState, FlashFilesOfTheWrongSizeOrKindAreRefusedAndKept) {
         EXPECT_EQ(run.exit_code, 2) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(Flash().string()), std::string::npos) << "the message names the file: " << run.err;
-        if (fs::is_regular_file(Flash())) EXPECT_TRUE(ReadFile(Flash()) == before) << "the file was changed";
+        if (fs::is_regular_file(Flash())) {
+            EXPECT_TRUE(ReadFile(Flash()) == before) << "the file was changed";
+        }
         EXPECT_FALSE(fs::exists(box_.Work() / "old.bin")) << "the program ran";
     }
 }

@@ -58,7 +58,7 @@ TEST_P(PowerFailure, AtEveryPointTheFilesAreWholeAndTheBackupRestoresTheChip) {
     ASSERT_GT(whole_run, before_flash + 20 * kPoints);
     std::vector<std::string> good_lines = LogLines(good_log);
 
-    for (int k = 0; k < kPoints; ++k) {
+    for (uint64_t k = 0; k < uint64_t(kPoints); ++k) {
         uint64_t cut = before_flash + (2 * k + 1) * (whole_run - before_flash) / (2 * kPoints);
         SCOPED_TRACE("power fails at write cycle " + std::to_string(cut));
         profile = Machine("power_fail_after_writes = " + std::to_string(cut) + "\n");
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Organisations, PowerFailure,
                                            PowerCase{"whole_chip", "DA8C", 256 * 1024},
                                            PowerCase{"whole_chip_zero_first", "89B4", 128 * 1024},
                                            PowerCase{"sector_write", "BF22", 128 * 1024}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace romsmith::e2e

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadProfile{"wrong_type", "[cmos]\nsize = \"big\"\n", "cmos.size"},
                       BadProfile{"out_of_range", "[cmos]\nsize = 100\n", "cmos.size"},
                       BadProfile{"bad_id", "[flash]\nid = \"XYZ\"\n", "flash.id"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(BadProfiles, AProfileThatIsAFolderIsRefused) {
     Sandbox box;

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "Image refused: every byte of the image is 00h", true},
         RefusedImage{"no_reset_jump", WithoutResetJump(), "Image refused (no reset jump); --accept-image flashes it",
                      "Image refused: the image's last 16 bytes, where the processor starts, hold no x86 jump", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(ImageChecks, AMenuFlashOfARefusedImageReturnsToTheMenuWithTheChipUntouched) {
     Sandbox box;
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
         BaseRun{"no_room_for_the_chip", {"-BASE", "FFFE0000", "-FORCE", "BFB6"},
                 "Chip base FFFE0000 leaves no room below 4 GB for a 256 KB chip"},
         BaseRun{"the_chip_itself", {"-BASE", "FFFC0000", "-FORCE", "BFB6"}, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace romsmith::e2e
@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "flash-BFB6.bin", 256 * 1024, 3, "Dry run: verification failed"},
                       DryRunCase{"pci_card", "card-plain", "", {"--keys=@1 ENTER", "-PCIROM"}, "card-plain.rom.bin",
                                  128 * 1024, 0, "Dry run: verification passed"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(DryRun, AFailedVerificationOnTheTwinIsDetailed) {
     Sandbox box;

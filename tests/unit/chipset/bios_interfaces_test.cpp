@@ -25,7 +25,7 @@ TEST(FindBiosSignature, SearchesOffsetsUpToFff5) {
 
 // A BIOS segment carrying tables whose routines only record that they ran.
 struct Firmware {
-    explicit Firmware(BoardFixture& b) : b(b) {}
+    explicit Firmware(BoardFixture& board) : b(board) {}
 
     void Put(uint16_t at, const void* bytes, size_t n) { std::memcpy(b.pc->BiosSegment().data() + at, bytes, n); }
     void Word(uint16_t at, uint16_t value) {

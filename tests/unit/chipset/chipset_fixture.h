@@ -129,10 +129,10 @@ struct RouteCall {
 
 class RecordingRoutes final : public FlashRouteControl {
 public:
-    void InstallHookedReadRoute(PhysAddr chip_base, Hook enter, Hook leave) override {
+    void InstallHookedReadRoute(PhysAddr chip_base, Hook on_enter, Hook on_leave) override {
         calls.push_back({"hooked", chip_base.value});
-        this->enter = std::move(enter);
-        this->leave = std::move(leave);
+        enter = std::move(on_enter);
+        leave = std::move(on_leave);
     }
     void InstallBanked64Route(PhysAddr chip_base) override { calls.push_back({"banked64", chip_base.value}); }
     void InstallBanked128Route(DevFn pmu) override { calls.push_back({"banked128", 0, pmu.value}); }

@@ -27,7 +27,7 @@ Registers Snapshot(BoardFixture& b, const Profile& p, bool with_super_io = true)
         for (unsigned reg = 0; reg < 256; ++reg) space[reg] = uint8_t(b.Devices().Pci().Find(f.at)->Get(uint8_t(reg), 1));
         r.parts["pci " + std::to_string(f.at.device) + "." + std::to_string(f.at.function)] = space;
     }
-    for (uint16_t index : {0x22, 0x24, 0xA8}) {
+    for (uint16_t index : std::initializer_list<uint16_t>{0x22, 0x24, 0xA8}) {
         if (machine::IndexDataPair* pair = b.Devices().Pair(index)) {
             std::vector<uint8_t> regs(256);
             for (unsigned i = 0; i < 256; ++i) regs[i] = pair->Register(uint8_t(i));

@@ -186,7 +186,7 @@ TEST(ChipFaults, StuckBitsMakeTheReadBackDiffer) {
 TEST(ChipFaults, WriteProtectedChipReadsBackItsOldContents) {
     machine::FlashFaults faults;
     faults.write_protect = true;
-    for (uint16_t id : {kSst39Sf020, kIntel28F004, uint16_t(0xDA45)}) {
+    for (uint16_t id : std::initializer_list<uint16_t>{kSst39Sf020, kIntel28F004, uint16_t(0xDA45)}) {
         SCOPED_TRACE(testing::Message() << std::hex << id);
         MakerRegistry registry;
         RegisterAllMakers(registry);

@@ -96,7 +96,7 @@ void PrintTo(const TableChip& row, std::ostream* out) {
 std::string ChipTestName(const testing::TestParamInfo<TableChip>& info) {
     static const char* const kHex = "0123456789ABCDEF";
     std::string name = std::string(info.param.chip.MakerName) + "_";
-    for (uint8_t code : {info.param.maker, info.param.device}) {
+    for (uint8_t code : std::initializer_list<uint8_t>{info.param.maker, info.param.device}) {
         name += kHex[code >> 4];
         name += kHex[code & 15];
     }

@@ -68,12 +68,12 @@ public:
 
     int Bank() const { return (reg2b & 0x20) ? 0 : 1; }
     uint8_t Load(uint32_t address) override {
-        if (address >= 0xFFFF0000) return banks[Bank()][address - 0xFFFF0000];
+        if (address >= 0xFFFF0000) return banks[size_t(Bank())][address - 0xFFFF0000];
         return RecordingMachine::Load(address);
     }
     void Store(uint32_t address, uint8_t value) override {
         if (address >= 0xF0000 && address < 0x100000) {
-            banks[Bank()][address - 0xF0000] = value;
+            banks[size_t(Bank())][address - 0xF0000] = value;
             return;
         }
         RecordingMachine::Store(address, value);

@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CardKind{"smsc", 0x10B8, 0x0006, 0xBFB5, 128, {Io(0xD800)}, false},
                       CardKind{"banshee", 0x121A, 0x0003, 0xBFB4, 64, {Mem(0xE0000000), Mem(0xE8000000)}, false},
                       CardKind{"adaptec", 0x9004, 0x6915, 0xBFB5, 128, {Mem(0xE0000000)}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(SelectPciCard, SmscBitIsSetOnceAndTheFirstSavedValueRestored) {
     CardEngine e({CardAt(0, kDev, 0, 0x10B8, 0x0006, 128)});

@@ -107,10 +107,10 @@ TEST_F(AddressSpaceTest, CopyBetweenRamAndDeviceUsesBlockTransfers) {
 TEST_F(AddressSpaceTest, OverlappingCopyActsAsAscendingBytes) {
     // Destination one byte above the source spreads the first byte.
     space.Copy(0x1000, 0x1001, 0x10);
-    for (int i = 0; i <= 0x10; ++i) EXPECT_EQ(ram[0x1000 + i], 0x00) << i;
+    for (size_t i = 0; i <= 0x10; ++i) EXPECT_EQ(ram[0x1000 + i], 0x00) << i;
     // Destination below the source is an ordinary move.
     space.Copy(0x2003, 0x2000, 8);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(ram[0x2000 + i], uint8_t(0x03 + i));
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(ram[0x2000 + i], uint8_t(0x03 + i));
 }
 
 TEST_F(AddressSpaceTest, CompareCountsMatter) {

@@ -213,7 +213,7 @@ TEST_P(DmiTables, AReaderWalkingTheSegmentFindsTheProfileStrings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, DmiTables, ::testing::ValuesIn(DmiCases()),
-                         [](const ::testing::TestParamInfo<DmiCase>& info) { return info.param.what; });
+                         [](const ::testing::TestParamInfo<DmiCase>& instance) { return instance.param.what; });
 
 TEST(DmiBlock, IsTheSameBytesTheSegmentCarries) {
     const BiosProfile bios = Board440Bx();

@@ -48,7 +48,7 @@ TEST(BiosSegment, CarriesTheDmiEntryPointAndTables) {
     EXPECT_EQ(s[e + 0x0A], 0x0F);
     // The structures, one after the other: BIOS, system, board, end.
     size_t p = table;
-    for (uint8_t type : {0, 1, 2, 127}) {
+    for (uint8_t type : std::initializer_list<uint8_t>{0, 1, 2, 127}) {
         ASSERT_EQ(s[p], type);
         p += s[p + 1];
         while (!(s[p] == 0 && s[p + 1] == 0)) ++p;
@@ -134,7 +134,7 @@ TEST(BiosFirmware, AwardRoutinesOpenTheGateOnlyInTheirOrder) {
     EXPECT_EQ(out_of_order.firmware->Refusals().size(), 1u);
 
     Pc pc(BiosInterface::Award);
-    for (uint16_t r : {L::kAwardSaveState, L::kAwardDecodeEnable, L::kAwardWriteEnable}) pc.Call(r);
+    for (uint16_t r : std::initializer_list<uint16_t>{L::kAwardSaveState, L::kAwardDecodeEnable, L::kAwardWriteEnable}) pc.Call(r);
     EXPECT_TRUE(pc.chipset->FlashWritesEnabled());
     pc.Call(L::kAwardWriteDisable);
     pc.Call(L::kAwardRestoreState);

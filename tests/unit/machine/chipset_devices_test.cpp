@@ -29,7 +29,7 @@ GateProfile Gate(GateKind kind, uint16_t port_or_reg, uint32_t mask, uint32_t va
 struct Rig {
     explicit Rig(Profile p) : profile(std::move(p)), devices(bus, profile) {}
     void Config(uint8_t device, uint8_t function, uint8_t reg, uint32_t value) {
-        bus.Out(0xCF8, 0x80000000u | device << 11 | function << 8 | reg, 4);
+        bus.Out(0xCF8, 0x80000000u | uint32_t(device) << 11 | uint32_t(function) << 8 | reg, 4);
         bus.Out(0xCFC, value, 4);
     }
     Profile profile;

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Cmos, CmosSizes,
                          ::testing::Values(std::pair<uint16_t, int>{64, 63},
                                            std::pair<uint16_t, int>{128, 127},
                                            std::pair<uint16_t, int>{256, 255}),
-                         [](const auto& info) { return std::to_string(info.param.first); });
+                         [](const auto& instance) { return std::to_string(instance.param.first); });
 
 TEST(Cmos, SixtyFourByteCmosMirrorsEveryRegisterAbove3Fh) {
     Profile profile = MemoryProfile();

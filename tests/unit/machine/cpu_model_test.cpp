@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{dos_runtime::CpuClass::I386, "i386", true, false, false},
                       FlagCase{dos_runtime::CpuClass::I486, "i486", true, true, false},
                       FlagCase{dos_runtime::CpuClass::Pentium, "pentium", true, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(Cpu, LoadFlagsCarriesTheInterruptFlag) {
     auto pc = MakePc();

@@ -27,7 +27,7 @@ TEST(CtCard, PageRegisterReadsTheFixedBitsAndTheWindowJumpers) {
 TEST(CtCard, WindowShowsTheSelectedTwoKilobytePage) {
     CardPc m({}, Ct(0x300, 0xCC000, 0xBFB7));  // 512 KB
     const std::vector<uint8_t> image = Pattern(0x80000);
-    for (uint8_t page : {0x00, 0x01, 0x80, 0xFF}) {
+    for (uint8_t page : std::initializer_list<uint8_t>{0x00, 0x01, 0x80, 0xFF}) {
         m.pc->Out8(Port(0x300), page);
         EXPECT_EQ(m.pc->Read8(PhysAddr(0xCC000)), image[uint32_t(page) << 11]) << int(page);
         EXPECT_EQ(m.pc->Read8(PhysAddr(0xCC7FF)), image[(uint32_t(page) << 11) + 0x7FF]) << int(page);

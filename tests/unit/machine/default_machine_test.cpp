@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderCase{"data_home_relative", "data", "/home/u", "/home/u/.local/share/romsmith/default"},
         FolderCase{"nothing_set", std::nullopt, std::nullopt, ""},
         FolderCase{"home_empty", std::nullopt, "", ""}),
-    [](const ::testing::TestParamInfo<FolderCase>& info) { return info.param.what; });
+    [](const ::testing::TestParamInfo<FolderCase>& instance) { return instance.param.what; });
 
 // The default machine as the user reads it in its profile.
 Profile ExpectedDefault(const fs::path& folder) {
@@ -227,7 +227,7 @@ TEST_F(DefaultMachine, AFolderThatCannotBeMadeIsReported) {
 uint8_t FromBcd(uint8_t value) { return uint8_t((value >> 4) * 10 + (value & 0x0F)); }
 
 TEST(DefaultCmos, HoldsARunningClockAndAValidChecksum) {
-    for (uint16_t size : {64, 128, 256}) {
+    for (uint16_t size : std::initializer_list<uint16_t>{64, 128, 256}) {
         const Bytes cmos = DefaultCmosContents(size);
         ASSERT_EQ(cmos.size(), size);
         EXPECT_EQ(cmos[0x0A], 0x26);

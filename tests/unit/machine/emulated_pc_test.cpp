@@ -122,7 +122,7 @@ TEST(Layout, ExtendedRamEndsWhereTheProfileSays) {
     for (uint32_t page = 0x100000;; page += 0x1000) {
         bool good = true;
         for (uint32_t at : {page, page + 0xFFF}) {
-            for (uint8_t v : {uint8_t(0x55), uint8_t(0xAA)}) {
+            for (uint8_t v : std::initializer_list<uint8_t>{uint8_t(0x55), uint8_t(0xAA)}) {
                 pc->Write8(PhysAddr(at), v);
                 good = good && pc->Read8(PhysAddr(at)) == v;
             }

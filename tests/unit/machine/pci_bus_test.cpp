@@ -16,7 +16,7 @@ struct Bus {
         bus.MarkMultiFunctionDevices();
     }
     void Select(uint8_t b, uint8_t d, uint8_t f, uint8_t reg) {
-        bus.Out(0xCF8, 0x80000000u | b << 16 | d << 11 | f << 8 | reg, 4);
+        bus.Out(0xCF8, 0x80000000u | uint32_t(b) << 16 | uint32_t(d) << 11 | uint32_t(f) << 8 | reg, 4);
     }
     PciBus bus;
     PciFunction *host, *isa, *ide, *card;

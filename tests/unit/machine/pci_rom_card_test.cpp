@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         GateCase{"pattern_a", 0x104A, 0x0981, {Io(0xD800)}, WindowWrites::Never},
         GateCase{"via", 0x1106, 0x3106, {Io(0xD800)}, WindowWrites::Never},
         GateCase{"adaptec", 0x9004, 0x6915, {Mem(0xE0000000)}, WindowWrites::Never}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(PciRomCard, AdaptecChipIsReadAndWrittenThroughItsMemoryRange) {
     CardPc m({CardAt(0, kDev, 0, 0x9004, 0x6915, 128, 0xBFB5, {Mem(0xE0000000)})});

@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Processors, Calibration,
                          ::testing::Values(CalibrationCase{450, 695}, CalibrationCase{33, 9478},
                                            CalibrationCase{200, 1563},
                                            CalibrationCase{100, 3127}),
-                         [](const auto& info) { return std::to_string(info.param.mhz) + "MHz"; });
+                         [](const auto& instance) { return std::to_string(instance.param.mhz) + "MHz"; });
 
 TEST(Pit, CountFollowsVirtualTimeAndTheGate) {
     auto pc = MakePc();

@@ -453,9 +453,9 @@ TEST_P(ProfileRefusal, IsOneLineNamingFileKeyAndProblem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, ProfileRefusal, ::testing::ValuesIn(kRefusals),
-                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                         [](const ::testing::TestParamInfo<Refusal>& instance) {
                              std::string name;
-                             for (char c : info.param.what) name += std::isalnum(uint8_t(c)) ? c : '_';
+                             for (char c : instance.param.what) name += std::isalnum(uint8_t(c)) ? c : '_';
                              return name;
                          });
 
@@ -525,9 +525,9 @@ const Sample kSamples[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Samples, SampleMachine, ::testing::ValuesIn(kSamples),
-                         [](const ::testing::TestParamInfo<Sample>& info) {
+                         [](const ::testing::TestParamInfo<Sample>& instance) {
                              std::string name;
-                             for (char c : info.param.file.substr(0, info.param.file.find('.')))
+                             for (char c : instance.param.file.substr(0, instance.param.file.find('.')))
                                  name += std::isalnum(uint8_t(c)) ? c : '_';
                              return name;
                          });

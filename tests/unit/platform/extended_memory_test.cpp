@@ -207,7 +207,7 @@ TEST(ExtendedMemoryRaw, Port92hSwitchesA20OnWithoutTheKeyboardController) {
     EXPECT_TRUE(rig.pc->A20Enabled());
     const std::vector<std::string> writes = trace.LinesStartingWith("OUT8 0092");
     ASSERT_EQ(writes.size(), 1u);
-    const unsigned value = std::stoul(writes[0].substr(10), nullptr, 16);
+    const auto value = unsigned(std::stoul(writes[0].substr(10), nullptr, 16));
     EXPECT_EQ(value & 0x03, 0x02) << "A20 on, no fast reset";
     EXPECT_TRUE(trace.LinesStartingWith("OUT8 0064").empty());
     EXPECT_TRUE(rig.pc->InterruptsEnabled());
@@ -232,7 +232,7 @@ TEST(ExtendedMemoryRaw, KeyboardControllerSwitchesA20OnWherePort92hIsMissing) {
     ASSERT_EQ(commands.size(), 4u);
     EXPECT_EQ(commands[0], "OUT8 0064 D0");
     EXPECT_EQ(commands[2], "OUT8 0064 D1");
-    const unsigned read = std::stoul(commands[1].substr(9), nullptr, 16);
+    const auto read = unsigned(std::stoul(commands[1].substr(9), nullptr, 16));
     char expected[32];
     std::snprintf(expected, sizeof expected, "OUT8 0060 %02X", read | 0x02);
     EXPECT_EQ(commands[3], expected);

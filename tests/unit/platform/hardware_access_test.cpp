@@ -36,7 +36,7 @@ protected:
     }
     std::vector<uint8_t> Bytes(PhysAddr at, int from, int to) {
         std::vector<uint8_t> bytes;
-        for (int i = from; i < to; ++i) bytes.push_back(hardware.ReadPhysByte(PhysAddr(at.value + i)));
+        for (int i = from; i < to; ++i) bytes.push_back(hardware.ReadPhysByte(PhysAddr(at.value + uint32_t(i))));
         return bytes;
     }
     // Destination bytes -1 .. count: the moved ones and one untouched on each side.
@@ -394,7 +394,7 @@ TEST(MeasureLoopSpeed, TimesTheLoopWithTimerChannel2) {
     std::vector<std::string> ports = trace.PortLines();
     ASSERT_EQ(ports.size(), 10u);
     EXPECT_EQ(ports[0].substr(0, 9), "IN8 0061 ");
-    const unsigned before = std::stoul(ports[0].substr(9), nullptr, 16);
+    const auto before = unsigned(std::stoul(ports[0].substr(9), nullptr, 16));
     char gate_on[16];
     std::snprintf(gate_on, sizeof gate_on, "%02X", (before & ~3u) | 1u);
     EXPECT_EQ(ports[1], std::string("OUT8 0061 ") + gate_on);
@@ -405,7 +405,7 @@ TEST(MeasureLoopSpeed, TimesTheLoopWithTimerChannel2) {
     EXPECT_EQ(ports[6].substr(0, 9), "IN8 0042 ");
     EXPECT_EQ(ports[7].substr(0, 9), "IN8 0042 ");
     EXPECT_EQ(ports[8].substr(0, 9), "IN8 0061 ");
-    const unsigned after = std::stoul(ports[8].substr(9), nullptr, 16);
+    const auto after = unsigned(std::stoul(ports[8].substr(9), nullptr, 16));
     char gate_off[16];
     std::snprintf(gate_off, sizeof gate_off, "%02X", after & ~3u);
     EXPECT_EQ(ports[9], std::string("OUT8 0061 ") + gate_off);

@@ -195,7 +195,7 @@ TEST(KeyboardReadKey, HeldKeyRepeatsAfterAQuarterSecondThenEvery50ms) {
     const uint64_t first_repeat = returned_at[1] - returned_at[0];
     EXPECT_GE(first_repeat, 250'000u);
     EXPECT_LT(first_repeat, 255'000u);
-    for (int i = 2; i < 5; ++i) {
+    for (size_t i = 2; i < 5; ++i) {
         const uint64_t interval = returned_at[i] - returned_at[i - 1];
         EXPECT_GE(interval, 50'000u);
         EXPECT_LT(interval, 51'000u);

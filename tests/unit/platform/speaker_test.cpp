@@ -45,7 +45,7 @@ TEST(Speaker, ThreeRisingBeepsAreThreeTones) {
     auto pc = MakePc();
     HardwareAccess hardware(*pc);
     Speaker speaker(hardware);
-    for (uint16_t f : {500, 1000, 1500}) speaker.Beep(f, 100);
+    for (uint16_t f : std::initializer_list<uint16_t>{500, 1000, 1500}) speaker.Beep(f, 100);
     const std::vector<Tone> tones = pc->Tones();
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_LT(tones[0].frequency_hz, tones[1].frequency_hz);

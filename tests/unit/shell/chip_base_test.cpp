@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         BaseCase{"just_below_the_window", 0xFFBFFFFFu, 0, "FFC00000-FFFFFFFF"},
         BaseCase{"commands_would_wrap", 0xFFFFF000u, 0, "leaves no room below 4 GB for the chip"},
         BaseCase{"chip_would_wrap", 0xFFFE0000u, 256 * 1024, "leaves no room below 4 GB for a 256 KB chip"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace romsmith::shell

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         OrganisationCase{"bulk", Chip(256, ChipOrganisation::WholeChip, 128), "bulk erase (256K)"},
         OrganisationCase{"sectors", Chip(512, ChipOrganisation::SectorWrite, 256),
                          "2048 sectors of 256 bytes (512K)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace romsmith::shell

@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResetCase{"0F_without_09", {0x0F, 0x08, 0xEA}, false},
                       ResetCase{"jump_after_data", {0x12, 0xEA}, false},
                       ResetCase{"only_prefixes", std::vector<uint8_t>(16, 0x90), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 struct ImageCase {
     const char* name;
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return image;
                   }(),
                   ImageTarget::CtFlasher, nullptr}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace romsmith::shell

@@ -38,7 +38,7 @@ TEST(MessageCatalogue, BlanksBellsAndCodePageCharactersAreExact) {
     EXPECT_EQ(c.GetMessage(18), " data file name: ");
     EXPECT_EQ(c.GetMessage(51), "              Flash ROM chip: ");
     EXPECT_EQ(c.GetMessage(51).size(), 30u) << "labels end in column 31 when written from column 2";
-    for (uint16_t label : {53, 61, 62, 66}) EXPECT_EQ(c.GetMessage(label).size(), 30u) << label;
+    for (uint16_t label : std::initializer_list<uint16_t>{53, 61, 62, 66}) EXPECT_EQ(c.GetMessage(label).size(), 30u) << label;
     EXPECT_EQ(c.GetMessage(79), "\xAE Back to main menu");
     EXPECT_EQ(c.GetMessage(91), "ADVANCED submenu \xAF");
     EXPECT_EQ(c.GetMessage(101), "CMOS submenu \xAF");

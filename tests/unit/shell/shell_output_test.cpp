@@ -19,7 +19,7 @@ TEST(PagedLine, PausesBeforeThe24thLineAndEvery24After) {
 }
 
 TEST(PagedLine, QOrEscapeStopsWithoutWritingTheLine) {
-    for (uint8_t key : {uint8_t('q'), uint8_t('Q'), uint8_t(0x1B)}) {
+    for (uint8_t key : std::initializer_list<uint8_t>{uint8_t('q'), uint8_t('Q'), uint8_t(0x1B)}) {
         ShellFixture f;
         f.keys = {key};
         int written = 0;

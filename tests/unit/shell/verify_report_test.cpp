@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Verify: 2 bytes differ in 2 ranges of erase blocks, first at 00031234 (FFFF1234); likely "
                     "cause: the block holds other data (not erased and reprogrammed: locked or "
                     "write-protected)"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(Report, ManyFailedRangesAreCountedAfterTheFirstOnes) {
     std::vector<uint8_t> expected(0x10000, 0x00), found(0x10000, 0x00);

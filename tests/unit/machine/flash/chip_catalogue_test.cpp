@@ -109,7 +109,7 @@ TEST(ChipCatalogue, hubs_come_with_their_lock_planes) {
 TEST(ChipCatalogue, locked_down_hubs_keep_every_register_locked_until_reset) {
     FlashFaults locked_down;
     locked_down.lock_down = true;
-    for (uint16_t id : {uint16_t(0x89AD), uint16_t(0xBF5A), uint16_t(0xDA34), uint16_t(0x1FE9)}) {
+    for (uint16_t id : std::initializer_list<uint16_t>{uint16_t(0x89AD), uint16_t(0xBF5A), uint16_t(0xDA34), uint16_t(0x1FE9)}) {
         SCOPED_TRACE(id);
         ChipHarness chip(id, locked_down);
         for (size_t p = 0; p < chip.Model().LockPlaneCount(); ++p) {

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, JedecIdTest,
                                            IdCase{0x1F13, false},   // AT49F040 (bulk erase)
                                            IdCase{0x2024, false},   // M29F512B (bulk erase)
                                            IdCase{0xBF60, true}),  // 49LF004A hub
-                         [](const auto& info) { return "id_" + std::to_string(info.param.id); });
+                         [](const auto& instance) { return "id_" + std::to_string(instance.param.id); });
 
 TEST(JedecFlash, byte_program_polls_then_reads_the_byte) {
     ChipHarness chip(0xBFB6);

@@ -73,7 +73,7 @@ TEST_P(PageWriteTest, unprotected_writes_are_ignored_until_protection_is_switche
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PageWriteTest, ::testing::Values(kW29C020, kAt29C010A, kAt29C256, 0xBF07),
-                         [](const auto& info) { return "id_" + std::to_string(info.param); });
+                         [](const auto& instance) { return "id_" + std::to_string(instance.param); });
 
 TEST(JedecPageFlash, id_entries_by_maker) {
     ChipHarness winbond(kW29C020, {}, Pattern(0x40000)), atmel(kAt29C010A, {}, Pattern(0x20000));

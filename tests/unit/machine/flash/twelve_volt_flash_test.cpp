@@ -44,7 +44,7 @@ int PulseErase(ChipHarness& chip, uint32_t size, int limit) {
 }
 
 TEST(TwelveVoltFlash, id_by_single_command_and_three_cycle_entry_not_six_cycle) {
-    for (uint16_t id : {k28F010, kAm28F010A}) {
+    for (uint16_t id : std::initializer_list<uint16_t>{k28F010, kAm28F010A}) {
         ChipHarness chip(id, {}, Pattern(0x20000));
         chip.W(0, 0x90);
         EXPECT_EQ(chip.R(0), id >> 8);
