@@ -23,12 +23,26 @@ romsmith_install() {
   }
 }
 
+# romsmith_configure DIR [cmake options...]: configures DIR when it has no
+# build yet or was configured with other options (then afresh, so an option
+# left out does not linger in the cache). Prints nothing when up to date.
+romsmith_configure() {
+  local dir=$1; shift
+  local wanted="$*"
+  local recorded="$dir/.romsmith-options"
+  if [ -f "$dir/build.ninja" ] && [ -f "$recorded" ] && [ "$(cat "$recorded")" = "$wanted" ]; then
+    return 0
+  fi
+  local fresh=()
+  [ -f "$dir/CMakeCache.txt" ] && fresh=(--fresh)
+  cmake "${fresh[@]}" -S "$ROOT" -B "$dir" -G Ninja "$@" || return 1
+  printf '%s' "$wanted" > "$recorded"
+}
+
 # romsmith_build DIR [cmake options...]
 romsmith_build() {
   local dir=$1; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >&2 || exit 2
-  fi
+  romsmith_configure "$dir" "$@" >&2 || exit 2
   cmake --build "$dir" --parallel "$(nproc)" >&2 || exit 2
 }
 
@@ -39,9 +53,8 @@ romsmith_build_quietly() {
   local dir=$1; shift
   local output
   output=$(mktemp)
-  if [ ! -f "$dir/build.ninja" ]; then
-    echo "romsmith: configuring the build in $dir" >&2
-    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" > "$output" 2>&1 || { cat "$output" >&2; rm -f "$output"; exit 2; }
+  if ! romsmith_configure "$dir" "$@" > "$output" 2>&1; then
+    cat "$output" >&2; rm -f "$output"; exit 2
   fi
   # The line comes as soon as the first file is compiled; the rest of the
   # output is kept for a failure.
@@ -57,15 +70,30 @@ romsmith_build_quietly() {
   [ "$status" -eq 0 ] || exit 2
 }
 
+# romsmith_install_clang: clang and the sanitizer and libFuzzer runtime of
+# that same clang version (libclang-rt-N-dev, or libclang-common-N-dev where
+# the runtime still comes with it).
+romsmith_install_clang() {
+  romsmith_install clang
+  local major
+  major=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n 1)
+  if [ -z "$major" ]; then
+    echo "clang is installed but does not tell its version" >&2
+    exit 2
+  fi
+  if apt-cache show "libclang-rt-$major-dev" > /dev/null 2>&1; then
+    romsmith_install "libclang-rt-$major-dev"
+  else
+    romsmith_install "libclang-common-$major-dev"
+  fi
+}
+
 # romsmith_build_fuzzers DIR: the libFuzzer targets, built with clang and
-# the sanitizers (tests/fuzz/README.md); needs the packages clang and
-# libclang-rt-14-dev.
+# the sanitizers (tests/fuzz/README.md); needs romsmith_install_clang.
 romsmith_build_fuzzers() {
   local dir=$1
-  if [ ! -f "$dir/build.ninja" ]; then
-    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$dir" -G Ninja \
-      -DROMSMITH_FUZZ=ON -DROMSMITH_SANITIZE=ON -DROMSMITH_BENCHMARKS=OFF >&2 || exit 2
-  fi
+  CC=clang CXX=clang++ romsmith_configure "$dir" \
+    -DROMSMITH_FUZZ=ON -DROMSMITH_SANITIZE=ON -DROMSMITH_BENCHMARKS=OFF >&2 || exit 2
   cmake --build "$dir" --parallel "$(nproc)" --target romsmith_fuzzers >&2 || exit 2
 }
 
