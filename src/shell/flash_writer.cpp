@@ -188,12 +188,13 @@ void FlashWriter::ReportMismatch(PhysAddr source, uint32_t offset, uint32_t leng
 }
 
 bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
+    // The archive is the first step of the write: a break waits for it too.
+    BreakControl::Guard hold_breaks(shell_.breaks);
     if (!safety_.BeforeWrite()) {
         if (shell_.settings.EmergencyMode) shell_.output.ShowFatal(SafetyNet::kNotArchived);
         shell_.ShowStatus(SafetyNet::kNotArchived);
         return false;
     }
-    BreakControl::Guard hold_breaks(shell_.breaks);
     Console& screen = shell_.Screen();
     int retries = 0;
     for (;;) {

@@ -163,6 +163,19 @@ checks() { # checks MACHINE
     check "$machine: the menus ran on the keys and quit (exit code 0)" \
         test "$(line "$log" "GUEST menu rc=")" = "GUEST menu rc=0"
     check "$machine: the menus ran in interactive mode" has "$log" "RomSmith running in interactive mode"
+    check "$machine: --dry-run -E ended with exit code 0" has "$log" "GUEST dryrun rc=0"
+    check "$machine: the dry run verified on the twin and wrote nothing" \
+        bash -c "grep -a -q 'GUEST dryrun log: .*Dry run: verification passed' '$log' &&
+                 grep -a -q 'GUEST dryrun log: .*Dry run: the chip was not written' '$log'"
+    check "$machine: the dry run's result equals the new image" \
+        test "$(line "$log" "GUEST dryrun result")" = "GUEST dryrun result sha256=$(sha256sum "$IMAGES/new.bin" | cut -d' ' -f1)"
+    check "$machine: an all-FFh image was refused (exit code 1)" \
+        bash -c "grep -a -q 'GUEST erased rc=1' '$log' && grep -a -q 'GUEST erased log: .*Image refused: every byte of the image is FFh' '$log'"
+    check "$machine: -BASE 00100000 was refused (exit code 1)" \
+        bash -c "grep -a -q 'GUEST ram rc=1' '$log' && grep -a -q 'GUEST ram log: .*Chip base 00100000 is not flash' '$log'"
+    check "$machine: after them the chip still holds SeaBIOS" \
+        test "$(line "$log" "GUEST unchanged sha256=")" = "GUEST unchanged sha256=$expected_sha"
+    check "$machine: nothing was archived before the real flash" has "$log" "GUEST archives before the flash: 0"
     check "$machine: SIGTERM during -E ended the run as Ctrl-Break (exit code 255)" has "$log" "GUEST term rc=255"
     check "$machine: the SIGTERM run's log ends with its end line" \
         test "$(line "$log" "GUEST term last-log-line:")" = "GUEST term last-log-line: $end_line"
@@ -173,7 +186,11 @@ checks() { # checks MACHINE
     check "$machine: after SIGTERM the chip holds the new image or the old one" \
         bash -c "[ '$after_term' = 'GUEST after-term sha256=$(sha256sum "$IMAGES/new.bin" | cut -d' ' -f1)' ] ||
                  [ '$after_term' = 'GUEST after-term sha256=$expected_sha' ]"
+    check "$machine: the SIGTERM run archived the chip as it was before" \
+        test "$(line "$log" "GUEST term archive sha256=")" = "GUEST term archive sha256=$expected_sha"
     check "$machine: -E flashed and verified (exit code 0)" has "$log" "GUEST flash rc=0"
+    check "$machine: the flash archived the chip as it was before" \
+        test "$(line "$log" "GUEST flash archive sha256=")" = "GUEST flash archive ${after_term#GUEST after-term }"
     check "$machine: the flash log ends with its end line" \
         test "$(line "$log" "GUEST flash last-log-line:")" = "GUEST flash last-log-line: $end_line"
     check "$machine: the host's flash file now equals the new image" cmp -s "$flash" "$IMAGES/new.bin"
@@ -193,7 +210,7 @@ checks() { # checks MACHINE
     check "$machine: that run's log ends with its end line" \
         test "$(line "$log" "GUEST reboot last-log-line:")" = "GUEST reboot last-log-line: $end_line"
     check "$machine: no other access was refused" \
-        bash -c "! grep -a -v 'GUEST drivers\|GUEST ctflash\|GUEST reboot' '$log' | grep -a -q 'refused'"
+        bash -c "! grep -a -v 'GUEST drivers\|GUEST ctflash\|GUEST reboot\|GUEST erased' '$log' | grep -a -q 'refused'"
     case $machine in
         pc) check "pc: chipset identified as Intel Natoma 440FX" has "$log" "Chipset detected: Intel Natoma 440FX" ;;
         q35) check "q35: chipset identified as (8086,29C0,00) + i82801IB ICH9" \
