@@ -56,7 +56,9 @@ read_only = []
 
 # The flash chip at the top of the 4 GB address space. id: maker and device
 # code of the emulated chip model ("BFB6": SST 39SF020A, 256 KB). contents is
-# the file with the chip's bytes; it starts as a generated BIOS image.
+# the file with the chip's bytes; initial = "bios": a file that does not
+# exist yet (in this folder or a copy of it) starts as a generated BIOS image
+# ("erased": all FFh).
 # Faults for experiments, all off here:
 #   program_fails_at = [0x1234]        chip offsets whose byte never programs
 #   erase_fails_at = [0x20000]         offsets whose erase block never erases
@@ -69,6 +71,7 @@ read_only = []
 [flash]
 id = "BFB6"
 contents = "flash.bin"
+initial = "bios"
 
 # The PCI functions on the bus, one [[pci]] table each: at is
 # bus:device.function in hex, id is vendor:device, then revision and the

@@ -63,11 +63,15 @@ CreateResult EmulatedPc::Create(const Profile& profile) {
 std::string EmulatedPc::Load() {
     // Flash contents first: the BIOS segment shadows their top 64 KB.
     // A missing flash file is made as the board leaves the factory: the
-    // chip's size, erased, with the board's Award BIOS ID in its place. The
-    // file of a chip model holds exactly its cells; a plain ROM is as long
-    // as its file.
+    // chip's size, erased or (initial = "bios") holding a BIOS image made
+    // from the [bios] table as the default machine's first one is, with the
+    // board's Award BIOS ID in its place. The file of a chip model holds
+    // exactly its cells; a plain ROM is as long as its file.
     const CatalogueRow* chip = FindCatalogueRow(profile_.flash.id);
-    std::vector<uint8_t> flash(chip ? size_t(chip->size_kb) * 1024 : kDefaultFlashSize, 0xFF);
+    const uint32_t chip_size = chip ? uint32_t(chip->size_kb) * 1024 : kDefaultFlashSize;
+    std::vector<uint8_t> flash = profile_.flash.initial == FlashStart::BiosImage
+                                     ? BuildBiosImage(profile_.bios, chip_size)
+                                     : std::vector<uint8_t>(chip_size, 0xFF);
     PlaceAwardId(flash, profile_.bios.award_id);
     if (!profile_.flash.contents.empty()) {
         const size_t expected = chip ? flash.size() : 0;

@@ -41,9 +41,13 @@ struct FlashFaults {
     bool operator==(const FlashFaults&) const = default;
 };
 
+// What a flash contents file that does not exist yet starts as.
+enum class FlashStart { Erased, BiosImage };
+
 struct FlashProfile {
     uint16_t id = 0xBFB6;  // maker code in the high byte, device code low
     std::filesystem::path contents;
+    FlashStart initial = FlashStart::Erased;
     FlashFaults faults;
 
     bool operator==(const FlashProfile&) const = default;

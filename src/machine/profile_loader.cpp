@@ -28,8 +28,8 @@ constexpr std::array<std::string_view, 3> kCpuKeys = {"class", "mode", "mhz"};
 constexpr std::array<std::string_view, 7> kDosKeys = {
     "windows", "ems", "xms", "xms_free_kb", "extended_kb", "a20", "conventional_free_kb"};
 constexpr std::array<std::string_view, 3> kCmosKeys = {"size", "contents", "read_only"};
-constexpr std::array<std::string_view, 10> kFlashKeys = {
-    "id", "contents", "program_fails_at", "erase_fails_at", "stuck_zero_bits",
+constexpr std::array<std::string_view, 11> kFlashKeys = {
+    "id", "contents", "initial", "program_fails_at", "erase_fails_at", "stuck_zero_bits",
     "write_protect", "id_erased", "boot_block_locked", "lock_down", "power_fail_after_writes"};
 constexpr std::array<std::string_view, 9> kPciKeys = {
     "at", "id", "revision", "class", "rom_kb", "rom_chip", "rom_contents", "bars", "registers"};
@@ -64,6 +64,8 @@ constexpr std::array<Choice<dos_runtime::CpuMode>, 2> kCpuModes = {
     {{"real", dos_runtime::CpuMode::Real}, {"v86", dos_runtime::CpuMode::V86}}};
 constexpr std::array<Choice<dos_runtime::A20State>, 3> kA20States = {{
     {"off", dos_runtime::A20State::Off}, {"on", dos_runtime::A20State::On}, {"stuck", dos_runtime::A20State::Stuck}}};
+constexpr std::array<Choice<FlashStart>, 2> kFlashStarts = {
+    {{"erased", FlashStart::Erased}, {"bios", FlashStart::BiosImage}}};
 constexpr std::array<Choice<BiosInterface>, 4> kBiosInterfaces = {{
     {"award", BiosInterface::Award}, {"ami", BiosInterface::Ami}, {"asus", BiosInterface::Asus},
     {"none", BiosInterface::None}}};
@@ -506,7 +508,7 @@ bool ReadFlash(ProfileReader& r, const Scope& s, FlashProfile& flash) {
     FlashFaults& f = flash.faults;
     const Range offsets{0, 0xFFFFFFFF, true};
     return r.KnownKeys(s, kFlashKeys) && r.ChipId(s, "id", flash.id) &&
-           r.Path(s, "contents", flash.contents) &&
+           r.Path(s, "contents", flash.contents) && r.Enum(s, "initial", kFlashStarts, flash.initial) &&
            r.IntegerList(s, "program_fails_at", offsets, f.program_fails_at) &&
            r.IntegerList(s, "erase_fails_at", offsets, f.erase_fails_at) &&
            r.StuckBitsList(s, "stuck_zero_bits", f.stuck_zero_bits) &&

@@ -56,3 +56,23 @@ TEST(BadProfiles, AStateFileOfTheWrongSizeIsRefusedAndKept) {
 
 }  // namespace
 }  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+TEST(Profile, ACopiedDefaultFolderStartsWithTheSameGeneratedBiosImage) {
+    Sandbox box;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);  // creates the default machine
+    const fs::path copy = box.Root() / "myboard";
+    fs::create_directories(copy);
+    fs::copy_file(box.DefaultMachine() / "profile.toml", copy / "profile.toml");
+    Result run = box.Run({"--machine=" + (copy / "profile.toml").string(), "-SAVE", "first.bin", "-QUIT"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string image = ReadFile(box.DefaultMachine() / "flash.bin");
+    ASSERT_EQ(image.size(), 256u * 1024);
+    EXPECT_TRUE(ReadFile(copy / "flash.bin") == image) << "not all FFh: the same image as the default machine's";
+    EXPECT_TRUE(ReadFile(box.Work() / "first.bin") == image);
+}
+
+}  // namespace
+}  // namespace romsmith::e2e

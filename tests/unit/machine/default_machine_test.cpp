@@ -113,6 +113,7 @@ Profile ExpectedDefault(const fs::path& folder) {
     p.cmos = {128, folder / "cmos.bin", {}};
     p.flash.id = 0xBFB6;
     p.flash.contents = folder / "flash.bin";
+    p.flash.initial = FlashStart::BiosImage;
     auto function = [](uint8_t device, uint8_t fn, uint16_t id, uint8_t revision, uint32_t class_code) {
         PciFunctionProfile f;
         f.at = {0, device, fn};

@@ -333,6 +333,8 @@ const Refusal kRefusals[] = {
      "machine.toml: cpu.class: must be \"286\", \"386\", \"486\" or \"pentium\" (got \"586\")"},
     {"cpu mode", "[cpu]\nmode = \"protected\"", "machine.toml: cpu.mode: must be \"real\" or \"v86\" (got \"protected\")"},
     {"cpu clock", "[cpu]\nmhz = 0", "machine.toml: cpu.mhz: must be from 1 to 10000 (got 0)"},
+    {"flash start", "[flash]\ninitial = \"random\"",
+     "machine.toml: flash.initial: must be \"erased\" or \"bios\" (got \"random\")"},
     {"a20 state", "[dos]\na20 = \"half\"", "machine.toml: dos.a20: must be \"off\", \"on\" or \"stuck\" (got \"half\")"},
     {"conventional memory", "[dos]\nconventional_free_kb = 641",
      "machine.toml: dos.conventional_free_kb: must be from 0 to 640 (got 641)"},
