@@ -243,8 +243,8 @@ std::string FlashWriter::CheckFileImage(const std::vector<uint8_t>& image) {
     return "Image refused (" + refusal->check + "); --accept-image flashes it";
 }
 
-FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size,
-                                                   bool including_boot_block) {
+FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block) {
+    const bool including_boot_block = boot_block == BootBlock::Including;
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
     if (file_size > target_.ChipSize) {
         // An image larger than the chip cannot be placed: nothing is written.
@@ -286,9 +286,10 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
     if (including_boot_block) {
         return {FlashRange(target_.FileImage, offset, file_size), {}};
     }
-    uint32_t boot_block = target_.ChipSize - kBootBlockSize;
+    uint32_t boot_block_start = target_.ChipSize - kBootBlockSize;
     uint32_t without = file_size > kBootBlockSize ? file_size - kBootBlockSize : 0;
-    if (engine_.Bus.CompareBlock(ChipOffset(boot_block), target_.FileImage + boot_block, kBootBlockSize)) {
+    if (engine_.Bus.CompareBlock(ChipOffset(boot_block_start), target_.FileImage + boot_block_start,
+                                 kBootBlockSize)) {
         return {FlashRange(target_.FileImage, offset, without), {}};
     }
     Console& screen = shell_.Screen();

@@ -15,6 +15,9 @@
 
 namespace romsmith::shell {
 
+// Whether a flash writes the boot block (the chip's top 16 KB) or leaves it.
+enum class BootBlock { Without, Including };
+
 class FlashWriter {
 public:
     FlashWriter(ShellContext& shell, FlashEngine& engine, FlashTarget& target, SafetyNet& safety,
@@ -37,7 +40,7 @@ public:
         bool flashed = false;  // false: read failure, refusal or the user declined
         std::string refusal;   // non-empty: the image checks refused it (the text shown)
     };
-    FileFlash FlashImageFile(DosFile& file, uint32_t file_size, bool including_boot_block);
+    FileFlash FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block);
 
 private:
     struct Progress {
