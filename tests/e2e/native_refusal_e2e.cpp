@@ -85,6 +85,9 @@ TEST(NativeRefusal, without_cap_sys_rawio_the_program_refuses_with_exit_code_2) 
 // start that went on could not reach the hardware.
 TEST(NativeRefusal, a_set_user_id_start_is_refused) {
     if (::geteuid() != 0) GTEST_SKIP() << "making a set-user-ID copy for another user needs root";
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the leak checker of a sanitizer build ends a set-user-ID process with its own error";
+#endif
     Sandbox box;
     fs::permissions(box.Root(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
     const fs::path folder = box.Root() / "suid";
