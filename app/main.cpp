@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/backup_archive.h"
 #include "app/model_twin.h"
+#include "host/backup_archive.h"
 #include "host/dos_file.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
@@ -31,11 +31,11 @@
 #include "machine/card_mapping.h"
 #include "machine/default_machine.h"
 #include "machine/emulated_board.h"
+#include "machine/emulated_pc.h"
 #include "machine/flash_mapping.h"
 #include "machine/machine_lock.h"
-#include "machine/rom_device.h"
-#include "machine/emulated_pc.h"
 #include "machine/profile_loader.h"
+#include "machine/rom_device.h"
 #include "platform/conversions.h"
 #include "platform/exit_chain.h"
 #include "platform/text_screen.h"
