@@ -289,3 +289,34 @@ BENCHMARK(BM_Process_StartToKeyWait)
 
 }  // namespace
 }  // namespace romsmith::bench
+
+namespace romsmith::bench {
+namespace {
+
+// A key script of the argument's length that walks the main menu (Down,
+// Up, ... then Esc): the time per key, which must not grow with the
+// script's length.
+void BM_Process_KeyScript(benchmark::State& state) {
+    TempFolder folder;
+    const fs::path data = folder.path() / "data";
+    fs::create_directories(data);
+    std::string script;
+    for (int64_t key = 0; key + 1 < state.range(0); key += 2) script += "DOWN UP ";
+    script += "ESC\n";
+    const fs::path keys = folder.path() / "keys.txt";
+    std::ofstream(keys) << script;
+    const std::vector<std::string> words{ProgramPath().string(), "--screen=headless", "--keys=" + keys.string()};
+    Run(words, folder.path(), data);
+    if (!TimeProcesses(state, [&] { return Run(words, folder.path(), data); })) return;
+    state.counters["keys"] = double(state.range(0));
+}
+BENCHMARK(BM_Process_KeyScript)
+    ->Arg(1000)
+    ->Arg(50000)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace romsmith::bench

@@ -403,7 +403,11 @@ bool EmulatedPc::OpenDosDevice(std::string_view name) {
            upper == "CLOCK$";
 }
 
-bool EmulatedPc::TakeCtrlBreak() { return ctrl_break_.exchange(false, std::memory_order_relaxed); }
+bool EmulatedPc::TakeCtrlBreak() {
+    // Asked between every two polls of the keyboard: a plain load first,
+    // the exchange only when there is a break to take.
+    return ctrl_break_.load(std::memory_order_relaxed) && ctrl_break_.exchange(false, std::memory_order_relaxed);
+}
 
 void EmulatedPc::Restart() {
     trace_.Flush();
