@@ -10,6 +10,7 @@
 #include "flash/flash_engine.h"
 #include "platform/file_layer.h"
 #include "shell/flash_target.h"
+#include "shell/image_checks.h"
 #include "shell/safety_net.h"
 #include "shell/shell_context.h"
 
@@ -69,7 +70,7 @@ private:
     // verification.
     void ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length);
     // The image checks; the refusal text shown, or empty when it may be flashed.
-    std::string CheckFileImage(const std::vector<uint8_t>& image);
+    std::string CheckFileImage(const ImageScan& image);
 
     ShellContext& shell_;
     FlashEngine& engine_;
