@@ -165,7 +165,8 @@ struct HostRun {
     // user's time, unless --realtime paces every wait anyway).
     // With --realtime the progress box moves at the chip's pace: the terminal
     // follows it a few times a second.
-    static constexpr dos_runtime::VirtualClock::Picoseconds kReadingWait = dos_runtime::VirtualClock::kPerMillisecond * 1000;
+    static constexpr dos_runtime::VirtualClock::Picoseconds kReadingWait =
+        dos_runtime::VirtualClock::kPerMillisecond * 1000;
     void AfterWait(dos_runtime::VirtualClock::Picoseconds waited) {
         using dos_runtime::VirtualClock;
         if (options.realtime) {
