@@ -165,9 +165,9 @@ struct HostRun {
     // user's time, unless --realtime paces every wait anyway).
     // With --realtime the progress box moves at the chip's pace: the terminal
     // follows it a few times a second.
+    static constexpr dos_runtime::VirtualClock::Picoseconds kReadingWait = dos_runtime::VirtualClock::kPerMillisecond * 1000;
     void AfterWait(dos_runtime::VirtualClock::Picoseconds waited) {
         using dos_runtime::VirtualClock;
-        if (!terminal) return;
         if (options.realtime) {
             auto now = std::chrono::steady_clock::now();
             if (now - last_refresh > std::chrono::milliseconds(50)) {
@@ -175,7 +175,7 @@ struct HostRun {
                 last_refresh = now;
             }
         }
-        if (waited < VirtualClock::kPerMillisecond * 1000) return;
+        if (waited < kReadingWait) return;
         renderer.Refresh();
         if (!options.realtime) {
             uint64_t ms = std::min<uint64_t>(waited / VirtualClock::kPerMillisecond, 2000);
@@ -364,7 +364,11 @@ int main(int argc, char** argv) {
     }
     if (run.pc) {
         run.pc->SetKeySource(run.keys.get());
-        run.pc->SetWaitListener([](dos_runtime::VirtualClock::Picoseconds waited) { run.AfterWait(waited); });
+        // Only a terminal shows waits, and without --realtime only the long ones.
+        if (run.terminal) {
+            run.pc->SetWaitListener([](dos_runtime::VirtualClock::Picoseconds waited) { run.AfterWait(waited); },
+                                    run.options.realtime ? 0 : HostRun::kReadingWait);
+        }
     }
     if (run.native) run.native->SetKeySource(run.keys.get());
 

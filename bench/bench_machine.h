@@ -75,6 +75,16 @@ inline std::vector<uint8_t> ImageWithoutErasedBytes(size_t size, uint32_t seed) 
     return image;
 }
 
+// An image the program takes as a system BIOS: ImageWithoutErasedBytes with
+// the far jump to F000:E05B where the processor starts, 16 bytes below the
+// top (no byte of it is FFh either).
+inline std::vector<uint8_t> BiosImageWithoutErasedBytes(size_t size, uint32_t seed) {
+    std::vector<uint8_t> image = ImageWithoutErasedBytes(size, seed);
+    constexpr uint8_t kResetJump[] = {0xEA, 0x5B, 0xE0, 0x00, 0xF0};
+    if (size >= 16) std::copy(std::begin(kResetJump), std::end(kResetJump), image.end() - 16);
+    return image;
+}
+
 enum class Board {
     // The default machine's 440BX + PIIX4E, which decodes at most the top
     // 1 MB below 4 GB.

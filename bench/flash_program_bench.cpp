@@ -4,6 +4,7 @@
 // the default machine. Images alternate, so each pass has to undo the last.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "bench_machine.h"
@@ -23,10 +24,17 @@ void ProgramWholeChip(benchmark::State& state, uint16_t id) {
     pc.Put(kZeroChunk, std::vector<uint8_t>(pc.Engine().Chip.ChunkSize, 0x00));
     bool ok = true;
     PhysAddr last = kFirstImage;
+    const dos_runtime::VirtualClock::Picoseconds started = pc.pc->Clock().Now();
     for (auto _ : state) {
         ok = WriteWholeChip(pc.Engine(), last, kZeroChunk) && ok;
         last = last == kFirstImage ? kSecondImage : kFirstImage;
     }
+    // The emulated machine's own time for one whole-chip write: the chip's
+    // erase and program times and the routines' waits, the least a real
+    // machine with this chip takes.
+    state.counters["machine_s"] =
+        double(pc.pc->Clock().Now() - started) / double(dos_runtime::VirtualClock::kPerMillisecond) / 1e3 /
+        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     last = last == kFirstImage ? kSecondImage : kFirstImage;
     if (!ok) return state.SkipWithError("an erase or program call failed");
     if (!pc.Bus().CompareBlock(ChipOffset(0), last, size)) return state.SkipWithError("the chip differs from the image");

@@ -119,13 +119,16 @@ public:
         char id[8];
         std::snprintf(id, sizeof id, "%04X", id_);
         std::ofstream(Profile()) << "[flash]\nid = \"" << id << "\"\ncontents = \"flash.bin\"\n";
-        WriteFile(FlashFile(), ImageWithoutErasedBytes(size_, 7));
+        WriteFile(FlashFile(), OldContents());
         char base[16];
         std::snprintf(base, sizeof base, "%08X", uint32_t(0x100000000ull - size_));
         base_ = base;
     }
 
     bool Valid() const { return id_ != 0; }
+    // What the chip holds before a run.
+    std::vector<uint8_t> OldContents() const { return BiosImageWithoutErasedBytes(size_, 7); }
+    void RestoreOldContents() const { WriteFile(FlashFile(), OldContents()); }
     uint32_t Size() const { return size_; }
     fs::path Machine() const { return folder_.path() / "machine"; }
     fs::path Profile() const { return Machine() / "chip.toml"; }
@@ -201,25 +204,36 @@ BENCHMARK(BM_Process_CopyFile)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// The two in turn, so that both see the same machine: the time is the
-// save's, cp_ms the copy's and save_over_cp the one against the other.
+// The save, cp, and cp followed by a flush of the copy and its folder (as
+// durable as the program's backup file), in turn, so that all three see the
+// same machine: the time is the save's, cp_ms and cp_sync_ms the others',
+// save_over_cp and save_over_cp_sync the save against each.
 void BM_Process_SaveQuitAgainstCopy(benchmark::State& state) {
     Sandbox box(state.range(0));
     if (!box.Valid()) return state.SkipWithError("no chip of that size");
     const auto save = box.Program({"-SAVE", "x.bin", "-QUIT"});
-    const std::vector<std::string> cp{"/bin/cp", box.FlashFile().string(), (box.Work() / "y.bin").string()};
-    double saving = 0, copying = 0;
+    const fs::path copy = box.Work() / "y.bin";
+    const std::vector<std::string> cp{"/bin/cp", box.FlashFile().string(), copy.string()};
+    const std::vector<std::string> sync{"/bin/sync", copy.string(), box.Work().string()};
+    double saving = 0, copying = 0, copying_durably = 0;
     const bool ran = TimeProcesses(state, [&] {
         const ProcessRun copied = box.RunInWork(cp);
+        const ProcessRun copied_durably = box.RunInWork(cp);
+        const ProcessRun flushed = Run(sync, box.Work(), box.Data());
         ProcessRun saved = box.RunInWork(save);
         copying += copied.seconds;
+        copying_durably += copied_durably.seconds + flushed.seconds;
         saving += saved.seconds;
-        if (saved.exit_code == 0) saved.exit_code = copied.exit_code;
+        for (const ProcessRun* other : {&copied, &copied_durably, &flushed}) {
+            if (saved.exit_code == 0) saved.exit_code = other->exit_code;
+        }
         return saved;
     });
     if (!ran) return;
     state.counters["cp_ms"] = 1e3 * copying / double(state.iterations());
+    state.counters["cp_sync_ms"] = 1e3 * copying_durably / double(state.iterations());
     state.counters["save_over_cp"] = saving / copying;
+    state.counters["save_over_cp_sync"] = saving / copying_durably;
     state.counters["peak_MB"] = box.PeakInWork(save);
 }
 BENCHMARK(BM_Process_SaveQuitAgainstCopy)
@@ -229,41 +243,75 @@ BENCHMARK(BM_Process_SaveQuitAgainstCopy)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// cp with the copy then flushed to the disk, as the program makes sure of
-// its backup file before it reports it saved.
-void BM_Process_CopyFileAndSync(benchmark::State& state) {
+// Every run starts from the same old contents of the chip, so every run
+// erases and programs the whole chip.
+void BM_Process_EmergencyFlash(benchmark::State& state) {
     Sandbox box(state.range(0));
-    const fs::path copy = box.Work() / "y.bin";
-    const std::vector<std::string> cp{"/bin/cp", box.FlashFile().string(), copy.string()};
-    const std::vector<std::string> sync{"/bin/sync", copy.string()};
-    (void)TimeProcesses(state, [&] {
-        ProcessRun both = box.RunInWork(cp);
-        const ProcessRun flushed = Run(sync, box.Work(), box.Data());
-        both.seconds += flushed.seconds;
-        both.exit_code = both.exit_code != 0 ? both.exit_code : flushed.exit_code;
-        return both;
-    });
+    if (!box.Valid()) return state.SkipWithError("no chip of that size");
+    const std::vector<uint8_t> image = BiosImageWithoutErasedBytes(box.Size(), 8);
+    WriteFile(box.Work() / "new.bin", image);
+    const auto words = box.Program({"-E", "new.bin"});
+    if (!TimeProcesses(state, [&] {
+            box.RestoreOldContents();
+            return box.RunInWork(words);
+        })) {
+        return;
+    }
+    if (ReadFile(box.FlashFile()) != image) return state.SkipWithError("the chip does not hold the image");
+    box.RestoreOldContents();
+    state.counters["peak_MB"] = box.PeakInWork(words);
+    state.SetBytesProcessed(int64_t(state.iterations()) * box.Size());
 }
-BENCHMARK(BM_Process_CopyFileAndSync)
-    ->Arg(16384)
+BENCHMARK(BM_Process_EmergencyFlash)
+    ->Apply(ProcessSizes)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_Process_EmergencyFlash(benchmark::State& state) {
+// -E beside its yardstick, in turn so that both see the same machine:
+// flashrom's own emulated chip (its dummy programmer emulating a 16 MB
+// Winbond W25Q128FV, kept in a file) written with the same new image. Both
+// start every run from the same old contents; flashrom reads the chip,
+// erases and writes what differs and verifies, as -E does. The time is
+// -E's, flashrom_ms flashrom's and flash_over_flashrom the one against the
+// other; flashrom_peak_MB its peak memory.
+constexpr const char* kFlashrom = "/usr/sbin/flashrom";
+
+void BM_Process_EmergencyFlashAgainstFlashrom(benchmark::State& state) {
+    if (!fs::exists(kFlashrom)) return state.SkipWithError("flashrom is not installed");
     Sandbox box(state.range(0));
     if (!box.Valid()) return state.SkipWithError("no chip of that size");
-    const std::vector<uint8_t> image = ImageWithoutErasedBytes(box.Size(), 8);
+    const std::vector<uint8_t> image = BiosImageWithoutErasedBytes(box.Size(), 8);
     WriteFile(box.Work() / "new.bin", image);
-    const auto words = box.Program({"-E", "new.bin"});
-    if (!TimeProcesses(state, [&] { return box.RunInWork(words); })) return;
-    state.counters["peak_MB"] = box.PeakInWork(words);
-    if (ReadFile(box.FlashFile()) != image) state.SkipWithError("the chip does not hold the image");
-    state.SetBytesProcessed(int64_t(state.iterations()) * box.Size());
+    const auto flash = box.Program({"-E", "new.bin"});
+    const fs::path chip = box.Work() / "w25q128fv.bin";
+    const std::vector<std::string> flashrom{kFlashrom, "-p", "dummy:emulate=W25Q128FV,image=" + chip.string(), "-w",
+                                            (box.Work() / "new.bin").string()};
+    double flashing = 0, flashroming = 0;
+    const bool ran = TimeProcesses(state, [&] {
+        WriteFile(chip, box.OldContents());
+        const ProcessRun peer = box.RunInWork(flashrom);
+        if (peer.exit_code != 0) return peer;
+        box.RestoreOldContents();
+        const ProcessRun own = box.RunInWork(flash);
+        flashroming += peer.seconds;
+        flashing += own.seconds;
+        return own;
+    });
+    if (!ran) return;
+    if (ReadFile(box.FlashFile()) != image) return state.SkipWithError("the chip does not hold the image");
+    if (ReadFile(chip) != image) return state.SkipWithError("flashrom's chip does not hold the image");
+    state.counters["flashrom_ms"] = 1e3 * flashroming / double(state.iterations());
+    state.counters["flash_over_flashrom"] = flashing / flashroming;
+    WriteFile(chip, box.OldContents());
+    state.counters["flashrom_peak_MB"] = box.PeakInWork(flashrom);
+    box.RestoreOldContents();
+    state.counters["peak_MB"] = box.PeakInWork(flash);
 }
-BENCHMARK(BM_Process_EmergencyFlash)
-    ->Apply(ProcessSizes)
+// The W25Q128FV is 16 MB, the only size this runs at.
+BENCHMARK(BM_Process_EmergencyFlashAgainstFlashrom)
+    ->Arg(16384)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true)
     ->UseManualTime()
@@ -282,6 +330,37 @@ void BM_Process_StartToKeyWait(benchmark::State& state) {
     state.counters["peak_MB"] = PeakMegabytes(words, folder.path(), data);
 }
 BENCHMARK(BM_Process_StartToKeyWait)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace romsmith::bench
+
+namespace romsmith::bench {
+namespace {
+
+// A key script of the argument's length that walks the main menu (Down,
+// Up, ... then Esc): the time per key, which must not grow with the
+// script's length.
+void BM_Process_KeyScript(benchmark::State& state) {
+    TempFolder folder;
+    const fs::path data = folder.path() / "data";
+    fs::create_directories(data);
+    std::string script;
+    for (int64_t key = 0; key + 1 < state.range(0); key += 2) script += "DOWN UP ";
+    script += "ESC\n";
+    const fs::path keys = folder.path() / "keys.txt";
+    std::ofstream(keys) << script;
+    const std::vector<std::string> words{ProgramPath().string(), "--screen=headless", "--keys=" + keys.string()};
+    Run(words, folder.path(), data);
+    if (!TimeProcesses(state, [&] { return Run(words, folder.path(), data); })) return;
+    state.counters["keys"] = double(state.range(0));
+}
+BENCHMARK(BM_Process_KeyScript)
+    ->Arg(1000)
+    ->Arg(50000)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true)
     ->UseManualTime()

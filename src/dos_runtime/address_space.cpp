@@ -77,6 +77,7 @@ void AddressSpace::Rebuild() {
                 case Backing::Device:
                     segment.device = m.device;
                     segment.device_offset = uint32_t(begin - m.begin);
+                    segment.device_bias = segment.device_offset - uint32_t(begin);
                     break;
                 case Backing::None:
                     break;
@@ -86,6 +87,7 @@ void AddressSpace::Rebuild() {
         owner.push_back(top);
     }
 
+    DecideSingles();
     page_segment_.assign(size_t(kSpaceEnd >> kPageShift), nullptr);
     size_t k = 0;
     for (size_t page = 0; page < page_segment_.size(); ++page) {
@@ -93,6 +95,34 @@ void AddressSpace::Rebuild() {
         while (segments_[k].end <= begin) ++k;
         if (segments_[k].begin <= begin && end <= segments_[k].end) page_segment_[page] = &segments_[k];
     }
+}
+
+void AddressSpace::DecideSingles() {
+    for (Segment& segment : segments_) {
+        switch (segment.backing) {
+            case Backing::Host: segment.single = segment.writable ? Single::HostReadWrite : Single::HostReadOnly; break;
+            case Backing::Device: segment.single = Single::Device; break;
+            case Backing::None: segment.single = Single::Slow; break;
+        }
+    }
+}
+
+uint8_t AddressSpace::SlowRead8(uint32_t physical) {
+    const Segment& s = SegmentAt(physical);
+    if (s.backing == Backing::Host) return s.host[physical - s.begin];
+    const uint8_t value = s.backing == Backing::Device ? s.device->Read(physical + s.device_bias) : uint8_t(0xFF);
+    if (Tracing()) trace_->Memory(MemoryAccess::Read, physical, value);
+    return value;
+}
+
+void AddressSpace::SlowWrite8(uint32_t physical, uint8_t value) {
+    const Segment& s = SegmentAt(physical);
+    if (s.backing == Backing::Host) {
+        if (s.writable) s.host[physical - s.begin] = value;
+        return;
+    }
+    if (s.backing == Backing::Device) s.device->Write(physical + s.device_bias, value);
+    if (Tracing()) trace_->Memory(MemoryAccess::Write, physical, value);
 }
 
 const AddressSpace::Segment& AddressSpace::SearchSegment(uint32_t physical) const {

@@ -35,32 +35,28 @@ public:
     bool A20() const { return a20_; }
     void SetTrace(BusTrace* trace) { trace_ = trace; }
 
-    // Single bytes take the short way: RAM and ROM are a table look-up and a
-    // host access, everything else goes to its device and the trace.
-    // Untraced, a device access is the last thing done (a tail call).
+    // Single bytes take the short way, decided for each segment when the
+    // mappings change: RAM and ROM are a table look-up and a host access,
+    // an untraced device a table look-up and its call (the last thing
+    // done); the trace and space no one answers take the long way.
     uint8_t Read8(uint32_t address) {
         const uint32_t p = Physical(address);
-        const Segment& s = SegmentAt(p);
-        if (s.backing == Backing::Host) return s.host[p - s.begin];
-        const bool traced = Tracing();
-        const uint32_t offset = s.device_offset + uint32_t(p - s.begin);
-        if (s.backing == Backing::Device && !traced) return s.device->Read(offset);
-        const uint8_t value = s.backing == Backing::Device ? s.device->Read(offset) : uint8_t(0xFF);
-        if (traced) trace_->Memory(MemoryAccess::Read, p, value);
-        return value;
+        if (const Segment* s = page_segment_[p >> kPageShift]) {
+            if (s->single <= Single::HostReadOnly) return s->host[p - s->begin];
+            if (s->single == Single::Device && !Tracing()) return s->device->Read(p + s->device_bias);
+        }
+        return SlowRead8(p);
     }
     void Write8(uint32_t address, uint8_t value) {
         const uint32_t p = Physical(address);
-        const Segment& s = SegmentAt(p);
-        if (s.backing == Backing::Host) {
-            if (s.writable) s.host[p - s.begin] = value;
-            return;
+        if (const Segment* s = page_segment_[p >> kPageShift]) {
+            if (s->single == Single::HostReadWrite) {
+                s->host[p - s->begin] = value;
+                return;
+            }
+            if (s->single == Single::Device && !Tracing()) return s->device->Write(p + s->device_bias, value);
         }
-        const bool traced = Tracing();
-        const uint32_t offset = s.device_offset + uint32_t(p - s.begin);
-        if (s.backing == Backing::Device && !traced) return s.device->Write(offset, value);
-        if (s.backing == Backing::Device) s.device->Write(offset, value);
-        if (traced) trace_->Memory(MemoryAccess::Write, p, value);
+        SlowWrite8(p, value);
     }
     void ReadBlock(uint32_t address, std::span<uint8_t> into);
     void WriteBlock(uint32_t address, std::span<const uint8_t> from);
@@ -80,15 +76,19 @@ private:
         bool writable = false;
         MemoryDevice* device = nullptr;
     };
+    // How a single byte of a segment is reached; Slow: no one answers.
+    enum class Single : uint8_t { HostReadWrite, HostReadOnly, Device, Slow };
     // A stretch of the space that one backing answers (or no one: None).
     // The segments are sorted and cover the whole 4 GB without a gap.
     struct Segment {
         uint64_t begin = 0, end = 0;
         Backing backing = Backing::None;
+        Single single = Single::Slow;
         uint8_t* host = nullptr;  // the host byte of begin
         bool writable = false;
         MemoryDevice* device = nullptr;
         uint32_t device_offset = 0;  // the device offset of begin
+        uint32_t device_bias = 0;    // device offset minus physical address (mod 2^32)
     };
     // The stretch of the space starting at one address that one backing
     // answers, already cut to what the caller asked for.
@@ -108,6 +108,11 @@ private:
     static constexpr unsigned kPageShift = 16;
 
     void Rebuild();
+    void DecideSingles();
+    // The long way of single bytes: pages that segments share, read-only
+    // memory, the trace, space no one answers.
+    uint8_t SlowRead8(uint32_t physical);
+    void SlowWrite8(uint32_t physical, uint8_t value);
     const Segment& SegmentAt(uint32_t physical) const {
         const Segment* segment = page_segment_[physical >> kPageShift];
         return segment != nullptr ? *segment : SearchSegment(physical);

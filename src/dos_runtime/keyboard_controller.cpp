@@ -67,6 +67,10 @@ uint8_t KeyboardController::In8(uint16_t port) {
         if (current_ && !seen_at_) {
             seen_at_ = now;
             output_buffer_ = current_->value;
+            unchanged_reads_ = 0;
+        } else if (current_ && ++unchanged_reads_ >= kPollsBeforeSkip) {
+            clock_.AdvanceTo(*seen_at_ + current_->time - kAccessTime);
+            unchanged_reads_ = 0;
         }
         return output_buffer_;
     }

@@ -36,6 +36,12 @@ public:
     static constexpr Picoseconds kAccessTime = VirtualClock::kPerMicrosecond;
     static constexpr Picoseconds kByteTime = 60 * VirtualClock::kPerMillisecond;
     static constexpr Picoseconds kHoldTime = 100 * VirtualClock::kPerMillisecond;
+    // Reads of port 60h that find the same byte, after which the reader is
+    // taken to be polling for the next one: the clock then moves on to the
+    // moment that byte comes instead of one access at a time. The reader
+    // sees the same byte at the same time, in a few polls instead of tens of
+    // thousands (a key script's key cost milliseconds of host time).
+    static constexpr unsigned kPollsBeforeSkip = 1000;
 
     KeyboardController(VirtualClock& clock, A20Gate& a20, std::function<void()> reset,
                        std::atomic<bool>& ctrl_break);
@@ -67,6 +73,7 @@ private:
     void WriteOutputPort(uint8_t value);
 
     VirtualClock& clock_;
+    unsigned unchanged_reads_ = 0;
     A20Gate& a20_;
     std::function<void()> reset_;
     std::atomic<bool>& ctrl_break_;

@@ -104,16 +104,16 @@ private:
     HardwareAccess& hardware_;
 };
 
+// The flat route's cycles, as FlatRoute makes them, without the hop
+// through the route object.
 inline uint8_t FlashBus::ReadByte(ChipOffset offset) {
-    return flat_ ? flat_->ReadByte(offset) : route_->ReadByte(offset);
+    if (flat_) return hardware_.ReadPhysByte(chip_base_ + offset.value);
+    return route_->ReadByte(offset);
 }
 
 inline void FlashBus::WriteByte(ChipOffset offset, uint8_t value) {
-    if (flat_) {
-        flat_->WriteByte(offset, value);
-    } else {
-        route_->WriteByte(offset, value);
-    }
+    if (flat_) return hardware_.WritePhysByte(chip_base_ + offset.value, value);
+    route_->WriteByte(offset, value);
 }
 
 }  // namespace romsmith

@@ -230,6 +230,13 @@ uint32_t ChipsetDevices::GateValue(const GateProfile& gate) const {
     return 0xFFFFFFFF;
 }
 
+bool ChipsetDevices::EveryGateHolds() const {
+    for (const FastGate& gate : fast_gates_) {
+        if (!(gate.bus_zero_function >= 0 ? RegisterGateHolds(gate) : GateHolds(*gate.gate))) return false;
+    }
+    return true;
+}
+
 bool ChipsetDevices::GateHolds(const GateProfile& gate) const {
     // A condition on something that is not there cannot hold: an absent
     // function, an unanswered port, a missing chip.

@@ -55,17 +55,12 @@ public:
 
     // True when every write gate holds, so a write cycle reaches the chip.
     // Asked on every write cycle to the chip, so the usual PCI register gate
-    // is tested here (as GateHolds does, with one look-up of the function).
+    // is tested here (as GateHolds does, with one look-up of the function),
+    // and a board with one such gate (most boards) or none tests no more.
     bool FlashWritesEnabled() const {
-        for (const FastGate& gate : fast_gates_) {
-            if (gate.bus_zero_function >= 0) {
-                const PciFunction* f = pci_.FindOnBusZero(uint8_t(gate.bus_zero_function));
-                if (!f || ((f->Get(gate.reg, 4) ^ gate.value) & gate.mask) != 0) return false;
-            } else if (!GateHolds(*gate.gate)) {
-                return false;
-            }
-        }
-        return true;
+        if (fast_gates_.empty()) return true;
+        if (fast_gates_.size() == 1 && fast_gates_[0].bus_zero_function >= 0) return RegisterGateHolds(fast_gates_[0]);
+        return EveryGateHolds();
     }
     // Whether the bridges pass a cycle at this address (top of 4 GB) on to
     // the flash chip.
@@ -129,6 +124,11 @@ private:
         const GateProfile* gate = nullptr;
     };
     std::vector<FastGate> fast_gates_;
+    bool RegisterGateHolds(const FastGate& gate) const {
+        const PciFunction* f = pci_.FindOnBusZero(uint8_t(gate.bus_zero_function));
+        return f != nullptr && ((f->Get(gate.reg, 4) ^ gate.value) & gate.mask) == 0;
+    }
+    bool EveryGateHolds() const;
     std::unique_ptr<RegisterFile> piix_pm_, ich_gpio_, via_pm_;
     PciFunction* piix_isa_ = nullptr;  // the bridge whose BIOS decode applies
     std::vector<uint32_t> firmware_saved_;

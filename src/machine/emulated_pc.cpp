@@ -232,13 +232,25 @@ bool EmulatedPc::Reachable(uint32_t address, uint64_t count, const char* what) {
     return false;
 }
 
+// In flat real mode every address is reachable; the check of the 64 KB
+// limit stays out of the way of the flash cycles, all made in that mode.
 uint8_t EmulatedPc::Read8(PhysAddr address) {
-    if (!cpu_.FlatDataSegment() && !Reachable(address.value, 1, "read")) return 0xFF;
+    if (!cpu_.FlatDataSegment()) return LimitedRead8(address);
     return memory_.Read8(address.value);
 }
 
 void EmulatedPc::Write8(PhysAddr address, uint8_t value) {
-    if (!cpu_.FlatDataSegment() && !Reachable(address.value, 1, "write")) return;
+    if (!cpu_.FlatDataSegment()) return LimitedWrite8(address, value);
+    memory_.Write8(address.value, value);
+}
+
+uint8_t EmulatedPc::LimitedRead8(PhysAddr address) {
+    if (!Reachable(address.value, 1, "read")) return 0xFF;
+    return memory_.Read8(address.value);
+}
+
+void EmulatedPc::LimitedWrite8(PhysAddr address, uint8_t value) {
+    if (!Reachable(address.value, 1, "write")) return;
     memory_.Write8(address.value, value);
 }
 
@@ -293,10 +305,14 @@ void EmulatedPc::WriteBackAndInvalidateCaches() { cpu_.WriteBackAndInvalidateCac
 
 uint64_t EmulatedPc::ReadTimeStampCounter() {
     if (!cpu_.HasTimeStampCounter()) {
-        faults_.Record("RDTSC on a processor without a time-stamp counter");
+        RecordMissingTimeStampCounter();
         return 0;
     }
     return ClocksAt(clock_.Now());
+}
+
+void EmulatedPc::RecordMissingTimeStampCounter() {
+    faults_.Record("RDTSC on a processor without a time-stamp counter");
 }
 
 // --- Waits ------------------------------------------------------------------
@@ -328,7 +344,7 @@ void EmulatedPc::RunDelayLoop(uint32_t iterations) {
 void EmulatedPc::SpinUntilTimeStamp(uint64_t target) {
     const Picoseconds started = clock_.Now();
     if (!cpu_.HasTimeStampCounter()) {
-        faults_.Record("RDTSC on a processor without a time-stamp counter");
+        RecordMissingTimeStampCounter();
     } else {
         clock_.AdvanceTo(ClockStart(target));
     }
@@ -341,11 +357,11 @@ void EmulatedPc::WaitMilliseconds(uint16_t milliseconds) {
     AfterWait(started);
 }
 
-void EmulatedPc::AfterWait(Picoseconds started) {
+void EmulatedPc::TellOfWait(Picoseconds started) {
     const Picoseconds waited = clock_.Now() - started;
     constexpr Picoseconds kMicrosecond = dos_runtime::VirtualClock::kPerMicrosecond;
     if (trace_.Enabled()) trace_.Wait((waited + kMicrosecond / 2) / kMicrosecond);
-    if (wait_listener_) wait_listener_(waited);
+    if (wait_listener_ && waited >= wait_listener_shortest_) wait_listener_(waited);
     if (realtime_) {
         using namespace std::chrono;
         static_assert(dos_runtime::VirtualClock::kPerMicrosecond == 1'000'000);
@@ -403,7 +419,11 @@ bool EmulatedPc::OpenDosDevice(std::string_view name) {
            upper == "CLOCK$";
 }
 
-bool EmulatedPc::TakeCtrlBreak() { return ctrl_break_.exchange(false, std::memory_order_relaxed); }
+bool EmulatedPc::TakeCtrlBreak() {
+    // Asked between every two polls of the keyboard: a plain load first,
+    // the exchange only when there is a break to take.
+    return ctrl_break_.load(std::memory_order_relaxed) && ctrl_break_.exchange(false, std::memory_order_relaxed);
+}
 
 void EmulatedPc::Restart() {
     trace_.Flush();

@@ -153,10 +153,14 @@ public:
     void SetLocalTimeSource(std::function<dos_runtime::LocalTime()> source);
     // Pace every wait to the wall clock.
     void SetRealtime(bool realtime);
-    // Called after every wait of the program with its length, so the host
-    // can show what the program put on the screen before it waited.
-    void SetWaitListener(std::function<void(dos_runtime::VirtualClock::Picoseconds waited)> listener) {
+    // Called after every wait of the program at least shortest long, with
+    // its length, so the host can show what the program put on the screen
+    // before it waited. A flash run waits millions of times for a few
+    // microseconds, which the host need not hear of.
+    void SetWaitListener(std::function<void(dos_runtime::VirtualClock::Picoseconds waited)> listener,
+                         dos_runtime::VirtualClock::Picoseconds shortest = 0) {
         wait_listener_ = std::move(listener);
+        wait_listener_shortest_ = shortest;
     }
     // Writes the CMOS contents and every persistent device back to their
     // files, each atomically. All are tried; the errors are joined.
@@ -188,7 +192,15 @@ private:
     void SetUpBiosDataArea();
 
     bool Reachable(uint32_t address, uint64_t count, const char* what);
-    void AfterWait(dos_runtime::VirtualClock::Picoseconds started);
+    [[gnu::noinline]] uint8_t LimitedRead8(PhysAddr address);
+    [[gnu::noinline]] void LimitedWrite8(PhysAddr address, uint8_t value);
+    // The trace, the host and --realtime hear of a wait; most waits of a
+    // flash run have none of them to tell.
+    void AfterWait(dos_runtime::VirtualClock::Picoseconds started) {
+        if (trace_.Enabled() || wait_listener_ || realtime_) TellOfWait(started);
+    }
+    [[gnu::noinline]] void TellOfWait(dos_runtime::VirtualClock::Picoseconds started);
+    [[gnu::noinline]] void RecordMissingTimeStampCounter();
     // Processor clocks (= time-stamp counter ticks) elapsed at t, and the
     // first instant at which that many have elapsed.
     uint64_t ClocksAt(dos_runtime::VirtualClock::Picoseconds t) const;
@@ -230,6 +242,7 @@ private:
     RestartHandler restart_;
     bool realtime_ = false;
     std::function<void(dos_runtime::VirtualClock::Picoseconds)> wait_listener_;
+    dos_runtime::VirtualClock::Picoseconds wait_listener_shortest_ = 0;
     std::chrono::steady_clock::time_point realtime_wall_start_;
     dos_runtime::VirtualClock::Picoseconds realtime_virtual_start_ = 0;
 };

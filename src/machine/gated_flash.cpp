@@ -3,7 +3,10 @@
 namespace romsmith::machine {
 
 GatedFlash::GatedFlash(dos_runtime::MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset)
-    : chip_(chip), base_(uint32_t(0x100000000ull - size)), chipset_(chipset) {}
+    : chip_(chip),
+      model_(dynamic_cast<FlashModel*>(&chip)),
+      base_(uint32_t(0x100000000ull - size)),
+      chipset_(chipset) {}
 
 bool GatedFlash::AllDecoded(uint32_t offset, size_t count) const {
     // The decode changes only at 64 KB boundaries and at the top 128 KB.
@@ -11,19 +14,6 @@ bool GatedFlash::AllDecoded(uint32_t offset, size_t count) const {
         if (!Decoded(uint32_t(at))) return false;
     }
     return count == 0 || Decoded(uint32_t(offset + count - 1));
-}
-
-uint8_t GatedFlash::Read(uint32_t offset) {
-    if (!Decoded(offset)) return 0xFF;
-    return chip_.Read(offset);
-}
-
-void GatedFlash::Write(uint32_t offset, uint8_t value) {
-    if (!Decoded(offset) || !chipset_.FlashWritesEnabled()) {
-        ++dropped_writes_;
-        return;
-    }
-    chip_.Write(offset, value);
 }
 
 void GatedFlash::ReadBlock(uint32_t offset, std::span<uint8_t> into) {

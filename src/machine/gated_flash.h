@@ -12,6 +12,7 @@
 
 #include "dos_runtime/bus_device.h"
 #include "machine/chipset_devices.h"
+#include "machine/flash/flash_model.h"
 
 namespace romsmith::machine {
 
@@ -23,16 +24,28 @@ public:
     uint32_t Base() const { return base_; }
     uint64_t DroppedWrites() const { return dropped_writes_; }
 
-    uint8_t Read(uint32_t offset) override;
-    void Write(uint32_t offset, uint8_t value) override;
+    // A chip model's cycles are called directly (the model is known when the
+    // window is made); any other device through its interface.
+    uint8_t Read(uint32_t offset) override {
+        if (!Decoded(offset)) return 0xFF;
+        if (model_ != nullptr) return model_->Read(offset);
+        return chip_.Read(offset);
+    }
+    void Write(uint32_t offset, uint8_t value) override {
+        if (!Decoded(offset) || !chipset_.FlashWritesEnabled()) return DropWrite();
+        if (model_ != nullptr) return model_->Write(offset, value);
+        chip_.Write(offset, value);
+    }
     void ReadBlock(uint32_t offset, std::span<uint8_t> into) override;
     void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override;
 
 private:
     bool Decoded(uint32_t offset) const { return chipset_.Decodes(base_ + offset); }
     bool AllDecoded(uint32_t offset, size_t count) const;
+    void DropWrite() { ++dropped_writes_; }
 
     dos_runtime::MemoryDevice& chip_;
+    FlashModel* model_;  // chip_, when it is a chip model
     uint32_t base_;
     const ChipsetDevices& chipset_;
     uint64_t dropped_writes_ = 0;

@@ -59,7 +59,7 @@ bool HardwareAccess::ComparePhys(PhysAddr first, PhysAddr second, uint32_t count
     return machine_.Compare(first, second, count);
 }
 
-void HardwareAccess::DelayMicroseconds(uint32_t microseconds) {
+void HardwareAccess::DelayWithoutTsc(uint32_t microseconds) {
     if (!calibration_.Kind) {
         // Uncalibrated: whole milliseconds, rounded up; no ports are touched
         // and the interrupt flag is left alone.
@@ -81,12 +81,6 @@ void HardwareAccess::DelayMicroseconds(uint32_t microseconds) {
     }
 }
 
-void HardwareAccess::TscDelay(uint32_t microseconds) {
-    if (microseconds == 0) return;
-    const uint64_t start = machine_.ReadTimeStampCounter();
-    const uint64_t target = start + uint64_t(microseconds) * calibration_.TscTicksPerMicrosecond;
-    machine_.SpinUntilTimeStamp(target);
-}
 
 void HardwareAccess::LoopDelay(uint32_t microseconds) {
     // The full product: a long wait must not wrap into a short one.

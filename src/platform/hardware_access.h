@@ -63,9 +63,18 @@ public:
     // --- Waits ------------------------------------------------------------------
     // Returns after at least that time. Before CalibrateDelay has run it falls
     // back to the millisecond wait, rounded up, so no wait is ever short.
-    void DelayMicroseconds(uint32_t microseconds);
+    // The usual time-stamp wait is inline: the program routines wait
+    // between the cycles of nearly every byte they program.
+    void DelayMicroseconds(uint32_t microseconds) {
+        if (calibration_.Kind == DelayKind::TscDelay) return TscDelay(microseconds);
+        DelayWithoutTsc(microseconds);
+    }
     void DelayMilliseconds(uint16_t milliseconds) { machine_.WaitMilliseconds(milliseconds); }
-    void TscDelay(uint32_t microseconds);
+    void TscDelay(uint32_t microseconds) {
+        if (microseconds == 0) return;
+        const uint64_t start = machine_.ReadTimeStampCounter();
+        machine_.SpinUntilTimeStamp(start + uint64_t(microseconds) * calibration_.TscTicksPerMicrosecond);
+    }
     void LoopDelay(uint32_t microseconds);
     // Chooses and calibrates the microsecond wait; run once at start-up.
     void CalibrateDelay();
@@ -82,6 +91,8 @@ public:
     void MeasureTscRate();
 
 private:
+    // DelayMicroseconds before calibration or with the loop delay.
+    void DelayWithoutTsc(uint32_t microseconds);
     void CalibrateLoopDelay();
 
     Machine& machine_;

@@ -228,12 +228,12 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     return true;
 }
 
-std::string FlashWriter::CheckFileImage(const std::vector<uint8_t>& image) {
+std::string FlashWriter::CheckFileImage(const ImageScan& image) {
     const Settings& settings = shell_.settings;
     ImageTarget kind = settings.OptPciRom   ? ImageTarget::PciCardRom
                        : settings.OptCtFlash ? ImageTarget::CtFlasher
                                              : ImageTarget::SystemRom;
-    std::optional<ImageRefusal> refusal = CheckImage(image, kind);
+    std::optional<ImageRefusal> refusal = image.Result(kind);
     if (!refusal) return {};
     if (shell_.safety.accept_image) {
         shell_.Report("Image accepted with --accept-image although " + refusal->reason);
@@ -243,8 +243,8 @@ std::string FlashWriter::CheckFileImage(const std::vector<uint8_t>& image) {
     return "Image refused (" + refusal->check + "); --accept-image flashes it";
 }
 
-FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size,
-                                                   bool including_boot_block) {
+FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block) {
+    const bool including_boot_block = boot_block == BootBlock::Including;
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
     if (file_size > target_.ChipSize) {
         // An image larger than the chip cannot be placed: nothing is written.
@@ -260,16 +260,20 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
         shell_.ShowStatus(shell_.Message(64));
         return {};
     }
-    std::vector<uint8_t> image(file_size);
+    // The pieces go to extended memory, where the write takes them from;
+    // the checks see each piece on its way.
+    ImageScan image;
+    std::vector<uint8_t> buffer(std::min(kTransferBufferSize, file_size));
     for (uint32_t position = 0; position < file_size; position += kTransferBufferSize) {
         uint32_t count = std::min(kTransferBufferSize, file_size - position);
-        std::span<uint8_t> piece(image.data() + position, count);
+        std::span<uint8_t> piece(buffer.data(), count);
         TransferResult read = shell_.files.Read(file, piece);
         if (read.error != kDosOk) {
             shell_.ReportIoError();
             shell_.ShowStatus(shell_.Message(64));
             return {};
         }
+        image.Add(piece);
         shell_.hardware.machine().WriteBlock(transfer_buffer_, piece);
         shell_.hardware.CopyPhys(transfer_buffer_, target_.FileImage + position, count);
     }
@@ -286,9 +290,10 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
     if (including_boot_block) {
         return {FlashRange(target_.FileImage, offset, file_size), {}};
     }
-    uint32_t boot_block = target_.ChipSize - kBootBlockSize;
+    uint32_t boot_block_start = target_.ChipSize - kBootBlockSize;
     uint32_t without = file_size > kBootBlockSize ? file_size - kBootBlockSize : 0;
-    if (engine_.Bus.CompareBlock(ChipOffset(boot_block), target_.FileImage + boot_block, kBootBlockSize)) {
+    if (engine_.Bus.CompareBlock(ChipOffset(boot_block_start), target_.FileImage + boot_block_start,
+                                 kBootBlockSize)) {
         return {FlashRange(target_.FileImage, offset, without), {}};
     }
     Console& screen = shell_.Screen();

@@ -10,10 +10,14 @@
 #include "flash/flash_engine.h"
 #include "platform/file_layer.h"
 #include "shell/flash_target.h"
+#include "shell/image_checks.h"
 #include "shell/safety_net.h"
 #include "shell/shell_context.h"
 
 namespace romsmith::shell {
+
+// Whether a flash writes the boot block (the chip's top 16 KB) or leaves it.
+enum class BootBlock { Without, Including };
 
 class FlashWriter {
 public:
@@ -37,7 +41,7 @@ public:
         bool flashed = false;  // false: read failure, refusal or the user declined
         std::string refusal;   // non-empty: the image checks refused it (the text shown)
     };
-    FileFlash FlashImageFile(DosFile& file, uint32_t file_size, bool including_boot_block);
+    FileFlash FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block);
 
 private:
     struct Progress {
@@ -66,7 +70,7 @@ private:
     // verification.
     void ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length);
     // The image checks; the refusal text shown, or empty when it may be flashed.
-    std::string CheckFileImage(const std::vector<uint8_t>& image);
+    std::string CheckFileImage(const ImageScan& image);
 
     ShellContext& shell_;
     FlashEngine& engine_;

@@ -39,7 +39,7 @@ void InteractiveMode::BuildMenus() {
     item = menus_.NewMenuItem(text(84), text(117), 2, kEnabled, [this] { operations_.FlashBootBlock(); }, item);
     item = menus_.NewMenuItem(text(83), text(116), 1, kEnabled, [this] { operations_.SaveBootBlock(); }, item);
     advanced_menu_ =
-        menus_.NewMenuItem(text(82), text(115), 0, kEnabled, [this] { operations_.FlashImageFile(false); }, item);
+        menus_.NewMenuItem(text(82), text(115), 0, kEnabled, [this] { operations_.FlashImageFile(BootBlock::Without); }, item);
 
     item = menus_.NewMenuItem(text(79), text(130), 5, kEnabled, nullptr, nullptr);
     item = menus_.NewMenuItem(text(89), text(121), kCmosBackupRestoreRow, kDisabled,
@@ -55,7 +55,7 @@ void InteractiveMode::BuildMenus() {
     item = menus_.NewMenuItem(text(87), text(124), main_row::kFlashBackup, kDisabled,
                               [this] { operations_.FlashBackupImage(); }, item);
     item = menus_.NewMenuItem(text(86), text(123), main_row::kFlashIncluding, kEnabled,
-                              [this] { operations_.FlashImageFile(true); }, item);
+                              [this] { operations_.FlashImageFile(BootBlock::Including); }, item);
     main_menu_ = menus_.NewMenuItem(text(85), text(122), main_row::kSaveBackup, kEnabled,
                                     [this] { operations_.SaveBackupImage(); }, item);
 }

@@ -114,7 +114,7 @@ void MainFlow::EmergencyFlash() {
     // anything is written.
     if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(9));
     if (size.size == 0) shell_.output.ShowFatal("Image file " + settings.EmergencyFile + " is empty: nothing flashed");
-    FlashWriter::FileFlash flash = writer_.FlashImageFile(file, uint32_t(size.size), true);
+    FlashWriter::FileFlash flash = writer_.FlashImageFile(file, uint32_t(size.size), BootBlock::Including);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
     // A refused image leaves the chip as it was: the run ends there, without

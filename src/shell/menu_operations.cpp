@@ -66,7 +66,8 @@ void MenuOperations::SaveBootBlock() {
     (void)files_.SaveBootBlock(name);
 }
 
-void MenuOperations::FlashImageFile(bool including_boot_block) {
+void MenuOperations::FlashImageFile(BootBlock boot_block) {
+    const bool including_boot_block = boot_block == BootBlock::Including;
     std::string name = Prompt(6, "");
     if (name.empty()) {
         shell_.ClearRowFrom(20, 11);
@@ -97,7 +98,7 @@ void MenuOperations::FlashImageFile(bool including_boot_block) {
             return;
         }
     }
-    bool flashed = writer_.FlashImageFile(file, target_.ChipSize, including_boot_block).flashed;
+    bool flashed = writer_.FlashImageFile(file, target_.ChipSize, boot_block).flashed;
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
     if (!flashed) return;

@@ -41,7 +41,7 @@ public:
           hooks_(std::move(hooks)) {}
 
     void SaveBackupImage();
-    void FlashImageFile(bool including_boot_block);
+    void FlashImageFile(BootBlock boot_block);
     void FlashBootBlock();
     void FlashBackupImage();
     void SaveBootBlock();

@@ -13,9 +13,10 @@
 
 namespace romsmith::shell {
 
-// The flash window every PC has: the 4 MB below 4 GB, where the system ROM
-// ends at the top.
-inline constexpr uint32_t kFlashWindowStart = 0xFFC00000u;
+// The flash window: the 16 MB below 4 GB, where the system ROM ends at the
+// top. The largest chips of the table (16 MB StrataFlash parts) fill all of
+// it, placed at FF000000h; firmware hubs keep to its top 4 MB.
+inline constexpr uint32_t kFlashWindowStart = 0xFF000000u;
 // Room the chip's command cycles need above its base before its size is
 // known (the highest command address is 5555h).
 inline constexpr uint32_t kCommandReach = 0x10000u;

@@ -218,6 +218,30 @@ checks() { # checks MACHINE
     esac
     grep -a -F "Chipset detected:" "$log" | head -n 1 | sed "s/^GUEST save log: [0-9:.]*: /  $machine: /"
     grep -a -E "GUEST flash log: .*(Flashing BIOS|Flashing completed)" "$log" | sed "s/^GUEST flash log: /  $machine: /"
+    phases "$machine" "$log"
+}
+
+# The seconds of each phase of the guest's -E, from the times of its log
+# lines: where a real machine's time goes (docs/performance.md).
+phases() { # phases MACHINE LOG
+    grep -a "^GUEST flash log: [0-9][0-9]:[0-9][0-9]:[0-9][0-9]" "$2" | tr -d '\r' | awk -v machine="$1" '
+        function at(t,  p) { split(t, p, ":"); return p[1] * 3600 + p[2] * 60 + p[3] }
+        function mark(name) {
+            if (last != "") {
+                d = now - last; if (d < 0) d += 86400
+                out = out sprintf("%s%s %.2f s", out == "" ? "" : ", ", name, d)
+            }
+            last = now
+        }
+        {
+            sub(/^GUEST flash log: /, ""); now = at(substr($0, 1, 11))
+            if ($0 ~ /RomSmith .* started:/) mark("")
+            else if ($0 ~ /Flash ROM detection complete/) mark("start-up and detection")
+            else if ($0 ~ /Flashing BIOS/) mark("until the write")
+            else if ($0 ~ /long BIOS image to/) mark("erase and program")
+            else if ($0 ~ /Flashing completed/) mark("verify")
+        }
+        END { if (out != "") printf "  %s: -E phases: %s\n", machine, out }'
 }
 
 rm -f "$WORK"/*.rc "$WORK"/*.seconds

@@ -38,15 +38,16 @@ FlashModel::FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> content
         lock_planes_.push_back(std::make_unique<FwhLockRegisters>(plane.units, plane.implemented_bits,
                                                                   setup.faults.lock_down));
     }
+    UpdateCheckedWrites();
 }
 
-uint8_t FlashModel::Read(uint32_t offset) {
+uint8_t FlashModel::SettledRead(uint32_t offset) {
     if (Unavailable()) return 0xFF;
-    Settle();
+    SettleIfDue();
     return OnRead(offset & (span_ - 1));
 }
 
-void FlashModel::Write(uint32_t offset, uint8_t value) {
+void FlashModel::CheckedWrite(uint32_t offset, uint8_t value) {
     if (Unavailable()) return;
     ++write_cycles_;
     const uint32_t pin = offset & (span_ - 1);
@@ -54,11 +55,12 @@ void FlashModel::Write(uint32_t offset, uint8_t value) {
         Settle();
         if (!write_protect_) OnPowerLoss(pin, value);
         powered_down_ = true;
+        UpdateCheckedWrites();
         if (power_fail_) power_fail_();
         return;
     }
     if (write_protect_) return;
-    Settle();
+    SettleIfDue();
     OnWrite(pin, value);
 }
 
@@ -67,7 +69,7 @@ void FlashModel::ReadBlock(uint32_t offset, std::span<uint8_t> into) {
         std::fill(into.begin(), into.end(), uint8_t(0xFF));
         return;
     }
-    Settle();
+    SettleIfDue();
     if (!ReadsArray()) {
         dos_runtime::MemoryDevice::ReadBlock(offset, into);
         return;

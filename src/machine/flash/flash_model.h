@@ -64,8 +64,17 @@ public:
     FlashModel(const FlashModel&) = delete;
     FlashModel& operator=(const FlashModel&) = delete;
 
-    uint8_t Read(uint32_t offset) final;
-    void Write(uint32_t offset, uint8_t value) final;
+    // A cycle in the usual case (powered, no write fault, nothing due) is a
+    // clock compare and the family's state machine.
+    uint8_t Read(uint32_t offset) final {
+        if (powered_down_ || clock_.Now() >= settle_due_) return SettledRead(offset);
+        return OnRead(offset & (span_ - 1));
+    }
+    void Write(uint32_t offset, uint8_t value) final {
+        if (checked_writes_ || clock_.Now() >= settle_due_) return CheckedWrite(offset, value);
+        ++write_cycles_;
+        OnWrite(offset & (span_ - 1), value);
+    }
     void ReadBlock(uint32_t offset, std::span<uint8_t> into) final;
 
     uint16_t JedecId() const { return jedec_id_; }
@@ -103,7 +112,13 @@ protected:
     virtual uint8_t OnRead(uint32_t pin) = 0;
     virtual void OnWrite(uint32_t pin, uint8_t value) = 0;
     // Brings timed state (busy operations, load windows) up to the clock.
+    // Called before every cycle until the model says when it is next due
+    // (SettleDueAt); from then on only once the clock has reached that time,
+    // so the model must name its next due time whenever it arms a timer and
+    // whenever Settle returns.
     virtual void Settle() = 0;
+    static constexpr dos_runtime::VirtualClock::Picoseconds kNothingDue = UINT64_MAX;
+    void SettleDueAt(dos_runtime::VirtualClock::Picoseconds t) { settle_due_ = t; }
     // True when reads return the array, so block reads may be copied.
     virtual bool ReadsArray() const = 0;
     // The power fails during this write cycle: leave what the cut would.
@@ -161,6 +176,14 @@ protected:
 
 private:
     bool Unavailable() const { return powered_down_; }
+    void SettleIfDue() {
+        if (clock_.Now() >= settle_due_) Settle();
+    }
+    // A cycle while powered down, write-protected, counting down to a power
+    // cut or with the timed state due.
+    [[gnu::noinline]] uint8_t SettledRead(uint32_t offset);
+    [[gnu::noinline]] void CheckedWrite(uint32_t offset, uint8_t value);
+    void UpdateCheckedWrites() { checked_writes_ = powered_down_ || write_protect_ || power_fail_at_ != 0; }
     // Erases start..end to FFh, the locked boot block excepted.
     void EraseCells(uint32_t start, uint32_t end);
 
@@ -183,6 +206,8 @@ private:
     uint32_t power_fail_at_;
     uint32_t write_cycles_ = 0;
     bool powered_down_ = false;
+    bool checked_writes_ = false;
+    dos_runtime::VirtualClock::Picoseconds settle_due_ = 0;
     uint8_t toggle_ = 0;
     std::function<void()> power_fail_;
     std::vector<std::unique_ptr<FwhLockRegisters>> lock_planes_;

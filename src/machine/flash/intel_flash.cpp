@@ -15,7 +15,10 @@ IntelFlash::IntelFlash(const FlashChipSetup& setup, const IntelFlashConfig& conf
 }
 
 void IntelFlash::Settle() {
-    if (mode_ != Mode::Busy || Now() < deadline_) return;
+    if (mode_ != Mode::Busy || Now() < deadline_) {
+        SettleDueAt(mode_ == Mode::Busy ? deadline_ : kNothingDue);
+        return;
+    }
     switch (job_) {
         case Job::Program:
             if (!ProgramCell(op_offset_, op_data_)) status_ |= kProgramError;
@@ -26,6 +29,7 @@ void IntelFlash::Settle() {
         case Job::LockClear: SetSharpLocks(op_offset_, op_offset_ + op_length_, false); break;
     }
     mode_ = Mode::ReadStatus;
+    SettleDueAt(kNothingDue);
 }
 
 uint8_t IntelFlash::OnRead(uint32_t pin) {
@@ -86,8 +90,7 @@ void IntelFlash::StartProgram(uint32_t pin, uint8_t data) {
     job_ = Job::Program;
     op_offset_ = offset;
     op_data_ = data;
-    deadline_ = Now() + Us(config_.program_us);
-    mode_ = Mode::Busy;
+    StartJob(Us(config_.program_us));
 }
 
 void IntelFlash::StartErase(uint32_t pin) {
@@ -102,8 +105,7 @@ void IntelFlash::StartErase(uint32_t pin) {
     job_ = Job::Erase;
     op_offset_ = block.start;
     op_length_ = block.size;
-    deadline_ = Now() + Us(config_.erase_us);
-    mode_ = Mode::Busy;
+    StartJob(Us(config_.erase_us));
 }
 
 void IntelFlash::LockCommand(uint32_t pin, uint8_t value) {
@@ -125,8 +127,7 @@ void IntelFlash::LockCommand(uint32_t pin, uint8_t value) {
                 job_ = Job::LockClear;
                 op_offset_ = top;
                 op_length_ = Size() - top;
-                deadline_ = Now() + Us(config_.lock_clear_us);
-                mode_ = Mode::Busy;
+                StartJob(Us(config_.lock_clear_us));
                 return;
             }
             break;

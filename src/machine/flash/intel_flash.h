@@ -63,6 +63,12 @@ private:
     void StartProgram(uint32_t pin, uint8_t data);
     void StartErase(uint32_t pin);
     void LockCommand(uint32_t pin, uint8_t value);
+    // Busy with job_ for that long.
+    void StartJob(dos_runtime::VirtualClock::Picoseconds length) {
+        deadline_ = Now() + length;
+        mode_ = Mode::Busy;
+        SettleDueAt(deadline_);
+    }
     void Refuse(uint8_t bits) {
         status_ |= bits;
         mode_ = Mode::ReadStatus;

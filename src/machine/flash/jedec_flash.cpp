@@ -23,7 +23,10 @@ JedecFlash::JedecFlash(const FlashChipSetup& setup, const JedecFlashConfig& conf
 bool JedecFlash::ReadsArray() const { return mode_ == Mode::ReadArray || mode_ == Mode::ProgramSetup; }
 
 void JedecFlash::Settle() {
-    if (mode_ != Mode::Busy || op_.fails || Now() < op_.deadline) return;
+    if (mode_ != Mode::Busy || op_.fails || Now() < op_.deadline) {
+        SettleDueAt(mode_ == Mode::Busy && !op_.fails ? op_.deadline : kNothingDue);
+        return;
+    }
     switch (op_.job) {
         case Job::Program: ProgramCell(op_.offset, op_.data); break;
         case Job::Erase:

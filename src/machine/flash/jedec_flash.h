@@ -71,7 +71,11 @@ private:
     uint8_t Status();
     void Become(Mode mode) {
         mode_ = mode;
-        if (mode != Mode::Busy) sequencer_.Clear();
+        if (mode != Mode::Busy) {
+            sequencer_.Clear();
+        } else if (!op_.fails) {
+            SettleDueAt(op_.deadline);
+        }
     }
 
     JedecFlashConfig config_;

@@ -176,6 +176,25 @@ TEST(Plugging, InterruptAndFarCallHandlersTakeOver) {
     EXPECT_EQ(pc->Faults().count, 0u);
 }
 
+TEST(Waits, TheListenerHearsOfEveryWaitAtLeastItsShortestLong) {
+    using dos_runtime::VirtualClock;
+    auto pc = MakePc();
+    std::vector<VirtualClock::Picoseconds> heard;
+    pc->SetWaitListener([&](VirtualClock::Picoseconds waited) { heard.push_back(waited); },
+                        2 * VirtualClock::kPerMillisecond);
+    pc->WaitMilliseconds(1);
+    pc->WaitMilliseconds(2);
+    pc->RunDelayLoop(1000);
+    pc->WaitMilliseconds(3);
+    EXPECT_EQ(heard, (std::vector<VirtualClock::Picoseconds>{2 * VirtualClock::kPerMillisecond,
+                                                             3 * VirtualClock::kPerMillisecond}));
+
+    heard.clear();
+    pc->SetWaitListener([&](VirtualClock::Picoseconds waited) { heard.push_back(waited); });
+    pc->WaitMilliseconds(1);
+    EXPECT_EQ(heard, std::vector<VirtualClock::Picoseconds>{VirtualClock::kPerMillisecond}) << "by default every wait";
+}
+
 TEST(RestartDeathTest, WithoutAHandlerTheProcessAborts) {
     auto pc = MakePc();
     EXPECT_DEATH(pc->Restart(), "restarted");

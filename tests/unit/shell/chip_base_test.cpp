@@ -30,10 +30,11 @@ INSTANTIATE_TEST_SUITE_P(
         BaseCase{"top_of_a_256k_chip", 0xFFFC0000u, 256 * 1024, nullptr},
         BaseCase{"before_the_chip_is_known", 0xFFFC0000u, 0, nullptr},
         BaseCase{"window_start_4mb_chip", 0xFFC00000u, 4096 * 1024, nullptr},
+        BaseCase{"window_start_16mb_chip", 0xFF000000u, 16384 * 1024, nullptr},
         BaseCase{"conventional_memory", 0x00010000u, 0, "Chip base 00010000 is not flash"},
         BaseCase{"extended_memory", 0x00100000u, 0, "Chip base 00100000 is not flash"},
         BaseCase{"bios_segment", 0x000F0000u, 0, "is not flash"},
-        BaseCase{"just_below_the_window", 0xFFBFFFFFu, 0, "FFC00000-FFFFFFFF"},
+        BaseCase{"just_below_the_window", 0xFEFFFFFFu, 0, "FF000000-FFFFFFFF"},
         BaseCase{"commands_would_wrap", 0xFFFFF000u, 0, "leaves no room below 4 GB for the chip"},
         BaseCase{"chip_would_wrap", 0xFFFE0000u, 256 * 1024, "leaves no room below 4 GB for a 256 KB chip"}),
     [](const auto& instance) { return std::string(instance.param.name); });

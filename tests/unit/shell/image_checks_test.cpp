@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <vector>
 
 namespace romsmith::shell {
@@ -65,6 +67,17 @@ class Images : public ::testing::TestWithParam<ImageCase> {};
 TEST_P(Images, RefuseWhatCannotBeTheTargetsRom) {
     const ImageCase& c = GetParam();
     std::optional<ImageRefusal> refusal = CheckImage(c.image, c.target);
+    // Read in pieces, as a file is: the same verdict whatever the pieces,
+    // also when the reset entry or the signature lies across two of them.
+    for (size_t piece : {size_t(1), size_t(7), size_t(16), size_t(17), size_t(32768)}) {
+        ImageScan scan;
+        for (size_t at = 0; at < c.image.size(); at += piece) {
+            scan.Add(std::span<const uint8_t>(c.image).subspan(at, std::min(piece, c.image.size() - at)));
+        }
+        std::optional<ImageRefusal> scanned = scan.Result(c.target);
+        ASSERT_EQ(scanned.has_value(), refusal.has_value()) << "pieces of " << piece;
+        if (scanned) EXPECT_EQ(scanned->check, refusal->check) << "pieces of " << piece;
+    }
     if (!c.refused) {
         EXPECT_FALSE(refusal.has_value()) << refusal->reason;
         return;

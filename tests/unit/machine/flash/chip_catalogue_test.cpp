@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+#include "flash/maker_registry.h"
+#include "flash/makers/makers.h"
 #include "flash_harness.h"
 #include "machine/flash/flash_window.h"
 
@@ -37,8 +39,16 @@ TEST(ChipCatalogue, every_row_has_a_model_of_its_size_that_shows_its_id) {
         EXPECT_EQ(chip.R(size - 1), 0x5A);
         makers.insert(uint8_t(row.jedec_id >> 8));
     }
-    EXPECT_EQ(ChipCatalogue().size(), 394u);
-    EXPECT_EQ(makers.size(), 19u);
+    // The emulated PC carries parts of every maker the program knows, and of
+    // no other.
+    MakerRegistry registry;
+    RegisterAllMakers(registry);
+    std::set<uint8_t> program_makers;
+    registry.ForEachChip([&](uint8_t maker, uint8_t, const FlashChip&) {
+        program_makers.insert(maker);
+        return true;
+    });
+    EXPECT_EQ(makers, program_makers);
 }
 
 TEST(ChipCatalogue, ids_are_unique_and_erase_units_cover_each_chip) {
