@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/backup_archive.h"
 #include "app/model_twin.h"
+#include "host/backup_archive.h"
 #include "host/dos_file.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
@@ -31,11 +31,11 @@
 #include "machine/card_mapping.h"
 #include "machine/default_machine.h"
 #include "machine/emulated_board.h"
+#include "machine/emulated_pc.h"
 #include "machine/flash_mapping.h"
 #include "machine/machine_lock.h"
-#include "machine/rom_device.h"
-#include "machine/emulated_pc.h"
 #include "machine/profile_loader.h"
+#include "machine/rom_device.h"
 #include "platform/conversions.h"
 #include "platform/exit_chain.h"
 #include "platform/text_screen.h"
@@ -165,7 +165,8 @@ struct HostRun {
     // user's time, unless --realtime paces every wait anyway).
     // With --realtime the progress box moves at the chip's pace: the terminal
     // follows it a few times a second.
-    static constexpr dos_runtime::VirtualClock::Picoseconds kReadingWait = dos_runtime::VirtualClock::kPerMillisecond * 1000;
+    static constexpr dos_runtime::VirtualClock::Picoseconds kReadingWait =
+        dos_runtime::VirtualClock::kPerMillisecond * 1000;
     void AfterWait(dos_runtime::VirtualClock::Picoseconds waited) {
         using dos_runtime::VirtualClock;
         if (options.realtime) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/flash/chip_catalogue.h"
 #include "dos_runtime/virtual_clock.h"
+#include "machine/flash/chip_catalogue.h"
 
 namespace {
 

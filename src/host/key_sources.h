@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "host/key.h"
 #include "dos_runtime/key_source.h"
+#include "host/key.h"
 
 namespace romsmith::host {
 

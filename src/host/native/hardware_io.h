@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "host/native/allow_list.h"
 #include "dos_runtime/bus_device.h"
+#include "host/native/allow_list.h"
 #include "platform/addresses.h"
 
 namespace romsmith::host {

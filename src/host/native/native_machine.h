@@ -29,9 +29,6 @@
 #include <string>
 #include <vector>
 
-#include "host/native/allow_list.h"
-#include "host/native/hardware_io.h"
-#include "host/native/iomem.h"
 #include "dos_runtime/a20_gate.h"
 #include "dos_runtime/address_space.h"
 #include "dos_runtime/cpu_model.h"
@@ -41,6 +38,9 @@
 #include "dos_runtime/keyboard_controller.h"
 #include "dos_runtime/virtual_clock.h"
 #include "dos_runtime/xms_driver.h"
+#include "host/native/allow_list.h"
+#include "host/native/hardware_io.h"
+#include "host/native/iomem.h"
 #include "platform/machine.h"
 
 namespace romsmith::host {

@@ -8,11 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "dos_runtime/virtual_clock.h"
 #include "machine/flash/emulated_chip.h"
 #include "machine/flash/flash_model.h"
 #include "machine/flash/unit_map.h"
 #include "machine/profile.h"
-#include "dos_runtime/virtual_clock.h"
 
 namespace romsmith::machine {
 

@@ -28,10 +28,10 @@
 #include <vector>
 
 #include "dos_runtime/bus_device.h"
+#include "dos_runtime/virtual_clock.h"
 #include "machine/flash/fwh_lock_registers.h"
 #include "machine/flash/unit_map.h"
 #include "machine/profile.h"
-#include "dos_runtime/virtual_clock.h"
 
 namespace romsmith::machine {
 

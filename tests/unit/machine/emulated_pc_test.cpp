@@ -179,20 +179,22 @@ TEST(Plugging, InterruptAndFarCallHandlersTakeOver) {
 TEST(Waits, TheListenerHearsOfEveryWaitAtLeastItsShortestLong) {
     using dos_runtime::VirtualClock;
     auto pc = MakePc();
-    std::vector<VirtualClock::Picoseconds> heard;
-    pc->SetWaitListener([&](VirtualClock::Picoseconds waited) { heard.push_back(waited); },
-                        2 * VirtualClock::kPerMillisecond);
+    std::vector<dos_runtime::VirtualClock::Picoseconds> heard;
+    pc->SetWaitListener([&](dos_runtime::VirtualClock::Picoseconds waited) { heard.push_back(waited); },
+                        2 * dos_runtime::VirtualClock::kPerMillisecond);
     pc->WaitMilliseconds(1);
     pc->WaitMilliseconds(2);
     pc->RunDelayLoop(1000);
     pc->WaitMilliseconds(3);
-    EXPECT_EQ(heard, (std::vector<VirtualClock::Picoseconds>{2 * VirtualClock::kPerMillisecond,
-                                                             3 * VirtualClock::kPerMillisecond}));
+    EXPECT_EQ(heard,
+              (std::vector<dos_runtime::VirtualClock::Picoseconds>{2 * dos_runtime::VirtualClock::kPerMillisecond,
+                                                                   3 * dos_runtime::VirtualClock::kPerMillisecond}));
 
     heard.clear();
-    pc->SetWaitListener([&](VirtualClock::Picoseconds waited) { heard.push_back(waited); });
+    pc->SetWaitListener([&](dos_runtime::VirtualClock::Picoseconds waited) { heard.push_back(waited); });
     pc->WaitMilliseconds(1);
-    EXPECT_EQ(heard, std::vector<VirtualClock::Picoseconds>{VirtualClock::kPerMillisecond}) << "by default every wait";
+    EXPECT_EQ(heard, std::vector<dos_runtime::VirtualClock::Picoseconds>{dos_runtime::VirtualClock::kPerMillisecond})
+        << "by default every wait";
 }
 
 TEST(RestartDeathTest, WithoutAHandlerTheProcessAborts) {

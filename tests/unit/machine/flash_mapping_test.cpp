@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "machine_test_support.h"
 #include "machine/state_file.h"
+#include "machine_test_support.h"
 
 namespace romsmith::machine {
 namespace {

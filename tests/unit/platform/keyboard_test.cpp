@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "emulated_pc_fixture.h"
 #include "dos_runtime/key_source.h"
+#include "emulated_pc_fixture.h"
 
 namespace romsmith {
 namespace {

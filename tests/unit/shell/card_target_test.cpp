@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../flash/recording_machine.h"
-#include "../platform/forwarding_machine.h"
 #include "../machine/card_pc.h"
+#include "../platform/forwarding_machine.h"
 #include "flash/makers/makers.h"
 #include "host/dos_file.h"
 #include "platform/keyboard.h"

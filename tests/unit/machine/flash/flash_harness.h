@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "dos_runtime/virtual_clock.h"
 #include "machine/flash/chip_catalogue.h"
 #include "machine/flash/flash_model.h"
-#include "dos_runtime/virtual_clock.h"
 
 namespace romsmith::machine::testing {
 
