@@ -185,7 +185,7 @@ void FlashModel::PartiallyProgram(uint32_t offset, uint8_t data) {
     ++cell_generation_;
     const uint8_t clearing = cells_[offset] & uint8_t(~data);
     // The most significant bit still to be cleared stays charged.
-    const uint8_t kept = clearing ? uint8_t(0x80 >> std::countl_zero(clearing)) : uint8_t(0);
+    const uint8_t kept = clearing ? uint8_t(0x80 >> std::countl_zero(clearing)) : uint8_t{0};
     cells_[offset] &= uint8_t(~(clearing & ~kept));
 }
 
