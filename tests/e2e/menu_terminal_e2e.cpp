@@ -46,16 +46,7 @@ TEST(MenuTerminal, WalkTheMenusFlashAFileAndQuit) {
 
     session.Keys("Home");
     ASSERT_TRUE(session.WaitFor("Write backup BIOS image from memory to file")) << session.Screen();
-    session.Keys("Down");
-    ASSERT_TRUE(session.WaitFor("Flash BIOS image from file to Flash ROM including BootBlock")) << session.Screen();
-    session.Keys("Enter");
-    ASSERT_TRUE(session.WaitFor("Image file name:")) << session.Screen();
-    session.Keys("new.bin");
-    ASSERT_TRUE(session.WaitFor("Image file name: new.bin")) << session.Screen();
-    session.Keys("Enter");
-    ASSERT_TRUE(session.WaitFor("FLASH BIOS INCLUDING BOOTBLOCK. PROCEED [Y,N]?")) << session.Screen();
-    session.Keys("y");
-    ASSERT_TRUE(session.WaitFor("Last write status: SUCCESS")) << session.Screen();
+    ASSERT_NO_FATAL_FAILURE(FlashIncludingBootBlockFromMainMenu(session, "new.bin"));
 
     session.Keys("Escape");
     ASSERT_TRUE(session.WaitFor("EXIT=")) << session.Screen();

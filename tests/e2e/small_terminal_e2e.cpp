@@ -29,16 +29,7 @@ TEST(SmallTerminal, At80x24TheMenusFlashAndQuitWithEverythingVisible) {
                                    "Write backup BIOS image to file", "Flash BIOS image INCLUDING bootblock",
                                    "CMOS submenu", "ADVANCED submenu", "Quit", "ROM base:", "XMSLeft="});
 
-    session.Keys("Down");
-    ASSERT_TRUE(session.WaitFor("Flash BIOS image from file to Flash ROM including BootBlock")) << session.Screen();
-    session.Keys("Enter");
-    ASSERT_TRUE(session.WaitFor("Image file name:")) << session.Screen();
-    session.Keys("new.bin");
-    ASSERT_TRUE(session.WaitFor("Image file name: new.bin")) << session.Screen();
-    session.Keys("Enter");
-    ASSERT_TRUE(session.WaitFor("FLASH BIOS INCLUDING BOOTBLOCK. PROCEED [Y,N]?")) << session.Screen();
-    session.Keys("y");
-    ASSERT_TRUE(session.WaitFor("Last write status: SUCCESS")) << session.Screen();
+    ASSERT_NO_FATAL_FAILURE(FlashIncludingBootBlockFromMainMenu(session, "new.bin"));
     ExpectShown(session.Screen(), {"Flash ROM chip: SST 39SF020(A)/5V", "Quit"});
 
     session.Keys("End");

@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include "run_program.h"
 
 namespace romsmith::e2e {
@@ -64,5 +66,21 @@ private:
     std::string Tmux() const { return "tmux -S " + socket_; }
     std::string name_, socket_;
 };
+
+// From the main menu with its first item selected: flash image (a file in
+// the work folder) including the boot block, answer Y, and wait for success.
+// Call it inside ASSERT_NO_FATAL_FAILURE.
+inline void FlashIncludingBootBlockFromMainMenu(const TmuxSession& session, const std::string& image) {
+    session.Keys("Down");
+    ASSERT_TRUE(session.WaitFor("Flash BIOS image from file to Flash ROM including BootBlock")) << session.Screen();
+    session.Keys("Enter");
+    ASSERT_TRUE(session.WaitFor("Image file name:")) << session.Screen();
+    session.Keys(image);
+    ASSERT_TRUE(session.WaitFor("Image file name: " + image)) << session.Screen();
+    session.Keys("Enter");
+    ASSERT_TRUE(session.WaitFor("FLASH BIOS INCLUDING BOOTBLOCK. PROCEED [Y,N]?")) << session.Screen();
+    session.Keys("y");
+    ASSERT_TRUE(session.WaitFor("Last write status: SUCCESS")) << session.Screen();
+}
 
 }  // namespace romsmith::e2e
