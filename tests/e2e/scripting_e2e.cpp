@@ -30,7 +30,7 @@ TEST(Scripting, IgnoredWordsAreNamedAndStrictRefusesThemBeforeAnythingRuns) {
         Sandbox box;
         Result run = box.Run(c.words);
         for (const std::string& warning : c.warnings) EXPECT_TRUE(Has(run.err, warning + "\n")) << run.err;
-        if (c.warnings.empty()) EXPECT_FALSE(Has(run.err, "warning")) << run.err;
+        if (c.warnings.empty()) { EXPECT_FALSE(Has(run.err, "warning")) << run.err; }
 
         std::vector<std::string> strict = c.words;
         strict.insert(strict.begin(), "--strict");

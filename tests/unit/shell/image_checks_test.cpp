@@ -76,7 +76,7 @@ TEST_P(Images, RefuseWhatCannotBeTheTargetsRom) {
         }
         std::optional<ImageRefusal> scanned = scan.Result(c.target);
         ASSERT_EQ(scanned.has_value(), refusal.has_value()) << "pieces of " << piece;
-        if (scanned) EXPECT_EQ(scanned->check, refusal->check) << "pieces of " << piece;
+        if (scanned) { EXPECT_EQ(scanned->check, refusal->check) << "pieces of " << piece; }
     }
     if (!c.refused) {
         EXPECT_FALSE(refusal.has_value()) << refusal->reason;

@@ -120,7 +120,7 @@ TEST(ChipRecord, EveryRecordedPartFollowsTheRecord) {
             case CommandSet::JedecByteProgram:
             case CommandSet::JedecSectorProgram:
                 ASSERT_EQ(c.write, "JEDEC1");
-                if (part->unit_erase != 0) EXPECT_TRUE(Has(erasers, "80/" + Hex(part->unit_erase) + ":" + units));
+                if (part->unit_erase != 0) { EXPECT_TRUE(Has(erasers, "80/" + Hex(part->unit_erase) + ":" + units)); }
                 if (part->block_erase != 0) {
                     EXPECT_TRUE(Has(erasers, "80/" + Hex(part->block_erase) + ":" + std::to_string(size / part->block_size) +
                                                  "x" + std::to_string(part->block_size) + "B"));
@@ -147,7 +147,7 @@ TEST(ChipRecord, EveryRecordedPartFollowsTheRecord) {
         }
     }
     for (const CatalogueRow& part : ChipCatalogue()) {
-        if (part.source == ChipSource::Record) EXPECT_TRUE(record.count(part.jedec_id)) << part.jedec_id;
+        if (part.source == ChipSource::Record) { EXPECT_TRUE(record.count(part.jedec_id)) << part.jedec_id; }
     }
 }
 
