@@ -2,12 +2,12 @@
 // a read-only folder under a save, an image file that changes between the
 // size check and the read. Each ends with a clear message and leaves the
 // chip as it was, or goes on where the file does not matter. (Full disks
-// under the menus' saves are in interactive_e2e.cpp.)
+// under the menus' saves are in full_disk_e2e.cpp.)
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
-#include "tmux_session.h"
-#include "traced_run.h"
+#include "support/tmux_session.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {
