@@ -2,7 +2,7 @@
 // verification, and leave the machine as it was found.
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 namespace {

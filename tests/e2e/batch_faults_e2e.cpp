@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "traced_run.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {

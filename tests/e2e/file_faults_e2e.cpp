@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
-#include "tmux_session.h"
-#include "traced_run.h"
+#include "support/tmux_session.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 

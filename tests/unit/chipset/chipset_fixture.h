@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/forwarding_machine.h"
+#include "support/forwarding_machine.h"
 
 #include "chipset/chipset_support.h"
 #include "chipset/flash_route_control.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 
