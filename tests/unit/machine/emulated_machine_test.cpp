@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine_test_support.h"
+#include "support/machine_test_support.h"
 
 namespace romsmith::machine {
 namespace {
