@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "support/log_lines.h"
 #include "support/traced_run.h"
 
 namespace romsmith::e2e {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <span>
 
+#include "support/log_lines.h"
 #include "support/traced_run.h"
 
 namespace romsmith::e2e {

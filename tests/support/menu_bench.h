@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/log_lines.h"
 #include "support/run_program.h"
 
 namespace romsmith::e2e {
@@ -100,40 +101,6 @@ inline std::vector<Screen> ReadTrace(const fs::path& path) {
 
 // Text at a screen column (1-based), as a dump row shows it.
 inline std::string At(int column, const std::string& text) { return std::string(size_t(column - 1), ' ') + text; }
-
-// The log's lines without their time stamps.
-inline std::vector<std::string> LogLines(const fs::path& path) {
-    std::vector<std::string> lines;
-    std::string log = ReadFile(path);
-    for (size_t at = 0; at < log.size();) {
-        size_t end = log.find("\r\n", at);
-        if (end == std::string::npos) end = log.size();
-        std::string line = log.substr(at, end - at);
-        lines.push_back(line.size() > 13 && line[2] == ':' && line[11] == ':' ? line.substr(13) : line);
-        at = end + 2;
-    }
-    return lines;
-}
-
-inline size_t Count(const std::vector<std::string>& lines, const std::string& line) {
-    return size_t(std::count(lines.begin(), lines.end(), line));
-}
-
-inline bool LoggedInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
-    auto at = lines.begin();
-    for (const auto& line : wanted) {
-        at = std::find(at, lines.end(), line);
-        if (at == lines.end()) return false;
-        ++at;
-    }
-    return true;
-}
-
-inline std::string LogText(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) text += line + "\n";
-    return text;
-}
 
 struct MenuRun {
     int exit_code = -1;
@@ -236,7 +203,7 @@ public:
             run.err = result.err;
         }
         run.screens = ReadTrace(trace);
-        run.log = LogLines(log);
+        run.log = ReadLogLines(log);
         if (options.count_pauses) {
             std::stringstream bus_lines(ReadFile(bus));
             for (std::string line; std::getline(bus_lines, line);)
