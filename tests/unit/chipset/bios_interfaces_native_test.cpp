@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-#include "../host/native/native_fakes.h"
 #include "chipset/bios_interfaces.h"
 #include "chipset_fixture.h"
+#include "support/native_fakes.h"
 
 namespace romsmith::testing {
 namespace {
 
-TEST(BiosInterfacesNative, presence_checks_answer_false_with_a_log_line) {
+TEST(BiosInterfacesNative, PresenceChecksAnswerFalseWithALogLine) {
     ScratchFolder folder;
     host::testing::FakeMachine fake = host::testing::MakeFakeMachine();
     ASSERT_TRUE(fake.created.ok()) << fake.created.error;
@@ -21,7 +21,8 @@ TEST(BiosInterfacesNative, presence_checks_answer_false_with_a_log_line) {
     std::memcpy(bios.data() + 0x7000, "ASUS_FLASH", 10);
 
     HardwareAccess hardware(*fake.created.machine);
-    Log log{[] { return DosTime{9, 5, 3, 7}; }, [](std::string_view) {}, "test", {"romsmith"}};
+    host::DosFileLayer files;
+    Log log{files, [] { return DosTime{9, 5, 3, 7}; }, [](std::string_view) {}, "test", {"romsmith"}};
     log.Enable();
     BiosInterfaces interfaces(hardware, log);
     EXPECT_FALSE(interfaces.AwardInterfacePresent());
