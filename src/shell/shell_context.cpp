@@ -1,5 +1,6 @@
 #include "shell/shell_context.h"
 
+#include "platform/cp437.h"
 #include "shell/io_error_text.h"
 
 namespace romsmith::shell {
@@ -12,7 +13,7 @@ void ShellContext::ClearRowFrom(int row, int column) {
 void ShellContext::ShowStatus(std::string_view text) {
     ClearRowFrom(20, 1);
     Screen().GotoXY(18, 20);
-    Screen().Write(text);
+    Screen().Write(Utf8MessageToCp437(text));
     Say(text);
     hardware.DelayMilliseconds(2000);
     ClearRowFrom(20, 1);
