@@ -90,7 +90,7 @@ uint32_t CardTarget::CardRomSize() const {
 
 void CardTarget::SelectPciRom() {
     ScanForCards();
-    if (cards_.Count == 0) shell_.output.ShowFatal(shell_.Message(45));
+    if (cards_.Count == 0) shell_.output.ShowFatal(shell_.Message(MessageId::NoPciCardWithRom));
     cards_.SelectedCard = ChooseCard();
     MapChosenCard();
 
@@ -98,7 +98,7 @@ void CardTarget::SelectPciRom() {
     Console& screen = shell_.Screen();
     shell_.ClearRowFrom(7, 2);
     screen.SetTextColor(colour::kYellow);
-    screen.Write(shell_.Message(66));
+    screen.Write(shell_.Message(MessageId::SelectedCardLabel));
     screen.SetTextColor(colour::kWhite);
     const std::string location = LocationText(settings.PciBus, settings.PciDevice, settings.PciFunction);
     screen.Write(pci_cards_.CardName() + " at " + location);
@@ -162,23 +162,24 @@ uint8_t CardTarget::ChooseCard() {
     for (int row = 9; row <= TextScreen::kRows; ++row) shell_.ClearRowFrom(row, 1);
     screen.GotoXY(1, 9);
     screen.SetTextColor(colour::kYellow);
-    output.PrintIndented(shell_.Message(39));
+    output.PrintIndented(shell_.Message(MessageId::SelectPciCard));
     screen.WriteLine();
     screen.SetTextColor(colour::kWhite);
     for (uint8_t n = 1; n <= cards_.Count; ++n) {
         const PciRomCard& card = cards_.Cards[n - 1];
-        const std::string line = std::string(1, char('0' + n)) + ". " + shell_.Message(40) + HexByte(card.Bus) +
-                                 shell_.Message(41) + HexByte(card.Location.Device()) + shell_.Message(42) +
+        const std::string line = std::string(1, char('0' + n)) + ". " + shell_.Message(MessageId::CardBus) +
+                                 HexByte(card.Bus) + shell_.Message(MessageId::CardDevice) +
+                                 HexByte(card.Location.Device()) + shell_.Message(MessageId::CardFunction) +
                                  HexByte(card.Location.Function()) + " (VEN=" + HexWord(card.VendorId) +
-                                 ", DEV=" + HexWord(card.DeviceId) + ", " +
-                                 IntToText(int32_t(card.RomSize / 1024)) + "K max)";
+                                 ", DEV=" + HexWord(card.DeviceId) + ", " + IntToText(int32_t(card.RomSize / 1024)) +
+                                 "K max)";
         screen.WriteLine(std::string(8, ' ') + line);
         shell_.Say(line);
     }
     screen.WriteLine();
-    output.PrintIndented(shell_.Message(43));
+    output.PrintIndented(shell_.Message(MessageId::CardListQuit));
     screen.WriteLine();
-    output.PrintIndented(shell_.Message(44));
+    output.PrintIndented(shell_.Message(MessageId::CardSelectPrompt));
     const int select_row = screen.WhereY() - 1;
     screen.GotoXY(kSelectColumn, select_row);
 
@@ -260,7 +261,7 @@ void CardTarget::RestorePciCard() {
 void CardTarget::SelectCtFlasher() {
     Settings& settings = shell_.settings;
     ct_.CtPort = settings.CtPort;
-    if (!ct_.DetectCtFlasher()) shell_.output.ShowFatal(shell_.Message(112));
+    if (!ct_.DetectCtFlasher()) shell_.output.ShowFatal(shell_.Message(MessageId::NoCtFlasher));
     // The port found is the card's from now on: a redetection does not search again.
     settings.CtPort = ct_.CtPort;
     Console& screen = shell_.Screen();

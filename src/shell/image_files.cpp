@@ -10,7 +10,8 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
     DosFile file;
     if (shell_.files.CreateReplacing(file, name) != kDosOk) {
         shell_.ReportIoError();
-        shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
+        shell_.ShowStatus(shell_.Message(MessageId::UnableToCreateFile) + name +
+                          shell_.Message(MessageId::FileErrorEnd));
         return false;
     }
     std::vector<uint8_t> piece(kTransferBufferSize);
@@ -21,7 +22,7 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
         TransferResult written = shell_.files.Write(file, std::span<const uint8_t>(piece.data(), length));
         if (written.error != kDosOk) {
             shell_.ReportIoError();
-            shell_.ShowStatus(shell_.Message(65));
+            shell_.ShowStatus(shell_.Message(MessageId::UnableToWriteFile));
             shell_.files.Abandon(file);
             shell_.ReportIoError();
             return false;
@@ -30,7 +31,7 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
     DosError closed = shell_.files.Close(file);
     shell_.ReportIoError();
     if (closed != kDosOk) {
-        shell_.ShowStatus(shell_.Message(65));
+        shell_.ShowStatus(shell_.Message(MessageId::UnableToWriteFile));
         return false;
     }
     return true;

@@ -7,7 +7,7 @@ namespace {
 constexpr uint8_t kMaxNameLength = 45;
 }
 
-std::string MenuOperations::Prompt(uint16_t message, const std::string& default_text) {
+std::string MenuOperations::Prompt(MessageId message, const std::string& default_text) {
     Console& screen = shell_.Screen();
     screen.GotoXY(18, 20);
     screen.Write(shell_.Message(message));
@@ -17,7 +17,7 @@ std::string MenuOperations::Prompt(uint16_t message, const std::string& default_
 std::string MenuOperations::CmosPrompt(const std::string& default_text) {
     Console& screen = shell_.Screen();
     screen.GotoXY(18, 20);
-    screen.Write(shell_.Message(97) + "CMOS" + shell_.Message(18));
+    screen.Write(shell_.Message(MessageId::BeforeCmos) + "CMOS" + shell_.Message(MessageId::DataFileName));
     return Answered(hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
 }
 
@@ -30,11 +30,11 @@ std::string MenuOperations::Answered(std::string name) {
 bool MenuOperations::OpenForReading(DosFile& file, const std::string& name) {
     if (shell_.files.OpenRead(file, name) == kDosOk) return true;
     shell_.ReportIoError();
-    shell_.ShowStatus(shell_.Message(8) + name + shell_.Message(95));
+    shell_.ShowStatus(shell_.Message(MessageId::UnableToOpenFile) + name + shell_.Message(MessageId::FileErrorEnd));
     return false;
 }
 
-void MenuOperations::Question(uint16_t message, int column) {
+void MenuOperations::Question(MessageId message, int column) {
     Console& screen = shell_.Screen();
     screen.SetTextColor(colour::kLightRed);
     screen.GotoXY(column, 22);
@@ -46,13 +46,13 @@ void MenuOperations::ShowLastWriteStatus() {
     shell_.ClearRowFrom(8, 32);
     screen.GotoXY(32, 8);
     screen.SetTextColor(target_.LastWriteFailed ? colour::kLightRed : colour::kLightGreen);
-    screen.Write(shell_.Message(target_.LastWriteFailed ? 11 : 12));
+    screen.Write(shell_.Message(target_.LastWriteFailed ? MessageId::StatusError : MessageId::StatusSuccess));
     screen.TranscribeRow(8);
     screen.SetTextColor(colour::kLightGrey);
 }
 
 void MenuOperations::SaveBackupImage() {
-    std::string name = Prompt(6, "backup.bin");
+    std::string name = Prompt(MessageId::ImageFileName, "backup.bin");
     if (name.empty()) {
         // The prompt lies in the menu area, which the menu does not redraw.
         shell_.ClearRowFrom(20, 11);
@@ -62,13 +62,13 @@ void MenuOperations::SaveBackupImage() {
 }
 
 void MenuOperations::SaveBootBlock() {
-    std::string name = Prompt(19, "backup.boo");
+    std::string name = Prompt(MessageId::BootBlockFileName, "backup.boo");
     (void)files_.SaveBootBlock(name);
 }
 
 void MenuOperations::FlashImageFile(BootBlock boot_block) {
     const bool including_boot_block = boot_block == BootBlock::Including;
-    std::string name = Prompt(6, "");
+    std::string name = Prompt(MessageId::ImageFileName, "");
     if (name.empty()) {
         shell_.ClearRowFrom(20, 11);
         return;
@@ -77,7 +77,7 @@ void MenuOperations::FlashImageFile(BootBlock boot_block) {
     if (!OpenForReading(file, name)) return;
     SizeResult size = shell_.files.Size(file);
     if (size.error != kDosOk || size.size != target_.ChipSize) {
-        Question(9, 11);
+        Question(MessageId::FileSizeMismatch, 11);
         shell_.Screen().TranscribeRow(22);
         shell_.hardware.DelayMilliseconds(2000);
         shell_.ClearRowFrom(22, 11);
@@ -87,7 +87,7 @@ void MenuOperations::FlashImageFile(BootBlock boot_block) {
         return;
     }
     if (including_boot_block) {
-        Question(10, 11);
+        Question(MessageId::FlashIncludingBootBlockProceed, 11);
         char answer = shell_.AskYesNo();
         shell_.Screen().SetTextColor(colour::kLightGrey);
         shell_.ClearRowFrom(22, 11);
@@ -107,7 +107,7 @@ void MenuOperations::FlashImageFile(BootBlock boot_block) {
 }
 
 void MenuOperations::FlashBootBlock() {
-    std::string name = Prompt(19, "");
+    std::string name = Prompt(MessageId::BootBlockFileName, "");
     if (name.empty()) {
         shell_.ClearRowFrom(20, 11);
         return;
@@ -116,12 +116,12 @@ void MenuOperations::FlashBootBlock() {
     if (!OpenForReading(file, name)) return;
     SizeResult size = shell_.files.Size(file);
     if (size.error != kDosOk || size.size != kBootBlockSize) {
-        shell_.ShowStatus(shell_.Message(96));
+        shell_.ShowStatus(shell_.Message(MessageId::BootBlockSizeInvalid));
         (void)shell_.files.Close(file);
         shell_.ReportIoError();
         return;
     }
-    Question(10, 11);
+    Question(MessageId::FlashIncludingBootBlockProceed, 11);
     char answer = shell_.AskYesNo();
     shell_.ClearRowFrom(22, 11);
     if (answer != shell_.settings.YesKey) {
@@ -134,7 +134,7 @@ void MenuOperations::FlashBootBlock() {
     TransferResult read = shell_.files.Read(file, block);
     if (read.error != kDosOk) {
         shell_.ReportIoError();
-        shell_.ShowStatus(shell_.Message(64));
+        shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
         (void)shell_.files.Close(file);
         return;
     }
@@ -148,7 +148,7 @@ void MenuOperations::FlashBootBlock() {
 }
 
 void MenuOperations::FlashBackupImage() {
-    Question(20, 11);
+    Question(MessageId::FlashBackupImageProceed, 11);
     char answer = shell_.AskYesNo();
     shell_.ClearRowFrom(22, 11);
     if (answer != shell_.settings.YesKey) return;
@@ -167,7 +167,8 @@ void MenuOperations::SaveCmos() {
         // failed one.
         if (shell_.files.CreateReplacing(file, name) != kDosOk) {
             shell_.ReportIoError();
-            shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
+            shell_.ShowStatus(shell_.Message(MessageId::UnableToCreateFile) + name +
+                              shell_.Message(MessageId::FileErrorEnd));
             return;
         }
         if (!cmos_.SaveCmosToFile(file)) {
@@ -193,7 +194,8 @@ void MenuOperations::RestoreCmos() {
         if (size.error != kDosOk || size.size != required) {
             Console& screen = shell_.Screen();
             screen.GotoXY(11, 20);
-            screen.Write(shell_.Message(98) + IntToText(int32_t(required)) + shell_.Message(99));
+            screen.Write(shell_.Message(MessageId::InvalidFileSize) + IntToText(int32_t(required)) +
+                         shell_.Message(MessageId::BytesEnd));
             screen.TranscribeRow(20);
             shell_.hardware.DelayMilliseconds(2000);
             shell_.ClearRowFrom(20, 11);
@@ -213,14 +215,15 @@ void MenuOperations::RestoreCmos() {
 
 void MenuOperations::ClearCmos() {
     Console& screen = shell_.Screen();
-    Question(21, 2);
+    Question(MessageId::LoseBiosSettingsProceed, 2);
     char answer = shell_.AskYesNo();
     shell_.ClearRowFrom(22, 2);
     if (answer != shell_.settings.YesKey) return;
     screen.SetTextColor(colour::kLightRed);
     screen.GotoXY(11, 22);
     if (cmos_.ClearCmos()) {
-        screen.Write(shell_.Message(22) + IntToText(shell_.settings.CmosTop + 1) + shell_.Message(23));
+        screen.Write(shell_.Message(MessageId::Cleared) + IntToText(shell_.settings.CmosTop + 1) +
+                     shell_.Message(MessageId::BytesOfCmosRam));
         screen.TranscribeRow(22);
         shell_.hardware.DelayMilliseconds(1000);
         shell_.Report("CMOS settings cleared");
@@ -233,7 +236,7 @@ void MenuOperations::ClearCmos() {
 
 void MenuOperations::RestoreBackupCmos() {
     Console& screen = shell_.Screen();
-    Question(27, 11);
+    Question(MessageId::RestoreBackupCmosProceed, 11);
     char answer = shell_.AskYesNo();
     shell_.ClearRowFrom(22, 11);
     if (answer == shell_.settings.YesKey) {
@@ -242,11 +245,11 @@ void MenuOperations::RestoreBackupCmos() {
         screen.SetTextColor(colour::kLightRed);
         screen.GotoXY(11, 22);
         if (restored) {
-            screen.Write(IntToText(int32_t(CmosSettingsBytes(top))) + shell_.Message(28));
+            screen.Write(IntToText(int32_t(CmosSettingsBytes(top))) + shell_.Message(MessageId::BytesOfCmosRamWritten));
             screen.TranscribeRow(22);
             shell_.hardware.DelayMilliseconds(1000);
         } else {
-            screen.Write(shell_.Message(26));
+            screen.Write(shell_.Message(MessageId::ErrorWritingCmos));
             screen.TranscribeRow(22);
             (void)shell_.keyboard.ReadKey();
         }

@@ -36,7 +36,7 @@ public:
           files(files_in),
           breaks(breaks_in) {}
 
-    std::string Message(uint16_t number) const { return catalogue.GetMessage(number); }
+    std::string Message(MessageId id) const { return catalogue.GetMessage(id); }
     Console& Screen() { return output.Screen(); }
     Log& Logger() { return output.Logger(); }
     void LogLine(std::string_view text) { output.Logger().LogLine(text); }

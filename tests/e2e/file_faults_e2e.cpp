@@ -2,12 +2,13 @@
 // a read-only folder under a save, an image file that changes between the
 // size check and the read. Each ends with a clear message and leaves the
 // chip as it was, or goes on where the file does not matter. (Full disks
-// under the menus' saves are in interactive_e2e.cpp.)
+// under the menus' saves are in full_disk_e2e.cpp.)
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
-#include "tmux_session.h"
-#include "traced_run.h"
+#include "support/log_lines.h"
+#include "support/tmux_session.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {
@@ -111,7 +112,7 @@ TEST_F(FileFaults, AFullDiskUnderTheSaveOptionStopsTheRunAndKeepsTheEarlierBacku
     std::string listing;
     EXPECT_TRUE(FolderHoldsOnly(disk, {"old.bin", "fill"}, &listing)) << listing;
     EXPECT_TRUE(Chip() == old_);
-    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "ROMSMITH.LOG"));
+    std::vector<std::string> log = ReadLogLines(box_.Work() / "ROMSMITH.LOG");
     EXPECT_TRUE(Contains(log, "Unable to write file!"));
     EXPECT_FALSE(Contains(log, "Entering emergency mode"));
     EXPECT_EQ(trace.chip_writes, detection.chip_writes) << "no more reached the chip than detection's cycles";
@@ -168,7 +169,7 @@ TEST(FailedFlash, IsNeverFollowedByARestart) {
     EXPECT_EQ(run.exit_code, 3) << run.err;
     EXPECT_NE(ReadFile(dump).find("The machine was not restarted because its flash failed."), std::string::npos)
         << ReadFile(dump);
-    std::vector<std::string> log = LogLines(ReadFile(box.Work() / "ROMSMITH.LOG"));
+    std::vector<std::string> log = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     EXPECT_TRUE(Contains(log, "Flashing failed"));
     EXPECT_EQ(log.back(), kLogEndLine) << "the exit procedures ran: no restart";
 }
@@ -239,7 +240,7 @@ TEST_F(FileChangesWhileAsking, AnImageCutShortIsNotFlashed) {
     EXPECT_TRUE(session_->WaitFor("Last write status: not available")) << session_->Screen();
     ASSERT_NO_FATAL_FAILURE(Quit());
     EXPECT_TRUE(Chip() == old_) << "nothing was written";
-    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "ROMSMITH.LOG"));
+    std::vector<std::string> log = ReadLogLines(box_.Work() / "ROMSMITH.LOG");
     for (const auto& line : log) EXPECT_EQ(line.find("b long BIOS image to"), std::string::npos) << line;
 }
 
@@ -252,7 +253,7 @@ TEST_F(FileChangesWhileAsking, ABootBlockCutShortIsNotFlashed) {
     EXPECT_TRUE(session_->WaitFor("Unable to read file!")) << session_->Screen();
     ASSERT_NO_FATAL_FAILURE(Quit(true));
     EXPECT_TRUE(Chip() == old_) << "nothing was written";
-    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "ROMSMITH.LOG"));
+    std::vector<std::string> log = ReadLogLines(box_.Work() / "ROMSMITH.LOG");
     EXPECT_FALSE(Contains(log, "Flashing BootBlock from new.boo"));
 }
 
@@ -279,7 +280,7 @@ TEST_F(FileChangesWhileAsking, ALogThatStopsBeingWritableTurnsLoggingOffAndTheFl
     EXPECT_TRUE(session_->WaitFor("Last write status: SUCCESS")) << session_->Screen();
     ASSERT_NO_FATAL_FAILURE(Quit());
     EXPECT_TRUE(Chip() == image_);
-    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "first.log"));
+    std::vector<std::string> log = ReadLogLines(box_.Work() / "first.log");
     EXPECT_TRUE(Contains(log, "RomSmith running in interactive mode")) << "the lines before stay";
 }
 

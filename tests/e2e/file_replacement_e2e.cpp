@@ -12,7 +12,7 @@
 
 #include <thread>
 
-#include "traced_run.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {

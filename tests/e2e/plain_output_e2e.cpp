@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 namespace {

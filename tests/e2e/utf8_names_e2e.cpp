@@ -4,8 +4,8 @@
 // user typed.
 #include <gtest/gtest.h>
 
-#include "run_program.h"
-#include "tmux_session.h"
+#include "support/run_program.h"
+#include "support/tmux_session.h"
 
 namespace romsmith::e2e {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "../host/native/native_fakes.h"
 #include "chipset/bios_interfaces.h"
 #include "chipset_fixture.h"
+#include "support/native_fakes.h"
 
 namespace romsmith::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "host/dos_clock.h"
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::host {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::host {
 namespace {

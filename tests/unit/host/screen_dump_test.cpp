@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::host {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "native_fakes.h"
 #include "platform/hardware_access.h"
+#include "support/native_fakes.h"
 
 namespace romsmith::host {
 namespace {

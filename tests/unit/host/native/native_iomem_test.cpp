@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/native/allow_list.h"
-#include "native_fakes.h"
+#include "support/native_fakes.h"
 
 namespace romsmith::host {
 namespace {

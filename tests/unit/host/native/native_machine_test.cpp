@@ -4,10 +4,10 @@
 
 #include "host/key_script.h"
 #include "host/key_sources.h"
-#include "native_fakes.h"
 #include "platform/extended_memory.h"
 #include "platform/hardware_access.h"
 #include "platform/keyboard.h"
+#include "support/native_fakes.h"
 
 namespace romsmith::host {
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "../temporary_folder.h"
 #include "host/native/kernel_drivers.h"
 #include "host/native/linux_hardware.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::host {
 namespace {
