@@ -4,9 +4,10 @@
 // chip as it was, or goes on where the file does not matter. (Full disks
 // under the menus' saves are in full_disk_e2e.cpp.)
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
+#include "support/image_file_fixture.h"
 #include "support/log_lines.h"
+#include "support/mount.h"
 #include "support/tmux_session.h"
 #include "support/traced_run.h"
 
@@ -15,51 +16,9 @@ namespace {
 
 constexpr const char* kLogWarning = "Warning: unable to write to log file, logging disabled.";
 
-// A mount over a folder of the sandbox, taken away at the end of the test.
-class Mount {
-public:
-    // A small file system.
-    static Mount Tmpfs(const fs::path& at, const std::string& size) {
-        fs::create_directories(at);
-        return Mount(at, ::mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0);
-    }
-    // The folder itself, read-only from now on.
-    static Mount ReadOnly(const fs::path& at) {
-        bool ok = ::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        Mount m(at, ok);
-        if (ok) m.ok_ = ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-        return m;
-    }
-    Mount(Mount&& other) noexcept : at_(other.at_), ok_(std::exchange(other.ok_, false)) {}
-    ~Mount() {
-        if (!at_.empty()) ::umount(at_.c_str());
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    Mount(fs::path at, bool ok) : at_(ok ? at : fs::path()), ok_(ok) {}
-    fs::path at_;
-    bool ok_;
-};
-
-class FileFaults : public ::testing::Test {
+class FileFaults : public ImageFileFixture {
 protected:
-    void SetUp() override {
-        profile_ = MachineWithChip(box_, "BFB6");
-        WriteFile(FlashFileOf(profile_, "BFB6"), old_);
-        WriteFile(box_.Work() / "new.bin", image_);
-    }
-    std::string Chip() const { return ReadFile(FlashFileOf(profile_, "BFB6")); }
-    Result Run(std::vector<std::string> words) {
-        words.push_back("--screen-dump=" + Dump().string());
-        return box_.Run(On(profile_, words));
-    }
-    fs::path Dump() const { return box_.Root() / "dump.txt"; }
-
-    Sandbox box_;
-    fs::path profile_;
-    std::string old_ = RandomImage(256 * 1024, 61);
-    std::string image_ = RandomImage(256 * 1024, 62);
+    FileFaults() : ImageFileFixture({.seed = 61}) {}
 };
 
 TEST_F(FileFaults, ALogThatIsAFolderIsWarnedAboutAndTheFlashGoesOn) {

@@ -1,9 +1,9 @@
 // Saves onto a full disk: the earlier file of that name stays whole and no
 // temporary file is left behind.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 #include "support/menu_bench.h"
+#include "support/mount.h"
 
 namespace romsmith::e2e {
 namespace {
@@ -12,17 +12,13 @@ namespace {
 class FullDiskFolder {
 public:
     // A 16 KB file system at path, holding the earlier file and filled up.
-    FullDiskFolder(const fs::path& path, const std::string& earlier_name) : path_(path) {
-        fs::create_directory(path_);
-        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=16k") == 0;
-        if (!mounted_) return;
+    FullDiskFolder(const fs::path& path, const std::string& earlier_name)
+        : path_(path), disk_(Mount::Tmpfs(path, "16k")) {
+        if (!disk_.Ok()) return;
         WriteFile(path_ / earlier_name, kEarlier);
         WriteFile(path_ / "fill", std::string(64 * 1024, 'F'));
     }
-    ~FullDiskFolder() {
-        if (mounted_) ::umount(path_.c_str());
-    }
-    bool Mounted() const { return mounted_; }
+    bool Mounted() const { return disk_.Ok(); }
     size_t Entries() const {
         size_t entries = 0;
         for (const auto& entry : fs::directory_iterator(path_)) {
@@ -35,7 +31,7 @@ public:
 
 private:
     fs::path path_;
-    bool mounted_ = false;
+    Mount disk_;
 };
 
 struct FullDiskCase {

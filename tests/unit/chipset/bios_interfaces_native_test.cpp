@@ -12,7 +12,7 @@
 namespace romsmith::testing {
 namespace {
 
-TEST(BiosInterfacesNative, presence_checks_answer_false_with_a_log_line) {
+TEST(BiosInterfacesNative, PresenceChecksAnswerFalseWithALogLine) {
     ScratchFolder folder;
     host::testing::FakeMachine fake = host::testing::MakeFakeMachine();
     ASSERT_TRUE(fake.created.ok()) << fake.created.error;
