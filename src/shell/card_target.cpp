@@ -1,6 +1,7 @@
 #include "shell/card_target.h"
 
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 namespace {
@@ -96,16 +97,17 @@ void CardTarget::SelectPciRom() {
 
     Settings& settings = shell_.settings;
     Console& screen = shell_.Screen();
-    shell_.ClearRowFrom(7, 2);
+    shell_.ClearRowFrom(layout::kTargetLabel);
     screen.SetTextColor(colour::kYellow);
     screen.Write(shell_.Message(MessageId::SelectedCardLabel));
     screen.SetTextColor(colour::kWhite);
     const std::string location = LocationText(settings.PciBus, settings.PciDevice, settings.PciFunction);
     screen.Write(pci_cards_.CardName() + " at " + location);
-    screen.TranscribeRow(7);
+    screen.TranscribeRow(layout::kTargetRow);
 
-    for (int row = 9; row <= TextScreen::kRows; ++row) shell_.ClearRowFrom(row, 1);
-    screen.GotoXY(1, 3);
+    for (int row = layout::kBelowPanelRow; row <= TextScreen::kRows; ++row)
+        shell_.ClearRowFrom({.row = row, .column = 1});
+    screen.MoveTo({.row = 3, .column = 1});
     shell_.LogLine("PCI expansion ROM at " + location + " selected");
 }
 
@@ -159,8 +161,9 @@ void CardTarget::Probe(uint8_t bus, uint8_t device, uint8_t function) {
 uint8_t CardTarget::ChooseCard() {
     Console& screen = shell_.Screen();
     ShellOutput& output = shell_.output;
-    for (int row = 9; row <= TextScreen::kRows; ++row) shell_.ClearRowFrom(row, 1);
-    screen.GotoXY(1, 9);
+    for (int row = layout::kBelowPanelRow; row <= TextScreen::kRows; ++row)
+        shell_.ClearRowFrom({.row = row, .column = 1});
+    screen.MoveTo({.row = layout::kBelowPanelRow, .column = 1});
     screen.SetTextColor(colour::kYellow);
     output.PrintIndented(shell_.Message(MessageId::SelectPciCard));
     screen.WriteLine();
@@ -180,8 +183,8 @@ uint8_t CardTarget::ChooseCard() {
     output.PrintIndented(shell_.Message(MessageId::CardListQuit));
     screen.WriteLine();
     output.PrintIndented(shell_.Message(MessageId::CardSelectPrompt));
-    const int select_row = screen.WhereY() - 1;
-    screen.GotoXY(kSelectColumn, select_row);
+    const int select_row = screen.Cursor().row - 1;
+    screen.MoveTo({.row = select_row, .column = kSelectColumn});
 
     char choice = '0';
     for (;;) {
@@ -203,7 +206,7 @@ uint8_t CardTarget::ChooseCard() {
         if (key >= '0' && key <= '0' + cards_.Count) {
             choice = char(key);
             screen.Write(std::string(1, choice));
-            screen.GotoXY(kSelectColumn, select_row);
+            screen.MoveTo({.row = select_row, .column = kSelectColumn});
         }
     }
 }
@@ -265,13 +268,13 @@ void CardTarget::SelectCtFlasher() {
     // The port found is the card's from now on: a redetection does not search again.
     settings.CtPort = ct_.CtPort;
     Console& screen = shell_.Screen();
-    shell_.ClearRowFrom(7, 2);
-    screen.GotoXY(19, 7);
+    shell_.ClearRowFrom(layout::kTargetLabel);
+    screen.MoveTo(layout::kCtFlasherLabel);
     screen.SetTextColor(colour::kYellow);
     screen.Write("c't Flasher: ");
     screen.SetTextColor(colour::kWhite);
     screen.Write(HexWord(ct_.CtPort) + ", " + HexLong(ct_.CtWindow.value));
-    screen.TranscribeRow(7);
+    screen.TranscribeRow(layout::kTargetRow);
 }
 
 }  // namespace romsmith::shell

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 
@@ -85,7 +86,7 @@ void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
     }
 
     std::string name = std::string(chip.MakerName) + " " + std::string(chip.ChipName);
-    shell_.ClearRowFrom(5, 2);
+    shell_.ClearRowFrom(layout::kChipLabel);
     screen.SetTextColor(colour::kYellow);
     screen.Write(shell_.Message(MessageId::ChipLabel));
     screen.SetTextColor(colour::kWhite);
@@ -102,35 +103,35 @@ void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
     const DetectedIds& id = engine_.Ids;
     std::string id_text = HexByte(id.MakerId) + HexByte(id.DeviceId) + "," + HexByte(id.FirstMethodMakerId) +
                           HexByte(id.FirstMethodDeviceId);
-    screen.GotoXY(1, 5);
+    screen.MoveTo(layout::kChipIdBytes);
     screen.Write(" (" + id_text + ")");
-    screen.TranscribeRow(5);
+    screen.TranscribeRow(layout::kChipRow);
     shell_.LogLine("Flash ROM ID: " + id_text);
 
-    screen.GotoXY(2, 6);
+    screen.MoveTo(layout::kOrganisationLabel);
     screen.SetTextColor(colour::kYellow);
     screen.ClearToEndOfLine();
     screen.Write(shell_.Message(MessageId::OrganisationLabel));
     screen.SetTextColor(colour::kWhite);
     screen.Write(OrganisationText(engine_, shell_.catalogue));
-    screen.TranscribeRow(6);
-    screen.GotoXY(2, 8);
+    screen.TranscribeRow(layout::kOrganisationRow);
+    screen.MoveTo(layout::kLastWriteLabel);
 }
 
 void ChipReport::ShowMemoryLine() {
     Console& screen = shell_.Screen();
     const ExtendedMemoryState& state = memory_.State();
     screen.SetTextColor(8);
-    screen.GotoXY(1, 24);
+    screen.MoveTo(layout::kMemoryLine);
     screen.Write(shell_.Message(MessageId::MemoryLabel) + "XMSPos=" + HexLong(state.ExtendedNext) +
                  ", XMSLeft=" + IntToText(state.ExtendedFree));
     PhysAddr base = engine_.Bus.ChipBase();
-    screen.GotoXY(1, 23);
+    screen.MoveTo(layout::kRomBaseLine);
     screen.Write(shell_.Message(MessageId::RomBaseLabel) + HexLong(base.value) +
                  shell_.Message(MessageId::MemoryDumpAt) + HexLong(base.value) + "-->(" +
                  HexWord(shell_.hardware.ReadPhysWord(base)) + HexWord(shell_.hardware.ReadPhysWord(base + 2)) + ")");
-    screen.TranscribeRow(23);
-    screen.TranscribeRow(24);
+    screen.TranscribeRow(layout::kRomBaseRow);
+    screen.TranscribeRow(layout::kMemoryRow);
 }
 
 }  // namespace romsmith::shell

@@ -1,6 +1,7 @@
 #include "shell/cmos_operations.h"
 
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 
@@ -35,15 +36,15 @@ void CmosOperations::ShowCmosError(MessageId message) {
     // where the caller had them, so a result line written next is not put
     // where the memory line later overwrites it.
     Console& screen = shell_.Screen();
-    const int column = screen.WhereX(), row = screen.WhereY();
+    const ScreenPos cursor = screen.Cursor();
     const uint8_t attribute = screen.Screen().Attribute();
     screen.SetTextColor(colour::kLightRed);
-    screen.GotoXY(11, 22);
+    screen.MoveTo(layout::kQuestion);
     screen.Write(shell_.Message(message));
-    screen.TranscribeRow(22);
+    screen.TranscribeRow(layout::kQuestionRow);
     shell_.hardware.DelayMilliseconds(2000);
-    shell_.ClearRowFrom(22, 11);
-    screen.GotoXY(column, row);
+    shell_.ClearRowFrom(layout::kQuestion);
+    screen.MoveTo(cursor);
     screen.Screen().SetAttribute(attribute);
 }
 

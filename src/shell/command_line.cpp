@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 namespace {
@@ -90,7 +91,7 @@ void CommandLine::Fatal(MessageId message, std::string_view suffix) {
 
 void CommandLine::ShowBanner() {
     Console& console = output_.Screen();
-    console.GotoXY(3, 2);
+    console.MoveTo(layout::kTitle);
     console.SetTextColor(colour::kYellow);
     console.Write("RomSmith ");
     console.SetTextColor(colour::kLightGreen);

@@ -8,6 +8,7 @@
 #include "platform/conversions.h"
 #include "platform/progress_box.h"
 #include "shell/image_checks.h"
+#include "shell/screen_layout.h"
 #include "shell/verify_report.h"
 
 namespace romsmith::shell {
@@ -205,7 +206,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         if (!target_.LastWriteFailed) break;
         ReportMismatch(source, offset, length);
         screen.SetTextColor(colour::kLightRed);
-        screen.GotoXY(2, 22);
+        screen.MoveTo(layout::kWideQuestion);
         bool emergency = shell_.settings.EmergencyMode;
         if (emergency)
             shell_.speaker.SpeakerOn(1000);
@@ -214,7 +215,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         screen.Write(shell_.Message(MessageId::VerifyErrorRetry));
         char answer = shell_.AskToRepeat(retries++, kAssumedRetries);
         if (emergency) shell_.speaker.SpeakerOff();
-        shell_.ClearRowFrom(22, 11);
+        shell_.ClearRowFrom(layout::kQuestion);
         if (answer != shell_.settings.YesKey) break;
     }
     if (!target_.LastWriteFailed) {
@@ -298,18 +299,18 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
     }
     Console& screen = shell_.Screen();
     screen.SetTextColor(colour::kLightRed);
-    screen.GotoXY(2, 22);
+    screen.MoveTo(layout::kWideQuestion);
     screen.Write(shell_.Message(MessageId::BootBlockMismatchProceed));
     char proceed = shell_.AskYesNo();
-    shell_.ClearRowFrom(22, 2);
+    shell_.ClearRowFrom(layout::kWideQuestion);
     if (proceed != shell_.settings.YesKey) {
-        shell_.ClearRowFrom(20, 2);
+        shell_.ClearRowFrom(layout::kWideMessageArea);
         return {};
     }
-    screen.GotoXY(2, 22);
+    screen.MoveTo(layout::kWideQuestion);
     screen.Write(shell_.Message(MessageId::BootBlockMismatchFlashIncluding));
     char including = shell_.AskYesNo();
-    shell_.ClearRowFrom(22, 2);
+    shell_.ClearRowFrom(layout::kWideQuestion);
     return {FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without), {}};
 }
 

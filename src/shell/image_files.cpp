@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <vector>
+
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 
@@ -44,13 +46,13 @@ bool ImageFiles::SaveBackupImage(const std::string& name) {
         shell_.LogLine("BIOS image saved to file " + name);
         shell_.Say("BIOS image saved to file " + name + " (" + IntToText(int32_t(target_.ChipSize)) + " bytes)");
     }
-    shell_.ClearRowFrom(20, 11);
+    shell_.ClearRowFrom(layout::kMessageArea);
     return saved;
 }
 
 bool ImageFiles::SaveBootBlock(const std::string& name) {
     if (name.empty()) {
-        shell_.ClearRowFrom(20, 11);
+        shell_.ClearRowFrom(layout::kMessageArea);
         return false;
     }
     engine_.Bus.ReadBlock(ChipOffset(target_.ChipSize - kBootBlockSize), transfer_buffer_, kBootBlockSize);
@@ -59,7 +61,7 @@ bool ImageFiles::SaveBootBlock(const std::string& name) {
         shell_.LogLine("BootBlock backup saved to " + name);
         shell_.Say("BootBlock backup saved to " + name + " (" + IntToText(int32_t(kBootBlockSize)) + " bytes)");
     }
-    shell_.ClearRowFrom(20, 11);
+    shell_.ClearRowFrom(layout::kMessageArea);
     return saved;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/interactive_mode.h"
 
 #include "platform/line_editor.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 namespace {
@@ -108,12 +109,12 @@ void InteractiveMode::Redetect() {
 void InteractiveMode::Run() {
     Console& screen = shell_.Screen();
     shell_.keyboard.KeyboardEcho();
-    screen.GotoXY(2, 8);
+    screen.MoveTo(layout::kLastWriteLabel);
     screen.SetTextColor(colour::kYellow);
     screen.Write(shell_.Message(MessageId::LastWriteStatusLabel));
     screen.SetTextColor(colour::kWhite);
     screen.Write(shell_.Message(MessageId::NotAvailable));
-    screen.TranscribeRow(8);
+    screen.TranscribeRow(layout::kLastWriteRow);
     flow_.Report().ShowMemoryLine();
     operations_.TakeCmosBackup();
     screen.SetTextColor(colour::kWhite);
@@ -125,10 +126,10 @@ void InteractiveMode::Run() {
         menus_.RunMenu(main_menu_);
         if (!flow_.Target().LastWriteFailed) break;
         screen.SetTextColor(colour::kLightRed);
-        screen.GotoXY(11, 22);
+        screen.MoveTo(layout::kQuestion);
         screen.Write(shell_.Message(MessageId::LastWriteFailedQuit));
         char answer = shell_.AskYesNo();
-        shell_.ClearRowFrom(22, 11);
+        shell_.ClearRowFrom(layout::kQuestion);
         if (answer != shell_.settings.NoKey) break;
     }
 }

@@ -4,6 +4,7 @@
 #include "flash/repair.h"
 #include "platform/conversions.h"
 #include "shell/cmos_ram.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 namespace {
@@ -87,10 +88,10 @@ void MainFlow::ExitHandler() {
     shell_.LogLine("Turning off logging, shutting down to real mode");
     shell_.Logger().LogEnd();
     memory_.LeaveFlatRealMode();
-    int row = screen.WhereY();
+    const int row = screen.Cursor().row;
     screen.SetTextBackground(colour::kBlack);
-    for (int r = row; r <= TextScreen::kRows; ++r) shell_.ClearRowFrom(r, 1);
-    screen.GotoXY(1, row);
+    for (int r = row; r <= TextScreen::kRows; ++r) shell_.ClearRowFrom({.row = r, .column = 1});
+    screen.MoveTo({.row = row, .column = 1});
     shell_.keyboard.FlushKeyboardBuffer();
     if (start_directory_) (void)shell_.files.ChangeDirectory(*start_directory_);
 }
@@ -175,12 +176,12 @@ void MainFlow::Run(bool cmos_options_failed) {
     if (!pci_found && settings.BaseOverride == 0 && !settings.OptCtFlash)
         shell_.output.ShowFatal(shell_.Message(MessageId::NoPciBus));
     std::string chipset_name = chipset_.chipset_name();
-    screen.GotoXY(2, 7);
+    screen.MoveTo(layout::kTargetLabel);
     screen.SetTextColor(colour::kYellow);
     screen.Write(shell_.Message(MessageId::ChipsetLabel));
     screen.SetTextColor(colour::kWhite);
     screen.Write(chipset_name);
-    screen.TranscribeRow(7);
+    screen.TranscribeRow(layout::kTargetRow);
     shell_.LogLine("Chipset detected: " + chipset_name);
 
     SetUpMemory();
@@ -201,7 +202,7 @@ void MainFlow::Run(bool cmos_options_failed) {
         // could not save it stops before anything else happens.
         if (!files_.SaveBackupImage(settings.SaveFileName))
             shell_.output.ShowFatal(shell_.Message(MessageId::UnableToWriteFile));
-        screen.GotoXY(1, 24);
+        screen.MoveTo(layout::kMemoryLine);
     }
     if (settings.OptQuit) exits_.End(exit_code::kSuccess);
     if ((settings.OptRepair || settings.OptUnlock) && !safety_.BeforeWrite())
@@ -225,7 +226,7 @@ void MainFlow::Run(bool cmos_options_failed) {
 
     start_directory_ = shell_.files.CurrentDirectory().path;
     if (interactive_mode_) interactive_mode_();
-    screen.GotoXY(1, 24);
+    screen.MoveTo(layout::kMemoryLine);
     exits_.End(exit_code::kSuccess);
 }
 

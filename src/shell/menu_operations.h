@@ -61,7 +61,7 @@ private:
     std::string CmosPrompt(const std::string& default_text);
     std::string Answered(std::string name);
     bool OpenForReading(DosFile& file, const std::string& name);
-    void Question(MessageId message, int column);
+    void Question(MessageId message, ScreenPos at);
 
     ShellContext& shell_;
     FlashEngine& engine_;

@@ -67,8 +67,8 @@ public:
     // AskYesNo for a question that repeats an action: an assumed yes holds
     // for the first `limit` askings only, so a lasting fault ends the loop.
     char AskToRepeat(int asked_before, int limit);
-    // Clears a screen row from the column to its end.
-    void ClearRowFrom(int row, int column);
+    // Clears a screen row from the place to its end.
+    void ClearRowFrom(ScreenPos from);
 
     Settings& settings;
     MessageCatalogue& catalogue;

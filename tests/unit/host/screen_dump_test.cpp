@@ -41,11 +41,11 @@ TEST(Cp437, EveryCodeAbove00hHasItsOwnCharacter) {
 
 TextScreen ScreenWithProgressBox() {
     TextScreen screen;
-    screen.GotoXY(33, 19);
+    screen.MoveTo({.row = 19, .column = 33});
     screen.Write("\xC9\xCD\xCD\xBB");
-    screen.GotoXY(33, 20);
+    screen.MoveTo({.row = 20, .column = 33});
     screen.Write("\xBA\xB1\xAE\xAF");
-    screen.GotoXY(1, 25);
+    screen.MoveTo({.row = 25, .column = 1});
     screen.Write("hint   ");
     return screen;
 }
@@ -121,10 +121,10 @@ TEST(PlainText, KeepsRowsThroughTheLastDrawnOneOrTheCursor) {
         SCOPED_TRACE(c.what);
         TextScreen screen;
         if (c.text_row != 0) {
-            screen.GotoXY(1, c.text_row);
+            screen.MoveTo({.row = c.text_row, .column = 1});
             screen.Write("text");
         }
-        screen.GotoXY(c.cursor_column, c.cursor_row);
+        screen.MoveTo({.row = c.cursor_row, .column = c.cursor_column});
         EXPECT_EQ(RowsInUse(screen), c.expected_rows);
     }
 

@@ -130,16 +130,16 @@ TEST(TerminalRows, A24RowTerminalLeavesOutARowThatShowsNothing) {
             const bool written = full || std::find(c.written_rows.begin(), c.written_rows.end(), row) !=
                                              c.written_rows.end();
             if (!written) continue;
-            screen.GotoXY(40, row);
+            screen.MoveTo({.row = row, .column = 40});
             screen.Write("x");
         }
         if (c.coloured_row != 0) {
-            screen.GotoXY(1, c.coloured_row);
+            screen.MoveTo({.row = c.coloured_row, .column = 1});
             screen.SetTextBackground(4);
             screen.Write("   ");
             screen.SetTextBackground(0);
         }
-        screen.GotoXY(1, c.cursor_row);
+        screen.MoveTo({.row = c.cursor_row, .column = 1});
         EXPECT_EQ(RowLeftOut(screen), c.expected);
     }
 }
@@ -147,9 +147,9 @@ TEST(TerminalRows, A24RowTerminalLeavesOutARowThatShowsNothing) {
 TEST_F(TerminalRendererTest, An80x24TerminalShowsEveryRowButAnEmptyOne) {
     testing::PseudoTerminal terminal(80, 24);
     ASSERT_TRUE(renderer_.Start(terminal.output(), terminal.input(), "xterm-256color").ok());
-    screen_.GotoXY(3, 2);
+    screen_.MoveTo({.row = 2, .column = 3});
     screen_.Write("RomSmith banner");
-    screen_.GotoXY(1, 25);
+    screen_.MoveTo({.row = 25, .column = 1});
     screen_.Write("the hint row");
     renderer_.Refresh();
     // Row 1 is left out, so the hint row of row 25 lands on the terminal's
@@ -173,7 +173,7 @@ TEST_F(TerminalRendererTest, DrawsTheScreenInUnicodeAndGivesTheTerminalBack) {
     EXPECT_EQ(renderer_.Colours(), ColourMode::Sixteen);
 
     screen_.SetTextColor(14);
-    screen_.GotoXY(33, 19);
+    screen_.MoveTo({.row = 19, .column = 33});
     screen_.Write("\xC9\xCD\xCD\xBB Flash \xAE\xB1\xAF");
     renderer_.Refresh();
     EXPECT_TRUE(terminal.WaitFor("Flash"));

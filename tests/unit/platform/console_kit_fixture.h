@@ -94,7 +94,7 @@ inline std::string Cells(const TextScreen& screen, int row, int first, int last)
 inline ::testing::AssertionResult AttributeIs(const TextScreen& screen, int row, int first, int last,
                                               uint8_t attribute) {
     for (int column = first; column <= last; ++column) {
-        const uint8_t found = screen.Cell(column, row).attribute;
+        const uint8_t found = screen.Cell({.row = row, .column = column}).attribute;
         if (found != attribute)
             return ::testing::AssertionFailure() << "row " << row << " column " << column << ": attribute "
                                                  << std::hex << int(found) << ", expected " << int(attribute);
