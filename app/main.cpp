@@ -275,6 +275,11 @@ int main(int argc, char** argv) {
     if (run.options.backend == host::Backend::Native) {
         if (run.options.machine || run.options.trace)
             HostError("--machine and --trace belong to the emulated PC, not to --hardware=native");
+        // A real machine's gate left open through the menus' key waits lets
+        // any stray write reach the chip.
+        if (run.options.write_gate == host::WriteGateMode::Session)
+            HostError("--write-gate=session belongs to the emulated PC: on a real machine the flash write access "
+                      "opens only for each write");
         // A set-user-ID start would let any user drive the hardware and
         // write files as root.
         if (::getauxval(AT_SECURE) != 0)
@@ -407,6 +412,9 @@ int main(int argc, char** argv) {
     if (run.plain) program.transcript = host::PlainLineWriter(stdout);
     program.version = ROMSMITH_VERSION;
     program.real_machine = run.native != nullptr;
+    program.write_gate = run.native || run.options.write_gate == host::WriteGateMode::PerWrite
+                             ? shell::WriteGatePolicy::PerWrite
+                             : shell::WriteGatePolicy::Session;
     program.program_path = argv[0];
     program.machine_line = run.native ? "Machine: this real machine" : run.machine_line;
     program.warn = [](std::string_view text) {
