@@ -33,11 +33,11 @@
 #include "machine/emulated_board.h"
 #include "machine/emulated_pc.h"
 #include "machine/flash_mapping.h"
-#include "machine/machine_lock.h"
 #include "machine/profile_loader.h"
 #include "machine/rom_device.h"
 #include "platform/conversions.h"
 #include "platform/exit_chain.h"
+#include "platform/run_lock.h"
 #include "platform/text_screen.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
@@ -68,12 +68,9 @@ void OnInterrupt(int) {
     std::exit(exit_code::kHostUsage);
 }
 
-// How long a run waits for another run on the same machine to end.
-constexpr std::chrono::seconds kMachineLockPatience{3};
-
 // The machine's folder is locked before any of its files is read or made,
 // and stays locked until the run ends.
-machine::Profile LoadMachineProfile(const host::HostOptions& options, machine::MachineLock& lock) {
+machine::Profile LoadMachineProfile(const host::HostOptions& options, RunLock& lock) {
     std::filesystem::path folder;
     if (options.machine) {
         folder = std::filesystem::path(*options.machine).parent_path();
@@ -85,7 +82,7 @@ machine::Profile LoadMachineProfile(const host::HostOptions& options, machine::M
         std::filesystem::create_directories(folder, error);
         if (error) HostError("default machine: cannot create " + folder.string() + ": " + error.message());
     }
-    machine::MachineLockResult locked = machine::LockMachineFolder(folder, kMachineLockPatience);
+    RunLockResult locked = LockMachineFolder(folder, kRunLockPatience);
     if (!locked.ok()) HostError(locked.error);
     lock = std::move(locked.lock);
 
@@ -145,7 +142,7 @@ shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
 // Everything the host owns for one run, torn down by Finish.
 struct HostRun {
     TextScreen screen;
-    machine::MachineLock machine_lock;
+    RunLock machine_lock;
     std::unique_ptr<machine::EmulatedPc> pc;
     std::unique_ptr<machine::EmulatedBoard> board;
     std::unique_ptr<host::NativeMachine> native;
@@ -252,8 +249,38 @@ struct HostRun {
 
 }  // namespace
 
+#ifdef ROMSMITH_TEST_HOOKS
+namespace {
+// The QEMU test build's hook: --test-port-write=PORT[/WIDTH] (hex port,
+// width 1, 2 or 4 bytes) makes the program write 0 to that port through
+// the native backend right after its start, so the guest can show a write
+// outside the allow-list refused and counted.
+struct PortWrite {
+    uint16_t port = 0;
+    unsigned width = 1;
+};
+std::vector<PortWrite> TakeTestPortWrites(std::vector<std::string>& words) {
+    constexpr std::string_view kHook = "--test-port-write=";
+    std::vector<PortWrite> writes;
+    std::erase_if(words, [&](const std::string& word) {
+        if (word.compare(0, kHook.size(), kHook) != 0) return false;
+        PortWrite write;
+        const size_t slash = word.find('/');
+        write.port = uint16_t(std::stoul(word.substr(kHook.size(), slash - kHook.size()), nullptr, 16));
+        if (slash != std::string::npos) write.width = unsigned(std::stoul(word.substr(slash + 1)));
+        writes.push_back(write);
+        return true;
+    });
+    return writes;
+}
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
+#ifdef ROMSMITH_TEST_HOOKS
+    const std::vector<PortWrite> test_port_writes = TakeTestPortWrites(words);
+#endif
     host::ParsedCommandLine parsed = host::ParseHostOptions(words);
     if (!parsed.error.empty()) {
         std::fprintf(stderr,
@@ -289,6 +316,17 @@ int main(int argc, char** argv) {
         run.native = std::move(opened.machine);
         run.machine = run.native.get();
         for (const std::string& note : run.native->Notes()) std::fprintf(stderr, "romsmith: %s\n", note.c_str());
+#ifdef ROMSMITH_TEST_HOOKS
+        for (const PortWrite& write : test_port_writes) {
+            if (write.width == 4) {
+                run.native->Out32(Port(write.port), 0);
+            } else if (write.width == 2) {
+                run.native->Out16(Port(write.port), 0);
+            } else {
+                run.native->Out8(Port(write.port), 0);
+            }
+        }
+#endif
     } else {
         machine::Profile profile = LoadMachineProfile(run.options, run.machine_lock);
         run.machine_line = "Machine: " + profile.name + " (" + std::filesystem::absolute(profile.file).string() + ")";
