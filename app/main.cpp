@@ -28,13 +28,9 @@
 #include "host/native/native_open.h"
 #include "host/screen_dump.h"
 #include "host/terminal_renderer.h"
-#include "machine/card_mapping.h"
 #include "machine/default_machine.h"
-#include "machine/emulated_board.h"
-#include "machine/emulated_pc.h"
-#include "machine/flash_mapping.h"
+#include "machine/emulated_machine.h"
 #include "machine/profile_loader.h"
-#include "machine/rom_device.h"
 #include "platform/conversions.h"
 #include "platform/exit_chain.h"
 #include "platform/run_lock.h"
@@ -143,8 +139,8 @@ shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
 struct HostRun {
     TextScreen screen;
     RunLock machine_lock;
-    std::unique_ptr<machine::EmulatedPc> pc;
-    std::unique_ptr<machine::EmulatedBoard> board;
+    std::unique_ptr<machine::EmulatedMachine> emulated;
+    machine::EmulatedPc* pc = nullptr;  // the emulated machine's PC
     std::unique_ptr<host::NativeMachine> native;
     Machine* machine = nullptr;
     host::TerminalRenderer renderer{screen};
@@ -330,40 +326,24 @@ int main(int argc, char** argv) {
     } else {
         machine::Profile profile = LoadMachineProfile(run.options, run.machine_lock);
         run.machine_line = "Machine: " + profile.name + " (" + std::filesystem::absolute(profile.file).string() + ")";
-        machine::CreateResult created = machine::EmulatedPc::Create(profile);
-        if (!created.ok()) HostError(created.error);
-        run.pc = std::move(created.machine);
-        run.machine = run.pc.get();
-        if (run.options.trace) {
-            dos_runtime::FileResult traced = run.pc->SetTraceFile(*run.options.trace);
-            if (!traced.ok()) HostError(traced.error);
-        }
-        run.pc->SetRealtime(run.options.realtime);
-
-        // The flash chip of the profile in its socket, behind the chipset.
-        machine::FlashModel* chip = machine::MapFlashChip(*run.pc);
-        if (chip) {
-            chip->SetPowerFailHandler([] {
-                // The power is gone: the machine's files are written as they are,
-                // and the run ends with no exit procedure.
-                (void)run.pc->SaveState();
-                if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
-                run.renderer.Stop();
-                std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");
-                std::fflush(nullptr);
-                ::_exit(exit_code::kPowerFailed);
-            });
-            // The chip answers over its whole power-of-two span; the bridges see that span.
-            run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, *chip, chip->DecodeSpan());
-        } else {
-            dos_runtime::MemoryDevice& rom = run.pc->FlashRom();
-            auto* plain = dynamic_cast<machine::RomDevice*>(&rom);
-            uint32_t size = plain ? uint32_t(plain->Contents().size()) : 0x40000;
-            run.board = std::make_unique<machine::EmulatedBoard>(*run.pc, rom, size);
-        }
-        // The expansion-ROM cards on the board's PCI bus, and the c't Flasher.
-        machine::PluggedCards cards = machine::PlugCards(*run.pc, run.board->Chipset().Pci());
-        if (!cards.ok()) HostError(cards.error);
+        machine::EmulatedMachineOptions emulated;
+        emulated.trace = run.options.trace;
+        emulated.realtime = run.options.realtime;
+        emulated.power_failed = [] {
+            // The power is gone: the machine's files are written as they are,
+            // and the run ends with no exit procedure.
+            (void)run.pc->SaveState();
+            if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
+            run.renderer.Stop();
+            std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");
+            std::fflush(nullptr);
+            ::_exit(exit_code::kPowerFailed);
+        };
+        machine::AssembledMachine assembled = machine::AssembleEmulatedMachine(profile, emulated);
+        if (!assembled.ok()) HostError(assembled.error);
+        run.emulated = std::move(assembled.machine);
+        run.pc = run.emulated->pc.get();
+        run.machine = run.pc;
     }
 
     if (run.options.screen_trace) {
@@ -416,7 +396,7 @@ int main(int argc, char** argv) {
     }
     if (run.native) run.native->SetKeySource(run.keys.get());
 
-    g_interrupted_machine = run.pc.get();
+    g_interrupted_machine = run.pc;
     g_interrupted_native = run.native.get();
     struct sigaction on_interrupt {};
     on_interrupt.sa_handler = OnInterrupt;

@@ -20,6 +20,8 @@ constexpr std::string_view kA7v266 = "A7V266\0\0"sv;
 constexpr std::string_view kA7v8xX = "A7V8X-X\0"sv;
 
 // The PIIX4 power-management I/O base the step moves function 3 to.
+// The Award BIOS identification, at the end of the "ROM base: " row.
+constexpr ScreenPos kAwardIdPos = FixedPlace(23, 73);
 constexpr uint32_t kPiixPmBase = 0x00006101;
 constexpr uint16_t kPiixGpoPort = 0x6134;
 constexpr uint16_t kMsiPort = 0x084D;
@@ -55,9 +57,9 @@ void AwardBiosId::ReadAwardBiosId() {
         id = AwardIdFromText(text);
     }
     const std::string_view shown(id.data(), kBiosIdLength);
-    console_.GotoXY(73, 23);
+    console_.MoveTo(kAwardIdPos);
     console_.Write(shown);
-    console_.TranscribeRow(23);
+    console_.TranscribeRow(kAwardIdPos.row);
     log_.LogLine("Detected Award BIOS ID: " + std::string(shown));
 }
 

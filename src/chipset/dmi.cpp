@@ -128,7 +128,7 @@ bool DmiBoardInfo::FindDmiBoardInfo() {
     // A text wider than the screen starts at column 1 and is cut at 80.
     const std::string text = info_.DmiBoardText();
     const std::string shown = text.substr(0, kLongestRow);
-    console_.GotoXY(int(kLongestRow) + 1 - int(shown.size()), kBoardRow);
+    console_.MoveTo({.row = kBoardRow, .column = int(kLongestRow) + 1 - int(shown.size())});
     console_.Write(shown);
     console_.TranscribeRow(kBoardRow);
 

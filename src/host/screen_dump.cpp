@@ -22,7 +22,7 @@ std::string Failure(const char* what, const std::string& path, int error_number)
 std::string ScreenRowText(const TextScreen& screen, int row) {
     std::string text;
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
-        AppendUtf8(text, screen.Cell(column, row).character);
+        AppendUtf8(text, screen.Cell({.row = row, .column = column}).character);
     }
     // 00h and 20h both give a space; the no-break space of FFh is kept, as a
     // character that only looks blank.
@@ -69,7 +69,8 @@ HostStatus WriteScreenDump(const TextScreen& screen, const std::string& path, Ou
 }
 
 int RowsInUse(const TextScreen& screen) {
-    int rows = screen.WhereX() > 1 ? screen.WhereY() : screen.WhereY() - 1;
+    const ScreenPos cursor = screen.Cursor();
+    int rows = cursor.column > 1 ? cursor.row : cursor.row - 1;
     for (int row = TextScreen::kRows; row > rows; --row) {
         if (!RowIsBlank(screen, row)) return row;
     }

@@ -111,7 +111,7 @@ namespace {
 
 bool RowShowsNothing(const TextScreen& screen, int row) {
     for (int column = 1; column <= TextScreen::kColumns; ++column) {
-        const ScreenCell& cell = screen.Cell(column, row);
+        const ScreenCell& cell = screen.Cell({.row = row, .column = column});
         const bool blank = cell.character == ' ' || cell.character == 0x00 || cell.character == 0xFF;
         if (!blank || (cell.attribute & 0x70) != 0) return false;
     }
@@ -122,8 +122,8 @@ bool RowShowsNothing(const TextScreen& screen, int row) {
 
 int RowLeftOut(const TextScreen& screen) {
     for (int row = 1; row <= TextScreen::kRows; ++row)
-        if (row != screen.WhereY() && RowShowsNothing(screen, row)) return row;
-    return screen.WhereY() == 1 ? TextScreen::kRows : 1;
+        if (row != screen.Cursor().row && RowShowsNothing(screen, row)) return row;
+    return screen.Cursor().row == 1 ? TextScreen::kRows : 1;
 }
 
 std::string TooSmallNotice(int columns, int rows) {
@@ -198,7 +198,7 @@ void TerminalRenderer::Refresh() {
     for (int row = 1; row <= TextScreen::kRows; ++row) {
         if (row == left_out) continue;
         for (int column = 1; column <= TextScreen::kColumns; ++column) {
-            const ScreenCell& cell = screen_.Cell(column, row);
+            const ScreenCell& cell = screen_.Cell({.row = row, .column = column});
             const CellLook look = LookFor(cell.attribute, colour_mode_);
             attr_t attributes = A_NORMAL;
             if (look.bold) attributes |= A_BOLD;
@@ -219,7 +219,8 @@ void TerminalRenderer::Refresh() {
         (void)curs_set(visible);
         cursor_shown_ = visible;
     }
-    move(line_of(screen_.WhereY()), screen_.WhereX() - 1);
+    const ScreenPos cursor = screen_.Cursor();
+    move(line_of(cursor.row), cursor.column - 1);
     refresh();
 }
 

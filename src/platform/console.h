@@ -28,9 +28,8 @@ public:
     void SetTextColor(uint8_t colour);
     void SetTextBackground(uint8_t colour);
 
-    void GotoXY(int column, int row) { screen_.GotoXY(column, row); }
-    int WhereX() const { return screen_.WhereX(); }
-    int WhereY() const { return screen_.WhereY(); }
+    void MoveTo(ScreenPos pos) { screen_.MoveTo(pos); }
+    ScreenPos Cursor() const { return screen_.Cursor(); }
 
     void Write(std::string_view text);
     void WriteLine(std::string_view text = {});

@@ -116,7 +116,7 @@ void FileSelector::ClearListArea() {
     using namespace file_selector;
     console_.SetTextBackground(colour::kBlack);
     for (int row = kFirstRow; row <= kLastRow; ++row) {
-        console_.GotoXY(kFirstColumn, row);
+        console_.MoveTo({.row = row, .column = kFirstColumn});
         console_.Write(std::string(size_t(kLastColumn - kFirstColumn + 1), ' '));
     }
 }
@@ -125,7 +125,7 @@ void FileSelector::DrawLine(int index) {
     using namespace file_selector;
     std::string line = " " + At(index).Entry.DisplayText();
     line.resize(kLineWidth, ' ');
-    console_.GotoXY(kFirstColumn, kFirstRow + index - top_);
+    console_.MoveTo({.row = kFirstRow + index - top_, .column = kFirstColumn});
     console_.SetTextBackground(index == selected_ ? kBlue : colour::kBlack);
     console_.Write(line);
     console_.SetTextBackground(colour::kBlack);
@@ -215,7 +215,7 @@ void FileSelector::EnterDirectory(const ListedEntry& entry) {
 }
 
 void FileSelector::DrawDriveBar(const std::string& letters, size_t highlight) {
-    console_.GotoXY(file_selector::kDriveBarColumn, file_selector::kDriveBarRow);
+    console_.MoveTo({.row = file_selector::kDriveBarRow, .column = file_selector::kDriveBarColumn});
     for (size_t i = 0; i < letters.size(); ++i) {
         console_.SetTextBackground(i == highlight ? colour::kGreen : colour::kBlack);
         console_.Write(std::string{' ', letters[i], ' '});
@@ -270,14 +270,14 @@ void FileSelector::DriveBar() {
         }
     }
     console_.SetTextBackground(colour::kBlack);
-    console_.GotoXY(file_selector::kDriveBarColumn, file_selector::kDriveBarRow);
+    console_.MoveTo({.row = file_selector::kDriveBarRow, .column = file_selector::kDriveBarColumn});
     console_.ClearToEndOfLine();
 }
 
 std::string FileSelector::Run() {
     Keyboard& keyboard = kit_.Keys();
     TextScreen& screen = console_.Screen();
-    const int column = screen.WhereX(), row = screen.WhereY();
+    const ScreenPos cursor = screen.Cursor();
     const uint8_t attribute = screen.Attribute();
     kit_.HideCursor();
     DirectoryScan scan = ScanDirectory(files_);
@@ -310,7 +310,7 @@ std::string FileSelector::Run() {
     }
 
     screen.SetAttribute(attribute);
-    screen.GotoXY(column, row);
+    screen.MoveTo(cursor);
     kit_.ShowCursor();
     keyboard.FlushKeyboardBuffer();
     return chosen;

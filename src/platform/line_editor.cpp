@@ -16,8 +16,8 @@ public:
           max_length_(max_length),
           text_(default_text),
           position_(text_.size()),
-          start_column_(console_.WhereX()),
-          start_row_(console_.WhereY()),
+          start_column_(console_.Cursor().column),
+          start_row_(console_.Cursor().row),
           untouched_(!default_.empty()) {}
 
     std::string Run();
@@ -47,7 +47,7 @@ private:
 void LineEditor::PlaceCursor(size_t index) {
     const size_t cell = size_t(start_row_ - 1) * TextScreen::kColumns + size_t(start_column_ - 1) + index;
     const size_t row = std::min<size_t>(cell / TextScreen::kColumns, TextScreen::kRows - 1);
-    console_.GotoXY(int(cell % TextScreen::kColumns) + 1, int(row) + 1);
+    console_.MoveTo({.row = int(row) + 1, .column = int(cell % TextScreen::kColumns) + 1});
 }
 
 void LineEditor::RewriteFrom(size_t index, size_t blanks) {

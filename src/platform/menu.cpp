@@ -36,7 +36,7 @@ MenuItem* MenuEngine::NewSubmenuItem(std::string_view title, std::string_view hi
 
 void MenuEngine::DrawItem(const MenuItem& item, Look look) {
     Console& console = kit_.Screen();
-    console.GotoXY(item.Column, item.Row + kFirstRow);
+    console.MoveTo({.row = item.Row + kFirstRow, .column = item.Column});
     console.SetTextColor(item.Enabled() ? colour::kWhite : colour::kLightGrey);
     switch (look) {
         case Look::CurrentBackground: break;
@@ -55,18 +55,18 @@ void MenuEngine::ShowHighlight(MenuItem* previous, MenuItem& item) {
     if (previous != nullptr) DrawItem(*previous, Look::Plain);
     DrawItem(item, Look::Highlighted);
     console.SetTextBackground(colour::kBlack);
-    console.GotoXY(1, kHintRow);
+    console.MoveTo({.row = kHintRow, .column = 1});
     console.ClearToEndOfLine();
     console.SetTextColor(item.Enabled() ? colour::kLightGreen : colour::kGreen);
     console.Write(item.Hint);
-    console.GotoXY(item.Column, item.Row + kFirstRow);
+    console.MoveTo({.row = item.Row + kFirstRow, .column = item.Column});
 }
 
 void MenuEngine::ClearMenuArea() {
     Console& console = kit_.Screen();
     console.SetTextBackground(colour::kBlack);
     for (int row = kFirstRow; row <= kLastRow; ++row) {
-        console.GotoXY(1, row);
+        console.MoveTo({.row = row, .column = 1});
         console.ClearToEndOfLine();
     }
 }
@@ -81,10 +81,10 @@ void MenuEngine::SetMenuItemEnabled(MenuItem* menu, uint8_t row, bool enabled) {
     // Called from inside an action: the action's own cursor and colours
     // stay as they were.
     TextScreen& screen = kit_.Screen().Screen();
-    const int column = screen.WhereX(), screen_row = screen.WhereY();
+    const ScreenPos cursor = screen.Cursor();
     const uint8_t attribute = screen.Attribute();
     DrawItem(*item, Look::Plain);
-    screen.GotoXY(column, screen_row);
+    screen.MoveTo(cursor);
     screen.SetAttribute(attribute);
 }
 

@@ -5,31 +5,31 @@
 namespace romsmith {
 
 void ClearProgressArea(Console& console) {
-    for (int row = 19; row <= 21; ++row) {
-        console.GotoXY(11, row);
+    for (int row = progress::kFirstRow; row <= progress::kLastRow; ++row) {
+        console.MoveTo({.row = row, .column = progress::kAreaColumn});
         console.ClearToEndOfLine();
     }
 }
 
 void ShowProgressBox(Console& console, std::string_view title) {
     ClearProgressArea(console);
-    console.GotoXY(11, 20);
+    console.MoveTo(progress::kTitle);
     console.ClearToEndOfLine();
     console.SetTextColor(colour::kYellow);
-    console.GotoXY(33, 19);
+    console.MoveTo(progress::kTopEdge);
     console.Write("\xC9" + std::string(progress::kCells, '\xCD') + "\xBB");
-    console.GotoXY(11, 20);
+    console.MoveTo(progress::kTitle);
     console.Write(title);
-    console.GotoXY(33, 20);
+    console.MoveTo(progress::kBar);
     console.Write("\xBA");
     console.SetTextColor(colour::kRed);
     console.Write(std::string(progress::kCells, progress::kEmptyCell));
     console.SetTextColor(colour::kYellow);
     console.Write("\xBA");
-    console.GotoXY(33, 21);
+    console.MoveTo(progress::kBottomEdge);
     console.Write("\xC8" + std::string(progress::kCells, '\xCD') + "\xBC");
     console.SetTextColor(colour::kWhite);
-    console.GotoXY(34, 20);
+    console.MoveTo(progress::kFirstCell);
     console.SetTextColor(colour::kGreen);
 }
 

@@ -6,10 +6,10 @@ namespace romsmith {
 
 TextScreen::TextScreen() { ClearScreen(); }
 
-void TextScreen::GotoXY(int column, int row) {
-    if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
-    cursor_column_ = column;
-    cursor_row_ = row;
+void TextScreen::MoveTo(ScreenPos pos) {
+    if (!OnScreen(pos)) return;
+    cursor_column_ = pos.column;
+    cursor_row_ = pos.row;
 }
 
 void TextScreen::SetTextColor(uint8_t colour) {

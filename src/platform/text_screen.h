@@ -9,6 +9,15 @@
 
 namespace romsmith {
 
+// A place on the screen, row first, both counted from 1 as the console
+// library counts them. Written with names where it is not a named place:
+// ScreenPos{.row = 20, .column = 18}.
+struct ScreenPos {
+    int row = 1;
+    int column = 1;
+    bool operator==(const ScreenPos&) const = default;
+};
+
 struct ScreenCell {
     uint8_t character = ' ';
     uint8_t attribute = 0x07;  // background << 4 | foreground
@@ -22,10 +31,13 @@ public:
 
     TextScreen();
 
-    // Positions are 1-based, as the console library counts them.
-    void GotoXY(int column, int row);
-    int WhereX() const { return cursor_column_; }
-    int WhereY() const { return cursor_row_; }
+    static constexpr bool OnScreen(ScreenPos pos) {
+        return pos.column >= 1 && pos.column <= kColumns && pos.row >= 1 && pos.row <= kRows;
+    }
+
+    // A place off the screen leaves the cursor where it is.
+    void MoveTo(ScreenPos pos);
+    ScreenPos Cursor() const { return ScreenPos{.row = cursor_row_, .column = cursor_column_}; }
 
     void SetTextColor(uint8_t colour);       // low 4 bits: foreground
     void SetTextBackground(uint8_t colour);  // low 3 bits: background
@@ -39,9 +51,7 @@ public:
     void ClearScreen();
     void ClearToEndOfLine();
 
-    const ScreenCell& Cell(int column, int row) const {
-        return cells_[size_t(row - 1)][size_t(column - 1)];
-    }
+    const ScreenCell& Cell(ScreenPos pos) const { return cells_[size_t(pos.row - 1)][size_t(pos.column - 1)]; }
     // The text of one row (characters only, code page 437 bytes).
     std::string RowText(int row) const;
 
@@ -62,5 +72,12 @@ private:
     bool cursor_visible_ = true;
     std::function<void()> bell_;
 };
+
+// A fixed place of a screen layout. One off the screen does not compile:
+// MoveTo would leave the cursor where it was.
+consteval ScreenPos FixedPlace(int row, int column) {
+    if (!TextScreen::OnScreen(ScreenPos{.row = row, .column = column})) throw "a place off the 80x25 screen";
+    return ScreenPos{.row = row, .column = column};
+}
 
 }  // namespace romsmith

@@ -1,6 +1,7 @@
 #include "shell/card_target.h"
 
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 namespace {
@@ -90,22 +91,23 @@ uint32_t CardTarget::CardRomSize() const {
 
 void CardTarget::SelectPciRom() {
     ScanForCards();
-    if (cards_.Count == 0) shell_.output.ShowFatal(shell_.Message(45));
+    if (cards_.Count == 0) shell_.output.ShowFatal(shell_.Message(MessageId::NoPciCardWithRom));
     cards_.SelectedCard = ChooseCard();
     MapChosenCard();
 
     Settings& settings = shell_.settings;
     Console& screen = shell_.Screen();
-    shell_.ClearRowFrom(7, 2);
+    shell_.ClearRowFrom(layout::kTargetLabel);
     screen.SetTextColor(colour::kYellow);
-    screen.Write(shell_.Message(66));
+    screen.Write(shell_.Message(MessageId::SelectedCardLabel));
     screen.SetTextColor(colour::kWhite);
     const std::string location = LocationText(settings.PciBus, settings.PciDevice, settings.PciFunction);
     screen.Write(pci_cards_.CardName() + " at " + location);
-    screen.TranscribeRow(7);
+    screen.TranscribeRow(layout::kTargetRow);
 
-    for (int row = 9; row <= TextScreen::kRows; ++row) shell_.ClearRowFrom(row, 1);
-    screen.GotoXY(1, 3);
+    for (int row = layout::kBelowPanelRow; row <= TextScreen::kRows; ++row)
+        shell_.ClearRowFrom({.row = row, .column = 1});
+    screen.MoveTo({.row = 3, .column = 1});
     shell_.LogLine("PCI expansion ROM at " + location + " selected");
 }
 
@@ -159,28 +161,30 @@ void CardTarget::Probe(uint8_t bus, uint8_t device, uint8_t function) {
 uint8_t CardTarget::ChooseCard() {
     Console& screen = shell_.Screen();
     ShellOutput& output = shell_.output;
-    for (int row = 9; row <= TextScreen::kRows; ++row) shell_.ClearRowFrom(row, 1);
-    screen.GotoXY(1, 9);
+    for (int row = layout::kBelowPanelRow; row <= TextScreen::kRows; ++row)
+        shell_.ClearRowFrom({.row = row, .column = 1});
+    screen.MoveTo({.row = layout::kBelowPanelRow, .column = 1});
     screen.SetTextColor(colour::kYellow);
-    output.PrintIndented(shell_.Message(39));
+    output.PrintIndented(shell_.Message(MessageId::SelectPciCard));
     screen.WriteLine();
     screen.SetTextColor(colour::kWhite);
     for (uint8_t n = 1; n <= cards_.Count; ++n) {
         const PciRomCard& card = cards_.Cards[n - 1];
-        const std::string line = std::string(1, char('0' + n)) + ". " + shell_.Message(40) + HexByte(card.Bus) +
-                                 shell_.Message(41) + HexByte(card.Location.Device()) + shell_.Message(42) +
+        const std::string line = std::string(1, char('0' + n)) + ". " + shell_.Message(MessageId::CardBus) +
+                                 HexByte(card.Bus) + shell_.Message(MessageId::CardDevice) +
+                                 HexByte(card.Location.Device()) + shell_.Message(MessageId::CardFunction) +
                                  HexByte(card.Location.Function()) + " (VEN=" + HexWord(card.VendorId) +
-                                 ", DEV=" + HexWord(card.DeviceId) + ", " +
-                                 IntToText(int32_t(card.RomSize / 1024)) + "K max)";
+                                 ", DEV=" + HexWord(card.DeviceId) + ", " + IntToText(int32_t(card.RomSize / 1024)) +
+                                 "K max)";
         screen.WriteLine(std::string(8, ' ') + line);
         shell_.Say(line);
     }
     screen.WriteLine();
-    output.PrintIndented(shell_.Message(43));
+    output.PrintIndented(shell_.Message(MessageId::CardListQuit));
     screen.WriteLine();
-    output.PrintIndented(shell_.Message(44));
-    const int select_row = screen.WhereY() - 1;
-    screen.GotoXY(kSelectColumn, select_row);
+    output.PrintIndented(shell_.Message(MessageId::CardSelectPrompt));
+    const int select_row = screen.Cursor().row - 1;
+    screen.MoveTo({.row = select_row, .column = kSelectColumn});
 
     char choice = '0';
     for (;;) {
@@ -202,7 +206,7 @@ uint8_t CardTarget::ChooseCard() {
         if (key >= '0' && key <= '0' + cards_.Count) {
             choice = char(key);
             screen.Write(std::string(1, choice));
-            screen.GotoXY(kSelectColumn, select_row);
+            screen.MoveTo({.row = select_row, .column = kSelectColumn});
         }
     }
 }
@@ -260,17 +264,17 @@ void CardTarget::RestorePciCard() {
 void CardTarget::SelectCtFlasher() {
     Settings& settings = shell_.settings;
     ct_.CtPort = settings.CtPort;
-    if (!ct_.DetectCtFlasher()) shell_.output.ShowFatal(shell_.Message(112));
+    if (!ct_.DetectCtFlasher()) shell_.output.ShowFatal(shell_.Message(MessageId::NoCtFlasher));
     // The port found is the card's from now on: a redetection does not search again.
     settings.CtPort = ct_.CtPort;
     Console& screen = shell_.Screen();
-    shell_.ClearRowFrom(7, 2);
-    screen.GotoXY(19, 7);
+    shell_.ClearRowFrom(layout::kTargetLabel);
+    screen.MoveTo(layout::kCtFlasherLabel);
     screen.SetTextColor(colour::kYellow);
     screen.Write("c't Flasher: ");
     screen.SetTextColor(colour::kWhite);
     screen.Write(HexWord(ct_.CtPort) + ", " + HexLong(ct_.CtWindow.value));
-    screen.TranscribeRow(7);
+    screen.TranscribeRow(layout::kTargetRow);
 }
 
 }  // namespace romsmith::shell

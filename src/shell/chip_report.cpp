@@ -3,17 +3,18 @@
 #include <algorithm>
 
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 
 std::string OrganisationText(const FlashEngine& engine, const MessageCatalogue& catalogue) {
-    if (engine.Status != WriteStatus::NoFailure) return catalogue.GetMessage(54);
+    if (engine.Status != WriteStatus::NoFailure) return catalogue.GetMessage(MessageId::OrganisationNotAvailable);
     const FlashChip& chip = engine.Chip;
     std::string text;
     uint32_t chunks = chip.ChunkSize ? chip.SizeBytes() / chip.ChunkSize : 0;
     switch (chip.Organisation()) {
         case ChipOrganisation::Sectored: {
-            text = catalogue.GetMessage(55);
+            text = catalogue.GetMessage(MessageId::Sectored);
             bool first = true;
             for (const LayoutEntry& entry : chip.Layout) {
                 if (entry.BlockCount == 0) break;
@@ -26,13 +27,13 @@ std::string OrganisationText(const FlashEngine& engine, const MessageCatalogue& 
             break;
         }
         case ChipOrganisation::PageWrite:
-            text = IntToText(int32_t(chunks)) + catalogue.GetMessage(56) + IntToText(chip.ChunkSize) +
-                   catalogue.GetMessage(57);
+            text = IntToText(int32_t(chunks)) + catalogue.GetMessage(MessageId::PagesOf) + IntToText(chip.ChunkSize) +
+                   catalogue.GetMessage(MessageId::Bytes);
             break;
-        case ChipOrganisation::WholeChip: text = catalogue.GetMessage(58); break;
+        case ChipOrganisation::WholeChip: text = catalogue.GetMessage(MessageId::BulkErase); break;
         case ChipOrganisation::SectorWrite:
-            text = IntToText(int32_t(chunks)) + catalogue.GetMessage(59) + IntToText(chip.ChunkSize) +
-                   catalogue.GetMessage(57);
+            text = IntToText(int32_t(chunks)) + catalogue.GetMessage(MessageId::SectorsOf) + IntToText(chip.ChunkSize) +
+                   catalogue.GetMessage(MessageId::Bytes);
             break;
     }
     text += " (";
@@ -48,7 +49,7 @@ void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
     bool identified = engine_.Status == WriteStatus::NoFailure;
     auto allocate = [&](uint32_t size) {
         uint32_t address = memory_.AllocateMemoryBlock(size);
-        if (address == 0) shell_.output.ShowFatal(shell_.Message(50));
+        if (address == 0) shell_.output.ShowFatal(shell_.Message(MessageId::NotEnoughMemory));
         return PhysAddr(address);
     };
 
@@ -85,15 +86,15 @@ void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
     }
 
     std::string name = std::string(chip.MakerName) + " " + std::string(chip.ChipName);
-    shell_.ClearRowFrom(5, 2);
+    shell_.ClearRowFrom(layout::kChipLabel);
     screen.SetTextColor(colour::kYellow);
-    screen.Write(shell_.Message(51));
+    screen.Write(shell_.Message(MessageId::ChipLabel));
     screen.SetTextColor(colour::kWhite);
-    screen.Write(identified ? name : shell_.Message(52));
+    screen.Write(identified ? name : shell_.Message(MessageId::UnknownChip));
     if (settings.OptForce) screen.Write(" (forced)");
 
     if (settings.OptForce)
-        shell_.LogLine("Flash ROM chip forced: " + (identified ? name : shell_.Message(52)));
+        shell_.LogLine("Flash ROM chip forced: " + (identified ? name : shell_.Message(MessageId::UnknownChip)));
     else if (!identified)
         shell_.LogLine("Flash ROM chip not detected");
     else
@@ -102,34 +103,35 @@ void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
     const DetectedIds& id = engine_.Ids;
     std::string id_text = HexByte(id.MakerId) + HexByte(id.DeviceId) + "," + HexByte(id.FirstMethodMakerId) +
                           HexByte(id.FirstMethodDeviceId);
-    screen.GotoXY(1, 5);
+    screen.MoveTo(layout::kChipIdBytes);
     screen.Write(" (" + id_text + ")");
-    screen.TranscribeRow(5);
+    screen.TranscribeRow(layout::kChipRow);
     shell_.LogLine("Flash ROM ID: " + id_text);
 
-    screen.GotoXY(2, 6);
+    screen.MoveTo(layout::kOrganisationLabel);
     screen.SetTextColor(colour::kYellow);
     screen.ClearToEndOfLine();
-    screen.Write(shell_.Message(53));
+    screen.Write(shell_.Message(MessageId::OrganisationLabel));
     screen.SetTextColor(colour::kWhite);
     screen.Write(OrganisationText(engine_, shell_.catalogue));
-    screen.TranscribeRow(6);
-    screen.GotoXY(2, 8);
+    screen.TranscribeRow(layout::kOrganisationRow);
+    screen.MoveTo(layout::kLastWriteLabel);
 }
 
 void ChipReport::ShowMemoryLine() {
     Console& screen = shell_.Screen();
     const ExtendedMemoryState& state = memory_.State();
     screen.SetTextColor(8);
-    screen.GotoXY(1, 24);
-    screen.Write(shell_.Message(68) + "XMSPos=" + HexLong(state.ExtendedNext) +
+    screen.MoveTo(layout::kMemoryLine);
+    screen.Write(shell_.Message(MessageId::MemoryLabel) + "XMSPos=" + HexLong(state.ExtendedNext) +
                  ", XMSLeft=" + IntToText(state.ExtendedFree));
     PhysAddr base = engine_.Bus.ChipBase();
-    screen.GotoXY(1, 23);
-    screen.Write(shell_.Message(69) + HexLong(base.value) + shell_.Message(70) + HexLong(base.value) + "-->(" +
+    screen.MoveTo(layout::kRomBaseLine);
+    screen.Write(shell_.Message(MessageId::RomBaseLabel) + HexLong(base.value) +
+                 shell_.Message(MessageId::MemoryDumpAt) + HexLong(base.value) + "-->(" +
                  HexWord(shell_.hardware.ReadPhysWord(base)) + HexWord(shell_.hardware.ReadPhysWord(base + 2)) + ")");
-    screen.TranscribeRow(23);
-    screen.TranscribeRow(24);
+    screen.TranscribeRow(layout::kRomBaseRow);
+    screen.TranscribeRow(layout::kMemoryRow);
 }
 
 }  // namespace romsmith::shell

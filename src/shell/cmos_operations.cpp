@@ -1,6 +1,7 @@
 #include "shell/cmos_operations.h"
 
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 
@@ -10,7 +11,7 @@ bool CmosOperations::SaveCmosToFile(DosFile& file) {
     TransferResult written = shell_.files.Write(file, settings);
     if (written.error != kDosOk) {
         shell_.ReportIoError();
-        shell_.ShowStatus(shell_.Message(65));
+        shell_.ShowStatus(shell_.Message(MessageId::UnableToWriteFile));
         return false;
     }
     return true;
@@ -22,28 +23,28 @@ bool CmosOperations::RestoreCmosFromFile(DosFile& file) {
     TransferResult read = shell_.files.Read(file, settings);
     if (read.error != kDosOk) {
         shell_.ReportIoError();
-        shell_.ShowStatus(shell_.Message(64));
+        shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
         return false;
     }
     if (cmos_.WriteAndVerify(top, settings)) return true;
-    ShowCmosError(26);
+    ShowCmosError(MessageId::ErrorWritingCmos);
     return false;
 }
 
-void CmosOperations::ShowCmosError(uint16_t message) {
+void CmosOperations::ShowCmosError(MessageId message) {
     // Shown on the question row for two seconds; the cursor and colour stay
     // where the caller had them, so a result line written next is not put
     // where the memory line later overwrites it.
     Console& screen = shell_.Screen();
-    const int column = screen.WhereX(), row = screen.WhereY();
+    const ScreenPos cursor = screen.Cursor();
     const uint8_t attribute = screen.Screen().Attribute();
     screen.SetTextColor(colour::kLightRed);
-    screen.GotoXY(11, 22);
+    screen.MoveTo(layout::kQuestion);
     screen.Write(shell_.Message(message));
-    screen.TranscribeRow(22);
+    screen.TranscribeRow(layout::kQuestionRow);
     shell_.hardware.DelayMilliseconds(2000);
-    shell_.ClearRowFrom(22, 11);
-    screen.GotoXY(column, row);
+    shell_.ClearRowFrom(layout::kQuestion);
+    screen.MoveTo(cursor);
     screen.Screen().SetAttribute(attribute);
 }
 
@@ -51,7 +52,7 @@ bool CmosOperations::ClearCmos() {
     uint8_t top = shell_.settings.CmosTop;
     std::vector<uint8_t> zeros(CmosSettingsBytes(top), 0);
     if (cmos_.WriteAndVerify(top, zeros)) return true;
-    ShowCmosError(24);
+    ShowCmosError(MessageId::ErrorClearingCmos);
     return false;
 }
 
@@ -71,17 +72,18 @@ void CmosOperations::SaveOption(const std::string& name) {
         (void)shell_.files.TakeError();
         const std::string why = shell_.files.TakeNotice();
         if (!why.empty()) shell_.LogLine(why);
-        shell_.output.ShowFatal(shell_.Message(7) + name + shell_.Message(95));
+        shell_.output.ShowFatal(shell_.Message(MessageId::UnableToCreateFile) + name +
+                                shell_.Message(MessageId::FileErrorEnd));
     }
     // A save that did not reach the disk must not be reported as done. The
     // failed write has been shown; the partial file goes with its handle.
     if (!SaveCmosToFile(file)) {
         shell_.files.Abandon(file);
-        shell_.output.ShowFatal(shell_.Message(65));
+        shell_.output.ShowFatal(shell_.Message(MessageId::UnableToWriteFile));
     }
     DosError closed = shell_.files.Close(file);
     shell_.ReportIoError();
-    if (closed != kDosOk) shell_.output.ShowFatal(shell_.Message(65));
+    if (closed != kDosOk) shell_.output.ShowFatal(shell_.Message(MessageId::UnableToWriteFile));
     Finish("CMOS settings saved to " + name);
 }
 
@@ -91,13 +93,14 @@ void CmosOperations::RestoreOption(const std::string& name) {
     DosFile file;
     if (shell_.files.OpenRead(file, name) != kDosOk) {
         (void)shell_.files.TakeError();
-        shell_.output.ShowFatal(shell_.Message(8) + name + shell_.Message(95));
+        shell_.output.ShowFatal(shell_.Message(MessageId::UnableToOpenFile) + name +
+                                shell_.Message(MessageId::FileErrorEnd));
     }
     SizeResult size = shell_.files.Size(file);
     if (size.error != kDosOk || size.size != CmosSettingsBytes(top)) {
         (void)shell_.files.TakeError();
-        shell_.output.ShowFatal(shell_.Message(98) + IntToText(int32_t(CmosSettingsBytes(top))) +
-                                shell_.Message(99));
+        shell_.output.ShowFatal(shell_.Message(MessageId::InvalidFileSize) +
+                                IntToText(int32_t(CmosSettingsBytes(top))) + shell_.Message(MessageId::BytesEnd));
     }
     bool restored = RestoreCmosFromFile(file);
     (void)shell_.files.Close(file);
@@ -113,7 +116,7 @@ void CmosOperations::RestoreOption(const std::string& name) {
 
 void CmosOperations::ClearOption() {
     shell_.settings.CmosTop = cmos_.DetectCmosSize();
-    if (!ClearCmos()) shell_.output.ShowFatal(shell_.Message(24));
+    if (!ClearCmos()) shell_.output.ShowFatal(shell_.Message(MessageId::ErrorClearingCmos));
     Finish("CMOS settings cleared");
 }
 

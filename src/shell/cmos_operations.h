@@ -34,7 +34,7 @@ public:
 
 private:
     // The CMOS error message on row 22, as the restore and clear show it.
-    void ShowCmosError(uint16_t message);
+    void ShowCmosError(MessageId message);
 
     void Finish(const std::string& text);
 

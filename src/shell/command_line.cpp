@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 namespace {
@@ -84,13 +85,13 @@ std::vector<std::string> IgnoredWords(const std::vector<std::string>& words, int
     return ignored;
 }
 
-void CommandLine::Fatal(uint16_t message, std::string_view suffix) {
+void CommandLine::Fatal(MessageId message, std::string_view suffix) {
     output_.ShowFatal(catalogue_.GetMessage(message) + std::string(suffix));
 }
 
 void CommandLine::ShowBanner() {
     Console& console = output_.Screen();
-    console.GotoXY(3, 2);
+    console.MoveTo(layout::kTitle);
     console.SetTextColor(colour::kYellow);
     console.Write("RomSmith ");
     console.SetTextColor(colour::kLightGreen);
@@ -171,8 +172,11 @@ void CommandLine::ShowHelp() {
     output_.PrintIndented(" [-E fname][-SAVE fname|-CHIPLIST|-FORCE xxxx][-REPAIR][-LOG][-MONO]");
     output_.PrintIndented(" [-CMOSS fname][-CMOSR fname][-CMOSC]][-UNLOCK][-QUIT][-REBOOT]");
     output_.PrintIndented("");
-    for (uint16_t message : std::initializer_list<uint16_t>{30, 31, 33, 32, 34, 35, 36, 107, 108, 132, 136, 109,
-                                                             131, 133, 139, 134, 25})
+    for (MessageId message : {MessageId::HelpHelp, MessageId::HelpFlashFile, MessageId::HelpLog, MessageId::HelpCtFlash,
+                              MessageId::HelpPciRom, MessageId::HelpPciRomDevice, MessageId::HelpAmiAsus,
+                              MessageId::HelpChipList, MessageId::HelpForce, MessageId::HelpBase, MessageId::HelpRepair,
+                              MessageId::HelpSave, MessageId::HelpCmosSaveRestore, MessageId::HelpCmosClear,
+                              MessageId::HelpUnlock, MessageId::HelpQuit, MessageId::HelpReboot})
         output_.PrintIndented(catalogue_.GetMessage(message));
     output_.Exits().End(exit_code::kSuccess);
 }
@@ -190,7 +194,7 @@ void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t firs
     auto next_word = [&]() -> const std::string* { return i + 1 < words.size() ? &words[i + 1] : nullptr; };
     auto take_file_name = [&](const char* option) -> std::string {
         const std::string* word = next_word();
-        if (!word) Fatal(29, option);
+        if (!word) Fatal(MessageId::MissingFileName, option);
         ++i;
         return *word;
     };
@@ -218,7 +222,8 @@ void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t firs
             if (word && !StartsWithSwitch(*word)) {
                 const std::string* device = i + 2 < words.size() ? &words[i + 2] : nullptr;
                 const std::string* function = i + 3 < words.size() ? &words[i + 3] : nullptr;
-                if (!device || StartsWithSwitch(*device) || !function || StartsWithSwitch(*function)) Fatal(135);
+                if (!device || StartsWithSwitch(*device) || !function || StartsWithSwitch(*function))
+                    Fatal(MessageId::PciRomParameters);
                 settings_.PciBus = DecimalByte(*word);
                 settings_.PciDevice = DecimalByte(*device);
                 settings_.PciFunction = DecimalByte(*function);
@@ -251,14 +256,14 @@ void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t firs
             ShowChipList();
         } else if (n == "FORCE") {
             const std::string* word = next_word();
-            if (!word || word->size() != 4 || !AllHexDigits(*word)) Fatal(106);
+            if (!word || word->size() != 4 || !AllHexDigits(*word)) Fatal(MessageId::ForceNeedsFourHexDigits);
             settings_.ForcedId = uint16_t(ParseHex(*word));
             settings_.OptForce = true;
             ++i;
         } else if (n == "REPAIR") {
-            if (!settings_.OptForce) Fatal(137);
+            if (!settings_.OptForce) Fatal(MessageId::RepairNeedsForce);
             uint8_t maker = uint8_t(settings_.ForcedId >> 8);
-            if (maker != 0xBF && maker != 0xDA) Fatal(138);
+            if (maker != 0xBF && maker != 0xDA) Fatal(MessageId::RepairOnlyWinbondSst);
             settings_.OptRepair = true;
         } else if (n == "UNLOCK") {
             settings_.OptUnlock = true;
@@ -282,7 +287,7 @@ void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t firs
             settings_.OptReboot = true;
         } else if (n == "BASE") {
             const std::string* word = next_word();
-            if (!word || word->size() < 5 || !AllHexDigits(*word)) Fatal(92);
+            if (!word || word->size() < 5 || !AllHexDigits(*word)) Fatal(MessageId::BaseNeedsFiveHexDigits);
             uint32_t value = 0;
             for (char c : *word) value = (value << 4) + ParseHex(std::string_view(&c, 1));
             settings_.BaseOverride = value;

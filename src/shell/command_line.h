@@ -60,7 +60,7 @@ private:
     void ReadOptions(const std::vector<std::string>& words, size_t first);
     void RefuseBackupOverImage();
     static constexpr size_t kLongestFileName = 127;
-    [[noreturn]] void Fatal(uint16_t message, std::string_view suffix = {});
+    [[noreturn]] void Fatal(MessageId message, std::string_view suffix = {});
 
     ShellOutput& output_;
     Settings& settings_;

@@ -8,6 +8,7 @@
 #include "platform/conversions.h"
 #include "platform/progress_box.h"
 #include "shell/image_checks.h"
+#include "shell/screen_layout.h"
 #include "shell/verify_report.h"
 
 namespace romsmith::shell {
@@ -17,7 +18,7 @@ constexpr uint32_t kCacheDisableBits = 0x60000000;  // CR0.CD and CR0.NW
 constexpr int kAssumedRetries = 3;
 }
 
-void FlashWriter::StartProgress(uint16_t title, uint32_t chunks) {
+void FlashWriter::StartProgress(MessageId title, uint32_t chunks) {
     EndProgress();
     ShowProgressBox(shell_.Screen(), shell_.Message(title));
     progress_ = Progress{(chunks + progress::kCells - 1) / progress::kCells, 0, shell_.Message(title), 0, true};
@@ -79,12 +80,12 @@ void FlashWriter::WriteBlocks(PhysAddr source, uint32_t offset, uint32_t length,
             MergeIntoWorkBuffer(0, target_.ChipSize, source, offset, length);
             merged_before_blanking = true;
         }
-        StartProgress(1, target_.ChipSize / chunk);
+        StartProgress(MessageId::BlankingInProgress, target_.ChipSize / chunk);
         shell_.hardware.FillPhys(transfer_buffer_, chunk, 0);
         for (uint32_t j = 0; j < target_.ChipSize / chunk; ++j) ProgramChunk(j * chunk, transfer_buffer_, &progress_);
     }
 
-    StartProgress(2, touched / chunk);
+    StartProgress(MessageId::FlashingInProgress, touched / chunk);
     uint32_t done = 0;
     for (size_t k = first; k + 1 < ends.size() && done < length; ++k) {
         uint32_t start = ends[k], end = ends[k + 1], size = end - start;
@@ -109,7 +110,7 @@ void FlashWriter::WriteChunks(PhysAddr source, uint32_t offset, uint32_t length)
     // completely come straight from the source; a partly covered one is
     // merged with its present contents.
     uint32_t chunk = engine_.Chip.ChunkSize;
-    StartProgress(2, length / chunk);
+    StartProgress(MessageId::FlashingInProgress, length / chunk);
     uint32_t done = 0;
     while (done < length) {
         uint32_t at = offset + done;
@@ -143,7 +144,7 @@ void FlashWriter::WriteRange(PhysAddr source, uint32_t offset, uint32_t length) 
 }
 
 bool FlashWriter::Verify(PhysAddr source, uint32_t offset, uint32_t length) {
-    StartProgress(3, 0);
+    StartProgress(MessageId::VerifyingData, 0);
     progress_.active = false;
     uint32_t compared = 0, differing = 0, quarters_told = 0;
     uint32_t part = target_.ChipSize / progress::kCells;
@@ -208,16 +209,16 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         }
         if (!target_.LastWriteFailed) break;
         screen.SetTextColor(colour::kLightRed);
-        screen.GotoXY(2, 22);
+        screen.MoveTo(layout::kWideQuestion);
         bool emergency = shell_.settings.EmergencyMode;
         if (emergency)
             shell_.speaker.SpeakerOn(1000);
         else
             screen.Write("\a");
-        screen.Write(shell_.Message(4));
+        screen.Write(shell_.Message(MessageId::VerifyErrorRetry));
         char answer = shell_.AskToRepeat(retries++, kAssumedRetries);
         if (emergency) shell_.speaker.SpeakerOff();
-        shell_.ClearRowFrom(22, 11);
+        shell_.ClearRowFrom(layout::kQuestion);
         if (answer != shell_.settings.YesKey) break;
     }
     if (!target_.LastWriteFailed) {
@@ -251,7 +252,7 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
     if (file_size > target_.ChipSize) {
         // An image larger than the chip cannot be placed: nothing is written.
-        shell_.ShowStatus(shell_.Message(9));
+        shell_.ShowStatus(shell_.Message(MessageId::FileSizeMismatch));
         return {};
     }
     // The file is read in whole 32 KB pieces: a shorter last piece is a
@@ -260,7 +261,7 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
     if (file_size % kTransferBufferSize != 0 && file_size != target_.ChipSize) {
         shell_.Report("Image file of " + IntToText(int32_t(file_size)) +
                       "b refused: its size is not a multiple of 32768 bytes");
-        shell_.ShowStatus(shell_.Message(64));
+        shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
         return {};
     }
     // The pieces go to extended memory, where the write takes them from;
@@ -273,7 +274,7 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
         TransferResult read = shell_.files.Read(file, piece);
         if (read.error != kDosOk) {
             shell_.ReportIoError();
-            shell_.ShowStatus(shell_.Message(64));
+            shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
             return {};
         }
         image.Add(piece);
@@ -301,18 +302,18 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
     }
     Console& screen = shell_.Screen();
     screen.SetTextColor(colour::kLightRed);
-    screen.GotoXY(2, 22);
-    screen.Write(shell_.Message(5));
+    screen.MoveTo(layout::kWideQuestion);
+    screen.Write(shell_.Message(MessageId::BootBlockMismatchProceed));
     char proceed = shell_.AskYesNo();
-    shell_.ClearRowFrom(22, 2);
+    shell_.ClearRowFrom(layout::kWideQuestion);
     if (proceed != shell_.settings.YesKey) {
-        shell_.ClearRowFrom(20, 2);
+        shell_.ClearRowFrom(layout::kWideMessageArea);
         return {};
     }
-    screen.GotoXY(2, 22);
-    screen.Write(shell_.Message(49));
+    screen.MoveTo(layout::kWideQuestion);
+    screen.Write(shell_.Message(MessageId::BootBlockMismatchFlashIncluding));
     char including = shell_.AskYesNo();
-    shell_.ClearRowFrom(22, 2);
+    shell_.ClearRowFrom(layout::kWideQuestion);
     return {FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without), {}};
 }
 

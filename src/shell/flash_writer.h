@@ -58,7 +58,7 @@ private:
         uint32_t quarters_told = 0;  // transcript lines given: one per quarter of the box
         bool active = false;
     };
-    void StartProgress(uint16_t title, uint32_t chunks);
+    void StartProgress(MessageId title, uint32_t chunks);
     // The transcript's progress line for each quarter the box has reached.
     void TellProgress(std::string_view title, uint32_t cells, uint32_t& quarters_told);
     // A box left behind is full: its missing quarters are told.

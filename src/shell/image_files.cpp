@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <vector>
+
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 
@@ -10,7 +12,8 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
     DosFile file;
     if (shell_.files.CreateReplacing(file, name) != kDosOk) {
         shell_.ReportIoError();
-        shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
+        shell_.ShowStatus(shell_.Message(MessageId::UnableToCreateFile) + name +
+                          shell_.Message(MessageId::FileErrorEnd));
         return false;
     }
     std::vector<uint8_t> piece(kTransferBufferSize);
@@ -21,7 +24,7 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
         TransferResult written = shell_.files.Write(file, std::span<const uint8_t>(piece.data(), length));
         if (written.error != kDosOk) {
             shell_.ReportIoError();
-            shell_.ShowStatus(shell_.Message(65));
+            shell_.ShowStatus(shell_.Message(MessageId::UnableToWriteFile));
             shell_.files.Abandon(file);
             shell_.ReportIoError();
             return false;
@@ -30,7 +33,7 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
     DosError closed = shell_.files.Close(file);
     shell_.ReportIoError();
     if (closed != kDosOk) {
-        shell_.ShowStatus(shell_.Message(65));
+        shell_.ShowStatus(shell_.Message(MessageId::UnableToWriteFile));
         return false;
     }
     return true;
@@ -43,13 +46,13 @@ bool ImageFiles::SaveBackupImage(const std::string& name) {
         shell_.LogLine("BIOS image saved to file " + name);
         shell_.Say("BIOS image saved to file " + name + " (" + IntToText(int32_t(target_.ChipSize)) + " bytes)");
     }
-    shell_.ClearRowFrom(20, 11);
+    shell_.ClearRowFrom(layout::kMessageArea);
     return saved;
 }
 
 bool ImageFiles::SaveBootBlock(const std::string& name) {
     if (name.empty()) {
-        shell_.ClearRowFrom(20, 11);
+        shell_.ClearRowFrom(layout::kMessageArea);
         return false;
     }
     engine_.Bus.ReadBlock(ChipOffset(target_.ChipSize - kBootBlockSize), transfer_buffer_, kBootBlockSize);
@@ -58,7 +61,7 @@ bool ImageFiles::SaveBootBlock(const std::string& name) {
         shell_.LogLine("BootBlock backup saved to " + name);
         shell_.Say("BootBlock backup saved to " + name + " (" + IntToText(int32_t(kBootBlockSize)) + " bytes)");
     }
-    shell_.ClearRowFrom(20, 11);
+    shell_.ClearRowFrom(layout::kMessageArea);
     return saved;
 }
 

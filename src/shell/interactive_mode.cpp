@@ -1,6 +1,7 @@
 #include "shell/interactive_mode.h"
 
 #include "platform/line_editor.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 namespace {
@@ -32,32 +33,54 @@ InteractiveMode::InteractiveMode(ShellContext& shell, MainFlow& flow, CmosOperat
                             }}) {}
 
 void InteractiveMode::BuildMenus() {
-    auto text = [this](uint16_t number) { return shell_.Message(number); };
+    auto text = [this](MessageId id) { return shell_.Message(id); };
     MenuItem* item = nullptr;
 
-    item = menus_.NewMenuItem(text(79), text(130), 4, kEnabled, nullptr, nullptr);
-    item = menus_.NewMenuItem(text(84), text(117), 2, kEnabled, [this] { operations_.FlashBootBlock(); }, item);
-    item = menus_.NewMenuItem(text(83), text(116), 1, kEnabled, [this] { operations_.SaveBootBlock(); }, item);
-    advanced_menu_ =
-        menus_.NewMenuItem(text(82), text(115), 0, kEnabled, [this] { operations_.FlashImageFile(BootBlock::Without); }, item);
+    item = menus_.NewMenuItem(text(MessageId::BackToMainMenu), text(MessageId::HintBackToMainMenu), 4, kEnabled,
+                              nullptr, nullptr);
+    item = menus_.NewMenuItem(
+        text(MessageId::FlashBootBlock), text(MessageId::HintFlashBootBlock), 2, kEnabled,
+        [this] { operations_.FlashBootBlock(); }, item);
+    item = menus_.NewMenuItem(
+        text(MessageId::WriteBootBlock), text(MessageId::HintWriteBootBlock), 1, kEnabled,
+        [this] { operations_.SaveBootBlock(); }, item);
+    advanced_menu_ = menus_.NewMenuItem(
+        text(MessageId::FlashWithoutBootBlock), text(MessageId::HintFlashWithoutBootBlock), 0, kEnabled,
+        [this] { operations_.FlashImageFile(BootBlock::Without); }, item);
 
-    item = menus_.NewMenuItem(text(79), text(130), 5, kEnabled, nullptr, nullptr);
-    item = menus_.NewMenuItem(text(89), text(121), kCmosBackupRestoreRow, kDisabled,
-                              [this] { operations_.RestoreBackupCmos(); }, item);
-    item = menus_.NewMenuItem(text(88), text(120), 2, kEnabled, [this] { operations_.ClearCmos(); }, item);
-    item = menus_.NewMenuItem(text(81), text(119), 1, kEnabled, [this] { operations_.RestoreCmos(); }, item);
-    cmos_menu_ = menus_.NewMenuItem(text(80), text(118), 0, kEnabled, [this] { operations_.SaveCmos(); }, item);
+    item = menus_.NewMenuItem(text(MessageId::BackToMainMenu), text(MessageId::HintBackToMainMenu), 5, kEnabled,
+                              nullptr, nullptr);
+    item = menus_.NewMenuItem(
+        text(MessageId::RestoreBackupCmosData), text(MessageId::HintRestoreBackupCmos), kCmosBackupRestoreRow,
+        kDisabled, [this] { operations_.RestoreBackupCmos(); }, item);
+    item = menus_.NewMenuItem(
+        text(MessageId::ClearCmosData), text(MessageId::HintClearCmos), 2, kEnabled,
+        [this] { operations_.ClearCmos(); }, item);
+    item = menus_.NewMenuItem(
+        text(MessageId::RestoreCmosData), text(MessageId::HintRestoreCmos), 1, kEnabled,
+        [this] { operations_.RestoreCmos(); }, item);
+    cmos_menu_ = menus_.NewMenuItem(
+        text(MessageId::SaveCmosData), text(MessageId::HintSaveCmos), 0, kEnabled, [this] { operations_.SaveCmos(); },
+        item);
 
-    item = menus_.NewMenuItem(text(93), text(129), main_row::kQuit, kEnabled, nullptr, nullptr);
-    item = menus_.NewSubmenuItem(text(91), text(128), main_row::kAdvanced, kEnabled, advanced_menu_, item);
-    item = menus_.NewSubmenuItem(text(101), text(126), main_row::kCmos, kEnabled, cmos_menu_, item);
-    item = menus_.NewMenuItem(text(100), text(125), main_row::kRedetect, kEnabled, [this] { Redetect(); }, item);
-    item = menus_.NewMenuItem(text(87), text(124), main_row::kFlashBackup, kDisabled,
-                              [this] { operations_.FlashBackupImage(); }, item);
-    item = menus_.NewMenuItem(text(86), text(123), main_row::kFlashIncluding, kEnabled,
-                              [this] { operations_.FlashImageFile(BootBlock::Including); }, item);
-    main_menu_ = menus_.NewMenuItem(text(85), text(122), main_row::kSaveBackup, kEnabled,
-                                    [this] { operations_.SaveBackupImage(); }, item);
+    item = menus_.NewMenuItem(text(MessageId::Quit), text(MessageId::HintQuit), main_row::kQuit, kEnabled, nullptr,
+                              nullptr);
+    item = menus_.NewSubmenuItem(text(MessageId::AdvancedSubmenu), text(MessageId::HintAdvancedSubmenu),
+                                 main_row::kAdvanced, kEnabled, advanced_menu_, item);
+    item = menus_.NewSubmenuItem(text(MessageId::CmosSubmenu), text(MessageId::HintCmosSubmenu), main_row::kCmos,
+                                 kEnabled, cmos_menu_, item);
+    item = menus_.NewMenuItem(
+        text(MessageId::RedetectFlashRom), text(MessageId::HintRedetect), main_row::kRedetect, kEnabled,
+        [this] { Redetect(); }, item);
+    item = menus_.NewMenuItem(
+        text(MessageId::FlashBackupImage), text(MessageId::HintFlashBackupImage), main_row::kFlashBackup, kDisabled,
+        [this] { operations_.FlashBackupImage(); }, item);
+    item = menus_.NewMenuItem(
+        text(MessageId::FlashIncludingBootBlock), text(MessageId::HintFlashIncludingBootBlock),
+        main_row::kFlashIncluding, kEnabled, [this] { operations_.FlashImageFile(BootBlock::Including); }, item);
+    main_menu_ = menus_.NewMenuItem(
+        text(MessageId::WriteBackupImage), text(MessageId::HintWriteBackupImage), main_row::kSaveBackup, kEnabled,
+        [this] { operations_.SaveBackupImage(); }, item);
 }
 
 void InteractiveMode::ApplyEnableRules() {
@@ -86,12 +109,12 @@ void InteractiveMode::Redetect() {
 void InteractiveMode::Run() {
     Console& screen = shell_.Screen();
     shell_.keyboard.KeyboardEcho();
-    screen.GotoXY(2, 8);
+    screen.MoveTo(layout::kLastWriteLabel);
     screen.SetTextColor(colour::kYellow);
-    screen.Write(shell_.Message(62));
+    screen.Write(shell_.Message(MessageId::LastWriteStatusLabel));
     screen.SetTextColor(colour::kWhite);
-    screen.Write(shell_.Message(63));
-    screen.TranscribeRow(8);
+    screen.Write(shell_.Message(MessageId::NotAvailable));
+    screen.TranscribeRow(layout::kLastWriteRow);
     flow_.Report().ShowMemoryLine();
     operations_.TakeCmosBackup();
     screen.SetTextColor(colour::kWhite);
@@ -103,10 +126,10 @@ void InteractiveMode::Run() {
         menus_.RunMenu(main_menu_);
         if (!flow_.Target().LastWriteFailed) break;
         screen.SetTextColor(colour::kLightRed);
-        screen.GotoXY(11, 22);
-        screen.Write(shell_.Message(94));
+        screen.MoveTo(layout::kQuestion);
+        screen.Write(shell_.Message(MessageId::LastWriteFailedQuit));
         char answer = shell_.AskYesNo();
-        shell_.ClearRowFrom(22, 11);
+        shell_.ClearRowFrom(layout::kQuestion);
         if (answer != shell_.settings.NoKey) break;
     }
 }

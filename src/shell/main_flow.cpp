@@ -4,6 +4,7 @@
 #include "flash/repair.h"
 #include "platform/conversions.h"
 #include "shell/cmos_ram.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 namespace {
@@ -42,8 +43,9 @@ PhysAddr MainFlow::AllocateTransferBuffer() {
 
 void MainFlow::SetUpMemory() {
     memory_.InitExtendedMemory();
-    if (memory_.State().ExtendedFree == ExtendedMemoryState::kUnreachable) shell_.output.ShowFatal(shell_.Message(37));
-    if (!memory_.EnterFlatRealMode()) shell_.output.ShowFatal(shell_.Message(38));
+    if (memory_.State().ExtendedFree == ExtendedMemoryState::kUnreachable)
+        shell_.output.ShowFatal(shell_.Message(MessageId::NoExtendedMemory));
+    if (!memory_.EnterFlatRealMode()) shell_.output.ShowFatal(shell_.Message(MessageId::NotA486OrV86));
     shell_.LogLine("Flat Real Mode initialized");
     memory_.ProbeRawExtendedMemory();
 }
@@ -85,10 +87,10 @@ void MainFlow::ExitHandler() {
     shell_.LogLine("Turning off logging, shutting down to real mode");
     shell_.Logger().LogEnd();
     memory_.LeaveFlatRealMode();
-    int row = screen.WhereY();
+    const int row = screen.Cursor().row;
     screen.SetTextBackground(colour::kBlack);
-    for (int r = row; r <= TextScreen::kRows; ++r) shell_.ClearRowFrom(r, 1);
-    screen.GotoXY(1, row);
+    for (int r = row; r <= TextScreen::kRows; ++r) shell_.ClearRowFrom({.row = r, .column = 1});
+    screen.MoveTo({.row = row, .column = 1});
     shell_.keyboard.FlushKeyboardBuffer();
     if (start_directory_) (void)shell_.files.ChangeDirectory(*start_directory_);
 }
@@ -96,22 +98,24 @@ void MainFlow::ExitHandler() {
 void MainFlow::EmergencyFlash() {
     Settings& settings = shell_.settings;
     shell_.LogLine("Entering emergency mode");
-    if (engine_.Status != WriteStatus::NoFailure) shell_.output.ShowFatal(shell_.Message(60));
+    if (engine_.Status != WriteStatus::NoFailure) shell_.output.ShowFatal(shell_.Message(MessageId::UnknownFlashChip));
     shell_.speaker.Beep(1000, 500);
     DosFile file;
     if (shell_.files.OpenRead(file, settings.EmergencyFile) != kDosOk) {
         (void)shell_.files.TakeError();
         const std::string why = shell_.files.TakeNotice();
-        shell_.output.ShowFatal(why.empty() ? shell_.Message(8) + settings.EmergencyFile + shell_.Message(95) : why);
+        shell_.output.ShowFatal(why.empty() ? shell_.Message(MessageId::UnableToOpenFile) + settings.EmergencyFile +
+                                                  shell_.Message(MessageId::FileErrorEnd)
+                                            : why);
     }
     SizeResult size = shell_.files.Size(file);
     if (size.error != kDosOk) {
         shell_.ReportIoError();
-        shell_.output.ShowFatal(shell_.Message(64));
+        shell_.output.ShowFatal(shell_.Message(MessageId::UnableToReadFile));
     }
     // An image larger than the chip cannot be placed; refuse it before
     // anything is written.
-    if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(9));
+    if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(MessageId::FileSizeMismatch));
     if (size.size == 0) shell_.output.ShowFatal("Image file " + settings.EmergencyFile + " is empty: nothing flashed");
     FlashWriter::FileFlash flash = writer_.FlashImageFile(file, uint32_t(size.size), BootBlock::Including);
     (void)shell_.files.Close(file);
@@ -122,7 +126,7 @@ void MainFlow::EmergencyFlash() {
     // Only a verified flash restarts the machine: a board restarted on a
     // chip that failed its verification may not start again, and the
     // restart would hide the failure from a calling script.
-    if (!flash.flashed) shell_.output.ShowFatal(shell_.Message(64));
+    if (!flash.flashed) shell_.output.ShowFatal(shell_.Message(MessageId::UnableToReadFile));
     if (target_.LastWriteFailed) {
         if (settings.OptReboot) {
             shell_.LogLine(kNotRestarted);
@@ -162,18 +166,19 @@ void MainFlow::Run(bool cmos_options_failed) {
     if (settings.OptCmos && !settings.EmergencyMode && !settings.OptSave)
         exits_.End(cmos_options_failed ? exit_code::kFatal : exit_code::kSuccess);
 
-    if (shell_.hardware.IsWindowsRunning()) shell_.output.ShowFatal(shell_.Message(110));
-    if (transfer_buffer_.value == 0) shell_.output.ShowFatal(shell_.Message(50));
+    if (shell_.hardware.IsWindowsRunning()) shell_.output.ShowFatal(shell_.Message(MessageId::NotUnderWindows));
+    if (transfer_buffer_.value == 0) shell_.output.ShowFatal(shell_.Message(MessageId::NotEnoughMemory));
 
     bool pci_found = chipset_.identify();
-    if (!pci_found && settings.BaseOverride == 0 && !settings.OptCtFlash) shell_.output.ShowFatal(shell_.Message(111));
+    if (!pci_found && settings.BaseOverride == 0 && !settings.OptCtFlash)
+        shell_.output.ShowFatal(shell_.Message(MessageId::NoPciBus));
     std::string chipset_name = chipset_.chipset_name();
-    screen.GotoXY(2, 7);
+    screen.MoveTo(layout::kTargetLabel);
     screen.SetTextColor(colour::kYellow);
-    screen.Write(shell_.Message(61));
+    screen.Write(shell_.Message(MessageId::ChipsetLabel));
     screen.SetTextColor(colour::kWhite);
     screen.Write(chipset_name);
-    screen.TranscribeRow(7);
+    screen.TranscribeRow(layout::kTargetRow);
     shell_.LogLine("Chipset detected: " + chipset_name);
 
     SetUpMemory();
@@ -193,8 +198,9 @@ void MainFlow::Run(bool cmos_options_failed) {
     if (settings.OptSave) {
         // The backup on disk is what keeps the old BIOS safe: a run that
         // could not save it stops before anything else happens.
-        if (!files_.SaveBackupImage(settings.SaveFileName)) shell_.output.ShowFatal(shell_.Message(65));
-        screen.GotoXY(1, 24);
+        if (!files_.SaveBackupImage(settings.SaveFileName))
+            shell_.output.ShowFatal(shell_.Message(MessageId::UnableToWriteFile));
+        screen.MoveTo(layout::kMemoryLine);
     }
     if (settings.OptQuit) exits_.End(exit_code::kSuccess);
     if ((settings.OptRepair || settings.OptUnlock) && !safety_.BeforeWrite())
@@ -224,7 +230,7 @@ void MainFlow::Run(bool cmos_options_failed) {
 
     start_directory_ = shell_.files.CurrentDirectory().path;
     if (interactive_mode_) interactive_mode_();
-    screen.GotoXY(1, 24);
+    screen.MoveTo(layout::kMemoryLine);
     exits_.End(exit_code::kSuccess);
 }
 

@@ -1,98 +1,99 @@
 #include "shell/menu_operations.h"
 
 #include "platform/conversions.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 namespace {
 constexpr uint8_t kMaxNameLength = 45;
 }
 
-std::string MenuOperations::Prompt(uint16_t message, const std::string& default_text) {
+std::string MenuOperations::Prompt(MessageId message, const std::string& default_text) {
     Console& screen = shell_.Screen();
-    screen.GotoXY(18, 20);
+    screen.MoveTo(layout::kPrompt);
     screen.Write(shell_.Message(message));
     return Answered(hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
 }
 
 std::string MenuOperations::CmosPrompt(const std::string& default_text) {
     Console& screen = shell_.Screen();
-    screen.GotoXY(18, 20);
-    screen.Write(shell_.Message(97) + "CMOS" + shell_.Message(18));
+    screen.MoveTo(layout::kPrompt);
+    screen.Write(shell_.Message(MessageId::BeforeCmos) + "CMOS" + shell_.Message(MessageId::DataFileName));
     return Answered(hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
 }
 
 std::string MenuOperations::Answered(std::string name) {
     // The prompt's row with the name as entered (or nothing after Escape).
-    shell_.Screen().TranscribeRow(20);
+    shell_.Screen().TranscribeRow(layout::kMessageRow);
     return name;
 }
 
 bool MenuOperations::OpenForReading(DosFile& file, const std::string& name) {
     if (shell_.files.OpenRead(file, name) == kDosOk) return true;
     shell_.ReportIoError();
-    shell_.ShowStatus(shell_.Message(8) + name + shell_.Message(95));
+    shell_.ShowStatus(shell_.Message(MessageId::UnableToOpenFile) + name + shell_.Message(MessageId::FileErrorEnd));
     return false;
 }
 
-void MenuOperations::Question(uint16_t message, int column) {
+void MenuOperations::Question(MessageId message, ScreenPos at) {
     Console& screen = shell_.Screen();
     screen.SetTextColor(colour::kLightRed);
-    screen.GotoXY(column, 22);
+    screen.MoveTo(at);
     screen.Write(shell_.Message(message));
 }
 
 void MenuOperations::ShowLastWriteStatus() {
     Console& screen = shell_.Screen();
-    shell_.ClearRowFrom(8, 32);
-    screen.GotoXY(32, 8);
+    shell_.ClearRowFrom(layout::kLastWriteValue);
+    screen.MoveTo(layout::kLastWriteValue);
     screen.SetTextColor(target_.LastWriteFailed ? colour::kLightRed : colour::kLightGreen);
-    screen.Write(shell_.Message(target_.LastWriteFailed ? 11 : 12));
-    screen.TranscribeRow(8);
+    screen.Write(shell_.Message(target_.LastWriteFailed ? MessageId::StatusError : MessageId::StatusSuccess));
+    screen.TranscribeRow(layout::kLastWriteRow);
     screen.SetTextColor(colour::kLightGrey);
 }
 
 void MenuOperations::SaveBackupImage() {
-    std::string name = Prompt(6, "backup.bin");
+    std::string name = Prompt(MessageId::ImageFileName, "backup.bin");
     if (name.empty()) {
         // The prompt lies in the menu area, which the menu does not redraw.
-        shell_.ClearRowFrom(20, 11);
+        shell_.ClearRowFrom(layout::kMessageArea);
         return;
     }
     (void)files_.SaveBackupImage(name);
 }
 
 void MenuOperations::SaveBootBlock() {
-    std::string name = Prompt(19, "backup.boo");
+    std::string name = Prompt(MessageId::BootBlockFileName, "backup.boo");
     (void)files_.SaveBootBlock(name);
 }
 
 void MenuOperations::FlashImageFile(BootBlock boot_block) {
     const bool including_boot_block = boot_block == BootBlock::Including;
-    std::string name = Prompt(6, "");
+    std::string name = Prompt(MessageId::ImageFileName, "");
     if (name.empty()) {
-        shell_.ClearRowFrom(20, 11);
+        shell_.ClearRowFrom(layout::kMessageArea);
         return;
     }
     DosFile file;
     if (!OpenForReading(file, name)) return;
     SizeResult size = shell_.files.Size(file);
     if (size.error != kDosOk || size.size != target_.ChipSize) {
-        Question(9, 11);
-        shell_.Screen().TranscribeRow(22);
+        Question(MessageId::FileSizeMismatch, layout::kQuestion);
+        shell_.Screen().TranscribeRow(layout::kQuestionRow);
         shell_.hardware.DelayMilliseconds(2000);
-        shell_.ClearRowFrom(22, 11);
-        shell_.ClearRowFrom(20, 11);
+        shell_.ClearRowFrom(layout::kQuestion);
+        shell_.ClearRowFrom(layout::kMessageArea);
         (void)shell_.files.Close(file);
         shell_.ReportIoError();
         return;
     }
     if (including_boot_block) {
-        Question(10, 11);
+        Question(MessageId::FlashIncludingBootBlockProceed, layout::kQuestion);
         char answer = shell_.AskYesNo();
         shell_.Screen().SetTextColor(colour::kLightGrey);
-        shell_.ClearRowFrom(22, 11);
+        shell_.ClearRowFrom(layout::kQuestion);
         if (answer != shell_.settings.YesKey) {
-            shell_.ClearRowFrom(20, 11);
+            shell_.ClearRowFrom(layout::kMessageArea);
             (void)shell_.files.Close(file);
             shell_.ReportIoError();
             return;
@@ -107,25 +108,25 @@ void MenuOperations::FlashImageFile(BootBlock boot_block) {
 }
 
 void MenuOperations::FlashBootBlock() {
-    std::string name = Prompt(19, "");
+    std::string name = Prompt(MessageId::BootBlockFileName, "");
     if (name.empty()) {
-        shell_.ClearRowFrom(20, 11);
+        shell_.ClearRowFrom(layout::kMessageArea);
         return;
     }
     DosFile file;
     if (!OpenForReading(file, name)) return;
     SizeResult size = shell_.files.Size(file);
     if (size.error != kDosOk || size.size != kBootBlockSize) {
-        shell_.ShowStatus(shell_.Message(96));
+        shell_.ShowStatus(shell_.Message(MessageId::BootBlockSizeInvalid));
         (void)shell_.files.Close(file);
         shell_.ReportIoError();
         return;
     }
-    Question(10, 11);
+    Question(MessageId::FlashIncludingBootBlockProceed, layout::kQuestion);
     char answer = shell_.AskYesNo();
-    shell_.ClearRowFrom(22, 11);
+    shell_.ClearRowFrom(layout::kQuestion);
     if (answer != shell_.settings.YesKey) {
-        shell_.ClearRowFrom(20, 11);
+        shell_.ClearRowFrom(layout::kMessageArea);
         (void)shell_.files.Close(file);
         shell_.ReportIoError();
         return;
@@ -134,7 +135,7 @@ void MenuOperations::FlashBootBlock() {
     TransferResult read = shell_.files.Read(file, block);
     if (read.error != kDosOk) {
         shell_.ReportIoError();
-        shell_.ShowStatus(shell_.Message(64));
+        shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
         (void)shell_.files.Close(file);
         return;
     }
@@ -148,9 +149,9 @@ void MenuOperations::FlashBootBlock() {
 }
 
 void MenuOperations::FlashBackupImage() {
-    Question(20, 11);
+    Question(MessageId::FlashBackupImageProceed, layout::kQuestion);
     char answer = shell_.AskYesNo();
-    shell_.ClearRowFrom(22, 11);
+    shell_.ClearRowFrom(layout::kQuestion);
     if (answer != shell_.settings.YesKey) return;
     shell_.LogLine("Flashing backup BIOS to Flash ROM");
     if (writer_.FlashRange(target_.BackupImage, 0, target_.ChipSize) && hooks_.enable_backup_flash)
@@ -167,7 +168,8 @@ void MenuOperations::SaveCmos() {
         // failed one.
         if (shell_.files.CreateReplacing(file, name) != kDosOk) {
             shell_.ReportIoError();
-            shell_.ShowStatus(shell_.Message(7) + name + shell_.Message(95));
+            shell_.ShowStatus(shell_.Message(MessageId::UnableToCreateFile) + name +
+                              shell_.Message(MessageId::FileErrorEnd));
             return;
         }
         if (!cmos_.SaveCmosToFile(file)) {
@@ -180,7 +182,7 @@ void MenuOperations::SaveCmos() {
             if (closed == kDosOk) shell_.Report("CMOS settings saved to " + name);
         }
     }
-    shell_.ClearRowFrom(20, 11);
+    shell_.ClearRowFrom(layout::kMessageArea);
 }
 
 void MenuOperations::RestoreCmos() {
@@ -192,11 +194,12 @@ void MenuOperations::RestoreCmos() {
         SizeResult size = shell_.files.Size(file);
         if (size.error != kDosOk || size.size != required) {
             Console& screen = shell_.Screen();
-            screen.GotoXY(11, 20);
-            screen.Write(shell_.Message(98) + IntToText(int32_t(required)) + shell_.Message(99));
-            screen.TranscribeRow(20);
+            screen.MoveTo(layout::kMessageArea);
+            screen.Write(shell_.Message(MessageId::InvalidFileSize) + IntToText(int32_t(required)) +
+                         shell_.Message(MessageId::BytesEnd));
+            screen.TranscribeRow(layout::kMessageRow);
             shell_.hardware.DelayMilliseconds(2000);
-            shell_.ClearRowFrom(20, 11);
+            shell_.ClearRowFrom(layout::kMessageArea);
             (void)shell_.files.Close(file);
             shell_.ReportIoError();
             return;
@@ -208,49 +211,50 @@ void MenuOperations::RestoreCmos() {
         shell_.ReportIoError();
         if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(true);
     }
-    shell_.ClearRowFrom(20, 11);
+    shell_.ClearRowFrom(layout::kMessageArea);
 }
 
 void MenuOperations::ClearCmos() {
     Console& screen = shell_.Screen();
-    Question(21, 2);
+    Question(MessageId::LoseBiosSettingsProceed, layout::kWideQuestion);
     char answer = shell_.AskYesNo();
-    shell_.ClearRowFrom(22, 2);
+    shell_.ClearRowFrom(layout::kWideQuestion);
     if (answer != shell_.settings.YesKey) return;
     screen.SetTextColor(colour::kLightRed);
-    screen.GotoXY(11, 22);
+    screen.MoveTo(layout::kQuestion);
     if (cmos_.ClearCmos()) {
-        screen.Write(shell_.Message(22) + IntToText(shell_.settings.CmosTop + 1) + shell_.Message(23));
-        screen.TranscribeRow(22);
+        screen.Write(shell_.Message(MessageId::Cleared) + IntToText(shell_.settings.CmosTop + 1) +
+                     shell_.Message(MessageId::BytesOfCmosRam));
+        screen.TranscribeRow(layout::kQuestionRow);
         shell_.hardware.DelayMilliseconds(1000);
         shell_.Report("CMOS settings cleared");
     } else {
         shell_.Report("Error clearing CMOS settings - may be write protected");
     }
-    shell_.ClearRowFrom(22, 11);
+    shell_.ClearRowFrom(layout::kQuestion);
     if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(true);
 }
 
 void MenuOperations::RestoreBackupCmos() {
     Console& screen = shell_.Screen();
-    Question(27, 11);
+    Question(MessageId::RestoreBackupCmosProceed, layout::kQuestion);
     char answer = shell_.AskYesNo();
-    shell_.ClearRowFrom(22, 11);
+    shell_.ClearRowFrom(layout::kQuestion);
     if (answer == shell_.settings.YesKey) {
         uint8_t top = shell_.settings.CmosTop;
         bool restored = cmos_ram_.WriteAndVerify(top, cmos_backup_);
         screen.SetTextColor(colour::kLightRed);
-        screen.GotoXY(11, 22);
+        screen.MoveTo(layout::kQuestion);
         if (restored) {
-            screen.Write(IntToText(int32_t(CmosSettingsBytes(top))) + shell_.Message(28));
-            screen.TranscribeRow(22);
+            screen.Write(IntToText(int32_t(CmosSettingsBytes(top))) + shell_.Message(MessageId::BytesOfCmosRamWritten));
+            screen.TranscribeRow(layout::kQuestionRow);
             shell_.hardware.DelayMilliseconds(1000);
         } else {
-            screen.Write(shell_.Message(26));
-            screen.TranscribeRow(22);
+            screen.Write(shell_.Message(MessageId::ErrorWritingCmos));
+            screen.TranscribeRow(layout::kQuestionRow);
             (void)shell_.keyboard.ReadKey();
         }
-        shell_.ClearRowFrom(22, 11);
+        shell_.ClearRowFrom(layout::kQuestion);
         shell_.Report("CMOS settings restored from backup in memory");
     }
     if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(false);

@@ -57,11 +57,11 @@ public:
     void ShowLastWriteStatus();
 
 private:
-    std::string Prompt(uint16_t message, const std::string& default_text);
+    std::string Prompt(MessageId message, const std::string& default_text);
     std::string CmosPrompt(const std::string& default_text);
     std::string Answered(std::string name);
     bool OpenForReading(DosFile& file, const std::string& name);
-    void Question(uint16_t message, int column);
+    void Question(MessageId message, ScreenPos at);
 
     ShellContext& shell_;
     FlashEngine& engine_;

@@ -18,23 +18,25 @@ void MessageCatalogue::SelectLanguage(uint8_t number) {
     languages_[number - 1].fill(*this);
 }
 
-void MessageCatalogue::SetMessage(uint16_t number, std::string_view text) {
+void MessageCatalogue::SetMessage(MessageId id, std::string_view text) {
+    const uint16_t number = MessageNumber(id);
     if (number < 1 || number > kSlots) return;
     slots_[number] = text.substr(0, 255);
 }
 
-std::string MessageCatalogue::GetMessage(uint16_t number) const {
+std::string MessageCatalogue::GetMessage(MessageId id) const {
+    const uint16_t number = MessageNumber(id);
     if (number < 1 || number > kSlots) return {};
     return std::string(slots_[number]);
 }
 
 char MessageCatalogue::YesKey() const {
-    auto keys = slots_[105];
+    auto keys = slots_[MessageNumber(MessageId::YesNoKeys)];
     return keys.size() > 0 ? keys[0] : 'Y';
 }
 
 char MessageCatalogue::NoKey() const {
-    auto keys = slots_[105];
+    auto keys = slots_[MessageNumber(MessageId::YesNoKeys)];
     return keys.size() > 1 ? keys[1] : 'N';
 }
 

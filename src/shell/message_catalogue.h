@@ -1,12 +1,14 @@
 #pragma once
-// Every text the shell shows in a language, by number. A language unit
-// registers its name and a fill routine; the selected language fills the
-// catalogue once, before the first text is asked for.
+// Every text the shell shows in a language, by its id (message_id.h). A
+// language unit registers its name and a fill routine; the selected language
+// fills the catalogue once, before the first text is asked for.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "shell/message_id.h"
 
 namespace romsmith::shell {
 
@@ -23,12 +25,12 @@ public:
     void SelectLanguage(uint8_t number);
 
     // Numbers outside 1..150 are ignored.
-    void SetMessage(uint16_t number, std::string_view text);
+    void SetMessage(MessageId id, std::string_view text);
     // A number no language sets gives the empty text.
-    std::string GetMessage(uint16_t number) const;
+    std::string GetMessage(MessageId id) const;
 
     // The two answer keys of every yes/no question: the first and second
-    // character of message 105.
+    // character of YesNoKeys.
     char YesKey() const;
     char NoKey() const;
 

@@ -1,21 +1,22 @@
 #include "shell/shell_context.h"
 
 #include "shell/io_error_text.h"
+#include "shell/screen_layout.h"
 
 namespace romsmith::shell {
 
-void ShellContext::ClearRowFrom(int row, int column) {
-    Screen().GotoXY(column, row);
+void ShellContext::ClearRowFrom(ScreenPos from) {
+    Screen().MoveTo(from);
     Screen().ClearToEndOfLine();
 }
 
 void ShellContext::ShowStatus(std::string_view text) {
-    ClearRowFrom(20, 1);
-    Screen().GotoXY(18, 20);
+    ClearRowFrom(layout::kMessageLine);
+    Screen().MoveTo(layout::kPrompt);
     Screen().Write(text);
     Say(text);
     hardware.DelayMilliseconds(2000);
-    ClearRowFrom(20, 1);
+    ClearRowFrom(layout::kMessageLine);
 }
 
 bool ShellContext::ReportIoError() {
@@ -41,7 +42,7 @@ char ShellContext::AskToRepeat(int asked_before, int limit) {
 }
 
 char ShellContext::AskYesNo() {
-    const int question_row = Screen().WhereY();
+    const int question_row = Screen().Cursor().row;
     char answer = settings.NoKey;
     if (assumed_answer != AssumedAnswer::None) {
         answer = assumed_answer == AssumedAnswer::Yes ? settings.YesKey : settings.NoKey;

@@ -37,7 +37,7 @@ public:
           files(files_in),
           breaks(breaks_in) {}
 
-    std::string Message(uint16_t number) const { return catalogue.GetMessage(number); }
+    std::string Message(MessageId id) const { return catalogue.GetMessage(id); }
     Console& Screen() { return output.Screen(); }
     Log& Logger() { return output.Logger(); }
     void LogLine(std::string_view text) { output.Logger().LogLine(text); }
@@ -63,8 +63,8 @@ public:
     // AskYesNo for a question that repeats an action: an assumed yes holds
     // for the first `limit` askings only, so a lasting fault ends the loop.
     char AskToRepeat(int asked_before, int limit);
-    // Clears a screen row from the column to its end.
-    void ClearRowFrom(int row, int column);
+    // Clears a screen row from the place to its end.
+    void ClearRowFrom(ScreenPos from);
 
     Settings& settings;
     MessageCatalogue& catalogue;

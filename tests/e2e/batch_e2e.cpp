@@ -2,24 +2,11 @@
 // verification, and leave the machine as it was found.
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "support/log_lines.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 namespace {
-
-std::vector<std::string> Lines(const std::string& log) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log.size()) {
-        size_t end = log.find("\r\n", at);
-        if (end == std::string::npos) end = log.size();
-        std::string line = log.substr(at, end - at);
-        // Drop the time stamp.
-        lines.push_back(line.size() > 13 && line[2] == ':' && line[11] == ':' ? line.substr(13) : line);
-        at = end + 2;
-    }
-    return lines;
-}
 
 // Index of the first line at or after from that starts with text; -1 if none.
 int Find(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
@@ -36,7 +23,7 @@ TEST(Batch, SaveAndQuitOnTheDefaultMachine) {
     ASSERT_EQ(flash.size(), 256u * 1024);
     EXPECT_TRUE(ReadFile(box.Work() / "b.bin") == flash) << "the saved image is the chip's contents";
 
-    auto lines = Lines(ReadFile(box.Work() / "ROMSMITH.LOG"));
+    auto lines = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     int chipset = Find(lines, "Chipset detected: Intel AGPSet 440BX/ZX");
     int chip = Find(lines, "Flash ROM chip detected: SST 39SF020(A)/5V", chipset);
     int id = Find(lines, "Flash ROM ID: BFB6,", chip);
@@ -62,7 +49,7 @@ TEST(Batch, EmergencyFlashWritesAndVerifiesAfterSavingTheOldImage) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(ReadFile(box.Work() / "old.bin") == old_image) << "old.bin holds the image from before";
     EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image) << "the chip holds new.bin";
-    auto lines = Lines(ReadFile(box.Work() / "ROMSMITH.LOG"));
+    auto lines = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     EXPECT_GE(Find(lines, "Entering emergency mode"), 0);
     EXPECT_GE(Find(lines, "Flashing 262144b long BIOS image to 0"), 0);
     EXPECT_GE(Find(lines, "Flashing completed successfully"), 0);

@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-#include "traced_run.h"
+#include "support/log_lines.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {

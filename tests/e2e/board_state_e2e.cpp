@@ -2,7 +2,7 @@
 // Award BIOS ID is bytes of the chip, written and verified like any other.
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 namespace {

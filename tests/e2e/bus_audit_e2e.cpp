@@ -11,7 +11,7 @@
 #include <map>
 #include <set>
 
-#include "traced_run.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {

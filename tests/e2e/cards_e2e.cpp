@@ -7,20 +7,11 @@
 #include <map>
 #include <sstream>
 
-#include "run_program.h"
+#include "support/log_lines.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 namespace {
-
-std::vector<std::string> LogLines(const fs::path& log) {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(log));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line.size() > 13 && line[2] == ':' && line[11] == ':' ? line.substr(13) : line);
-    }
-    return lines;
-}
 
 bool Has(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& line : lines)
@@ -76,7 +67,7 @@ TEST_P(PciCardTarget, ChosenFromTheListItIsSavedFlashedVerifiedAndPutBack) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(ReadFile(box.Work() / "old.bin") == old_image) << "-SAVE wrote the card's ROM";
     EXPECT_TRUE(ReadFile(rom) == new_image) << "-E flashed the card's chip";
-    auto log = LogLines(box.Work() / "ROMSMITH.LOG");
+    auto log = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     EXPECT_TRUE(Has(log, "PCI expansion ROM at 00:0B:00 selected"));
     EXPECT_TRUE(Has(log, std::string("Flash ROM chip detected: ") + c.chip));
     EXPECT_TRUE(Has(log, "Flashing " + std::to_string(c.rom_kb * 1024) + "b long BIOS image to 0"));
@@ -131,7 +122,7 @@ TEST(PciCardList, TwelveCardsAreChosenWithTheCharactersAfterNine) {
                              "        <. Bus 02 device 01 function 00 (VEN=8086, DEV=1234, 128K max)"})
         EXPECT_NE(list.find(line), std::string::npos) << line;
     EXPECT_EQ(list.find("DEV=7112"), std::string::npos) << "a function without ROM is not listed";
-    auto log = LogLines(box.Work() / "ROMSMITH.LOG");
+    auto log = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     EXPECT_TRUE(Has(log, "PCI expansion ROM at 02:01:00 selected"));
     EXPECT_TRUE(Has(log, "Flash ROM chip not detected")) << "a plain ROM answers no ID commands";
 }
@@ -147,7 +138,7 @@ TEST(PciCardList, RedetectionOffersTheChosenCardAloneAndTheExitPutsItBack) {
                                       "--screen-trace=" + screens.string(), "--trace=" + trace.string(), "-LOG",
                                       "-PCIROM"}));
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    auto log = LogLines(box.Work() / "ROMSMITH.LOG");
+    auto log = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     int selected = 0;
     for (const std::string& line : log) selected += line == "PCI expansion ROM at 01:05:00 selected";
     EXPECT_EQ(selected, 2);
@@ -184,7 +175,7 @@ TEST(PciCardList, BeyondTwentyCardsTheRestAreLeftOutWithALogLine) {
     WriteFile(profile, text);
     Result run = box.Run(On(profile, {"--keys=@D ENTER", "-LOG", "-PCIROM", "-QUIT"}));
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    auto log = LogLines(box.Work() / "ROMSMITH.LOG");
+    auto log = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     EXPECT_TRUE(Has(log, "PCI card list full: the expansion ROM at 00:1C:00 is not listed"));
     EXPECT_TRUE(Has(log, "PCI card list full: the expansion ROM at 00:1D:00 is not listed"));
     EXPECT_TRUE(Has(log, "PCI expansion ROM at 00:1B:00 selected")) << "card 20, the character '0' + 20";
@@ -225,7 +216,7 @@ TEST_P(CtFlasherTarget, FoundByTheSearchAndByItsPortItIsSavedAndFlashed) {
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(ReadFile(box.Work() / "old.bin") == old_image);
     EXPECT_TRUE(ReadFile(chip) == new_image);
-    auto log = LogLines(box.Work() / "ROMSMITH.LOG");
+    auto log = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     EXPECT_TRUE(Has(log, "CTFlash: autodetecting..."));
     EXPECT_TRUE(Has(log, "CTFlash: present at 0300, base 000CC000"));
     EXPECT_TRUE(Has(log, std::string("Flash ROM chip detected: ") + c.chip));
@@ -236,7 +227,7 @@ TEST_P(CtFlasherTarget, FoundByTheSearchAndByItsPortItIsSavedAndFlashed) {
     Result again = box.Run(On(profile, {"-LOG", "-CTFLASH", "300", "-SAVE", "again.bin", "-QUIT"}));
     ASSERT_EQ(again.exit_code, 0) << again.err;
     EXPECT_TRUE(ReadFile(box.Work() / "again.bin") == new_image);
-    auto given = LogLines(box.Work() / "ROMSMITH.LOG");
+    auto given = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     EXPECT_FALSE(Has(given, "CTFlash: autodetecting...")) << "a given port is not searched";
     EXPECT_TRUE(Has(given, "CTFlash: present at 0300, base 000CC000"));
 }

@@ -2,7 +2,7 @@
 // the log, as a user or a script sees them.
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 namespace {

@@ -6,8 +6,8 @@
 // program has to fail loudly.
 #include <gtest/gtest.h>
 
-#include "run_program.h"
-#include "traced_run.h"
+#include "support/run_program.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {

@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <span>
 
-#include "traced_run.h"
+#include "support/log_lines.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {

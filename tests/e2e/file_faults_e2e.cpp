@@ -2,63 +2,23 @@
 // a read-only folder under a save, an image file that changes between the
 // size check and the read. Each ends with a clear message and leaves the
 // chip as it was, or goes on where the file does not matter. (Full disks
-// under the menus' saves are in interactive_e2e.cpp.)
+// under the menus' saves are in full_disk_e2e.cpp.)
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
-#include "tmux_session.h"
-#include "traced_run.h"
+#include "support/image_file_fixture.h"
+#include "support/log_lines.h"
+#include "support/mount.h"
+#include "support/tmux_session.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {
 
 constexpr const char* kLogWarning = "Warning: unable to write to log file, logging disabled.";
 
-// A mount over a folder of the sandbox, taken away at the end of the test.
-class Mount {
-public:
-    // A small file system.
-    static Mount Tmpfs(const fs::path& at, const std::string& size) {
-        fs::create_directories(at);
-        return Mount(at, ::mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0);
-    }
-    // The folder itself, read-only from now on.
-    static Mount ReadOnly(const fs::path& at) {
-        bool ok = ::mount(at.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        Mount m(at, ok);
-        if (ok) m.ok_ = ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-        return m;
-    }
-    Mount(Mount&& other) noexcept : at_(other.at_), ok_(std::exchange(other.ok_, false)) {}
-    ~Mount() {
-        if (!at_.empty()) ::umount(at_.c_str());
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    Mount(fs::path at, bool ok) : at_(ok ? at : fs::path()), ok_(ok) {}
-    fs::path at_;
-    bool ok_;
-};
-
-class FileFaults : public ::testing::Test {
+class FileFaults : public ImageFileFixture {
 protected:
-    void SetUp() override {
-        profile_ = MachineWithChip(box_, "BFB6");
-        WriteFile(FlashFileOf(profile_, "BFB6"), old_);
-        WriteFile(box_.Work() / "new.bin", image_);
-    }
-    std::string Chip() const { return ReadFile(FlashFileOf(profile_, "BFB6")); }
-    Result Run(std::vector<std::string> words) {
-        words.push_back("--screen-dump=" + Dump().string());
-        return box_.Run(On(profile_, words));
-    }
-    fs::path Dump() const { return box_.Root() / "dump.txt"; }
-
-    Sandbox box_;
-    fs::path profile_;
-    std::string old_ = RandomImage(256 * 1024, 61);
-    std::string image_ = RandomImage(256 * 1024, 62);
+    FileFaults() : ImageFileFixture({.seed = 61}) {}
 };
 
 TEST_F(FileFaults, ALogThatIsAFolderIsWarnedAboutAndTheFlashGoesOn) {
@@ -111,7 +71,7 @@ TEST_F(FileFaults, AFullDiskUnderTheSaveOptionStopsTheRunAndKeepsTheEarlierBacku
     std::string listing;
     EXPECT_TRUE(FolderHoldsOnly(disk, {"old.bin", "fill"}, &listing)) << listing;
     EXPECT_TRUE(Chip() == old_);
-    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "ROMSMITH.LOG"));
+    std::vector<std::string> log = ReadLogLines(box_.Work() / "ROMSMITH.LOG");
     EXPECT_TRUE(Contains(log, "Unable to write file!"));
     EXPECT_FALSE(Contains(log, "Entering emergency mode"));
     EXPECT_EQ(trace.chip_writes, detection.chip_writes) << "no more reached the chip than detection's cycles";
@@ -168,7 +128,7 @@ TEST(FailedFlash, IsNeverFollowedByARestart) {
     EXPECT_EQ(run.exit_code, 3) << run.err;
     EXPECT_NE(ReadFile(dump).find("The machine was not restarted because its flash failed."), std::string::npos)
         << ReadFile(dump);
-    std::vector<std::string> log = LogLines(ReadFile(box.Work() / "ROMSMITH.LOG"));
+    std::vector<std::string> log = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     EXPECT_TRUE(Contains(log, "Flashing failed"));
     EXPECT_EQ(log.back(), kLogEndLine) << "the exit procedures ran: no restart";
 }
@@ -239,7 +199,7 @@ TEST_F(FileChangesWhileAsking, AnImageCutShortIsNotFlashed) {
     EXPECT_TRUE(session_->WaitFor("Last write status: not available")) << session_->Screen();
     ASSERT_NO_FATAL_FAILURE(Quit());
     EXPECT_TRUE(Chip() == old_) << "nothing was written";
-    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "ROMSMITH.LOG"));
+    std::vector<std::string> log = ReadLogLines(box_.Work() / "ROMSMITH.LOG");
     for (const auto& line : log) EXPECT_EQ(line.find("b long BIOS image to"), std::string::npos) << line;
 }
 
@@ -252,7 +212,7 @@ TEST_F(FileChangesWhileAsking, ABootBlockCutShortIsNotFlashed) {
     EXPECT_TRUE(session_->WaitFor("Unable to read file!")) << session_->Screen();
     ASSERT_NO_FATAL_FAILURE(Quit(true));
     EXPECT_TRUE(Chip() == old_) << "nothing was written";
-    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "ROMSMITH.LOG"));
+    std::vector<std::string> log = ReadLogLines(box_.Work() / "ROMSMITH.LOG");
     EXPECT_FALSE(Contains(log, "Flashing BootBlock from new.boo"));
 }
 
@@ -279,7 +239,7 @@ TEST_F(FileChangesWhileAsking, ALogThatStopsBeingWritableTurnsLoggingOffAndTheFl
     EXPECT_TRUE(session_->WaitFor("Last write status: SUCCESS")) << session_->Screen();
     ASSERT_NO_FATAL_FAILURE(Quit());
     EXPECT_TRUE(Chip() == image_);
-    std::vector<std::string> log = LogLines(ReadFile(box_.Work() / "first.log"));
+    std::vector<std::string> log = ReadLogLines(box_.Work() / "first.log");
     EXPECT_TRUE(Contains(log, "RomSmith running in interactive mode")) << "the lines before stay";
 }
 

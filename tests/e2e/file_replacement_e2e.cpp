@@ -12,31 +12,16 @@
 
 #include <thread>
 
-#include "traced_run.h"
+#include "support/image_file_fixture.h"
 
 namespace romsmith::e2e {
 namespace {
 
-constexpr int kLimitMs = 20000;
-
-class FileReplacement : public ::testing::Test {
+// A run that waits on a FIFO with nobody at the other end must fail the
+// test, not hang it.
+class FileReplacement : public ImageFileFixture {
 protected:
-    void SetUp() override {
-        profile_ = MachineWithChip(box_, "BFB6");
-        WriteFile(FlashFileOf(profile_, "BFB6"), old_);
-        WriteFile(box_.Work() / "new.bin", image_);
-    }
-    std::string Chip() const { return ReadFile(FlashFileOf(profile_, "BFB6")); }
-    Result Run(std::vector<std::string> words) {
-        words.push_back("--screen-dump=" + Dump().string());
-        return box_.RunWithin(On(profile_, words), kLimitMs);
-    }
-    fs::path Dump() const { return box_.Root() / "dump.txt"; }
-
-    Sandbox box_;
-    fs::path profile_;
-    std::string old_ = RandomImage(256 * 1024, 81);
-    std::string image_ = RandomImage(256 * 1024, 82);
+    FileReplacement() : ImageFileFixture({.seed = 81, .time_limit_ms = 20000}) {}
 };
 
 TEST_F(FileReplacement, ARegularFileKeepsItsModeAndOwner) {

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <functional>
 
-#include "traced_run.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {

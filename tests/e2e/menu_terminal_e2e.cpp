@@ -3,7 +3,7 @@
 // terminal showed stays on it after the program ends.
 #include <gtest/gtest.h>
 
-#include "tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace romsmith::e2e {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 namespace {
@@ -68,7 +68,7 @@ Result RunUnprivileged(const Sandbox& box, const std::vector<std::string>& args,
     return r;
 }
 
-TEST(NativeRefusal, without_cap_sys_rawio_the_program_refuses_with_exit_code_2) {
+TEST(NativeRefusal, WithoutCapSysRawioTheProgramRefusesWithExitCode2) {
     if (::geteuid() != 0 && !HasNoCapabilities()) GTEST_SKIP() << "this user holds capabilities; not run";
     Sandbox box;
     const Result r = RunUnprivileged(box, {"--hardware=native", "-LOG", "-SAVE", "x.bin", "-QUIT"});
@@ -81,7 +81,7 @@ TEST(NativeRefusal, without_cap_sys_rawio_the_program_refuses_with_exit_code_2) 
 
 // A real machine's gate opens only for each write: asking for the session
 // gate there ends the run before the backend is opened.
-TEST(NativeRefusal, the_session_write_gate_is_refused_on_a_real_machine) {
+TEST(NativeRefusal, TheSessionWriteGateIsRefusedOnARealMachine) {
     if (::geteuid() != 0 && !HasNoCapabilities()) GTEST_SKIP() << "this user holds capabilities; not run";
     Sandbox box;
     const Result r = RunUnprivileged(box, {"--hardware=native", "--write-gate=session", "-LOG", "-SAVE", "x.bin"});
@@ -95,7 +95,7 @@ TEST(NativeRefusal, the_session_write_gate_is_refused_on_a_real_machine) {
 // anything else is looked at. The copy belongs to nobody, not to root, and
 // runs as another unprivileged user: it never has a capability, so even a
 // start that went on could not reach the hardware.
-TEST(NativeRefusal, a_set_user_id_start_is_refused) {
+TEST(NativeRefusal, ASetUserIdStartIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "making a set-user-ID copy for another user needs root";
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the leak checker of a sanitizer build ends a set-user-ID process with its own error";

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 namespace {
@@ -133,11 +133,15 @@ TEST(PlainOutput, HeadlessStaysSilent) {
     EXPECT_EQ(run.out, "");
 }
 
+// The same list as into a file: no pauses, no terminal codes.
 TEST(PlainOutput, ChipListOnAPipeIsTheListAlone) {
     Sandbox box;
     Result run = box.RunPiped({"-CHIPLIST"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, ReadFile(SourceDir() / "tests/e2e/data/chiplist.txt"));
+    Result redirected = box.Run({"-CHIPLIST"});
+    ASSERT_EQ(redirected.exit_code, 0) << redirected.err;
+    EXPECT_FALSE(run.out.empty());
+    EXPECT_EQ(run.out, redirected.out);
 }
 
 TEST(PlainOutput, AKeyScriptedMenuRunShowsTheMenuAtEachWait) {

@@ -4,7 +4,8 @@
 // intact, and flashing that backup after power-up restores the chip exactly.
 #include <gtest/gtest.h>
 
-#include "traced_run.h"
+#include "support/log_lines.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {

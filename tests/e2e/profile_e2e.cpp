@@ -1,7 +1,7 @@
 // A machine profile the program cannot use is refused before anything runs.
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <regex>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 namespace {

@@ -3,7 +3,7 @@
 // named at the start, and sequences that say what they sent.
 #include <gtest/gtest.h>
 
-#include "tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace romsmith::e2e {
 namespace {

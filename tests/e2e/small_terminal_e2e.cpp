@@ -2,7 +2,7 @@
 // ones, and a terminal whose window the user resizes while the program runs.
 #include <gtest/gtest.h>
 
-#include "tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace romsmith::e2e {
 namespace {

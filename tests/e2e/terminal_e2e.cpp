@@ -2,7 +2,7 @@
 // drawing stays visible after the program ends.
 #include <gtest/gtest.h>
 
-#include "tmux_session.h"
+#include "support/tmux_session.h"
 
 namespace romsmith::e2e {
 namespace {

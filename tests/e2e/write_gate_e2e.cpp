@@ -5,7 +5,7 @@
 // through the menus as it always did.
 #include <gtest/gtest.h>
 
-#include "traced_run.h"
+#include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {
@@ -93,11 +93,11 @@ const std::vector<std::string> kMenuFlashTwice{
 
 INSTANTIATE_TEST_SUITE_P(
     Policies, WriteGateTiming,
-    ::testing::Values(GateCase{"session_menus", "session", kMenuFlash, true, true},
-                      GateCase{"per_write_menus", "per-write", kMenuFlash, true, false},
-                      GateCase{"per_write_two_flashes", "per-write", kMenuFlashTwice, false, false},
-                      GateCase{"per_write_batch", "per-write", {"-E", "new.bin"}, true, false},
-                      GateCase{"per_write_unlock", "per-write", {"-UNLOCK"}, false, false}),
+    ::testing::Values(GateCase{"SessionMenus", "session", kMenuFlash, true, true},
+                      GateCase{"PerWriteMenus", "per-write", kMenuFlash, true, false},
+                      GateCase{"PerWriteTwoFlashes", "per-write", kMenuFlashTwice, false, false},
+                      GateCase{"PerWriteBatch", "per-write", {"-E", "new.bin"}, true, false},
+                      GateCase{"PerWriteUnlock", "per-write", {"-UNLOCK"}, false, false}),
     [](const ::testing::TestParamInfo<GateCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "../unit/shell/shell_fixture.h"
 #include "fuzz_support.h"
 #include "host/host_options.h"
 #include "shell/command_line.h"
+#include "support/shell_fixture.h"
 
 using namespace romsmith;
 

@@ -5,14 +5,14 @@
 
 #include <cstring>
 
-#include "../host/native/native_fakes.h"
 #include "chipset/bios_interfaces.h"
 #include "chipset_fixture.h"
+#include "support/native_fakes.h"
 
 namespace romsmith::testing {
 namespace {
 
-TEST(BiosInterfacesNative, presence_checks_answer_false_with_a_log_line) {
+TEST(BiosInterfacesNative, PresenceChecksAnswerFalseWithALogLine) {
     ScratchFolder folder;
     host::testing::FakeMachine fake = host::testing::MakeFakeMachine();
     ASSERT_TRUE(fake.created.ok()) << fake.created.error;

@@ -80,7 +80,8 @@ TEST(ReadAwardBiosId, ReadsTheIdAreaOrElseTheBiosText) {
         EXPECT_EQ(IdText(b.support->Identity().BiosId), c.expected);
         EXPECT_EQ(b.LogFrom(start), std::vector<std::string>{"Detected Award BIOS ID: " + c.expected});
         std::string shown;
-        for (int column = 73; column <= 80; ++column) shown += char(b.screen.Cell(column, 23).character);
+        for (int column = 73; column <= 80; ++column)
+            shown += char(b.screen.Cell({.row = 23, .column = column}).character);
         EXPECT_EQ(shown.substr(0, c.expected.find('\0')), c.expected.substr(0, c.expected.find('\0')));
     }
 }

@@ -8,14 +8,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include "../platform/forwarding_machine.h"
 
 #include "chipset/chipset_support.h"
 #include "chipset/flash_route_control.h"
@@ -27,6 +23,8 @@
 #include "platform/hardware_access.h"
 #include "platform/log.h"
 #include "platform/text_screen.h"
+#include "support/forwarding_machine.h"
+#include "support/log_lines.h"
 
 namespace romsmith::testing {
 
@@ -162,24 +160,7 @@ private:
     fs::path old_, dir_;
 };
 
-inline std::vector<std::string> ReadLogLines() {
-    std::ifstream in(Log::kFileName, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::vector<std::string> lines;
-    std::string text = s.str();
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t end = text.find("\r\n", at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        // "HH:MM:SS.CC: " before the text.
-        if (line.size() >= 13) line = line.substr(13);
-        lines.push_back(line);
-        at = end + 2;
-    }
-    return lines;
-}
+inline std::vector<std::string> ReadLogLines() { return testing_support::ReadLogLines(Log::kFileName); }
 
 // Hands every access on, and notes each port that a machine confining the
 // program would have kept closed: one that neither every run uses (PCI

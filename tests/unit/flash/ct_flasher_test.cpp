@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "../machine/card_pc.h"
 #include "flash/detection.h"
 #include "flash/makers/makers.h"
 #include "flash_pc.h"
-#include "recording_machine.h"
+#include "support/card_pc.h"
+#include "support/recording_machine.h"
 
 namespace romsmith {
 namespace {

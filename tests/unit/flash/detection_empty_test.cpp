@@ -9,7 +9,7 @@
 
 #include "flash/detection.h"
 #include "flash/makers/makers.h"
-#include "recording_machine.h"
+#include "support/recording_machine.h"
 
 namespace romsmith {
 namespace {

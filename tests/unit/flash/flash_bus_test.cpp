@@ -11,7 +11,7 @@
 #include "flash/banked_routes.h"
 #include "flash/hooked_read_route.h"
 #include "flash/jedec_commands.h"
-#include "recording_machine.h"
+#include "support/recording_machine.h"
 
 namespace romsmith {
 namespace {

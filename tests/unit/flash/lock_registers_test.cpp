@@ -8,7 +8,7 @@
 
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
-#include "recording_machine.h"
+#include "support/recording_machine.h"
 
 namespace romsmith {
 namespace {

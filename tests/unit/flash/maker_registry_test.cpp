@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <iomanip>
 #include <iterator>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -142,19 +144,27 @@ TEST_F(AllMakersRegistry, ImtChipsAreListedInAscendingCodes) {
     EXPECT_EQ(codes, expected);
 }
 
+// The list walks the tables: each row once, under its maker's code, with
+// its own name; nothing that no row holds.
 TEST_F(AllMakersRegistry, EveryTableRowIsOneListedChip) {
-    size_t listed = 0;
-    registry_.ForEachChip([&](uint8_t, uint8_t, const FlashChip&) { return ++listed, true; });
+    using Listed = std::tuple<uint8_t, uint8_t, std::string>;
+    std::multiset<Listed> listed;
+    registry_.ForEachChip([&](uint8_t maker_code, uint8_t device_code, const FlashChip& chip) {
+        listed.insert({maker_code, device_code, std::string(chip.ChipName)});
+        return true;
+    });
 
-    size_t rows = 0;
-    for (const MakerUnit& maker : AllMakers()) rows += maker.Chips().size();
-    EXPECT_EQ(listed, rows);
-
-    std::ifstream file(ROMSMITH_SOURCE_DIR "/tests/e2e/data/chiplist.txt");
-    ASSERT_TRUE(file);
-    size_t lines = 0;
-    for (std::string line; std::getline(file, line);) ++lines;
-    EXPECT_EQ(listed, lines - 3) << "the listing has three header lines";
+    std::multiset<Listed> rows;
+    for (const MakerUnit& maker : AllMakers()) {
+        for (const ChipRow& row : maker.Chips()) rows.insert({maker.MakerId, row.Code, std::string(row.ChipName)});
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(listed.size(), rows.size()) << "the list holds chips that no row gives";
+    for (const auto& [maker_code, device_code, name] : rows) {
+        EXPECT_EQ(listed.count({maker_code, device_code, name}), 1u)
+            << std::hex << std::uppercase << std::setfill('0') << std::setw(2) << int(maker_code) << std::setw(2)
+            << int(device_code) << " " << name;
+    }
 }
 
 }  // namespace

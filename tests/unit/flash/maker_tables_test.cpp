@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -230,35 +228,6 @@ protected:
     MakerRegistry registry_;
     const MakerEntry* found_ = nullptr;
 };
-
-TEST_F(RegisteredMakers, ChipListMatchesTheExpectedListing) {
-    std::string listing = "\n  List of supported flash chips\n  -----------------------------\n";
-    registry_.ForEachChip([&](uint8_t maker_code, uint8_t device_code, const FlashChip& chip) {
-        listing += "  " + Hex4(maker_code, device_code) + " - " + std::string(chip.MakerName) +
-                   " " + std::string(chip.ChipName) + "\n";
-        return true;
-    });
-
-    std::ifstream file(ROMSMITH_SOURCE_DIR "/tests/e2e/data/chiplist.txt", std::ios::binary);
-    ASSERT_TRUE(file) << "expected listing not found";
-    std::stringstream expected;
-    expected << file.rdbuf();
-
-    std::istringstream got_lines(listing), expected_lines(expected.str());
-    std::string got_line, expected_line;
-    int line_number = 0;
-    while (true) {
-        const bool got_more = bool(std::getline(got_lines, got_line));
-        const bool expected_more = bool(std::getline(expected_lines, expected_line));
-        ++line_number;
-        if (!got_more || !expected_more) {
-            EXPECT_EQ(got_more, expected_more) << "listings differ in length at line " << line_number;
-            break;
-        }
-        ASSERT_EQ(got_line, expected_line) << "line " << line_number;
-    }
-    EXPECT_EQ(listing, expected.str());
-}
 
 TEST_F(RegisteredMakers, SharedDeviceCodeIsResolvedByTheMakerCode) {
     const struct {

@@ -7,7 +7,7 @@
 #include "flash/chip_routines.h"
 #include "flash/detection.h"
 #include "flash_pc.h"
-#include "recording_machine.h"
+#include "support/recording_machine.h"
 
 namespace romsmith {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <fstream>
 
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::host {
 namespace {

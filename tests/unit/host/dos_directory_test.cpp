@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "host/dos_clock.h"
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::host {
 namespace {
@@ -21,7 +21,7 @@ protected:
     std::filesystem::path start_;
 };
 
-TEST_F(DosDirectoryTest, changes_and_reports_the_current_directory) {
+TEST_F(DosDirectoryTest, ChangesAndReportsTheCurrentDirectory) {
     std::filesystem::create_directory(folder_.path() / "Sub");
     EXPECT_EQ(ChangeDirectory(folder_ / "Sub"), kDosOk);
     const CurrentDirectoryResult here = CurrentDirectory();
@@ -31,7 +31,7 @@ TEST_F(DosDirectoryTest, changes_and_reports_the_current_directory) {
     EXPECT_EQ(std::filesystem::path(CurrentDirectory().path), std::filesystem::canonical(folder_.path()));
 }
 
-TEST_F(DosDirectoryTest, changing_to_what_is_not_a_directory_fails_with_path_not_found) {
+TEST_F(DosDirectoryTest, ChangingToWhatIsNotADirectoryFailsWithPathNotFound) {
     folder_.WriteFile("file", "x");
     EXPECT_EQ(ChangeDirectory(folder_ / "missing"), kDosPathNotFound);
     EXPECT_EQ(ChangeDirectory(folder_ / "sub"), kDosPathNotFound);  // names keep their case
@@ -39,7 +39,7 @@ TEST_F(DosDirectoryTest, changing_to_what_is_not_a_directory_fails_with_path_not
     EXPECT_EQ(std::filesystem::current_path(), start_);
 }
 
-TEST_F(DosDirectoryTest, lists_dot_entries_first_then_names_with_kind_and_size) {
+TEST_F(DosDirectoryTest, ListsDotEntriesFirstThenNamesWithKindAndSize) {
     std::filesystem::create_directory(folder_.path() / "BIOS");
     folder_.WriteFile("zeta.bin", "12345");
     folder_.WriteFile("!first", "");
@@ -53,7 +53,7 @@ TEST_F(DosDirectoryTest, lists_dot_entries_first_then_names_with_kind_and_size) 
     EXPECT_EQ(listing.items, expected);
 }
 
-TEST_F(DosDirectoryTest, the_root_directory_has_no_dot_entries) {
+TEST_F(DosDirectoryTest, TheRootDirectoryHasNoDotEntries) {
     const DirectoryListing listing = ListDirectory("/");
     ASSERT_EQ(listing.error, kDosOk);
     for (const DirectoryItem& item : listing.items) {
@@ -62,13 +62,13 @@ TEST_F(DosDirectoryTest, the_root_directory_has_no_dot_entries) {
     }
 }
 
-TEST_F(DosDirectoryTest, listing_a_missing_directory_fails_with_path_not_found) {
+TEST_F(DosDirectoryTest, ListingAMissingDirectoryFailsWithPathNotFound) {
     const DirectoryListing listing = ListDirectory(folder_ / "missing");
     EXPECT_EQ(listing.error, kDosPathNotFound);
     EXPECT_TRUE(listing.items.empty());
 }
 
-TEST(DosClock, converts_local_time_to_dos_fields) {
+TEST(DosClock, ConvertsLocalTimeToDosFields) {
     std::tm local{};
     local.tm_hour = 9;
     local.tm_min = 5;
@@ -84,7 +84,7 @@ TEST(DosClock, converts_local_time_to_dos_fields) {
     EXPECT_EQ(ToDosDate(local), (DosDate{2024, 2, 29, 4}));
 }
 
-TEST(DosClock, current_time_follows_the_local_clock) {
+TEST(DosClock, CurrentTimeFollowsTheLocalClock) {
     const std::time_t before = std::time(nullptr);
     const DosTime now = CurrentDosTime();
     std::tm local{};

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::host {
 namespace {
@@ -30,7 +30,7 @@ protected:
     DosFile file_;
 };
 
-TEST_F(DosFileTest, open_failures_give_the_dos_codes) {
+TEST_F(DosFileTest, OpenFailuresGiveTheDosCodes) {
     std::filesystem::create_directory(folder_.path() / "sub");
     struct Case {
         const char* what;
@@ -60,14 +60,14 @@ TEST_F(DosFileTest, open_failures_give_the_dos_codes) {
     EXPECT_EQ(files_.OpenRead(file_, folder_ / "plain/inner"), kDosPathNotFound);
 }
 
-TEST_F(DosFileTest, names_are_used_exactly_as_given) {
+TEST_F(DosFileTest, NamesAreUsedExactlyAsGiven) {
     folder_.WriteFile("Mixed.BIN", "abc");
     EXPECT_EQ(files_.OpenRead(file_, folder_ / "mixed.bin"), kDosFileNotFound);
     EXPECT_EQ(files_.OpenRead(file_, folder_ / "Mixed.BIN"), kDosOk);
     EXPECT_EQ(file_.Name(), folder_ / "Mixed.BIN");
 }
 
-TEST_F(DosFileTest, short_read_is_error_100_and_keeps_what_it_read) {
+TEST_F(DosFileTest, ShortReadIsError100AndKeepsWhatItRead) {
     folder_.WriteFile("ten", "0123456789");
     ASSERT_EQ(files_.OpenRead(file_, folder_ / "ten"), kDosOk);
     const SizeResult size = files_.Size(file_);
@@ -89,7 +89,7 @@ TEST_F(DosFileTest, short_read_is_error_100_and_keeps_what_it_read) {
     EXPECT_EQ(files_.TakeError(), kDosDiskReadError);
 }
 
-TEST_F(DosFileTest, writing_to_a_full_disk_is_error_101) {
+TEST_F(DosFileTest, WritingToAFullDiskIsError101) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ASSERT_EQ(files_.Create(file_, "/dev/full"), kDosOk);
     const TransferResult result = files_.Write(file_, Bytes("data"));
@@ -98,7 +98,7 @@ TEST_F(DosFileTest, writing_to_a_full_disk_is_error_101) {
     EXPECT_EQ(files_.TakeError(), kDosDiskFull);
 }
 
-TEST_F(DosFileTest, operations_on_a_file_not_open_are_error_103) {
+TEST_F(DosFileTest, OperationsOnAFileNotOpenAreError103) {
     std::vector<uint8_t> buffer(4);
     EXPECT_EQ(files_.Close(file_), kDosFileNotOpen);
     EXPECT_EQ(files_.Read(file_, buffer).error, kDosFileNotOpen);
@@ -112,7 +112,7 @@ TEST_F(DosFileTest, operations_on_a_file_not_open_are_error_103) {
     EXPECT_EQ(files_.Close(file_), kDosFileNotOpen);  // closed twice
 }
 
-TEST_F(DosFileTest, writing_a_file_opened_read_only_is_refused) {
+TEST_F(DosFileTest, WritingAFileOpenedReadOnlyIsRefused) {
     folder_.WriteFile("f", "keep");
     ASSERT_EQ(files_.OpenRead(file_, folder_ / "f"), kDosOk);
     EXPECT_EQ(files_.Write(file_, Bytes("over")).error, kDosAccessDenied);
@@ -120,7 +120,7 @@ TEST_F(DosFileTest, writing_a_file_opened_read_only_is_refused) {
     EXPECT_EQ(folder_.ReadFile("f"), "keep");
 }
 
-TEST_F(DosFileTest, pending_error_keeps_the_first_failure_until_taken) {
+TEST_F(DosFileTest, PendingErrorKeepsTheFirstFailureUntilTaken) {
     folder_.WriteFile("f", "x");
     EXPECT_EQ(files_.PendingError(), kDosOk);
     EXPECT_EQ(files_.OpenRead(file_, folder_ / "nodir/a"), kDosPathNotFound);
@@ -131,7 +131,7 @@ TEST_F(DosFileTest, pending_error_keeps_the_first_failure_until_taken) {
     EXPECT_EQ(files_.TakeError(), kDosOk);
 }
 
-TEST_F(DosFileTest, create_empties_an_existing_file_and_append_adds_to_it) {
+TEST_F(DosFileTest, CreateEmptiesAnExistingFileAndAppendAddsToIt) {
     folder_.WriteFile("f", "old contents");
     ASSERT_EQ(files_.Create(file_, folder_ / "f"), kDosOk);
     EXPECT_EQ(files_.Write(file_, Bytes("new")).error, kDosOk);
@@ -150,7 +150,7 @@ TEST_F(DosFileTest, create_empties_an_existing_file_and_append_adds_to_it) {
     EXPECT_EQ(files_.TakeError(), kDosOk);
 }
 
-TEST_F(DosFileTest, replacement_takes_the_name_only_when_closed) {
+TEST_F(DosFileTest, ReplacementTakesTheNameOnlyWhenClosed) {
     folder_.WriteFile("backup.bin", "old image");
     ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "backup.bin"), kDosOk);
     EXPECT_EQ(files_.Write(file_, Bytes("new ")).error, kDosOk);
@@ -163,7 +163,7 @@ TEST_F(DosFileTest, replacement_takes_the_name_only_when_closed) {
     EXPECT_EQ(files_.TakeError(), kDosOk);
 }
 
-TEST_F(DosFileTest, replacement_creates_a_missing_file_in_the_current_folder) {
+TEST_F(DosFileTest, ReplacementCreatesAMissingFileInTheCurrentFolder) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());
     ASSERT_EQ(files_.CreateReplacing(file_, "new.bin"), kDosOk);
@@ -195,7 +195,7 @@ private:
     void (*previous_handler_)(int) = nullptr;
 };
 
-TEST_F(DosFileTest, failed_replacement_keeps_the_old_file_and_leaves_no_temporary) {
+TEST_F(DosFileTest, FailedReplacementKeepsTheOldFileAndLeavesNoTemporary) {
     folder_.WriteFile("backup.bin", "old image");
     ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "backup.bin"), kDosOk);
     const std::vector<uint8_t> block(8192, 0x5A);
@@ -214,7 +214,7 @@ TEST_F(DosFileTest, failed_replacement_keeps_the_old_file_and_leaves_no_temporar
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"backup.bin"});
 }
 
-TEST_F(DosFileTest, abandoned_replacement_keeps_the_old_file_and_leaves_no_temporary) {
+TEST_F(DosFileTest, AbandonedReplacementKeepsTheOldFileAndLeavesNoTemporary) {
     folder_.WriteFile("backup.bin", "old image");
     ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "backup.bin"), kDosOk);
     EXPECT_EQ(files_.Write(file_, Bytes("half")).error, kDosOk);
@@ -229,7 +229,7 @@ TEST_F(DosFileTest, abandoned_replacement_keeps_the_old_file_and_leaves_no_tempo
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{"backup.bin"});
 }
 
-TEST_F(DosFileTest, replacement_that_cannot_take_the_name_reports_it_at_close) {
+TEST_F(DosFileTest, ReplacementThatCannotTakeTheNameReportsItAtClose) {
     ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "target"), kDosOk);
     EXPECT_EQ(files_.Write(file_, Bytes("data")).error, kDosOk);
     // Something else takes the name meanwhile: a directory cannot be
@@ -241,7 +241,7 @@ TEST_F(DosFileTest, replacement_that_cannot_take_the_name_reports_it_at_close) {
     EXPECT_TRUE(std::filesystem::is_directory(folder_.path() / "target" / "inside"));
 }
 
-TEST_F(DosFileTest, replacement_through_a_link_keeps_the_link) {
+TEST_F(DosFileTest, ReplacementThroughALinkKeepsTheLink) {
     folder_.WriteFile("real.bin", "old");
     std::filesystem::create_symlink("real.bin", folder_.path() / "link.bin");
     ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "link.bin"), kDosOk);
@@ -253,7 +253,7 @@ TEST_F(DosFileTest, replacement_through_a_link_keeps_the_link) {
 
 // On a real machine the program runs as root: a link could point anywhere,
 // so it is refused, and a new file is its owner's alone.
-TEST_F(DosFileTest, on_a_real_machine_a_link_is_refused_and_new_files_are_private) {
+TEST_F(DosFileTest, OnARealMachineALinkIsRefusedAndNewFilesArePrivate) {
     files_.SetReplacePolicy(ReplacePolicy::RealMachine());
     folder_.WriteFile("real.bin", "old");
     std::filesystem::create_symlink("real.bin", folder_.path() / "link.bin");
@@ -279,7 +279,7 @@ TEST_F(DosFileTest, on_a_real_machine_a_link_is_refused_and_new_files_are_privat
                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
-TEST(DosErrorFromErrno, maps_host_errors_to_the_codes_dos_gives) {
+TEST(DosErrorFromErrno, MapsHostErrorsToTheCodesDosGives) {
     struct Case {
         int error_number;
         IoDirection direction;

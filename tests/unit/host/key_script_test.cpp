@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::host {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-TEST(KeyScript, parses_names_characters_and_strings) {
+TEST(KeyScript, ParsesNamesCharactersAndStrings) {
     struct Case {
         std::string script;
         std::vector<Key> expected;
@@ -44,7 +44,7 @@ TEST(KeyScript, parses_names_characters_and_strings) {
     }
 }
 
-TEST(KeyScript, reports_each_bad_token_with_its_place) {
+TEST(KeyScript, ReportsEachBadTokenWithItsPlace) {
     struct Case {
         std::string script;
         std::string error;
@@ -74,7 +74,7 @@ TEST(KeyScript, reports_each_bad_token_with_its_place) {
     EXPECT_EQ(ParseKeyScript("\"ab\" ÄÄ BAD").error, "line 1, column 6: unknown key name \"ÄÄ\"");
 }
 
-TEST(KeyScript, loads_from_text_after_an_at_sign_or_from_a_file) {
+TEST(KeyScript, LoadsFromTextAfterAnAtSignOrFromAFile) {
     const KeyScriptResult inline_script = LoadKeyScript("@Y ENTER");
     ASSERT_TRUE(inline_script.ok()) << inline_script.error;
     EXPECT_EQ(inline_script.keys, (std::vector<Key>{Key::Char('Y'), Key::Named(KeyName::Enter)}));
@@ -96,7 +96,7 @@ TEST(KeyScript, loads_from_text_after_an_at_sign_or_from_a_file) {
     EXPECT_FALSE(LoadKeyScript(folder.path().string()).ok());  // a directory
 }
 
-TEST(KeyStroke, sends_set_1_codes_with_shift_and_extended_prefixes) {
+TEST(KeyStroke, SendsSet1CodesWithShiftAndExtendedPrefixes) {
     struct Case {
         Key key;
         Bytes press;
@@ -139,7 +139,7 @@ TEST(KeyStroke, sends_set_1_codes_with_shift_and_extended_prefixes) {
 
 // The reader of the program turns scan codes back into characters with the
 // US tables; every printable character must come back as itself.
-TEST(KeyStroke, every_printable_character_has_a_distinct_stroke) {
+TEST(KeyStroke, EveryPrintableCharacterHasADistinctStroke) {
     std::vector<Bytes> seen;
     for (char c = 0x20; c < 0x7F; ++c) {
         SCOPED_TRACE(c);
@@ -154,7 +154,7 @@ TEST(KeyStroke, every_printable_character_has_a_distinct_stroke) {
     EXPECT_TRUE(ToKeyStroke(Key::Char('\x80')).press.empty());
 }
 
-TEST(KeyForCharacter, gives_keys_to_line_ends_and_editing_characters_only) {
+TEST(KeyForCharacter, GivesKeysToLineEndsAndEditingCharactersOnly) {
     EXPECT_EQ(KeyForCharacter('\n'), Key::Named(KeyName::Enter));
     EXPECT_EQ(KeyForCharacter('\r'), Key::Named(KeyName::Enter));
     EXPECT_EQ(KeyForCharacter('\t'), Key::Named(KeyName::Tab));

@@ -24,7 +24,7 @@ void ExpectStroke(const std::optional<dos_runtime::KeyStroke>& stroke, Key key) 
     EXPECT_EQ(stroke->release, StrokeOf(key).release);
 }
 
-TEST(ScriptKeySource, gives_the_script_then_ends_and_waits_are_announced_each_time) {
+TEST(ScriptKeySource, GivesTheScriptThenEndsAndWaitsAreAnnouncedEachTime) {
     int waits = 0;
     ScriptKeySource source({Key::Char('Y'), Key::Named(KeyName::Up)}, [&] { ++waits; });
     ExpectStroke(source.NextKey(), Key::Char('Y'));
@@ -50,7 +50,7 @@ protected:
     int pipe_[2] = {-1, -1};
 };
 
-TEST_F(StdinKeySourceTest, types_bytes_as_characters_with_each_line_end_one_enter) {
+TEST_F(StdinKeySourceTest, TypesBytesAsCharactersWithEachLineEndOneEnter) {
     Send("y\r\nN\n\rab\xC3\xA9\x01" "c");
     EndInput();
     int waits = 0;
@@ -65,7 +65,7 @@ TEST_F(StdinKeySourceTest, types_bytes_as_characters_with_each_line_end_one_ente
     EXPECT_EQ(waits, 10);
 }
 
-TEST_F(StdinKeySourceTest, carriage_return_and_line_feed_in_separate_reads_are_one_enter) {
+TEST_F(StdinKeySourceTest, CarriageReturnAndLineFeedInSeparateReadsAreOneEnter) {
     StdinKeySource source(pipe_[0]);
     Send("x\r");
     ExpectStroke(source.NextKey(), Key::Char('x'));
@@ -76,7 +76,7 @@ TEST_F(StdinKeySourceTest, carriage_return_and_line_feed_in_separate_reads_are_o
     EXPECT_EQ(source.NextKey(), std::nullopt);
 }
 
-TEST(ClassifyTerminalInput, maps_terminal_keys_to_pc_keys) {
+TEST(ClassifyTerminalInput, MapsTerminalKeysToPcKeys) {
     using Kind = TerminalInput::Kind;
     struct Case {
         bool function_key;
@@ -117,7 +117,7 @@ TEST(ClassifyTerminalInput, maps_terminal_keys_to_pc_keys) {
     }
 }
 
-TEST(TerminalKeySource, reads_keys_from_the_terminal_until_ctrl_c) {
+TEST(TerminalKeySource, ReadsKeysFromTheTerminalUntilCtrlC) {
     testing::TerminalEnvironment environment;
     testing::PseudoTerminal terminal(80, 25);
     TextScreen screen;

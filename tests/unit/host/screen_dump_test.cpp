@@ -6,12 +6,12 @@
 #include <string>
 
 #include "host/cp437.h"
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::host {
 namespace {
 
-TEST(Cp437, maps_the_characters_the_program_draws) {
+TEST(Cp437, MapsTheCharactersTheProgramDraws) {
     struct Case {
         uint8_t code;
         char32_t unicode;
@@ -31,7 +31,7 @@ TEST(Cp437, maps_the_characters_the_program_draws) {
     }
 }
 
-TEST(Cp437, every_code_above_00h_has_its_own_character) {
+TEST(Cp437, EveryCodeAbove00hHasItsOwnCharacter) {
     std::set<char32_t> seen;
     for (int code = 1; code < 256; ++code) {
         EXPECT_TRUE(seen.insert(Cp437ToUnicode(uint8_t(code))).second) << "duplicate at " << code;
@@ -41,16 +41,16 @@ TEST(Cp437, every_code_above_00h_has_its_own_character) {
 
 TextScreen ScreenWithProgressBox() {
     TextScreen screen;
-    screen.GotoXY(33, 19);
+    screen.MoveTo({.row = 19, .column = 33});
     screen.Write("\xC9\xCD\xCD\xBB");
-    screen.GotoXY(33, 20);
+    screen.MoveTo({.row = 20, .column = 33});
     screen.Write("\xBA\xB1\xAE\xAF");
-    screen.GotoXY(1, 25);
+    screen.MoveTo({.row = 25, .column = 1});
     screen.Write("hint   ");
     return screen;
 }
 
-TEST(ScreenDump, writes_25_lines_in_utf8_without_trailing_blanks) {
+TEST(ScreenDump, Writes25LinesInUtf8WithoutTrailingBlanks) {
     const std::string dump = ScreenDumpText(ScreenWithProgressBox());
     std::string expected;
     for (int row = 1; row <= 25; ++row) {
@@ -62,12 +62,12 @@ TEST(ScreenDump, writes_25_lines_in_utf8_without_trailing_blanks) {
     EXPECT_EQ(dump, expected);
 }
 
-TEST(ScreenDump, trace_entry_is_the_dump_and_a_line_of_80_equal_signs) {
+TEST(ScreenDump, TraceEntryIsTheDumpAndALineOf80EqualSigns) {
     const TextScreen screen = ScreenWithProgressBox();
     EXPECT_EQ(ScreenTraceEntry(screen), ScreenDumpText(screen) + std::string(80, '=') + "\n");
 }
 
-TEST(ScreenDump, trace_file_gathers_one_entry_per_screen) {
+TEST(ScreenDump, TraceFileGathersOneEntryPerScreen) {
     testing::TemporaryFolder folder;
     folder.WriteFile("trace.txt", "from before\n");
     TextScreen screen;
@@ -92,7 +92,7 @@ TEST(ScreenDump, trace_file_gathers_one_entry_per_screen) {
     EXPECT_EQ(text.substr(text.size() - ScreenTraceEntry(blank).size()), ScreenTraceEntry(blank));
 }
 
-TEST(ScreenDump, writing_to_a_missing_folder_says_so) {
+TEST(ScreenDump, WritingToAMissingFolderSaysSo) {
     testing::TemporaryFolder folder;
     const HostStatus status = WriteScreenDump(TextScreen{}, folder / "nodir/screen.txt");
     EXPECT_FALSE(status.ok());
@@ -102,7 +102,7 @@ TEST(ScreenDump, writing_to_a_missing_folder_says_so) {
     EXPECT_EQ(folder.ReadFile("screen.txt"), ScreenDumpText(ScreenWithProgressBox()));
 }
 
-TEST(PlainText, keeps_rows_through_the_last_drawn_one_or_the_cursor) {
+TEST(PlainText, KeepsRowsThroughTheLastDrawnOneOrTheCursor) {
     struct Case {
         const char* what;
         int text_row;  // 0: nothing written
@@ -121,10 +121,10 @@ TEST(PlainText, keeps_rows_through_the_last_drawn_one_or_the_cursor) {
         SCOPED_TRACE(c.what);
         TextScreen screen;
         if (c.text_row != 0) {
-            screen.GotoXY(1, c.text_row);
+            screen.MoveTo({.row = c.text_row, .column = 1});
             screen.Write("text");
         }
-        screen.GotoXY(c.cursor_column, c.cursor_row);
+        screen.MoveTo({.row = c.cursor_row, .column = c.cursor_column});
         EXPECT_EQ(RowsInUse(screen), c.expected_rows);
     }
 

@@ -11,7 +11,7 @@
 namespace romsmith::host {
 namespace {
 
-TEST(TerminalColours, picks_the_mode_the_terminal_can_show) {
+TEST(TerminalColours, PicksTheModeTheTerminalCanShow) {
     EXPECT_EQ(ChooseColourMode(true, 256, 65536), ColourMode::Sixteen);
     EXPECT_EQ(ChooseColourMode(true, 16, 256), ColourMode::Sixteen);
     EXPECT_EQ(ChooseColourMode(true, 16, 127), ColourMode::EightAndBold);
@@ -21,7 +21,7 @@ TEST(TerminalColours, picks_the_mode_the_terminal_can_show) {
     EXPECT_EQ(ChooseColourMode(false, 256, 65536), ColourMode::Monochrome);
 }
 
-TEST(TerminalColours, pc_colours_become_curses_colours) {
+TEST(TerminalColours, PcColoursBecomeCursesColours) {
     // curses numbers: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta,
     // 6 cyan, 7 white; +8 bright.
     struct Case {
@@ -51,7 +51,7 @@ TEST(TerminalColours, pc_colours_become_curses_colours) {
     }
 }
 
-TEST(TerminalColours, pairs_are_distinct_for_every_attribute) {
+TEST(TerminalColours, PairsAreDistinctForEveryAttribute) {
     for (ColourMode mode : {ColourMode::Sixteen, ColourMode::EightAndBold}) {
         const int limit = mode == ColourMode::Sixteen ? 8 * 16 : 8 * 8;
         std::vector<int> owner(size_t(limit), -1);
@@ -69,7 +69,7 @@ TEST(TerminalColours, pairs_are_distinct_for_every_attribute) {
     }
 }
 
-TEST(TerminalColours, ascii_fallback_keeps_boxes_and_shades_recognisable) {
+TEST(TerminalColours, AsciiFallbackKeepsBoxesAndShadesRecognisable) {
     EXPECT_EQ(AsciiFallback('A'), 'A');
     EXPECT_EQ(AsciiFallback(0xC9), '+');
     EXPECT_EQ(AsciiFallback(0xCD), '-');
@@ -86,7 +86,7 @@ protected:
     TerminalRenderer renderer_{screen_};
 };
 
-TEST_F(TerminalRendererTest, refuses_a_terminal_smaller_than_80x24) {
+TEST_F(TerminalRendererTest, RefusesATerminalSmallerThan80x24) {
     struct Case {
         int columns;
         int rows;
@@ -106,7 +106,7 @@ TEST_F(TerminalRendererTest, refuses_a_terminal_smaller_than_80x24) {
     }
 }
 
-TEST(TerminalRows, a_24_row_terminal_leaves_out_a_row_that_shows_nothing) {
+TEST(TerminalRows, A24RowTerminalLeavesOutARowThatShowsNothing) {
     struct Case {
         const char* name;
         std::vector<int> written_rows;  // rows that get text
@@ -130,26 +130,26 @@ TEST(TerminalRows, a_24_row_terminal_leaves_out_a_row_that_shows_nothing) {
             const bool written = full || std::find(c.written_rows.begin(), c.written_rows.end(), row) !=
                                              c.written_rows.end();
             if (!written) continue;
-            screen.GotoXY(40, row);
+            screen.MoveTo({.row = row, .column = 40});
             screen.Write("x");
         }
         if (c.coloured_row != 0) {
-            screen.GotoXY(1, c.coloured_row);
+            screen.MoveTo({.row = c.coloured_row, .column = 1});
             screen.SetTextBackground(4);
             screen.Write("   ");
             screen.SetTextBackground(0);
         }
-        screen.GotoXY(1, c.cursor_row);
+        screen.MoveTo({.row = c.cursor_row, .column = 1});
         EXPECT_EQ(RowLeftOut(screen), c.expected);
     }
 }
 
-TEST_F(TerminalRendererTest, an_80x24_terminal_shows_every_row_but_an_empty_one) {
+TEST_F(TerminalRendererTest, An80x24TerminalShowsEveryRowButAnEmptyOne) {
     testing::PseudoTerminal terminal(80, 24);
     ASSERT_TRUE(renderer_.Start(terminal.output(), terminal.input(), "xterm-256color").ok());
-    screen_.GotoXY(3, 2);
+    screen_.MoveTo({.row = 2, .column = 3});
     screen_.Write("RomSmith banner");
-    screen_.GotoXY(1, 25);
+    screen_.MoveTo({.row = 25, .column = 1});
     screen_.Write("the hint row");
     renderer_.Refresh();
     // Row 1 is left out, so the hint row of row 25 lands on the terminal's
@@ -159,21 +159,21 @@ TEST_F(TerminalRendererTest, an_80x24_terminal_shows_every_row_but_an_empty_one)
     renderer_.Stop();
 }
 
-TEST_F(TerminalRendererTest, an_unknown_terminal_type_is_refused) {
+TEST_F(TerminalRendererTest, AnUnknownTerminalTypeIsRefused) {
     testing::PseudoTerminal terminal(80, 25);
     const HostStatus status = renderer_.Start(terminal.output(), terminal.input(), "no-such-terminal");
     EXPECT_EQ(status.error, "cannot use the terminal (TERM=no-such-terminal)");
     EXPECT_FALSE(renderer_.Running());
 }
 
-TEST_F(TerminalRendererTest, draws_the_screen_in_unicode_and_gives_the_terminal_back) {
+TEST_F(TerminalRendererTest, DrawsTheScreenInUnicodeAndGivesTheTerminalBack) {
     testing::PseudoTerminal terminal(100, 30);
     ASSERT_TRUE(renderer_.Start(terminal.output(), terminal.input(), "xterm-256color").ok());
     EXPECT_TRUE(renderer_.ShowsUnicode());
     EXPECT_EQ(renderer_.Colours(), ColourMode::Sixteen);
 
     screen_.SetTextColor(14);
-    screen_.GotoXY(33, 19);
+    screen_.MoveTo({.row = 19, .column = 33});
     screen_.Write("\xC9\xCD\xCD\xBB Flash \xAE\xB1\xAF");
     renderer_.Refresh();
     EXPECT_TRUE(terminal.WaitFor("Flash"));
@@ -189,7 +189,7 @@ TEST_F(TerminalRendererTest, draws_the_screen_in_unicode_and_gives_the_terminal_
     EXPECT_TRUE(terminal.WaitFor("\x1B[?1049l"));
 }
 
-TEST_F(TerminalRendererTest, a_terminal_without_unicode_shows_ascii) {
+TEST_F(TerminalRendererTest, ATerminalWithoutUnicodeShowsAscii) {
     ::setenv("LC_ALL", "C", 1);
     testing::PseudoTerminal terminal(80, 25);
     ASSERT_TRUE(renderer_.Start(terminal.output(), terminal.input(), "xterm").ok());

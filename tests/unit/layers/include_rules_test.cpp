@@ -35,7 +35,7 @@ const std::vector<LayerRule> kLayerRules = {
 };
 
 // Libraries beyond the standard one and the system's own headers, and the
-// only files that may include them.
+// only files that may include them (a name ending in '/' is a folder).
 struct LibraryRule {
     std::regex header;
     std::vector<std::string_view> files;
@@ -44,7 +44,7 @@ struct LibraryRule {
 const std::vector<LibraryRule>& LibraryRules() {
     static const std::vector<LibraryRule> rules = {
         {std::regex(R"(^n?curses(w)?\.h$|^ncursesw?/)"), {"src/host/terminal_renderer.cpp", "src/host/key_sources.cpp"}},
-        {std::regex(R"(^toml\+\+/)"), {"src/machine/profile_loader.cpp"}},
+        {std::regex(R"(^toml\+\+/)"), {"src/machine/profile_loader.cpp", "src/machine/profile_reading/"}},
     };
     return rules;
 }
@@ -90,7 +90,10 @@ std::string CheckQuotedInclude(std::string_view file, std::string_view target) {
 std::string CheckAngleInclude(std::string_view file, std::string_view target) {
     for (const LibraryRule& rule : LibraryRules()) {
         if (!std::regex_search(std::string(target), rule.header)) continue;
-        if (std::find(rule.files.begin(), rule.files.end(), file) == rule.files.end()) {
+        const bool kept = std::any_of(rule.files.begin(), rule.files.end(), [&](std::string_view place) {
+            return place.ends_with('/') ? file.starts_with(place) : file == place;
+        });
+        if (!kept) {
             return "may not include <" + std::string(target) + ">: its library is linked elsewhere";
         }
     }
@@ -186,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(Libraries, LibraryRuleCases,
                                            LibraryCase{"src/shell/program.cpp", "curses.h", false},
                                            LibraryCase{"src/host/screen_dump.cpp", "ncurses.h", false},
                                            LibraryCase{"src/machine/profile_loader.cpp", "toml++/toml.h", true},
+                                           LibraryCase{"src/machine/profile_reading/gate_section.cpp", "toml++/toml.h", true},
+                                           LibraryCase{"src/machine/profile_reading.cpp", "toml++/toml.h", false},
                                            LibraryCase{"src/machine/emulated_pc.cpp", "toml++/toml.hpp", false},
                                            LibraryCase{"app/main.cpp", "toml++/toml.h", false},
                                            LibraryCase{"src/shell/program.cpp", "vector", true},

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "machine_test_support.h"
+#include "support/machine_test_support.h"
 
 namespace romsmith::machine {
 namespace {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "machine/state_file.h"
-#include "machine_test_support.h"
+#include "support/machine_test_support.h"
 
 namespace romsmith::machine {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "machine/state_file.h"
-#include "machine_test_support.h"
+#include "support/machine_test_support.h"
 
 namespace romsmith::machine {
 namespace {

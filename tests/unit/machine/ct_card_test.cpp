@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "card_pc.h"
+#include "support/card_pc.h"
 
 namespace romsmith::machine {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "machine/rom_device.h"
 #include "machine/state_file.h"
-#include "machine_test_support.h"
+#include "support/machine_test_support.h"
 
 namespace romsmith::machine {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/state_file.h"
-#include "machine_test_support.h"
+#include "support/machine_test_support.h"
 
 namespace romsmith::machine {
 namespace {

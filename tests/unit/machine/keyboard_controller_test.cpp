@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "machine_test_support.h"
+#include "support/machine_test_support.h"
 
 namespace romsmith::machine {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <functional>
 
-#include "card_pc.h"
 #include "machine/card_mapping.h"
 #include "machine/ct_card.h"
+#include "support/card_pc.h"
 
 namespace romsmith::machine {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "machine/flash_mapping.h"
-#include "machine_test_support.h"
+#include "support/machine_test_support.h"
 
 namespace romsmith::machine {
 namespace {

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "../host/temporary_folder.h"
 #include "emulated_pc_fixture.h"
 #include "host/dos_file.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
 #include "platform/console_kit.h"
 #include "platform/hardware_access.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::testing_pc {
 
@@ -94,7 +94,7 @@ inline std::string Cells(const TextScreen& screen, int row, int first, int last)
 inline ::testing::AssertionResult AttributeIs(const TextScreen& screen, int row, int first, int last,
                                               uint8_t attribute) {
     for (int column = first; column <= last; ++column) {
-        const uint8_t found = screen.Cell(column, row).attribute;
+        const uint8_t found = screen.Cell({.row = row, .column = column}).attribute;
         if (found != attribute)
             return ::testing::AssertionFailure() << "row " << row << " column " << column << ": attribute "
                                                  << std::hex << int(found) << ", expected " << int(attribute);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "emulated_pc_fixture.h"
-#include "forwarding_machine.h"
 #include "platform/exit_chain.h"
+#include "support/forwarding_machine.h"
 
 namespace romsmith {
 namespace {

@@ -44,7 +44,7 @@ class FileSelectorTest : public ::testing::Test {
 protected:
     std::string Select(const std::string& keys, std::function<void(size_t)> before_each = {}) {
         on.console.SetTextColor(kTextColour);
-        on.console.GotoXY(40, 20);
+        on.console.MoveTo({.row = 20, .column = 40});
         on.Keys(keys, std::move(before_each));
         std::string chosen;
         EXPECT_NO_THROW(chosen = SelectFile(on.kit)) << "the selector wanted more keys";
@@ -82,8 +82,8 @@ TEST_F(MixedFolderTest, ListsDirectoriesFirstInUpperCaseThenFilesInLowerCase) {
     EXPECT_EQ(wait.cursor_shape, 0x2000);
     // Cancelled: the list area is cleared, the cursor is back where it was.
     for (int row = 9; row <= 22; ++row) EXPECT_EQ(Cells(on.screen, row, 2, 17), std::string(16, ' ')) << row;
-    EXPECT_EQ(on.screen.WhereX(), 40);
-    EXPECT_EQ(on.screen.WhereY(), 20);
+    EXPECT_EQ(on.screen.Cursor().column, 40);
+    EXPECT_EQ(on.screen.Cursor().row, 20);
     EXPECT_EQ(on.pc->CursorShape(), 0x0607);
     EXPECT_EQ(on.screen.Attribute(), kTextColour);
 }

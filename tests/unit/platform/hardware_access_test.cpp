@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "emulated_pc_fixture.h"
-#include "forwarding_machine.h"
+#include "support/forwarding_machine.h"
 
 namespace romsmith {
 namespace {

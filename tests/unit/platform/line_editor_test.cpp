@@ -22,7 +22,7 @@ constexpr int kRow = 20;
 // white on black.
 std::string RunLineInput(KitOnPc& on, const std::string& default_text, uint8_t max_length, const std::string& keys) {
     on.console.SetTextColor(colour::kWhite);
-    on.console.GotoXY(kPromptColumn, kRow);
+    on.console.MoveTo({.row = kRow, .column = kPromptColumn});
     on.console.Write("Name: ");
     on.Keys(keys);
     return LineInput(on.kit, default_text, max_length);
@@ -70,8 +70,8 @@ TEST(LineInput, EditsTheLine) {
         EXPECT_EQ(Shown(on.screen), Field(c.result));
         EXPECT_TRUE(AttributeIs(on.screen, kRow, kLineColumn, kLineColumn + int(result.size()) - 1, 0x0F));
         EXPECT_EQ(Cells(on.screen, kRow, kPromptColumn, kLineColumn - 1), "Name: ");
-        EXPECT_EQ(on.screen.WhereX(), kLineColumn + c.cursor_index);
-        EXPECT_EQ(on.screen.WhereY(), kRow);
+        EXPECT_EQ(on.screen.Cursor().column, kLineColumn + c.cursor_index);
+        EXPECT_EQ(on.screen.Cursor().row, kRow);
     }
 }
 
@@ -88,7 +88,7 @@ TEST(LineInput, ShowsTheDefaultWithTheCursorBehindIt) {
     RunLineInput(on, "backup.cmo", 45, "ENTER");
     ASSERT_EQ(on.waits.size(), 1u);
     EXPECT_EQ(Shown(on.waits[0].screen), Field("backup.cmo"));
-    EXPECT_EQ(on.waits[0].screen.WhereX(), kLineColumn + 10);
+    EXPECT_EQ(on.waits[0].screen.Cursor().column, kLineColumn + 10);
 }
 
 TEST(LineInput, LineLongerThanTheRowGoesOnAtTheNextRow) {
@@ -97,8 +97,8 @@ TEST(LineInput, LineLongerThanTheRowGoesOnAtTheNextRow) {
     EXPECT_EQ(RunLineInput(on, "", 100, "\"" + typed + "\" HOME END BKSP ENTER"), std::string(69, 'n'));
     EXPECT_EQ(Shown(on.screen), std::string(63, 'n'));
     EXPECT_EQ(Cells(on.screen, kRow + 1, 1, 8), "nnnnnn  ");
-    EXPECT_EQ(on.screen.WhereX(), 7);
-    EXPECT_EQ(on.screen.WhereY(), kRow + 1);
+    EXPECT_EQ(on.screen.Cursor().column, 7);
+    EXPECT_EQ(on.screen.Cursor().row, kRow + 1);
 }
 
 // --- With the file selector ----------------------------------------------------
@@ -113,7 +113,7 @@ TEST(LineInputSelector, EnterOnAnEmptyLineOpensTheSelectorAndItsChoiceComesBack)
     ASSERT_EQ(on.waits.size(), 4u);
     EXPECT_EQ(Cells(on.waits[1].screen, 10, 2, 15), " bios    .bin ");
     EXPECT_EQ(Shown(on.waits[3].screen), Field("BIOS.BIN"));
-    EXPECT_EQ(on.waits[3].screen.WhereX(), kLineColumn + 8);
+    EXPECT_EQ(on.waits[3].screen.Cursor().column, kLineColumn + 8);
     EXPECT_EQ(on.waits[3].cursor_shape, 0x0607);
 }
 

@@ -132,8 +132,8 @@ TEST(MenuRun, StartsWithEveryItemDrawnAndTheFirstHighlighted) {
     const testing_pc::KeyWait& wait = bench.on.waits[0];
     ExpectMenuShows(wait.screen, menu, menu);
     EXPECT_EQ(Cells(wait.screen, 13, 1, 80), std::string(80, ' ')) << "menu row 3 stays empty";
-    EXPECT_EQ(wait.screen.WhereX(), menu->Column);
-    EXPECT_EQ(wait.screen.WhereY(), 10);
+    EXPECT_EQ(wait.screen.Cursor().column, menu->Column);
+    EXPECT_EQ(wait.screen.Cursor().row, 10);
     EXPECT_EQ(wait.cursor_shape, 0x2000) << "the cursor is off while the menu waits";
     EXPECT_EQ(bench.on.pc->CursorShape(), 0x0607) << "and back on when it closes";
     EXPECT_EQ(bench.on.screen.Attribute(), 0x07);
@@ -168,8 +168,8 @@ TEST(MenuRun, CursorKeysMoveTheHighlightWithoutWrappingAround) {
         EXPECT_EQ(bench.on.waits.size(), KeyCount(script));
         const MenuItem* highlighted = ItemOnRow(menu, c.highlighted_row);
         ExpectMenuShows(bench.on.screen, menu, highlighted);
-        EXPECT_EQ(bench.on.screen.WhereX(), highlighted->Column);
-        EXPECT_EQ(bench.on.screen.WhereY(), highlighted->Row + 10);
+        EXPECT_EQ(bench.on.screen.Cursor().column, highlighted->Column);
+        EXPECT_EQ(bench.on.screen.Cursor().row, highlighted->Row + 10);
     }
 }
 
@@ -214,7 +214,7 @@ TEST(MenuRun, ActionRunsInGreyWithTheCursorOnThenItsItemAndHintAreRedrawn) {
             // An action writes where it likes, over the item and the hint.
             bench.on.screen.SetAttribute(0x1E);
             for (int row : {10, 25}) {
-                bench.on.screen.GotoXY(1, row);
+                bench.on.screen.MoveTo({.row = row, .column = 1});
                 bench.on.screen.Write(std::string(60, '#'));
             }
         },
@@ -228,7 +228,7 @@ TEST(MenuRun, ActionRunsInGreyWithTheCursorOnThenItsItemAndHintAreRedrawn) {
     EXPECT_TRUE(ItemShows(bench.on.waits[1].screen, *menu, kHighlightedEnabled));
     EXPECT_EQ(bench.on.waits[1].screen.RowText(25),
               menu->Hint + std::string(80 - menu->Hint.size(), ' '));
-    EXPECT_EQ(bench.on.waits[1].screen.WhereY(), 10);
+    EXPECT_EQ(bench.on.waits[1].screen.Cursor().row, 10);
 }
 
 TEST(MenuRun, MonochromeHighlightsInBlackOnLightGrey) {
@@ -321,13 +321,13 @@ TEST(MenuEnabling, DisablingTheHighlightedItemShowsItPlainUntilItsActionReturns)
     int column_after = 0, row_after = 0;
     menu->Action = [&] {
         ++bench.calls[0];
-        bench.on.screen.GotoXY(18, 20);
+        bench.on.screen.MoveTo({.row = 20, .column = 18});
         bench.on.screen.SetAttribute(0x0C);
         bench.engine.SetMenuItemEnabled(menu, 0, false);
         EXPECT_TRUE(ItemShows(bench.on.screen, *menu, kPlainDisabled));
         attribute_after = bench.on.screen.Attribute();
-        column_after = bench.on.screen.WhereX();
-        row_after = bench.on.screen.WhereY();
+        column_after = bench.on.screen.Cursor().column;
+        row_after = bench.on.screen.Cursor().row;
     };
     bench.on.Keys("ENTER ENTER ESC");
     bench.engine.RunMenu(menu);

@@ -13,10 +13,10 @@ TEST(ProgressBox, FramesThirtyTwoRedCellsAndWaitsOnTheFirstInGreen) {
     EXPECT_EQ(screen.RowText(20).substr(10, 20), "Flashing in progress");
     EXPECT_EQ(screen.RowText(20).substr(32, 34), "\xBA" + std::string(32, '\xB1') + "\xBA");
     EXPECT_EQ(screen.RowText(21).substr(32, 34), "\xC8" + std::string(32, '\xCD') + "\xBC");
-    EXPECT_EQ(screen.Cell(34, 20).attribute & 0x0F, colour::kRed);
-    EXPECT_EQ(screen.Cell(33, 20).attribute & 0x0F, colour::kYellow);
-    EXPECT_EQ(screen.WhereX(), 34);
-    EXPECT_EQ(screen.WhereY(), 20);
+    EXPECT_EQ(screen.Cell({.row = 20, .column = 34}).attribute & 0x0F, colour::kRed);
+    EXPECT_EQ(screen.Cell({.row = 20, .column = 33}).attribute & 0x0F, colour::kYellow);
+    EXPECT_EQ(screen.Cursor().column, 34);
+    EXPECT_EQ(screen.Cursor().row, 20);
     EXPECT_EQ(screen.Attribute() & 0x0F, colour::kGreen);
 }
 
@@ -24,7 +24,7 @@ TEST(ProgressBox, ClearingLeavesColumnsOneToTenAlone) {
     TextScreen screen;
     Console console(screen, nullptr, nullptr);
     for (int row = 19; row <= 21; ++row) {
-        screen.GotoXY(1, row);
+        screen.MoveTo({.row = row, .column = 1});
         screen.Write(std::string(80, '#'));
     }
     ClearProgressArea(console);

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <optional>
 
-#include "../host/temporary_folder.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith {
 namespace {
@@ -48,7 +48,7 @@ TEST_P(RunLockPlaces, ASecondRunWaitsThenIsRefusedAndGetsItOnceTheFirstEnds) {
     EXPECT_TRUE(third.ok()) << third.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, RunLockPlaces, ::testing::Values(LockPlace{"folder", false}, LockPlace{"file", true}),
+INSTANTIATE_TEST_SUITE_P(Places, RunLockPlaces, ::testing::Values(LockPlace{"Folder", false}, LockPlace{"File", true}),
                          [](const ::testing::TestParamInfo<LockPlace>& param) { return param.param.name; });
 
 TEST(RunLockFile, IsMadeForItsOwnerOnlyAndLeftInPlace) {

@@ -7,12 +7,12 @@ namespace {
 
 TEST(TextScreen, WritesAtCursorAndWrapsAndScrolls) {
     TextScreen screen;
-    screen.GotoXY(79, 25);
+    screen.MoveTo({.row = 25, .column = 79});
     screen.Write("ab");  // b lands in column 80, cursor wraps and scrolls
-    EXPECT_EQ(screen.Cell(79, 24).character, 'a');
-    EXPECT_EQ(screen.Cell(80, 24).character, 'b');
-    EXPECT_EQ(screen.WhereX(), 1);
-    EXPECT_EQ(screen.WhereY(), 25);
+    EXPECT_EQ(screen.Cell({.row = 24, .column = 79}).character, 'a');
+    EXPECT_EQ(screen.Cell({.row = 24, .column = 80}).character, 'b');
+    EXPECT_EQ(screen.Cursor().column, 1);
+    EXPECT_EQ(screen.Cursor().row, 25);
 }
 
 TEST(TextScreen, ColoursFormTheAttribute) {
@@ -20,13 +20,13 @@ TEST(TextScreen, ColoursFormTheAttribute) {
     screen.SetTextColor(14);
     screen.SetTextBackground(12);  // only the low 3 bits: red
     screen.Write("x");
-    EXPECT_EQ(screen.Cell(1, 1).attribute, 0x4E);
+    EXPECT_EQ(screen.Cell({.row = 1, .column = 1}).attribute, 0x4E);
 }
 
 TEST(TextScreen, ClearToEndOfLineKeepsTheLeftPart) {
     TextScreen screen;
     screen.Write("hello");
-    screen.GotoXY(3, 1);
+    screen.MoveTo({.row = 1, .column = 3});
     screen.ClearToEndOfLine();
     EXPECT_EQ(screen.RowText(1).substr(0, 5), "he   ");
 }

@@ -36,7 +36,7 @@ TEST(Transcript, ARowIsItsTextWithoutPlacingBlanksAndWithTheAnswerAfterIt) {
     for (const Case& k : cases) {
         Collected c;
         TextScreen screen;
-        screen.GotoXY(11, 22);
+        screen.MoveTo({.row = 22, .column = 11});
         screen.Write(k.written);
         c.transcript.Row(screen, 22, k.after);
         EXPECT_EQ(c.lines, k.expected) << k.written;
@@ -46,15 +46,15 @@ TEST(Transcript, ARowIsItsTextWithoutPlacingBlanksAndWithTheAnswerAfterIt) {
 TEST(Transcript, AScreenIsGivenThroughItsLastRowInUseAndNotRepeatedUnchanged) {
     Collected c;
     TextScreen screen;
-    screen.GotoXY(3, 2);
+    screen.MoveTo({.row = 2, .column = 3});
     screen.Write("RomSmith");
-    screen.GotoXY(20, 4);
+    screen.MoveTo({.row = 4, .column = 20});
     screen.Write("Quit");
     c.transcript.Screen(screen);
     EXPECT_EQ(c.lines, (std::vector<std::string>{"", "  RomSmith", "", "                   Quit"}));
     c.transcript.Screen(screen);
     EXPECT_EQ(c.lines.size(), 4u) << "the same screen again adds nothing";
-    screen.GotoXY(1, 5);
+    screen.MoveTo({.row = 5, .column = 1});
     screen.Write("hint");
     c.transcript.Screen(screen);
     ASSERT_EQ(c.lines.size(), 9u);

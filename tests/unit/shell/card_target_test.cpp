@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "../flash/recording_machine.h"
-#include "../machine/card_pc.h"
-#include "../platform/forwarding_machine.h"
 #include "flash/makers/makers.h"
 #include "host/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
-#include "shell_fixture.h"
+#include "support/card_pc.h"
+#include "support/forwarding_machine.h"
+#include "support/recording_machine.h"
+#include "support/shell_fixture.h"
 
 namespace romsmith::shell {
 namespace {

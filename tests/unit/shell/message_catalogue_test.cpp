@@ -5,14 +5,8 @@
 namespace romsmith::shell {
 namespace {
 
-// Every number the shell asks for; only 97 is empty in English.
-constexpr uint16_t kUsedNumbers[] = {
-    1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 18, 19, 20, 21,  22,  23,  24,  25,  26,  27,  28,
-    29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,  45,  49,  50,  51,  52,  53,  54,
-    55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 68, 69, 70, 79,  80,  81,  82,  83,  84,  85,  86,
-    87, 88, 89, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 105, 106, 107, 108, 109, 110, 111, 112, 115,
-    116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 128, 129, 130, 131, 132, 133, 134, 135, 136,
-    137, 138, 139};
+// A slot by its number, as another language unit fills it.
+constexpr MessageId Slot(uint16_t number) { return MessageId{number}; }
 
 MessageCatalogue English() {
     MessageCatalogue catalogue;
@@ -21,34 +15,46 @@ MessageCatalogue English() {
     return catalogue;
 }
 
-TEST(MessageCatalogue, EveryUsedNumberHasATextInEnglish) {
+TEST(MessageCatalogue, EveryIdHasATextInEnglish) {
     MessageCatalogue catalogue = English();
-    for (uint16_t n : kUsedNumbers) {
-        if (n == 97)
-            EXPECT_EQ(catalogue.GetMessage(n), "");
+    for (MessageId id : kEveryMessageId) {
+        if (id == MessageId::BeforeCmos)
+            EXPECT_EQ(catalogue.GetMessage(id), "") << "lets another language put words before \"CMOS\"";
         else
-            EXPECT_FALSE(catalogue.GetMessage(n).empty()) << n;
+            EXPECT_FALSE(catalogue.GetMessage(id).empty()) << MessageNumber(id);
+    }
+}
+
+TEST(MessageCatalogue, EveryIdHasASlotOfItsOwn) {
+    uint16_t previous = 0;
+    for (MessageId id : kEveryMessageId) {
+        const uint16_t number = MessageNumber(id);
+        EXPECT_GE(number, 1);
+        EXPECT_LE(number, MessageCatalogue::kSlots);
+        EXPECT_GT(number, previous) << "ids in number order, none shares a slot";
+        previous = number;
     }
 }
 
 TEST(MessageCatalogue, BlanksBellsAndCodePageCharactersAreExact) {
     MessageCatalogue c = English();
-    EXPECT_EQ(c.GetMessage(4), "         FLASH DATA VERIFICATION ERROR. RETRY WRITE OPERATION [Y/N]?");
-    EXPECT_EQ(c.GetMessage(9), "FILE SIZE DOES NOT MATCH FLASH ROM CHIP SIZE!\a");
-    EXPECT_EQ(c.GetMessage(18), " data file name: ");
-    EXPECT_EQ(c.GetMessage(51), "              Flash ROM chip: ");
-    EXPECT_EQ(c.GetMessage(51).size(), 30u) << "labels end in column 31 when written from column 2";
-    for (uint16_t label : std::initializer_list<uint16_t>{53, 61, 62, 66}) EXPECT_EQ(c.GetMessage(label).size(), 30u) << label;
-    EXPECT_EQ(c.GetMessage(79), "\xAE Back to main menu");
-    EXPECT_EQ(c.GetMessage(91), "ADVANCED submenu \xAF");
-    EXPECT_EQ(c.GetMessage(101), "CMOS submenu \xAF");
-    EXPECT_EQ(c.GetMessage(95), " !\a");
-    EXPECT_EQ(c.GetMessage(99), " bytes !\a");
+    EXPECT_EQ(c.GetMessage(Slot(4)), "         FLASH DATA VERIFICATION ERROR. RETRY WRITE OPERATION [Y/N]?");
+    EXPECT_EQ(c.GetMessage(Slot(9)), "FILE SIZE DOES NOT MATCH FLASH ROM CHIP SIZE!\a");
+    EXPECT_EQ(c.GetMessage(Slot(18)), " data file name: ");
+    EXPECT_EQ(c.GetMessage(Slot(51)), "              Flash ROM chip: ");
+    EXPECT_EQ(c.GetMessage(Slot(51)).size(), 30u) << "labels end in column 31 when written from column 2";
+    for (uint16_t label : std::initializer_list<uint16_t>{53, 61, 62, 66})
+        EXPECT_EQ(c.GetMessage(Slot(label)).size(), 30u) << label;
+    EXPECT_EQ(c.GetMessage(Slot(79)), "\xAE Back to main menu");
+    EXPECT_EQ(c.GetMessage(Slot(91)), "ADVANCED submenu \xAF");
+    EXPECT_EQ(c.GetMessage(Slot(101)), "CMOS submenu \xAF");
+    EXPECT_EQ(c.GetMessage(Slot(95)), " !\a");
+    EXPECT_EQ(c.GetMessage(Slot(99)), " bytes !\a");
     EXPECT_EQ(c.YesKey(), 'Y');
     EXPECT_EQ(c.NoKey(), 'N');
 }
 
-void FillOther(MessageCatalogue& c) { c.SetMessage(105, "JN"); }
+void FillOther(MessageCatalogue& c) { c.SetMessage(Slot(105), "JN"); }
 
 TEST(MessageCatalogue, Message105DecidesTheAnswerKeys) {
     MessageCatalogue catalogue;
@@ -64,10 +70,10 @@ TEST(MessageCatalogue, BoundsAreKept) {
     MessageCatalogue catalogue;
     for (int i = 0; i < 5; ++i) EXPECT_TRUE(catalogue.RegisterLanguage("L", FillOther));
     EXPECT_FALSE(catalogue.RegisterLanguage("sixth", FillOther));
-    catalogue.SetMessage(151, "beyond");
-    catalogue.SetMessage(0, "zero");
-    EXPECT_EQ(catalogue.GetMessage(151), "");
-    EXPECT_EQ(catalogue.GetMessage(0), "");
+    catalogue.SetMessage(Slot(151), "beyond");
+    catalogue.SetMessage(Slot(0), "zero");
+    EXPECT_EQ(catalogue.GetMessage(Slot(151)), "");
+    EXPECT_EQ(catalogue.GetMessage(Slot(0)), "");
     EXPECT_EQ(catalogue.LanguageName(9), "");
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell_fixture.h"
+#include "support/shell_fixture.h"
 
 namespace romsmith::shell {
 namespace {
@@ -49,7 +49,7 @@ TEST(ShowFatal, LogsShowsInLightRedAndEndsWithExitCode1) {
     }
     // Two line ends, then the indented text after the bell.
     EXPECT_EQ(f.screen.RowText(3).substr(0, 28), "        Unknown flash chip !");
-    EXPECT_EQ(f.screen.Cell(9, 3).attribute & 0x0F, colour::kLightRed);
+    EXPECT_EQ(f.screen.Cell({.row = 3, .column = 9}).attribute & 0x0F, colour::kLightRed);
     EXPECT_EQ(f.screen.Attribute() & 0x0F, colour::kLightGrey);
     EXPECT_EQ(f.tone, 0) << "no tone outside emergency mode";
 }

@@ -7,7 +7,7 @@
 namespace romsmith::host {
 namespace {
 
-TEST(NativeAllowList, fixed_ports_and_their_widths) {
+TEST(NativeAllowList, FixedPortsAndTheirWidths) {
     const PortAllowList list = PortAllowList::Fixed();
     struct Case {
         uint16_t port;
@@ -41,7 +41,7 @@ TEST(NativeAllowList, fixed_ports_and_their_widths) {
     }
 }
 
-TEST(NativeAllowList, added_ranges) {
+TEST(NativeAllowList, AddedRanges) {
     PortAllowList list;
     EXPECT_FALSE(list.Allows(0xD800, 1));
     list.Add({0xD800, 0xD8FF});
@@ -62,7 +62,7 @@ TEST(NativeAllowList, added_ranges) {
     EXPECT_TRUE(list.Allows(0x0CF8, 4));  // the configuration address
 }
 
-TEST(NativeAllowList, method_ports_are_the_ones_the_steps_use) {
+TEST(NativeAllowList, MethodPortsAreTheOnesTheStepsUse) {
     auto known = [](PortRange wanted) {
         for (const MethodPorts& m : MethodPortRanges())
             if (m.range.Contains(wanted)) return true;
@@ -88,7 +88,7 @@ struct FakeConfig {
     }
 };
 
-TEST(NativeAllowList, board_ports_come_from_the_chipset_registers) {
+TEST(NativeAllowList, BoardPortsComeFromTheChipsetRegisters) {
     FakeConfig config;
     const uint8_t ich = 0x1F << 3, via_power = (7 << 3) | 4, host = 0;
     config.registers[{host, 0x00}] = 0x71908086;  // a host bridge is no ISA bridge
@@ -108,7 +108,7 @@ TEST(NativeAllowList, board_ports_come_from_the_chipset_registers) {
     EXPECT_TRUE(BoardPortRanges(config).empty());
 }
 
-TEST(NativeAllowList, c_t_window_is_writable_only_for_the_c_t_target) {
+TEST(NativeAllowList, CtWindowIsWritableOnlyForTheCtTarget) {
     auto access_of = [](CtFlasherTarget ct, std::string_view name) {
         for (const MemoryWindow& w : FixedMemoryWindows(ct))
             if (w.name == name) return w.access;
@@ -128,7 +128,7 @@ TEST(NativeAllowList, c_t_window_is_writable_only_for_the_c_t_target) {
     EXPECT_EQ(windows[4].range, (PhysRange{0xFF400000, 0xFF800000}));
 }
 
-TEST(NativeAllowList, card_io_ranges_from_sysfs_resources) {
+TEST(NativeAllowList, CardIoRangesFromSysfsResources) {
     const std::string resource =
         "0x000000000000c000 0x000000000000c0ff 0x0000000000040101\n"  // BAR0: I/O
         "0x00000000febf1000 0x00000000febf10ff 0x0000000000040200\n"  // BAR1: memory

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "native_fakes.h"
 #include "platform/hardware_access.h"
+#include "support/native_fakes.h"
 
 namespace romsmith::host {
 namespace {
@@ -22,7 +22,7 @@ uint64_t FakeClock() {
     return now;
 }
 
-TEST(NativeBusyWait, returns_only_once_the_deadline_is_reached) {
+TEST(NativeBusyWait, ReturnsOnlyOnceTheDeadlineIsReached) {
     for (uint64_t deadline : {0ull, 1ull, 5ull, 1000ull, 1001ull, 12345ull}) {
         g_readings.clear();
         SpinUntil(deadline, FakeClock);
@@ -35,7 +35,7 @@ TEST(NativeBusyWait, returns_only_once_the_deadline_is_reached) {
     EXPECT_GE(g_readings.back() - g_readings.front(), 2000u);
 }
 
-TEST(NativeBusyWait, real_waits_are_never_short) {
+TEST(NativeBusyWait, RealWaitsAreNeverShort) {
     for (uint64_t ns : {0ull, 1'000ull, 50'000ull, 2'000'000ull}) {
         const auto start = steady_clock::now();
         SpinFor(ns);
@@ -43,7 +43,7 @@ TEST(NativeBusyWait, real_waits_are_never_short) {
     }
 }
 
-TEST(NativeBusyWait, the_programs_delays_on_the_native_machine_are_never_short) {
+TEST(NativeBusyWait, TheProgramsDelaysOnTheNativeMachineAreNeverShort) {
     testing::FakeMachine fake = testing::MakeFakeMachine();
     ASSERT_TRUE(fake.created.ok()) << fake.created.error;
     HardwareAccess hardware(*fake.created.machine);

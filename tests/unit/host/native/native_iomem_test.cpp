@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/native/allow_list.h"
-#include "native_fakes.h"
+#include "support/native_fakes.h"
 
 namespace romsmith::host {
 namespace {
@@ -16,7 +16,7 @@ IomemMap Map(std::string_view text) {
     return parsed.map;
 }
 
-TEST(NativeIomem, parses_entries_with_their_nesting) {
+TEST(NativeIomem, ParsesEntriesWithTheirNesting) {
     const IomemMap map = Map(kQemuPcIomem);
     ASSERT_EQ(map.Entries().size(), 20u);
     EXPECT_EQ(map.Entries()[1], (IomemEntry{{0x1000, 0x9fc00}, "System RAM", 0}));
@@ -27,7 +27,7 @@ TEST(NativeIomem, parses_entries_with_their_nesting) {
     EXPECT_TRUE(map.HasAddresses());
 }
 
-TEST(NativeIomem, malformed_lines_are_an_error) {
+TEST(NativeIomem, MalformedLinesAreAnError) {
     for (std::string_view text : {"00000000-00000fff Reserved\n", "0000zz00-00000fff : Reserved\n",
                                   "00001000-00000fff : Backwards\n", "00000000 : Reserved\n"}) {
         const IomemResult parsed = ParseIomem(text);
@@ -36,13 +36,13 @@ TEST(NativeIomem, malformed_lines_are_an_error) {
     }
 }
 
-TEST(NativeIomem, zeros_shown_to_an_unprivileged_reader_are_no_map) {
+TEST(NativeIomem, ZerosShownToAnUnprivilegedReaderAreNoMap) {
     const IomemMap hidden = Map("00000000-00000000 : Reserved\n00000000-00000000 : System RAM\n");
     EXPECT_FALSE(hidden.HasAddresses());
     EXPECT_FALSE(IomemMap().HasAddresses());
 }
 
-TEST(NativeIomem, system_ram_overlap) {
+TEST(NativeIomem, SystemRamOverlap) {
     const IomemMap map = Map(kQemuPcIomem);
     EXPECT_FALSE(map.TouchesSystemRam({0xF0000, 0x100000}));    // the BIOS segment
     EXPECT_TRUE(map.TouchesSystemRam({0xF0000, 0x100001}));     // one byte into RAM above 1 MB
@@ -51,14 +51,14 @@ TEST(NativeIomem, system_ram_overlap) {
     EXPECT_TRUE(map.TouchesSystemRam({0x1FFDF000, 0x1FFE0000}));  // RAM's last page
 }
 
-TEST(NativeIomem, page_rounding_widens_to_whole_pages_without_wrapping_at_4_gb) {
+TEST(NativeIomem, PageRoundingWidensToWholePagesWithoutWrappingAt4Gb) {
     EXPECT_EQ(PageRounded({0xF0000, 0x100000}), (PhysRange{0xF0000, 0x100000}));
     EXPECT_EQ(PageRounded({0xC0001, 0xC0002}), (PhysRange{0xC0000, 0xC1000}));
     EXPECT_EQ(PageRounded({0xFFFFF001, 0x100000000ull}), (PhysRange{0xFFFFF000, 0x100000000ull}));
     EXPECT_EQ(PageRounded({0xFFFFFF00, 0xFFFFFFFF}), (PhysRange{0xFFFFF000, 0x100000000ull}));
 }
 
-TEST(NativeIomem, windows_are_checked_after_page_rounding) {
+TEST(NativeIomem, WindowsAreCheckedAfterPageRounding) {
     const IomemMap map = Map(kQemuPcIomem);
     auto check = [&](PhysRange range) { return CheckWindow({"window", range, WindowAccess::ReadOnly, false}, map); };
     EXPECT_EQ(check({0xF0000, 0x100000}), "");
@@ -88,7 +88,7 @@ constexpr std::string_view kServerIomem =
     "ff000000-ffffffff : Reserved\n"
     "  ff000000-ffffffff : pnp 00:01\n";
 
-TEST(NativeIomem, memory_the_kernel_or_firmware_relies_on_is_never_mapped) {
+TEST(NativeIomem, MemoryTheKernelOrFirmwareReliesOnIsNeverMapped) {
     const IomemMap map = Map(kServerIomem);
     struct Case {
         PhysRange range;
@@ -123,7 +123,7 @@ TEST(NativeIomem, memory_the_kernel_or_firmware_relies_on_is_never_mapped) {
               std::string::npos);
 }
 
-TEST(NativeIomem, a_card_place_is_free_only_inside_a_top_level_pci_window) {
+TEST(NativeIomem, ACardPlaceIsFreeOnlyInsideATopLevelPciWindow) {
     const IomemMap map = Map(kServerIomem);
     EXPECT_TRUE(map.IsFree({0x80000000, 0x80020000}));
     EXPECT_FALSE(map.IsFree({0x72000000, 0x72020000}));  // listed by nobody, but no PCI window either
@@ -139,7 +139,7 @@ TEST(NativeIomem, a_card_place_is_free_only_inside_a_top_level_pci_window) {
     EXPECT_EQ(wide.FindFreeInPciWindow(0x100000, {0, 0x100000}), (PhysRange{0xFE800000, 0xFE900000}));
 }
 
-TEST(NativeIomem, the_claimant_of_an_io_port) {
+TEST(NativeIomem, TheClaimantOfAnIoPort) {
     const IomemMap ioports = Map(
         "0000-0cf7 : PCI Bus 0000:00\n"
         "  0000-001f : dma1\n"
@@ -161,14 +161,14 @@ TEST(NativeIomem, the_claimant_of_an_io_port) {
     for (const Case& c : cases) EXPECT_EQ(ioports.Claimant({c.port, c.port + 1}), c.claimant) << std::hex << c.port;
 }
 
-TEST(NativeIomem, fixed_windows_fit_a_qemu_guest) {
+TEST(NativeIomem, FixedWindowsFitAQemuGuest) {
     const IomemMap map = Map(kQemuPcIomem);
     for (const MemoryWindow& window : FixedMemoryWindows(CtFlasherTarget::No)) {
         EXPECT_EQ(CheckWindow(window, map), "") << window.name;
     }
 }
 
-TEST(NativeIomem, expansion_rom_place) {
+TEST(NativeIomem, ExpansionRomPlace) {
     const IomemMap qemu = Map(kQemuPcIomem);
     EXPECT_TRUE(qemu.IsFree({0x80000000, 0x80020000}));
     EXPECT_FALSE(qemu.IsFree({0xFD000000, 0xFD020000}));  // a device's BAR

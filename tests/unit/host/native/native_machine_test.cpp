@@ -6,10 +6,10 @@
 #include "host/key_script.h"
 #include "host/native/busy_wait.h"
 #include "host/key_sources.h"
-#include "native_fakes.h"
 #include "platform/extended_memory.h"
 #include "platform/hardware_access.h"
 #include "platform/keyboard.h"
+#include "support/native_fakes.h"
 
 namespace romsmith::host {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 using testing::FakeMachine;
 using testing::MakeFakeMachine;
 
-TEST(NativeMachine, starts_with_the_allow_list_granted_and_the_windows_mapped) {
+TEST(NativeMachine, StartsWithTheAllowListGrantedAndTheWindowsMapped) {
     FakeMachine fake = MakeFakeMachine();
     ASSERT_TRUE(fake.created.ok()) << fake.created.error;
     // The configuration address and data ports are served through sysfs,
@@ -35,7 +35,7 @@ TEST(NativeMachine, starts_with_the_allow_list_granted_and_the_windows_mapped) {
     EXPECT_EQ(fake.memory->Find("c't Flasher window")->access, WindowAccess::ReadOnly);
 }
 
-TEST(NativeMachine, refuses_to_start) {
+TEST(NativeMachine, RefusesToStart) {
     // Ports the kernel does not grant.
     FakeMachine no_ports = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [](NativeSetup& s) {
         static_cast<testing::FakePortIo&>(*s.ports).refusal = "the kernel does not allow port access";
@@ -63,7 +63,7 @@ TEST(NativeMachine, refuses_to_start) {
     EXPECT_NE(no_flash.created.error.find("flash window"), std::string::npos);
 }
 
-TEST(NativeMachine, an_optional_window_that_cannot_be_mapped_is_left_out) {
+TEST(NativeMachine, AnOptionalWindowThatCannotBeMappedIsLeftOut) {
     // RAM below 896 KB takes the c't window away; the rest stays.
     FakeMachine fake = MakeFakeMachine(
         "00000000-000dffff : System RAM\n000f0000-000fffff : System ROM\n20000000-febfffff : PCI Bus 0000:00\n");
@@ -73,7 +73,7 @@ TEST(NativeMachine, an_optional_window_that_cannot_be_mapped_is_left_out) {
     EXPECT_NE(fake.created.machine->Notes()[0].find("c't Flasher window"), std::string::npos);
 }
 
-TEST(NativeMachine, ports_off_the_allow_list_never_reach_the_hardware) {
+TEST(NativeMachine, PortsOffTheAllowListNeverReachTheHardware) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
     fake.ports->inputs[0x71] = 0x26;
@@ -93,7 +93,7 @@ TEST(NativeMachine, ports_off_the_allow_list_never_reach_the_hardware) {
     EXPECT_NE(m.Faults().last.find("0022"), std::string::npos) << m.Faults().last;
 }
 
-TEST(NativeMachine, configuration_cycles_go_through_the_kernel) {
+TEST(NativeMachine, ConfigurationCyclesGoThroughTheKernel) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
     using testing::FakeConfigSpace;
@@ -139,7 +139,7 @@ TEST(NativeMachine, configuration_cycles_go_through_the_kernel) {
     EXPECT_FALSE(fake.ports->Touched(0xCFE));
 }
 
-TEST(NativeMachine, a_method_opens_only_the_ports_such_steps_use) {
+TEST(NativeMachine, AMethodOpensOnlyThePortsSuchStepsUse) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
     const size_t granted = fake.ports->granted.size();
@@ -172,7 +172,7 @@ TEST(NativeMachine, a_method_opens_only_the_ports_such_steps_use) {
     EXPECT_EQ(m.In8(Port(0x92)), 0xFF);
 }
 
-TEST(NativeMachine, a_board_port_whose_base_the_chipset_holds_opens_when_the_step_names_it) {
+TEST(NativeMachine, ABoardPortWhoseBaseTheChipsetHoldsOpensWhenTheStepNamesIt) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
     // ICH LPC bridge at 1Fh.0 with its general-purpose outputs at 500h.
@@ -192,7 +192,7 @@ TEST(NativeMachine, a_board_port_whose_base_the_chipset_holds_opens_when_the_ste
     EXPECT_EQ(m.In8(Port(0x50F)), 0xFF);
 }
 
-TEST(NativeMachine, the_piix4_step_is_refused_while_acpi_uses_the_power_management_ports) {
+TEST(NativeMachine, ThePiix4StepIsRefusedWhileAcpiUsesThePowerManagementPorts) {
     using testing::FakeConfigSpace;
     const DevFn pm = DevFn::Of(7, 3);
     for (bool acpi : {true, false}) {
@@ -219,7 +219,7 @@ TEST(NativeMachine, the_piix4_step_is_refused_while_acpi_uses_the_power_manageme
     }
 }
 
-TEST(NativeMachine, page_loads_are_timed_or_refused) {
+TEST(NativeMachine, PageLoadsAreTimedOrRefused) {
     int entered = 0, left = 0;
     FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [&](NativeSetup& s) {
         s.enter_timed_section = [&] {
@@ -242,7 +242,7 @@ TEST(NativeMachine, page_loads_are_timed_or_refused) {
     EXPECT_NE(m.Faults().last.find("mlockall"), std::string::npos);
 }
 
-TEST(NativeMachine, the_c_t_flasher_port_comes_from_the_command_line) {
+TEST(NativeMachine, TheCtFlasherPortComesFromTheCommandLine) {
     constexpr std::string_view kIoports =
         "0000-0cf7 : PCI Bus 0000:00\n"
         "  0000-001f : dma1\n"
@@ -287,7 +287,7 @@ TEST(NativeMachine, the_c_t_flasher_port_comes_from_the_command_line) {
     EXPECT_EQ(other.created.machine->In8(Port(0x300)), 0xFF);
 }
 
-TEST(NativeMachine, keys_come_from_the_key_source_never_the_keyboard_controller) {
+TEST(NativeMachine, KeysComeFromTheKeySourceNeverTheKeyboardController) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
     KeyScriptResult script = ParseKeyScript("a ESC");
@@ -313,7 +313,7 @@ TEST(NativeMachine, keys_come_from_the_key_source_never_the_keyboard_controller)
 // A key typed a while after the wait began (from a terminal or a pipe):
 // the wait lasted real time, and the key must still be there to read, not
 // seen as long gone with the key after it taken for the end of input.
-TEST(NativeMachine, a_key_that_comes_late_is_read) {
+TEST(NativeMachine, AKeyThatComesLateIsRead) {
     class LateKeys final : public dos_runtime::KeySource {
     public:
         std::optional<dos_runtime::KeyStroke> NextKey() override {
@@ -338,7 +338,7 @@ TEST(NativeMachine, a_key_that_comes_late_is_read) {
     EXPECT_FALSE(broke);
 }
 
-TEST(NativeMachine, memory_reaches_the_windows_and_process_memory) {
+TEST(NativeMachine, MemoryReachesTheWindowsAndProcessMemory) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
     std::vector<uint8_t>& flash = fake.memory->contents[0xFFC00000];
@@ -368,7 +368,7 @@ TEST(NativeMachine, memory_reaches_the_windows_and_process_memory) {
     EXPECT_NE(m.Faults().last.find("80000000"), std::string::npos);
 }
 
-TEST(NativeMachine, xms_and_flat_real_mode_succeed) {
+TEST(NativeMachine, XmsAndFlatRealModeSucceed) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
     HardwareAccess hardware(m);
@@ -390,7 +390,7 @@ TEST(NativeMachine, xms_and_flat_real_mode_succeed) {
     EXPECT_TRUE(fake.ports->accesses.empty());
 }
 
-TEST(NativeMachine, bios_code_is_never_called) {
+TEST(NativeMachine, BiosCodeIsNeverCalled) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
     EXPECT_FALSE(m.FirmwareCallsUnavailable().empty());
@@ -408,7 +408,7 @@ TEST(NativeMachine, bios_code_is_never_called) {
     EXPECT_FALSE(m.ProtectionEnabled());
 }
 
-TEST(NativeMachine, expansion_rom_is_placed_where_the_memory_map_is_free) {
+TEST(NativeMachine, ExpansionRomIsPlacedWhereTheMemoryMapIsFree) {
     auto card = [](NativeSetup& s) {
         s.card_resources = [](uint8_t bus, DevFn devfn) {
             EXPECT_EQ(bus, 0);
@@ -457,7 +457,7 @@ TEST(NativeMachine, expansion_rom_is_placed_where_the_memory_map_is_free) {
 namespace romsmith::host {
 namespace {
 
-TEST(NativeMachineDeathTest, restart_runs_the_hosts_last_step_then_reboots) {
+TEST(NativeMachineDeathTest, RestartRunsTheHostsLastStepThenReboots) {
     auto rebooting = [](NativeSetup& s) {
         s.reboot_check = [] { return std::string(); };
         s.reboot = []() -> std::string {
@@ -474,7 +474,7 @@ TEST(NativeMachineDeathTest, restart_runs_the_hosts_last_step_then_reboots) {
         ::testing::ExitedWithCode(0), "host finished\nreboot\n");
 }
 
-TEST(NativeMachineDeathTest, a_restart_that_cannot_work_ends_through_the_exit_chain) {
+TEST(NativeMachineDeathTest, ARestartThatCannotWorkEndsThroughTheExitChain) {
     // Refused before anything ends (no CAP_SYS_BOOT), or refused by the
     // kernel after the host's last step: either way the program's exit
     // procedures run, never a silent end with the write gate open.

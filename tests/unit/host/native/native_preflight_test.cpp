@@ -29,7 +29,7 @@ PreflightFacts Facts(std::string_view cap_eff, std::optional<std::string> lockdo
     return facts;
 }
 
-TEST(NativePreflight, reads_the_effective_capability_set) {
+TEST(NativePreflight, ReadsTheEffectiveCapabilitySet) {
     EXPECT_EQ(EffectiveCapabilities(Status("000001ffffffffff")), 0x1ffffffffffu);
     EXPECT_EQ(EffectiveCapabilities(Status("0000000000020000")), 0x20000u);
     EXPECT_EQ(EffectiveCapabilities(Status("0000000000000000")), 0u);
@@ -38,7 +38,7 @@ TEST(NativePreflight, reads_the_effective_capability_set) {
     EXPECT_EQ(EffectiveCapabilities(Status("")), std::nullopt);
 }
 
-TEST(NativePreflight, passes_only_with_cap_sys_rawio) {
+TEST(NativePreflight, PassesOnlyWithCapSysRawio) {
     EXPECT_EQ(CheckPreflight(Facts("000001ffffffffff")), "");
     EXPECT_EQ(CheckPreflight(Facts("0000000000020000")), "");  // CAP_SYS_RAWIO alone
     // Everything but CAP_SYS_RAWIO (bit 17), as a capability-dropping
@@ -52,7 +52,7 @@ TEST(NativePreflight, passes_only_with_cap_sys_rawio) {
     EXPECT_NE(CheckPreflight(no_line), "");
 }
 
-TEST(NativePreflight, lockdown_file_forms) {
+TEST(NativePreflight, LockdownFileForms) {
     struct Case {
         std::optional<std::string> file;
         bool passes;
@@ -75,26 +75,26 @@ TEST(NativePreflight, lockdown_file_forms) {
     }
 }
 
-TEST(NativePreflight, unreadable_lockdown_file_refuses) {
+TEST(NativePreflight, UnreadableLockdownFileRefuses) {
     PreflightFacts facts = Facts("000001ffffffffff");
     facts.lockdown_unreadable = true;
     EXPECT_NE(CheckPreflight(facts).find("lockdown"), std::string::npos);
 }
 
-TEST(NativePreflight, capability_is_checked_before_lockdown) {
+TEST(NativePreflight, CapabilityIsCheckedBeforeLockdown) {
     // An unprivileged user on a locked-down kernel is told about the
     // capability first: that is the step the user can take.
     EXPECT_NE(CheckPreflight(Facts("0", "none [integrity] confidentiality")).find("CAP_SYS_RAWIO"),
               std::string::npos);
 }
 
-TEST(NativePreflight, other_processors_are_refused) {
+TEST(NativePreflight, OtherProcessorsAreRefused) {
     PreflightFacts facts = Facts("000001ffffffffff");
     facts.x86 = false;
     EXPECT_NE(CheckPreflight(facts).find("x86"), std::string::npos);
 }
 
-TEST(NativePreflight, where_the_lockdown_cannot_be_read_or_the_capability_does_not_reach) {
+TEST(NativePreflight, WhereTheLockdownCannotBeReadOrTheCapabilityDoesNotReach) {
     struct Case {
         const char* what;
         std::function<void(PreflightFacts&)> change;
@@ -126,7 +126,7 @@ TEST(NativePreflight, where_the_lockdown_cannot_be_read_or_the_capability_does_n
     }
 }
 
-TEST(NativePreflight, reboot_needs_cap_sys_boot_and_the_machines_pid_namespace) {
+TEST(NativePreflight, RebootNeedsCapSysBootAndTheMachinesPidNamespace) {
     struct Case {
         std::string_view cap_eff;
         std::string_view pid_namespace;
@@ -151,7 +151,7 @@ TEST(NativePreflight, reboot_needs_cap_sys_boot_and_the_machines_pid_namespace) 
     }
 }
 
-TEST(NativePreflight, port_access_refusal_names_the_cause) {
+TEST(NativePreflight, PortAccessRefusalNamesTheCause) {
     const std::string no_support = PortAccessRefusal(ENOSYS, ENOSYS);
     EXPECT_NE(no_support.find("CONFIG_X86_IOPL_IOPERM"), std::string::npos) << no_support;
     const std::string denied = PortAccessRefusal(EPERM, EPERM);

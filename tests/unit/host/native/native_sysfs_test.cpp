@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "../temporary_folder.h"
 #include "host/native/kernel_drivers.h"
 #include "host/native/linux_hardware.h"
+#include "support/temporary_folder.h"
 
 namespace romsmith::host {
 namespace {
@@ -23,7 +23,7 @@ std::string ConfigFile(std::initializer_list<std::pair<uint8_t, uint32_t>> doubl
     return bytes;
 }
 
-TEST(NativeSysfs, configuration_space_is_read_and_written_at_the_registers_offset) {
+TEST(NativeSysfs, ConfigurationSpaceIsReadAndWrittenAtTheRegistersOffset) {
     TemporaryFolder sys;
     std::filesystem::create_directories(sys.path() / "0000:00:07.0");
     sys.WriteFile("0000:00:07.0/config", ConfigFile({{0x00, 0x70008086}, {0x4C, 0x0003004D}}));
@@ -52,7 +52,7 @@ TEST(NativeSysfs, configuration_space_is_read_and_written_at_the_registers_offse
     EXPECT_NE(refused.find("0000:00:03.0/config"), std::string::npos) << refused;
 }
 
-TEST(NativeSysfs, the_driver_bound_to_a_function) {
+TEST(NativeSysfs, TheDriverBoundToAFunction) {
     TemporaryFolder sys;
     namespace fs = std::filesystem;
     fs::create_directories(sys.path() / "bus/pci/drivers/e1000");
@@ -84,7 +84,7 @@ void RecordBusTree(const TemporaryFolder& sys, bool rtc, bool it87) {
     fs::create_directories(sys.path() / "platform/drivers/pcspkr/module");
 }
 
-TEST(NativeSysfs, drivers_that_race_the_program) {
+TEST(NativeSysfs, DriversThatRaceTheProgram) {
     struct Case {
         bool rtc, it87;
         std::vector<BoundDriver> bound;

@@ -15,7 +15,7 @@ namespace {
 
 using testing::ChipHarness;
 
-TEST(ChipCatalogue, every_row_has_a_model_of_its_size_that_shows_its_id) {
+TEST(ChipCatalogue, EveryRowHasAModelOfItsSizeThatShowsItsId) {
     std::set<uint8_t> makers;
     for (const CatalogueRow& row : ChipCatalogue()) {
         SCOPED_TRACE(row.jedec_id);
@@ -51,7 +51,7 @@ TEST(ChipCatalogue, every_row_has_a_model_of_its_size_that_shows_its_id) {
     EXPECT_EQ(makers, program_makers);
 }
 
-TEST(ChipCatalogue, ids_are_unique_and_erase_units_cover_each_chip) {
+TEST(ChipCatalogue, IdsAreUniqueAndEraseUnitsCoverEachChip) {
     std::set<uint16_t> ids;
     for (const CatalogueRow& row : ChipCatalogue()) {
         SCOPED_TRACE(row.jedec_id);
@@ -67,7 +67,7 @@ TEST(ChipCatalogue, ids_are_unique_and_erase_units_cover_each_chip) {
     }
 }
 
-TEST(ChipCatalogue, layouts_add_up_to_the_chip_size) {
+TEST(ChipCatalogue, LayoutsAddUpToTheChipSize) {
     // The two SST serial parts included: 64 and 128 sectors of 4 KB are
     // 256 KB and 512 KB.
     for (const CatalogueRow& row : ChipCatalogue()) {
@@ -80,14 +80,14 @@ TEST(ChipCatalogue, layouts_add_up_to_the_chip_size) {
     }
 }
 
-TEST(ChipCatalogue, unknown_ids_have_no_model) {
+TEST(ChipCatalogue, UnknownIdsHaveNoModel) {
     dos_runtime::VirtualClock clock;
     EXPECT_EQ(MakeFlashModel(0x8900, {}, {}, clock), nullptr);
     EXPECT_EQ(MakeFlashModel(0xFFFF, {}, {}, clock), nullptr);
     EXPECT_EQ(FindCatalogueRow(0x8900), nullptr);
 }
 
-TEST(ChipCatalogue, contents_are_padded_or_cut_to_the_chip) {
+TEST(ChipCatalogue, ContentsArePaddedOrCutToTheChip) {
     dos_runtime::VirtualClock clock;
     auto small = MakeFlashModel(0xBFB6, std::vector<uint8_t>(10, 0x00), {}, clock);
     EXPECT_EQ(small->Contents().size(), 0x40000u);
@@ -97,7 +97,7 @@ TEST(ChipCatalogue, contents_are_padded_or_cut_to_the_chip) {
     EXPECT_EQ(big->Contents().size(), 0x40000u);
 }
 
-TEST(ChipCatalogue, hubs_come_with_their_lock_planes) {
+TEST(ChipCatalogue, HubsComeWithTheirLockPlanes) {
     struct Case {
         uint16_t id;
         size_t planes;
@@ -116,7 +116,7 @@ TEST(ChipCatalogue, hubs_come_with_their_lock_planes) {
     EXPECT_EQ(sst.Model().LockPlane(0).Read(0x08002), 0xFF);
 }
 
-TEST(ChipCatalogue, locked_down_hubs_keep_every_register_locked_until_reset) {
+TEST(ChipCatalogue, LockedDownHubsKeepEveryRegisterLockedUntilReset) {
     FlashFaults locked_down;
     locked_down.lock_down = true;
     for (uint16_t id : std::initializer_list<uint16_t>{uint16_t(0x89AD), uint16_t(0xBF5A), uint16_t(0xDA34), uint16_t(0x1FE9)}) {
@@ -138,7 +138,7 @@ TEST(ChipCatalogue, locked_down_hubs_keep_every_register_locked_until_reset) {
     EXPECT_FALSE(open_hub.Model().LockPlane(0).WriteLocked(0x10000)) << "without lock-down the register opens";
 }
 
-TEST(ChipCatalogue, a_locked_boot_block_is_the_whole_block_at_the_boot_end_and_nothing_else) {
+TEST(ChipCatalogue, ALockedBootBlockIsTheWholeBlockAtTheBootEndAndNothingElse) {
     struct Case {
         const char* what;
         uint16_t id;
@@ -178,7 +178,7 @@ TEST(ChipCatalogue, a_locked_boot_block_is_the_whole_block_at_the_boot_end_and_n
 namespace romsmith::machine {
 namespace {
 
-TEST(FlashWindow, windows_pass_physical_address_bits_to_the_chip) {
+TEST(FlashWindow, WindowsPassPhysicalAddressBitsToTheChip) {
     struct Case {
         uint16_t id;
         uint32_t window;

@@ -12,7 +12,7 @@ using testing::Pattern;
 
 constexpr uint16_t k28F004 = 0x89A7;  // 8 x 64 KB
 
-TEST(IntelFlash, id_by_90h_and_by_the_three_cycle_entry_but_not_the_six_cycle_one) {
+TEST(IntelFlash, IdBy90hAndByTheThreeCycleEntryButNotTheSixCycleOne) {
     ChipHarness chip(k28F004, {}, Pattern(0x80000));
     chip.W(0, 0x90);
     EXPECT_EQ(chip.R(0), 0x89);
@@ -27,7 +27,7 @@ TEST(IntelFlash, id_by_90h_and_by_the_three_cycle_entry_but_not_the_six_cycle_on
     EXPECT_EQ(chip.R(0), Pattern(0x80000)[0]);
 }
 
-TEST(IntelFlash, program_reports_busy_then_ready_and_stays_in_status_until_ffh) {
+TEST(IntelFlash, ProgramReportsBusyThenReadyAndStaysInStatusUntilFFh) {
     ChipHarness chip(k28F004);
     chip.W(0x1234, 0x40);
     EXPECT_EQ(chip.R(0x1234), 0x80) << "set-up: status, ready";
@@ -40,7 +40,7 @@ TEST(IntelFlash, program_reports_busy_then_ready_and_stays_in_status_until_ffh) 
     EXPECT_EQ(chip.R(0x1234), 0x5A);
 }
 
-TEST(IntelFlash, error_bits_stick_until_clear_status) {
+TEST(IntelFlash, ErrorBitsStickUntilClearStatus) {
     ChipHarness chip(k28F004);
     chip.W(0x10, 0x40);
     chip.W(0x10, 0x0F);
@@ -57,7 +57,7 @@ TEST(IntelFlash, error_bits_stick_until_clear_status) {
     EXPECT_EQ(chip.R(0x10), 0x00);
 }
 
-TEST(IntelFlash, block_erase_takes_its_time_and_clears_one_block) {
+TEST(IntelFlash, BlockEraseTakesItsTimeAndClearsOneBlock) {
     ChipHarness chip(k28F004, {}, std::vector<uint8_t>(0x80000, 0x00));
     chip.W(0x20000, 0x20);
     chip.W(0x2ABCD, 0xD0);
@@ -72,7 +72,7 @@ TEST(IntelFlash, block_erase_takes_its_time_and_clears_one_block) {
     EXPECT_EQ(chip.R(0x30000), 0x00);
 }
 
-TEST(IntelFlash, erase_set_up_without_confirm_is_a_sequence_error) {
+TEST(IntelFlash, EraseSetUpWithoutConfirmIsASequenceError) {
     ChipHarness chip(k28F004, {}, std::vector<uint8_t>(0x80000, 0x00));
     chip.W(0, 0x20);
     chip.W(0, 0xFF);
@@ -81,7 +81,7 @@ TEST(IntelFlash, erase_set_up_without_confirm_is_a_sequence_error) {
     EXPECT_EQ(chip.R(0), 0x00) << "nothing erased";
 }
 
-TEST(IntelFlash, unknown_commands_return_to_read_array) {
+TEST(IntelFlash, UnknownCommandsReturnToReadArray) {
     ChipHarness chip(k28F004, {}, Pattern(0x80000));
     chip.W(0, 0x70);
     EXPECT_EQ(chip.R(5), 0x80);
@@ -89,7 +89,7 @@ TEST(IntelFlash, unknown_commands_return_to_read_array) {
     EXPECT_EQ(chip.R(5), Pattern(0x80000)[5]);
 }
 
-TEST(IntelFlash, faults_report_through_the_status_register) {
+TEST(IntelFlash, FaultsReportThroughTheStatusRegister) {
     struct Case {
         const char* name;
         FlashFaults faults;
@@ -126,7 +126,7 @@ TEST(IntelFlash, faults_report_through_the_status_register) {
     }
 }
 
-TEST(IntelFlash, missing_programming_voltage_sets_bit_3) {
+TEST(IntelFlash, MissingProgrammingVoltageSetsBit3) {
     dos_runtime::VirtualClock clock;
     FlashChipSetup setup;
     setup.jedec_id = 0x8994;
@@ -142,7 +142,7 @@ TEST(IntelFlash, missing_programming_voltage_sets_bit_3) {
     EXPECT_EQ(chip.Read(0), 0xFF);
 }
 
-TEST(IntelFlash, firmware_hub_refuses_locked_blocks_with_bit_1) {
+TEST(IntelFlash, FirmwareHubRefusesLockedBlocksWithBit1) {
     ChipHarness chip(0x89AD);  // 82802AB
     chip.W(0x50000, 0x40);
     chip.W(0x50000, 0x00);
@@ -159,7 +159,7 @@ TEST(IntelFlash, firmware_hub_refuses_locked_blocks_with_bit_1) {
     EXPECT_EQ(locks.Read(0x60002), 0x01) << "the next block stays locked";
 }
 
-TEST(IntelFlash, atmel_hubs_need_both_planes_open_and_erase_64_kb_blocks) {
+TEST(IntelFlash, AtmelHubsNeedBothPlanesOpenAndErase64KbBlocks) {
     ChipHarness chip(0x1FE9, {}, std::vector<uint8_t>(0x40000, 0x00));  // AT49LH002
     ASSERT_EQ(chip.Model().LockPlaneCount(), 2u);
     // The top 64 KB block holds four lock blocks: 32, 8, 8 and 16 KB.
@@ -186,7 +186,7 @@ TEST(IntelFlash, atmel_hubs_need_both_planes_open_and_erase_64_kb_blocks) {
     EXPECT_EQ(chip.R(0x2FFFF), 0x00);
 }
 
-TEST(IntelFlash, m50flw080a_has_sector_registers_in_its_outer_blocks) {
+TEST(IntelFlash, M50FLW080AHasSectorRegistersInItsOuterBlocks) {
     ChipHarness chip(0x2080);
     FwhLockRegisters& locks = chip.Model().LockPlane(0);
     int registers = 0;
@@ -195,7 +195,7 @@ TEST(IntelFlash, m50flw080a_has_sector_registers_in_its_outer_blocks) {
     EXPECT_EQ(locks.Read(0x51002), 0xFF) << "a middle block has one register";
 }
 
-TEST(IntelFlash, sharp_blocks_open_with_the_lock_commands) {
+TEST(IntelFlash, SharpBlocksOpenWithTheLockCommands) {
     ChipHarness chip(0xB0C9, {}, std::vector<uint8_t>(0x100000, 0x00));  // 1 MB
     chip.W(0x20000, 0x20);
     chip.W(0x20000, 0xD0);

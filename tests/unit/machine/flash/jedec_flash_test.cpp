@@ -17,7 +17,7 @@ struct IdCase {
 
 class JedecIdTest : public ::testing::TestWithParam<IdCase> {};
 
-TEST_P(JedecIdTest, three_cycle_entry_shows_codes_and_exit_returns_to_array) {
+TEST_P(JedecIdTest, ThreeCycleEntryShowsCodesAndExitReturnsToArray) {
     const IdCase c = GetParam();
     ChipHarness chip(c.id, {}, Pattern(0x100000));
     const uint8_t a0 = chip.R(0), a1 = chip.R(1);
@@ -32,7 +32,7 @@ TEST_P(JedecIdTest, three_cycle_entry_shows_codes_and_exit_returns_to_array) {
     EXPECT_EQ(chip.R(0), a0);
 }
 
-TEST_P(JedecIdTest, six_cycle_entry_only_where_the_part_has_it) {
+TEST_P(JedecIdTest, SixCycleEntryOnlyWhereThePartHasIt) {
     const IdCase c = GetParam();
     ChipHarness chip(c.id, {}, Pattern(0x100000));
     const uint8_t a0 = chip.R(0);
@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, JedecIdTest,
                                            IdCase{0xBF60, true}),  // 49LF004A hub
                          [](const auto& instance) { return "id_" + std::to_string(instance.param.id); });
 
-TEST(JedecFlash, byte_program_polls_then_reads_the_byte) {
+TEST(JedecFlash, ByteProgramPollsThenReadsTheByte) {
     ChipHarness chip(0xBFB6);
     chip.Cmd(0xA0);
     chip.W(0x1000, 0x35);
@@ -62,7 +62,7 @@ TEST(JedecFlash, byte_program_polls_then_reads_the_byte) {
     EXPECT_EQ(chip.R(0x1000), 0x35);
 }
 
-TEST(JedecFlash, programming_ands_and_a_bit_that_cannot_rise_times_out_with_dq5) {
+TEST(JedecFlash, ProgrammingAndsAndABitThatCannotRiseTimesOutWithDq5) {
     ChipHarness chip(0xBFB6);
     chip.Cmd(0xA0);
     chip.W(0x10, 0xF0);
@@ -80,7 +80,7 @@ TEST(JedecFlash, programming_ands_and_a_bit_that_cannot_rise_times_out_with_dq5)
     EXPECT_EQ(chip.R(0x10), 0x30);
 }
 
-TEST(JedecFlash, sector_erase_clears_one_sector_with_dq3_after_the_window) {
+TEST(JedecFlash, SectorEraseClearsOneSectorWithDq3AfterTheWindow) {
     ChipHarness chip(0xBFB6, {}, std::vector<uint8_t>(0x40000, 0x00));
     chip.Setup(0x2345, 0x30);
     EXPECT_EQ(chip.R(0x2000) & 0x88, 0x00) << "DQ7 0 while erasing, DQ3 0 inside the window";
@@ -93,7 +93,7 @@ TEST(JedecFlash, sector_erase_clears_one_sector_with_dq3_after_the_window) {
     EXPECT_EQ(chip.R(0x3000), 0x00);
 }
 
-TEST(JedecFlash, erase_units_follow_the_layout_and_winbond_pages_use_50h) {
+TEST(JedecFlash, EraseUnitsFollowTheLayoutAndWinbondPagesUse50h) {
     struct Case {
         uint16_t id;
         uint8_t command;
@@ -122,7 +122,7 @@ TEST(JedecFlash, erase_units_follow_the_layout_and_winbond_pages_use_50h) {
     }
 }
 
-TEST(JedecFlash, chip_erase_sets_dq3_at_once_and_ends_with_dq7) {
+TEST(JedecFlash, ChipEraseSetsDq3AtOnceAndEndsWithDq7) {
     ChipHarness chip(0x2024, {}, std::vector<uint8_t>(0x10000, 0x12));
     chip.Setup(0x5555, 0x10);
     EXPECT_EQ(chip.R(0) & 0xA8, 0x08);
@@ -131,7 +131,7 @@ TEST(JedecFlash, chip_erase_sets_dq3_at_once_and_ends_with_dq7) {
     EXPECT_EQ(chip.R(0xFFFF), 0xFF);
 }
 
-TEST(JedecFlash, broken_sequences_fall_back_to_read_array) {
+TEST(JedecFlash, BrokenSequencesFallBackToReadArray) {
     ChipHarness chip(0xBFB6, {}, Pattern(0x40000));
     const std::vector<uint8_t> before = Pattern(0x40000);
     chip.W(0x5555, 0xAA);
@@ -150,7 +150,7 @@ TEST(JedecFlash, broken_sequences_fall_back_to_read_array) {
     EXPECT_EQ(chip.R(0x5555), before[0x5555]);
 }
 
-TEST(JedecFlash, command_cycles_decode_only_the_parts_address_lines) {
+TEST(JedecFlash, CommandCyclesDecodeOnlyThePartsAddressLines) {
     // A29040B looks at A0-A10, so 555h/2AAh unlock it; SST parts decode A0-A14.
     ChipHarness amic(0x3786), sst(0xBFB6);
     for (ChipHarness* chip : {&amic, &sst}) {
@@ -171,7 +171,7 @@ TEST(JedecFlash, command_cycles_decode_only_the_parts_address_lines) {
     EXPECT_EQ(byte_mode.R(0), 0x04);
 }
 
-TEST(JedecFlash, a_small_chip_answers_through_every_window_at_the_top) {
+TEST(JedecFlash, ASmallChipAnswersThroughEveryWindowAtTheTop) {
     // A 256 KB chip decodes A0-A17; the detection windows of 32 KB to 1 MB
     // below 4 GB all alias onto it.
     dos_runtime::VirtualClock clock;
@@ -190,7 +190,7 @@ TEST(JedecFlash, a_small_chip_answers_through_every_window_at_the_top) {
     EXPECT_EQ(chip->Read(0xFFFF8000 - map_base), Pattern(0x40000)[0x38000]);
 }
 
-TEST(JedecFlash, block_reads_match_single_reads_across_the_span) {
+TEST(JedecFlash, BlockReadsMatchSingleReadsAcrossTheSpan) {
     FlashFaults f;
     f.stuck_zero_bits = {{0x3FFFF, 0x81}, {0x10, 0xFF}};
     ChipHarness chip(0xBFB6, f, Pattern(0x40000));
@@ -204,7 +204,7 @@ TEST(JedecFlash, block_reads_match_single_reads_across_the_span) {
     EXPECT_EQ(chip.Model().Contents()[0x10], Pattern(0x40000)[0x10]) << "the cells keep their charge";
 }
 
-TEST(JedecFlash, a_byte_that_never_programs_reports_dq5_and_stays) {
+TEST(JedecFlash, AByteThatNeverProgramsReportsDq5AndStays) {
     FlashFaults f;
     f.program_fails_at = {0x200};
     ChipHarness chip(0xBFB6, f);
@@ -220,7 +220,7 @@ TEST(JedecFlash, a_byte_that_never_programs_reports_dq5_and_stays) {
     EXPECT_EQ(chip.R(0x201), 0x00);
 }
 
-TEST(JedecFlash, a_block_that_never_erases_keeps_toggling) {
+TEST(JedecFlash, ABlockThatNeverErasesKeepsToggling) {
     FlashFaults f;
     f.erase_fails_at = {0x1800};
     ChipHarness chip(0xBFB6, f, std::vector<uint8_t>(0x40000, 0x00));
@@ -234,7 +234,7 @@ TEST(JedecFlash, a_block_that_never_erases_keeps_toggling) {
     EXPECT_EQ(chip.R(0x2000), 0xFF);
 }
 
-TEST(JedecFlash, write_protect_ignores_every_cycle) {
+TEST(JedecFlash, WriteProtectIgnoresEveryCycle) {
     FlashFaults f;
     f.write_protect = true;
     ChipHarness chip(0xBFB6, f, Pattern(0x40000));
@@ -246,7 +246,7 @@ TEST(JedecFlash, write_protect_ignores_every_cycle) {
     EXPECT_EQ(chip.R(0x300), Pattern(0x40000)[0x300]);
 }
 
-TEST(JedecFlash, erased_id_answers_ff_until_the_repair_sequence_rewrites_it) {
+TEST(JedecFlash, ErasedIdAnswersFFUntilTheRepairSequenceRewritesIt) {
     FlashFaults f;
     f.id_erased = true;
     ChipHarness chip(0xBFB6, f);
@@ -267,7 +267,7 @@ TEST(JedecFlash, erased_id_answers_ff_until_the_repair_sequence_rewrites_it) {
     EXPECT_EQ(chip.R(1), 0xB6);
 }
 
-TEST(JedecFlash, locked_boot_block_ignores_writes_until_the_unlock_sequence) {
+TEST(JedecFlash, LockedBootBlockIgnoresWritesUntilTheUnlockSequence) {
     FlashFaults f;
     f.boot_block_locked = true;
     ChipHarness chip(0xBFB6, f);
@@ -288,7 +288,7 @@ TEST(JedecFlash, locked_boot_block_ignores_writes_until_the_unlock_sequence) {
     EXPECT_EQ(chip.R(boot), 0x00);
 }
 
-TEST(JedecFlash, power_fails_at_the_numbered_write_and_leaves_a_partial_byte) {
+TEST(JedecFlash, PowerFailsAtTheNumberedWriteAndLeavesAPartialByte) {
     FlashFaults f;
     f.power_fail_after_writes = 8;
     ChipHarness chip(0xBFB6, f);
@@ -313,7 +313,7 @@ TEST(JedecFlash, power_fails_at_the_numbered_write_and_leaves_a_partial_byte) {
     EXPECT_EQ(chip.Model().Contents()[0x42], 0xFF);
 }
 
-TEST(JedecFlash, firmware_hub_blocks_start_locked_and_open_by_register) {
+TEST(JedecFlash, FirmwareHubBlocksStartLockedAndOpenByRegister) {
     ChipHarness chip(0xBF60);  // 49LF004A
     FwhLockRegisters& locks = chip.Model().LockPlane(0);
     EXPECT_EQ(locks.Read(0x30002), 0x01);

@@ -24,7 +24,7 @@ void LoadPage(ChipHarness& chip, uint32_t start, uint32_t count, uint8_t value, 
 
 class PageWriteTest : public ::testing::TestWithParam<uint16_t> {};
 
-TEST_P(PageWriteTest, a_page_is_written_after_its_load_window_and_unloaded_bytes_erase) {
+TEST_P(PageWriteTest, APageIsWrittenAfterItsLoadWindowAndUnloadedBytesErase) {
     ChipHarness chip(GetParam(), {}, std::vector<uint8_t>(0x40000, 0x00));
     const uint32_t page = GetParam() == kAt29C256 ? 64 : 128;
     LoadPage(chip, 2 * page, page / 2, 0x80);  // first half of page 2
@@ -40,7 +40,7 @@ TEST_P(PageWriteTest, a_page_is_written_after_its_load_window_and_unloaded_bytes
     EXPECT_EQ(chip.R(3 * page), 0x00) << "the next page is untouched";
 }
 
-TEST_P(PageWriteTest, a_gap_longer_than_the_window_ends_the_load) {
+TEST_P(PageWriteTest, AGapLongerThanTheWindowEndsTheLoad) {
     ChipHarness chip(GetParam());
     chip.Cmd(0xA0);
     chip.W(0, 0x11);
@@ -51,7 +51,7 @@ TEST_P(PageWriteTest, a_gap_longer_than_the_window_ends_the_load) {
     EXPECT_EQ(chip.R(1), 0xFF);
 }
 
-TEST_P(PageWriteTest, bytes_of_another_page_are_dropped) {
+TEST_P(PageWriteTest, BytesOfAnotherPageAreDropped) {
     ChipHarness chip(GetParam());
     chip.Cmd(0xA0);
     chip.W(0x10, 0x11);
@@ -61,7 +61,7 @@ TEST_P(PageWriteTest, bytes_of_another_page_are_dropped) {
     EXPECT_EQ(chip.R(0x1010), 0xFF);
 }
 
-TEST_P(PageWriteTest, unprotected_writes_are_ignored_until_protection_is_switched_off) {
+TEST_P(PageWriteTest, UnprotectedWritesAreIgnoredUntilProtectionIsSwitchedOff) {
     ChipHarness chip(GetParam());
     chip.W(0x20, 0x00);
     chip.Wait(10'000);
@@ -75,7 +75,7 @@ TEST_P(PageWriteTest, unprotected_writes_are_ignored_until_protection_is_switche
 INSTANTIATE_TEST_SUITE_P(Parts, PageWriteTest, ::testing::Values(kW29C020, kAt29C010A, kAt29C256, 0xBF07),
                          [](const auto& instance) { return "id_" + std::to_string(instance.param); });
 
-TEST(JedecPageFlash, id_entries_by_maker) {
+TEST(JedecPageFlash, IdEntriesByMaker) {
     ChipHarness winbond(kW29C020, {}, Pattern(0x40000)), atmel(kAt29C010A, {}, Pattern(0x20000));
     winbond.Setup(0x5555, 0x60);
     atmel.Setup(0x5555, 0x60);
@@ -89,7 +89,7 @@ TEST(JedecPageFlash, id_entries_by_maker) {
     EXPECT_EQ(atmel.R(1), Pattern(0x20000)[1]);
 }
 
-TEST(JedecPageFlash, boot_block_unlock_takes_the_seven_cycles) {
+TEST(JedecPageFlash, BootBlockUnlockTakesTheSevenCycles) {
     FlashFaults f;
     f.boot_block_locked = true;
     ChipHarness chip(kW29C020, f);
@@ -107,7 +107,7 @@ TEST(JedecPageFlash, boot_block_unlock_takes_the_seven_cycles) {
     EXPECT_EQ(chip.R(0x3FF00), 0x00);
 }
 
-TEST(JedecPageFlash, a_load_into_the_locked_boot_block_ends_and_the_next_command_is_a_command) {
+TEST(JedecPageFlash, ALoadIntoTheLockedBootBlockEndsAndTheNextCommandIsACommand) {
     FlashFaults f;
     f.boot_block_locked = true;
     ChipHarness chip(kW29C020, f);
@@ -123,7 +123,7 @@ TEST(JedecPageFlash, a_load_into_the_locked_boot_block_ends_and_the_next_command
     EXPECT_EQ(chip.R(0x3FF00), 0xFF);
 }
 
-TEST(JedecPageFlash, repair_sequence_rewrites_an_erased_id) {
+TEST(JedecPageFlash, RepairSequenceRewritesAnErasedId) {
     FlashFaults f;
     f.id_erased = true;
     ChipHarness chip(kW29C020, f);
@@ -143,7 +143,7 @@ TEST(JedecPageFlash, repair_sequence_rewrites_an_erased_id) {
     EXPECT_EQ(chip.R(1), 0x45);
 }
 
-TEST(JedecPageFlash, page_faults) {
+TEST(JedecPageFlash, PageFaults) {
     FlashFaults f;
     f.erase_fails_at = {0x105};
     f.program_fails_at = {0x181};
@@ -157,7 +157,7 @@ TEST(JedecPageFlash, page_faults) {
     EXPECT_EQ(chip.R(0x181), 0xFF) << "erased, never programmed";
 }
 
-TEST(JedecPageFlash, power_cut_while_writing_a_page_leaves_it_half_written) {
+TEST(JedecPageFlash, PowerCutWhileWritingAPageLeavesItHalfWritten) {
     FlashFaults f;
     f.power_fail_after_writes = 3 + 128 + 1;
     ChipHarness chip(kW29C020, f, std::vector<uint8_t>(0x40000, 0x0F));

@@ -11,7 +11,7 @@ using testing::ChipHarness;
 
 constexpr uint16_t kMx29F1610A = 0xC2FA;  // 16 x 128 KB
 
-TEST(MacronixPageFlash, page_program_answers_status_until_reset) {
+TEST(MacronixPageFlash, PageProgramAnswersStatusUntilReset) {
     ChipHarness chip(kMx29F1610A, {}, std::vector<uint8_t>(0x200000, 0xFC));
     chip.Cmd(0xA0);
     for (uint32_t i = 0; i < 128; ++i) chip.W(0x1000 + i, 0xF0);
@@ -26,7 +26,7 @@ TEST(MacronixPageFlash, page_program_answers_status_until_reset) {
     EXPECT_EQ(chip.R(0x1080), 0xFC) << "outside the page";
 }
 
-TEST(MacronixPageFlash, sector_erase_and_its_failure_bit) {
+TEST(MacronixPageFlash, SectorEraseAndItsFailureBit) {
     FlashFaults f;
     f.erase_fails_at = {0x40000};
     ChipHarness chip(kMx29F1610A, f, std::vector<uint8_t>(0x200000, 0x00));
@@ -46,7 +46,7 @@ TEST(MacronixPageFlash, sector_erase_and_its_failure_bit) {
     EXPECT_EQ(chip.R(0x40000), 0x00);
 }
 
-TEST(MacronixPageFlash, programming_a_one_over_a_zero_fails_with_bit_4) {
+TEST(MacronixPageFlash, ProgrammingAOneOverAZeroFailsWithBit4) {
     ChipHarness chip(kMx29F1610A, {}, std::vector<uint8_t>(0x200000, 0x00));
     chip.Cmd(0xA0);
     chip.W(0, 0x01);

@@ -18,7 +18,7 @@ void ProtectReads(ChipHarness& chip, uint32_t last) {
     chip.R(last);
 }
 
-TEST(SingleCycleFlash, sst28_ignores_writes_until_the_unprotect_reads) {
+TEST(SingleCycleFlash, Sst28IgnoresWritesUntilTheUnprotectReads) {
     ChipHarness chip(kSst28SF040, {}, std::vector<uint8_t>(0x80000, 0x00));
     chip.W(0, 0x20);
     chip.W(0x300, 0xD0);
@@ -46,7 +46,7 @@ TEST(SingleCycleFlash, sst28_ignores_writes_until_the_unprotect_reads) {
     EXPECT_EQ(chip.R(0x311), 0xFF);
 }
 
-TEST(SingleCycleFlash, an_interrupted_read_sequence_does_not_unprotect) {
+TEST(SingleCycleFlash, AnInterruptedReadSequenceDoesNotUnprotect) {
     ChipHarness chip(kSst28SF040);
     for (uint32_t a : {0x1823u, 0x1820u, 0x1822u, 0x0418u, 0x0000u, 0x041Bu, 0x0419u, 0x041Au}) chip.R(a);
     chip.W(0, 0x10);
@@ -55,7 +55,7 @@ TEST(SingleCycleFlash, an_interrupted_read_sequence_does_not_unprotect) {
     EXPECT_EQ(chip.R(0x10), 0xFF);
 }
 
-TEST(SingleCycleFlash, macronix_12v_programs_and_erases_with_toggle_status) {
+TEST(SingleCycleFlash, Macronix12vProgramsAndErasesWithToggleStatus) {
     ChipHarness chip(kMx28F1000, {}, Pattern(0x20000));
     chip.Cmd(0x90);
     EXPECT_EQ(chip.R(0), 0xC2);
@@ -73,7 +73,7 @@ TEST(SingleCycleFlash, macronix_12v_programs_and_erases_with_toggle_status) {
     EXPECT_EQ(chip.R(0x4001), 0x66);
 }
 
-TEST(SingleCycleFlash, failures_raise_dq5_and_need_a_reset) {
+TEST(SingleCycleFlash, FailuresRaiseDq5AndNeedAReset) {
     FlashFaults f;
     f.program_fails_at = {0x20};
     ChipHarness chip(kMx28F1000, f);

@@ -43,7 +43,7 @@ int PulseErase(ChipHarness& chip, uint32_t size, int limit) {
     return 0;
 }
 
-TEST(TwelveVoltFlash, id_by_single_command_and_three_cycle_entry_not_six_cycle) {
+TEST(TwelveVoltFlash, IdBySingleCommandAndThreeCycleEntryNotSixCycle) {
     for (uint16_t id : std::initializer_list<uint16_t>{k28F010, kAm28F010A}) {
         ChipHarness chip(id, {}, Pattern(0x20000));
         chip.W(0, 0x90);
@@ -60,7 +60,7 @@ TEST(TwelveVoltFlash, id_by_single_command_and_three_cycle_entry_not_six_cycle) 
     }
 }
 
-TEST(TwelveVoltFlash, bytes_need_one_to_three_program_pulses) {
+TEST(TwelveVoltFlash, BytesNeedOneToThreeProgramPulses) {
     ChipHarness chip(k28F010);
     int most = 0, fewest = 99;
     for (uint32_t a = 0; a < 64; ++a) {
@@ -77,7 +77,7 @@ TEST(TwelveVoltFlash, bytes_need_one_to_three_program_pulses) {
     EXPECT_EQ(chip.R(5), 0x00);
 }
 
-TEST(TwelveVoltFlash, a_short_pulse_leaves_the_byte_partly_programmed) {
+TEST(TwelveVoltFlash, AShortPulseLeavesTheBytePartlyProgrammed) {
     ChipHarness chip(k28F010);
     chip.W(0x40, 0x40);
     chip.W(0x40, 0x00);
@@ -88,7 +88,7 @@ TEST(TwelveVoltFlash, a_short_pulse_leaves_the_byte_partly_programmed) {
     EXPECT_NE(r, 0xFF);
 }
 
-TEST(TwelveVoltFlash, erase_needs_several_pulses_and_verify_restarts) {
+TEST(TwelveVoltFlash, EraseNeedsSeveralPulsesAndVerifyRestarts) {
     ChipHarness chip(k28F010, {}, std::vector<uint8_t>(0x20000, 0x00));
     const int pulses = PulseErase(chip, 0x20000, 1000);
     EXPECT_GE(pulses, 2);
@@ -97,7 +97,7 @@ TEST(TwelveVoltFlash, erase_needs_several_pulses_and_verify_restarts) {
     EXPECT_EQ(chip.R(0x1FFFF), 0xFF);
 }
 
-TEST(TwelveVoltFlash, faults_keep_bytes_from_verifying) {
+TEST(TwelveVoltFlash, FaultsKeepBytesFromVerifying) {
     FlashFaults f;
     f.program_fails_at = {0x10};
     f.erase_fails_at = {0x8000};
@@ -111,7 +111,7 @@ TEST(TwelveVoltFlash, faults_keep_bytes_from_verifying) {
     EXPECT_NE(PulseProgram(chip, 0x11, 0x00), 0);
 }
 
-TEST(TwelveVoltFlash, embedded_parts_program_and_erase_by_themselves) {
+TEST(TwelveVoltFlash, EmbeddedPartsProgramAndEraseByThemselves) {
     ChipHarness chip(kAm28F010A, {}, std::vector<uint8_t>(0x20000, 0x5A));
     chip.W(0, 0x30);
     chip.W(0, 0x30);
@@ -132,7 +132,7 @@ TEST(TwelveVoltFlash, embedded_parts_program_and_erase_by_themselves) {
     EXPECT_EQ(chip.R(0x100), 0x00);
 }
 
-TEST(TwelveVoltFlash, power_cut_during_an_erase_pulse_leaves_what_the_pulse_did) {
+TEST(TwelveVoltFlash, PowerCutDuringAnErasePulseLeavesWhatThePulseDid) {
     FlashFaults f;
     f.power_fail_after_writes = 3;
     ChipHarness chip(k28F010, f, std::vector<uint8_t>(0x20000, 0x00));

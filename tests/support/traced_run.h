@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 
@@ -128,31 +128,6 @@ private:
     uint16_t tone_low_ = 0;
     bool tone_low_pending_ = false;
 };
-
-// The log's lines without their time stamps.
-inline std::vector<std::string> LogLines(const std::string& log) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < log.size()) {
-        size_t end = log.find("\r\n", at);
-        if (end == std::string::npos) end = log.size();
-        std::string line = log.substr(at, end - at);
-        lines.push_back(line.size() > 13 && line[2] == ':' && line[11] == ':' ? line.substr(13) : line);
-        // An archive's name carries the time of the run: the folder stays.
-        if (lines.back().rfind("Backup image archived to ", 0) == 0)
-            lines.back().erase(lines.back().find_last_of('/') + 1);
-        at = end + 2;
-    }
-    return lines;
-}
-
-inline bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-    for (const auto& l : lines)
-        if (l.rfind(text, 0) == 0) return true;
-    return false;
-}
-
-inline const std::string kLogEndLine(78, '-');
 
 // True when the folder holds only the named files: a state file written
 // half-way would leave its temporary beside it.

@@ -20,8 +20,8 @@
 #include "machine/flash/chip_catalogue.h"
 #include "machine/flash_mapping.h"
 #include "machine/profile.h"
-#include "machine_test_support.h"
 #include "platform/hardware_access.h"
+#include "support/machine_test_support.h"
 
 namespace romsmith::testing_support {
 

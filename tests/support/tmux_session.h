@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_program.h"
+#include "support/run_program.h"
 
 namespace romsmith::e2e {
 

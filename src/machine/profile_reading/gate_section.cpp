@@ -1,0 +1,104 @@
+#include <vector>
+
+#include "machine/profile_reading/sections.h"
+
+namespace romsmith::machine::profile_reading {
+namespace {
+
+constexpr std::array<std::string_view, 5> kPciGateKeys = {"kind", "at", "reg", "mask", "value"};
+constexpr std::array<std::string_view, 4> kPortGateKeys = {"kind", "port", "mask", "value"};
+constexpr std::array<std::string_view, 6> kIndexGateKeys = {
+    "kind", "index_port", "data_port", "reg", "mask", "value"};
+constexpr std::array<std::string_view, 4> kSuperIoGateKeys = {"kind", "reg", "mask", "value"};
+
+constexpr std::array<Choice<GateKind>, 4> kGateKinds = {{
+    {"pci", GateKind::Pci}, {"port", GateKind::Port}, {"index", GateKind::Index},
+    {"superio", GateKind::SuperIo}}};
+
+}  // namespace
+
+bool ReadGate(TomlReader& r, const Scope& s, const Profile& profile, GateProfile& gate) {
+    if (!(r.Require(s, "kind", "\"pci\", \"port\", \"index\" or \"superio\"") &&
+          r.Enum(s, "kind", kGateKinds, gate.kind))) {
+        return false;
+    }
+    Keys keys;
+    uint32_t max_mask = 0xFF;
+    std::vector<std::pair<std::string_view, std::string_view>> required;
+    switch (gate.kind) {
+        case GateKind::Pci:
+            keys = kPciGateKeys;
+            max_mask = 0xFFFFFFFF;
+            required = {{"at", "the PCI function, like \"00:07.0\""},
+                        {"reg", "a configuration doubleword, like 0x4C"}};
+            break;
+        case GateKind::Port:
+            keys = kPortGateKeys;
+            required = {{"port", "the I/O port"}};
+            break;
+        case GateKind::Index:
+            keys = kIndexGateKeys;
+            required = {{"index_port", "the index port"}, {"data_port", "the data port"},
+                        {"reg", "the register index"}};
+            break;
+        case GateKind::SuperIo:
+            keys = kSuperIoGateKeys;
+            required = {{"reg", "the configuration register"}};
+            break;
+    }
+    const std::string kind_text = "unknown key for a gate of kind " +
+                                  std::string(Quoted(s.Find("kind")->as_string()->get()));
+    if (!r.KnownKeys(s, keys, kind_text)) return false;
+    required.push_back({"mask", "the bits that decide"});
+    required.push_back({"value", "what the masked bits must be"});
+    for (auto [key, hint] : required) {
+        if (!r.Require(s, key, hint)) return false;
+    }
+    switch (gate.kind) {
+        case GateKind::Pci: {
+            if (!r.Formatted(s, "at", kPciAddressForm, ParsePciAddress, gate.at)) return false;
+            bool present = false;
+            for (const PciFunctionProfile& f : profile.pci) present = present || f.at == gate.at;
+            if (!present) {
+                return r.Fail(s.Name("at"), "no [[pci]] table has at = " + Quoted(PciAddressText(gate.at)));
+            }
+            // Masks cover whole configuration doublewords.
+            if (!r.Integer(s, "reg", {0, 0xFC, true}, gate.reg)) return false;
+            if (gate.reg % 4 != 0) {
+                return r.Fail(s.Name("reg"), "must be a doubleword register, a multiple of 4 (got " +
+                                                 Hex(gate.reg) + ")");
+            }
+            break;
+        }
+        case GateKind::Port:
+            if (!r.Integer(s, "port", {0, 0xFFFF, true}, gate.port)) return false;
+            break;
+        case GateKind::Index:
+            if (!(r.Integer(s, "index_port", {0, 0xFFFF, true}, gate.index_port) &&
+                  r.Integer(s, "data_port", {0, 0xFFFF, true}, gate.data_port) &&
+                  r.Integer(s, "reg", {0, 0xFF, true}, gate.reg))) {
+                return false;
+            }
+            if (gate.index_port == gate.data_port) {
+                return r.Fail(s.Name("data_port"), "must differ from index_port (got " +
+                                                       Hex(gate.data_port) + ")");
+            }
+            break;
+        case GateKind::SuperIo:
+            if (!profile.superio) return r.Fail(s.Name("kind"), "a \"superio\" gate needs a [superio] table");
+            if (!r.Integer(s, "reg", {0, 0xFF, true}, gate.reg)) return false;
+            break;
+    }
+    if (!(r.Integer(s, "mask", {0, max_mask, true}, gate.mask) &&
+          r.Integer(s, "value", {0, max_mask, true}, gate.value))) {
+        return false;
+    }
+    if (gate.mask == 0) return r.Fail(s.Name("mask"), "must not be 0 (the gate would always hold)");
+    if ((gate.value & ~gate.mask) != 0) {
+        return r.Fail(s.Name("value"), "has bits outside the mask (value " + Hex(gate.value) + ", mask " +
+                                           Hex(gate.mask) + "), so the gate could never hold");
+    }
+    return true;
+}
+
+}  // namespace romsmith::machine::profile_reading
