@@ -1,6 +1,6 @@
 #include "host/dos_directory.h"
 
-#include "host/cp437.h"
+#include "platform/cp437.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

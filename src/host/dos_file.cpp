@@ -79,20 +79,27 @@ DosError DosFileLayer::Open(DosFile& file, std::string_view name, FileMode mode)
     const std::string path(name);
     if (path.find('\0') != std::string::npos) return Note(kDosPathNotFound);
 
+    // A file written to follows the replace policy: on a real machine no
+    // symbolic link is followed and a new file is its owner's only.
+    const int no_follow = policy_.follow_symbolic_links ? 0 : O_NOFOLLOW;
     int flags = O_RDONLY;
     IoDirection direction = IoDirection::Write;
     switch (mode) {
         case FileMode::ReadOnly:
             direction = IoDirection::Read;
             break;
-        case FileMode::Create: flags = O_RDWR | O_CREAT | O_TRUNC; break;
-        case FileMode::Append: flags = O_RDWR | O_CREAT | O_APPEND; break;
+        case FileMode::Create: flags = O_RDWR | O_CREAT | O_TRUNC | no_follow; break;
+        // Appending only writes; write-only, a FIFO opened without waiting
+        // fails at once when nobody reads it.
+        case FileMode::Append: flags = O_WRONLY | O_CREAT | O_APPEND | no_follow; break;
         case FileMode::Closed:
         case FileMode::Replace: return Note(kDosGeneralFailure);
     }
-    // Opened without waiting, so that a FIFO is refused below instead of
-    // blocking the run until a writer comes.
-    const int descriptor = OpenRetrying(path, flags | (mode == FileMode::ReadOnly ? O_NONBLOCK : 0));
+    // Opened without waiting, so that a FIFO is refused below (or, appended
+    // to, refused when it has no reader) instead of blocking the run.
+    const bool without_waiting = mode == FileMode::ReadOnly || mode == FileMode::Append;
+    const int descriptor = OpenRetrying(path, flags | (without_waiting ? O_NONBLOCK : 0),
+                                        mode_t(policy_.new_file_permissions));
     if (descriptor < 0) return Note(OpenFailure(errno, name, direction));
 
     // Linux opens a directory for reading; DOS refuses it. A file read is a
@@ -106,7 +113,7 @@ DosError DosFileLayer::Open(DosFile& file, std::string_view name, FileMode mode)
         ::close(descriptor);
         return Refuse(path + " is not a regular file (a FIFO, device or socket): not read", kDosAccessDenied);
     }
-    if (mode == FileMode::ReadOnly) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    if (without_waiting) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     Attach(file, std::make_unique<HostFileState>(descriptor), mode, path);
     return kDosOk;
 }

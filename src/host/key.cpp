@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cp437.h"
+
 namespace romsmith::host {
 namespace {
 
@@ -12,6 +14,10 @@ constexpr uint8_t kShiftPress = 0x2A;
 constexpr uint8_t kShiftRelease = 0xAA;
 constexpr uint8_t kExtendedPrefix = 0xE0;
 constexpr uint8_t kReleaseBit = 0x80;
+constexpr uint8_t kAltPress = 0x38;
+constexpr uint8_t kAltRelease = 0xB8;
+// The numeric keypad's keys for the digits 0 to 9.
+constexpr std::array<uint8_t, 10> kKeypadDigits = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
 
 // The character keys of a US keyboard: scan code, character without and
 // with Shift.
@@ -58,7 +64,21 @@ dos_runtime::KeyStroke Extended(uint8_t scan) {
     return {{kExtendedPrefix, scan}, {kExtendedPrefix, uint8_t(scan | kReleaseBit)}};
 }
 
+// Alt held over the code's digits typed on the keypad; Alt's release, the
+// moment the character is typed, is the stroke's release.
+dos_runtime::KeyStroke AltCodeStroke(uint8_t code) {
+    dos_runtime::KeyStroke stroke{{kAltPress}, {kAltRelease}};
+    const std::string digits = std::to_string(code);
+    for (const char digit : digits) {
+        const uint8_t scan = kKeypadDigits[size_t(digit - '0')];
+        stroke.press.push_back(scan);
+        stroke.press.push_back(uint8_t(scan | kReleaseBit));
+    }
+    return stroke;
+}
+
 dos_runtime::KeyStroke CharacterStroke(char character) {
+    if (uint8_t(character) >= 0x80) return AltCodeStroke(uint8_t(character));
     for (const CharacterKey& key : kCharacterKeys) {
         if (key.plain == character) return Plain(key.scan);
         if (key.shifted == character) {
@@ -81,6 +101,12 @@ std::optional<Key> KeyForCharacter(char character) {
         default: break;
     }
     if (character >= 0x20 && character <= 0x7E) return Key::Char(character);
+    return std::nullopt;
+}
+
+std::optional<Key> KeyForUnicode(char32_t character) {
+    if (character < 0x80) return KeyForCharacter(char(character));
+    if (const std::optional<uint8_t> code = UnicodeToCp437(character)) return Key::Char(char(*code));
     return std::nullopt;
 }
 

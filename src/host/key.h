@@ -10,7 +10,9 @@
 namespace romsmith::host {
 
 enum class KeyName {
-    Character,  // a printable character (20h-7Eh), typed with Shift when needed
+    Character,  // a printable character (20h-7Eh), typed with Shift when needed,
+                // or a code page 437 character of 80h-FFh, typed as Alt and
+                // the digits of its code on the numeric keypad
     Escape,
     Enter,
     Tab,
@@ -38,7 +40,7 @@ enum class KeyName {
 
 struct Key {
     KeyName name = KeyName::Character;
-    char character = 0;  // for KeyName::Character only
+    char character = 0;  // for KeyName::Character only: the code page 437 code
 
     static Key Named(KeyName name) { return Key{name, 0}; }
     static Key Char(char character) { return Key{KeyName::Character, character}; }
@@ -51,13 +53,21 @@ struct Key {
 // key on a US keyboard.
 std::optional<Key> KeyForCharacter(char character);
 
+// The key that types a character of a UTF-8 terminal or text: as above for
+// ASCII; a character code page 437 has in its upper half is typed by its
+// code. None for the characters code page 437 lacks: typing another
+// character in their place would change a file name unseen.
+std::optional<Key> KeyForUnicode(char32_t character);
+
 // A key-script name (ESC, ENTER, TAB, BKSP, UP, DOWN, LEFT, RIGHT, HOME, END,
 // PGUP, PGDN, DEL, F1..F10), in any letter case.
 std::optional<KeyName> KeyNameFromText(std::string_view text);
 
 // Press and release codes: Shift (2Ah/AAh) around shifted characters, E0h
 // before each code of the grey cursor and editing keys, release = press | 80h.
-// A Character key outside 20h-7Eh gives an empty stroke.
+// A Character key of 80h-FFh presses Alt, types the decimal digits of its
+// code on the numeric keypad and lets Alt go. One of 00h-1Fh or 7Fh gives an
+// empty stroke.
 dos_runtime::KeyStroke ToKeyStroke(const Key& key);
 
 }  // namespace romsmith::host

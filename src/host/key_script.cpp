@@ -1,6 +1,7 @@
 #include "host/key_script.h"
 
 #include "dos_runtime/whole_file.h"
+#include "platform/cp437.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +23,17 @@ std::string Describe(std::string_view character) {
         return code;
     }
     return "'" + std::string(character) + "'";
+}
+
+// A character beyond ASCII is typed by its code page 437 code (Alt and the
+// keypad), the way the program shows it.
+std::optional<uint8_t> TypedAsCode(std::string_view character) {
+    if (character.size() < 2) return std::nullopt;
+    return Utf8CharacterToCp437(character);
+}
+
+std::string Why(std::string_view character) {
+    return character.size() == 1 ? " on a US keyboard" : " (code page 437 has no such character)";
 }
 
 class Parser {
@@ -83,7 +95,11 @@ private:
             return true;
         }
         if (CharacterAt(begin).size() == word.size()) {
-            return Fail(start, "character " + Describe(word) + " cannot be typed on a US keyboard");
+            if (const std::optional<uint8_t> code = TypedAsCode(word)) {
+                keys_.push_back(Key::Char(char(*code)));
+                return true;
+            }
+            return Fail(start, "character " + Describe(word) + " cannot be typed" + Why(word));
         }
         return Fail(start, "unknown key name \"" + std::string(word) + "\"");
     }
@@ -109,10 +125,14 @@ private:
                 c = text_[position_];
             }
             const std::string_view character = CharacterAt(position_);
+            if (const std::optional<uint8_t> code = TypedAsCode(character)) {
+                keys_.push_back(Key::Char(char(*code)));
+                for (size_t byte = 0; byte < character.size(); ++byte) Advance();
+                continue;
+            }
             if (character.size() != 1 || c < 0x20 || c > 0x7E) {
                 return Fail(place, "character " + Describe(character) + " in a string cannot be typed" +
-                                       (character.size() == 1 ? " (write key names outside quotes)"
-                                                              : " on a US keyboard"));
+                                       (character.size() == 1 ? " (write key names outside quotes)" : Why(character)));
             }
             keys_.push_back(Key::Char(c));
             Advance();

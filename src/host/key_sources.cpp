@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
 #include "host/terminal_renderer.h"
+#include "platform/cp437.h"
 
 namespace romsmith::host {
 namespace {
@@ -36,6 +38,7 @@ StdinKeySource::StdinKeySource(int descriptor, BeforeWait before_wait, std::func
       buffer_(4096) {}
 
 std::optional<char> StdinKeySource::NextByte() {
+    if (put_back_) return std::exchange(put_back_, std::nullopt);
     if (next_ < buffer_end_) return buffer_[next_++];
     if (ended_) return std::nullopt;
     while (true) {
@@ -59,12 +62,32 @@ std::optional<char> StdinKeySource::NextByte() {
     }
 }
 
+std::optional<Key> StdinKeySource::MultiByteCharacter(char lead) {
+    const auto first = uint8_t(lead);
+    const size_t length = (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : (first & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0) return std::nullopt;
+    std::string character(1, lead);
+    while (character.size() < length) {
+        const std::optional<char> byte = NextByte();
+        if (!byte) return std::nullopt;
+        if ((uint8_t(*byte) & 0xC0) != 0x80) {
+            put_back_ = byte;
+            return std::nullopt;
+        }
+        character.push_back(*byte);
+    }
+    const std::optional<uint8_t> code = Utf8CharacterToCp437(character);
+    if (!code) return std::nullopt;
+    return Key::Char(char(*code));
+}
+
 std::optional<dos_runtime::KeyStroke> StdinKeySource::NextKey() {
     Notify(before_wait_);
     while (std::optional<char> byte = NextByte()) {
         const bool follows_carriage_return = std::exchange(after_carriage_return_, *byte == '\r');
         if (*byte == '\n' && follows_carriage_return) continue;
-        if (std::optional<Key> key = KeyForCharacter(*byte)) return ToKeyStroke(*key);
+        const std::optional<Key> key = uint8_t(*byte) >= 0x80 ? MultiByteCharacter(*byte) : KeyForCharacter(*byte);
+        if (key) return ToKeyStroke(*key);
     }
     return std::nullopt;
 }
@@ -74,9 +97,8 @@ TerminalInput ClassifyTerminalInput(bool function_key, unsigned code) {
     auto named = [](KeyName name) { return TerminalInput{Kind::Key, Key::Named(name)}; };
     if (!function_key) {
         if (code == kCtrlC) return {Kind::Break, {}};
-        if (code > 0x7F) return {};
-        if (std::optional<Key> key = KeyForCharacter(char(code))) return {Kind::Key, *key};
-        return {};
+        if (std::optional<Key> key = KeyForUnicode(char32_t(code))) return {Kind::Key, *key};
+        return {code > 0x7F ? Kind::Refuse : Kind::Ignore, {}};
     }
     switch (code) {
         case KEY_RESIZE: return {Kind::Resize, {}};
@@ -137,6 +159,7 @@ std::optional<dos_runtime::KeyStroke> TerminalKeySource::NextKey() {
             case TerminalInput::Kind::Break: return std::nullopt;
             case TerminalInput::Kind::Resize: renderer_.Redraw(); break;
             case TerminalInput::Kind::Ignore: break;
+            case TerminalInput::Kind::Refuse: renderer_.Bell(); break;
         }
     }
 }

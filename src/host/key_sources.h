@@ -30,8 +30,9 @@ private:
 };
 
 // Bytes of a pipe or file, typed as characters: a line end ("\n", "\r\n" or
-// a lone "\r") is Enter. Bytes no key types (non-ASCII, most control
-// characters) are passed over. The end of input is the end of the keys, and
+// a lone "\r") is Enter. UTF-8 characters beyond ASCII are typed by their
+// code page 437 code. Characters no key types (most control characters,
+// those code page 437 lacks) and bytes of no UTF-8 character are passed over. The end of input is the end of the keys, and
 // so is a wait that interrupted (when given) reports as asked to end.
 class StdinKeySource : public dos_runtime::KeySource {
 public:
@@ -42,6 +43,9 @@ public:
 
 private:
     std::optional<char> NextByte();
+    // The key of the UTF-8 character that starts with lead (its other bytes
+    // follow), or none.
+    std::optional<Key> MultiByteCharacter(char lead);
 
     int descriptor_;
     BeforeWait before_wait_;
@@ -51,21 +55,26 @@ private:
     size_t next_ = 0;
     bool ended_ = false;
     bool after_carriage_return_ = false;
+    std::optional<char> put_back_;  // read past the end of a broken character
 };
 
 // What one result of the terminal's key reader means.
 struct TerminalInput {
-    enum class Kind { Key, Break, Resize, Ignore };
+    // Refuse: a character the keyboard cannot type (code page 437 lacks
+    // it); the terminal's bell says it was not taken.
+    enum class Kind { Key, Break, Resize, Ignore, Refuse };
     Kind kind = Kind::Ignore;
     Key key;
     bool operator==(const TerminalInput&) const = default;
 };
 
-// function_key: the code is one of curses' KEY_ codes, else a character.
-// Ctrl-C is Break, the program's Ctrl-Break.
+// function_key: the code is one of curses' KEY_ codes, else a character
+// (Unicode). Ctrl-C is Break, the program's Ctrl-Break. A character beyond
+// ASCII is the key that types its code page 437 code, when there is one.
 TerminalInput ClassifyTerminalInput(bool function_key, unsigned code);
 
-// Keys from the terminal a started TerminalRenderer holds.
+// Keys from the terminal a started TerminalRenderer holds, read as wide
+// characters in the terminal's own character set.
 class TerminalKeySource : public dos_runtime::KeySource {
 public:
     explicit TerminalKeySource(TerminalRenderer& renderer, BeforeWait before_wait = {});

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/cp437.h"
+#include "platform/cp437.h"
 
 namespace romsmith::host {
 namespace {
@@ -88,8 +88,7 @@ std::string PlainText(const TextScreen& screen, int rows) {
 
 Transcript::Sink PlainLineWriter(std::FILE* stream) {
     return [stream](std::string_view line) {
-        std::string text;
-        for (char c : line) AppendUtf8(text, uint8_t(c));
+        std::string text(line);
         text += '\n';
         std::fwrite(text.data(), 1, text.size(), stream);
     };

@@ -39,8 +39,8 @@ int RowsInUse(const TextScreen& screen);
 // Rows 1 to rows, each ending in a line feed.
 std::string PlainText(const TextScreen& screen, int rows);
 
-// The plain transcript's lines on a stream (--screen=plain): each code page
-// 437 line as UTF-8 with a line end, so no escape code ever reaches it.
+// The plain transcript's lines on a stream (--screen=plain): each UTF-8 line
+// (the transcript keeps escape codes out of them) with a line end.
 Transcript::Sink PlainLineWriter(std::FILE* stream);
 
 // The --screen-trace file, kept open for the run and flushed after each entry

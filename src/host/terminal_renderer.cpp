@@ -11,7 +11,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "host/cp437.h"
+#include "platform/cp437.h"
 
 namespace romsmith::host {
 namespace {

@@ -14,6 +14,8 @@ std::string HexLong(uint32_t value);
 uint32_t ParseHex(std::string_view text);
 std::string IntToText(int32_t value);
 bool IsHexDigit(char c);
+// The value of a hex digit of either case; -1 for any other character.
+int HexDigitValue(char c);
 std::string UpperCase(std::string_view text);
 
 }  // namespace romsmith

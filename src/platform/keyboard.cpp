@@ -16,6 +16,15 @@ constexpr uint8_t kReleaseBit = 0x80;
 constexpr uint8_t kFirstExtended = 0x3B;  // F1
 constexpr uint8_t kLastExtended = 0x7F;
 constexpr uint8_t kLastTranslated = 0x3A;  // Caps Lock
+constexpr uint8_t kAltPress = 0x38;
+constexpr uint8_t kAltRelease = 0xB8;
+constexpr uint8_t kExtendedPrefix = 0xE0;
+
+// The digit of a numeric keypad key (scan codes 47h to 52h), -1 for the
+// keypad's minus and plus keys.
+constexpr int kKeypadDigits[] = {7, 8, 9, -1, 4, 5, 6, -1, 1, 2, 3, 0};
+constexpr uint8_t kFirstKeypad = 0x47;
+constexpr uint8_t kLastKeypad = 0x52;
 
 // Indexed by scan code 00h to 3Ah; 0 = no character. Ctrl, both Shifts, Alt
 // and Caps Lock give none, nor does keypad * with Shift.
@@ -62,6 +71,36 @@ void Keyboard::TakeKey(uint8_t scan) {
     state_.LastScan = scan;
 }
 
+bool Keyboard::FollowAltTyping(uint8_t scan, uint8_t& composed) {
+    const bool fresh = scan != state_.LastPolled;
+    if (fresh) {
+        state_.AfterPrefix = state_.LastPolled == kExtendedPrefix;
+        state_.LastPolled = scan;
+    }
+    if (scan == kAltPress) {
+        if (!state_.AltDown) {
+            state_.AltDown = true;
+            state_.AltDigitTyped = false;
+            state_.AltCode = 0;
+        }
+        return true;
+    }
+    if (scan == kAltRelease && state_.AltDown) {
+        state_.AltDown = false;
+        // Code 0 types nothing, as on DOS.
+        if (state_.AltDigitTyped) composed = state_.AltCode;
+        return false;
+    }
+    if (!state_.AltDown || scan < kFirstKeypad || scan > kLastKeypad || state_.AfterPrefix) return false;
+    const int digit = kKeypadDigits[scan - kFirstKeypad];
+    if (digit < 0) return false;
+    if (fresh) {
+        state_.AltCode = uint8_t(state_.AltCode * 10 + digit);
+        state_.AltDigitTyped = true;
+    }
+    return true;
+}
+
 bool Keyboard::CheckCtrlBreak() {
     if (!hardware_.machine().TakeCtrlBreak()) return false;
     if (on_break_) on_break_();
@@ -95,6 +134,12 @@ uint8_t Keyboard::ReadKey() {
         // wait with Escape instead of waiting for keys that may never come.
         if (CheckCtrlBreak()) return kEscape;
         const uint8_t scan = hardware_.PortIn8(kKeyboardData);
+        uint8_t composed = 0;
+        if (FollowAltTyping(scan, composed)) continue;
+        if (composed != 0) {
+            TakeKey(kAltPress);
+            return composed;
+        }
         if (scan == kLeftShiftPress || scan == kRightShiftPress) {
             state_.ShiftDown = true;
         } else if (scan == kLeftShiftRelease || scan == kRightShiftRelease) {

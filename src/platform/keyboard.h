@@ -3,6 +3,11 @@
 // instead of using the keyboard BIOS, turns scan codes (set 1) into
 // characters with its own tables and makes its own auto-repeat timing. Every
 // read also empties the BIOS keyboard buffer, so it never fills.
+//
+// Alt held while the digits of a code are typed on the numeric keypad types
+// the character of that code (code page 437) when Alt is let go, as on DOS:
+// Alt+139 types the i with diaeresis. The grey cursor keys (E0h before their
+// codes) stay cursor keys with Alt held.
 #include <cstdint>
 #include <functional>
 
@@ -16,6 +21,15 @@ struct KeyReaderState {
     uint8_t LastScan = 0;      // last key returned; 0 once a release code is seen
     uint8_t PreviousScan = 0;  // LastScan before the last key was returned
     bool ShiftDown = false;
+    // Alt+keypad typing: the code so far (low 8 bits, as the BIOS keeps it)
+    // and whether a digit was typed since Alt went down.
+    bool AltDown = false;
+    bool AltDigitTyped = false;
+    uint8_t AltCode = 0;
+    // The last byte a poll saw, and whether the distinct byte before it was
+    // the E0h prefix: each byte counts once however often a poll sees it.
+    uint8_t LastPolled = 0;
+    bool AfterPrefix = false;
 };
 
 struct KeyboardOptions {
@@ -57,6 +71,10 @@ public:
 
 private:
     void TakeKey(uint8_t scan);
+    // Follows Alt and the keypad digits typed while it is down; true when
+    // the byte was taken for that (the poll goes on). Alt's release after a
+    // code sets composed to its character.
+    bool FollowAltTyping(uint8_t scan, uint8_t& composed);
     bool CheckCtrlBreak();
 
     HardwareAccess& hardware_;

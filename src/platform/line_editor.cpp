@@ -1,7 +1,9 @@
 #include "platform/line_editor.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "platform/file_selector.h"
 
 namespace romsmith {
@@ -14,11 +16,12 @@ public:
           console_(kit.Screen()),
           default_(default_text),
           max_length_(max_length),
-          text_(default_text),
-          position_(text_.size()),
+          position_(0),
           start_column_(console_.Cursor().column),
           start_row_(console_.Cursor().row),
-          untouched_(!default_.empty()) {}
+          untouched_(!default_.empty()) {
+        SetText(default_text);
+    }
 
     std::string Run();
 
@@ -30,14 +33,20 @@ private:
     void RewriteFrom(size_t index, size_t blanks);
     void TypeCharacter(char character);
     void Backspace();
+    void Erase(size_t index);
     void ExtendedKey(uint8_t scan);
     void TakeSelectedFile();
+    // Names come in and go out as they are on disk (UTF-8); the line shows
+    // each character as its code page 437 cell and keeps its bytes.
+    void SetText(std::string_view name);
+    std::string Name() const;
 
     ConsoleKit& kit_;
     Console& console_;
     const std::string default_;
     const size_t max_length_;
-    std::string text_;
+    std::string text_;                 // the cells shown, one per character
+    std::vector<std::string> bytes_;   // each character as it goes to disk
     size_t position_;  // 0-based: the cursor stands before text_[position_]
     const int start_column_;
     const int start_row_;
@@ -61,12 +70,14 @@ void LineEditor::TypeCharacter(char character) {
         // The first key typed replaces the whole default.
         const size_t shown = text_.size();
         text_.clear();
+        bytes_.clear();
         position_ = 0;
         RewriteFrom(0, shown);
         untouched_ = false;
     }
     if (text_.size() >= max_length_) return;
     text_.insert(position_, 1, character);
+    bytes_.insert(bytes_.begin() + std::ptrdiff_t(position_), Cp437ToUtf8(uint8_t(character)));
     ++position_;
     RewriteFrom(position_ - 1, 0);
 }
@@ -74,7 +85,7 @@ void LineEditor::TypeCharacter(char character) {
 void LineEditor::Backspace() {
     if (text_.empty() || position_ == 0) return;
     --position_;
-    text_.erase(position_, 1);
+    Erase(position_);
     RewriteFrom(position_, 1);
     untouched_ = false;
 }
@@ -91,7 +102,7 @@ void LineEditor::ExtendedKey(uint8_t scan) {
         case key::kEnd: position_ = text_.size(); break;
         case key::kDelete:
             if (position_ < text_.size()) {
-                text_.erase(position_, 1);
+                Erase(position_);
                 RewriteFrom(position_, 1);
             }
             break;
@@ -101,8 +112,29 @@ void LineEditor::ExtendedKey(uint8_t scan) {
     untouched_ = false;
 }
 
+void LineEditor::SetText(std::string_view name) {
+    text_.clear();
+    bytes_.clear();
+    for (NameCharacter& character : SplitUtf8(name)) {
+        text_.push_back(character.cell);
+        bytes_.push_back(std::move(character.bytes));
+    }
+    position_ = text_.size();
+}
+
+std::string LineEditor::Name() const {
+    std::string name;
+    for (const std::string& character : bytes_) name += character;
+    return name;
+}
+
+void LineEditor::Erase(size_t index) {
+    text_.erase(index, 1);
+    bytes_.erase(bytes_.begin() + std::ptrdiff_t(index));
+}
+
 void LineEditor::TakeSelectedFile() {
-    text_ = SelectFile(kit_);
+    SetText(SelectFile(kit_));
     PlaceCursor(0);
     console_.Write(text_);
     position_ = text_.size();
@@ -118,7 +150,7 @@ std::string LineEditor::Run() {
         switch (character) {
             case key::kEscape: return {};
             case key::kEnter:
-                if (!text_.empty() || !default_.empty()) return text_;
+                if (!text_.empty() || !default_.empty()) return Name();
                 TakeSelectedFile();
                 break;
             case key::kBackspace: Backspace(); break;

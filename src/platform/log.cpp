@@ -1,9 +1,7 @@
 #include "platform/log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdint>
+#include <span>
 
 namespace romsmith {
 namespace {
@@ -13,36 +11,33 @@ std::string TwoDigits(unsigned value) {
     return text.size() < 2 ? "0" + text : text;
 }
 
-// Appends the bytes to the log file; false on any failure to open, write or
-// close. Opened without waiting: a log that is a FIFO nobody reads fails
-// (and logging stops) instead of blocking the run.
-bool AppendToLogFile(std::string_view bytes, bool real_machine) {
-    const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | (real_machine ? O_NOFOLLOW : 0);
-    int fd = ::open(Log::kFileName, flags, real_machine ? 0600 : 0644);
-    if (fd < 0) return false;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += size_t(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    return ok;
-}
-
 }  // namespace
 
-Log::Log(Clock clock, WarningSink warning, std::string version, std::vector<std::string> command_line)
-    : clock_(std::move(clock)),
+Log::Log(FileLayer& files, Clock clock, WarningSink warning, std::string version,
+         std::vector<std::string> command_line)
+    : files_(files),
+      clock_(std::move(clock)),
       warning_(std::move(warning)),
       version_(std::move(version)),
       command_line_(std::move(command_line)) {}
+
+// Appends the bytes to the log file; false on any failure to open, write or
+// close. A log that is a FIFO nobody reads fails (and logging stops) instead
+// of blocking the run. The log's own failures are not the program's: a
+// pending error that an operation left for its caller stays as it was, and
+// none is left behind.
+bool Log::Append(std::string_view bytes) {
+    const bool error_pending = files_.PendingError() != kDosOk;
+    DosFile file;
+    bool ok = files_.OpenAppend(file, kFileName) == kDosOk;
+    if (ok) {
+        const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ok = files_.Write(file, data).error == kDosOk;
+        ok = files_.Close(file) == kDosOk && ok;
+    }
+    if (!error_pending) (void)files_.TakeError();
+    return ok;
+}
 
 std::string Log::TimeText() const {
     DosTime t = clock_ ? clock_() : DosTime{};
@@ -55,7 +50,7 @@ void Log::LogLine(std::string_view text) {
     std::string line = TimeText() + ": ";
     line.append(text.substr(0, 255));
     line += "\r\n";
-    if (!AppendToLogFile(line, real_machine_)) {
+    if (!Append(line)) {
         enabled_ = false;
         if (warning_) warning_("Warning: unable to write to log file, logging disabled.");
     }
@@ -72,7 +67,7 @@ void Log::LogStart() {
 
 void Log::LogEnd() {
     if (!enabled_) return;
-    (void)AppendToLogFile(std::string(78, '-') + "\r\n", real_machine_);
+    (void)Append(std::string(78, '-') + "\r\n");
 }
 
 }  // namespace romsmith

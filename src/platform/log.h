@@ -1,11 +1,16 @@
 #pragma once
 // ROMSMITH.LOG: opened and closed for every line, so each line is on disk
 // before the next hardware step, and the trace survives a crash or hang.
+// The file is reached through the file layer, whose policy decides how it
+// is made: on a real machine never through a symbolic link, and readable by
+// its owner only.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file_layer.h"
 
 namespace romsmith {
 
@@ -21,13 +26,12 @@ public:
     // Shows the warning on the screen when a line cannot be written.
     using WarningSink = std::function<void(std::string_view)>;
 
-    Log(Clock clock, WarningSink warning, std::string version, std::vector<std::string> command_line);
+    // files must outlive the log.
+    Log(FileLayer& files, Clock clock, WarningSink warning, std::string version,
+        std::vector<std::string> command_line);
 
     bool Enabled() const { return enabled_; }
     void Enable() { enabled_ = true; }
-    // On a real machine the log file is never reached through a symbolic
-    // link and is made readable by its owner only.
-    void SetRealMachine() { real_machine_ = true; }
 
     void LogLine(std::string_view text);
     void LogStart();
@@ -35,12 +39,14 @@ public:
     std::string TimeText() const;
 
 private:
+    bool Append(std::string_view bytes);
+
+    FileLayer& files_;
     Clock clock_;
     WarningSink warning_;
     std::string version_;
     std::vector<std::string> command_line_;
     bool enabled_ = false;
-    bool real_machine_ = false;
 };
 
 }  // namespace romsmith

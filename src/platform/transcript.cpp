@@ -1,5 +1,7 @@
 #include "platform/transcript.h"
 
+#include "platform/cp437.h"
+
 namespace romsmith {
 namespace {
 
@@ -9,6 +11,32 @@ std::string Shown(std::string_view text) {
     for (char c : text)
         if (c != '\a' && c != '\r' && c != '\n') line.push_back(c);
     line.erase(line.find_last_not_of(' ') + 1);
+    return line;
+}
+
+std::string ToUtf8(std::string_view cells) {
+    std::string text;
+    for (char c : cells) AppendUtf8(text, uint8_t(c));
+    return text;
+}
+
+// A UTF-8 line with no control code left for a terminal to act on: those of
+// ASCII show as their screen glyphs; those of Latin-1 (C2h 80h-9Fh) and
+// bytes of no UTF-8 character (9Bh starts a sequence on some terminals)
+// show as "?".
+std::string Harmless(std::string_view text) {
+    std::string line;
+    for (const NameCharacter& character : SplitUtf8(text)) {
+        const auto first = uint8_t(character.bytes[0]);
+        if (character.bytes.size() == 1 && (first < 0x20 || first == 0x7F)) {
+            AppendUtf8(line, first);
+        } else if ((character.bytes.size() == 1 && first >= 0x80) ||
+                   (character.bytes.size() == 2 && first == 0xC2 && uint8_t(character.bytes[1]) < 0xA0)) {
+            line.push_back('?');
+        } else {
+            line += character.bytes;
+        }
+    }
     return line;
 }
 
@@ -23,13 +51,15 @@ void Transcript::Emit(std::string line) {
     sink_(line);
 }
 
-void Transcript::Line(std::string_view text) { Emit(Shown(text)); }
+void Transcript::Line(std::string_view text) { Emit(ToUtf8(Shown(text))); }
+
+void Transcript::Utf8Line(std::string_view text) { Emit(Harmless(Shown(text))); }
 
 void Transcript::Row(const TextScreen& screen, int row, std::string_view after) {
     std::string text = Shown(screen.RowText(row));
     text.erase(0, text.find_first_not_of(' '));
     if (!after.empty()) text += (text.empty() ? "" : " ") + Shown(after);
-    if (!text.empty()) Emit(std::move(text));
+    if (!text.empty()) Emit(ToUtf8(text));
 }
 
 void Transcript::Screen(const TextScreen& screen) {
@@ -41,7 +71,7 @@ void Transcript::Screen(const TextScreen& screen) {
     for (const std::string& row : rows) whole += row + '\n';
     if (whole == last_screen_) return;
     last_screen_ = whole;
-    for (std::string& row : rows) Emit(std::move(row));
+    for (const std::string& row : rows) Emit(ToUtf8(row));
 }
 
 void Transcript::Release() {

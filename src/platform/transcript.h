@@ -5,7 +5,9 @@
 // appears on it: messages, questions with the answer taken, the status rows,
 // progress and the outcome of the run.
 //
-// Lines are code page 437 text; the sink decides how they reach the host.
+// The sink gets UTF-8 lines: the screen's code page 437 text converted, and
+// lines given in UTF-8 (outcome lines naming files as they are on disk)
+// as they are.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,8 +27,11 @@ public:
 
     bool IsOn() const { return bool(sink_); }
 
-    // A line as shown: bell characters left out, trailing blanks removed.
+    // A line as shown (code page 437): bell characters left out, trailing
+    // blanks removed.
     void Line(std::string_view text);
+    // The same for a line in UTF-8.
+    void Utf8Line(std::string_view text);
     // The text of one screen row as a line, without the blanks that place it
     // and followed by after; a blank row with nothing after gives none.
     void Row(const TextScreen& screen, int row, std::string_view after = {});

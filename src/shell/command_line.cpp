@@ -98,7 +98,7 @@ void CommandLine::ShowBanner() {
     console.Write(version_);
     console.SetTextColor(colour::kLightGrey);
     console.Transcribe().Line("RomSmith " + version_);
-    if (!machine_line_.empty()) console.Transcribe().Line(machine_line_);
+    if (!machine_line_.empty()) console.Transcribe().Utf8Line(machine_line_);
 }
 
 void CommandLine::Read(const std::vector<std::string>& words) {

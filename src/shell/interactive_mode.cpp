@@ -4,16 +4,6 @@
 #include "shell/screen_layout.h"
 
 namespace romsmith::shell {
-namespace {
-constexpr uint8_t kEnabled = menu_flag::kEnabled;
-constexpr uint8_t kDisabled = 0;
-
-namespace main_row {
-constexpr uint8_t kSaveBackup = 0, kFlashIncluding = 1, kFlashBackup = 2, kRedetect = 3, kCmos = 4, kAdvanced = 5,
-                  kQuit = 7;
-}
-constexpr uint8_t kCmosBackupRestoreRow = 3;
-}  // namespace
 
 InteractiveMode::InteractiveMode(ShellContext& shell, MainFlow& flow, CmosOperations& cmos, CmosRam& cmos_ram,
                                  ConsoleKit& kit, PhysAddr transfer_buffer)
@@ -25,85 +15,71 @@ InteractiveMode::InteractiveMode(ShellContext& shell, MainFlow& flow, CmosOperat
                   MenuHooks{[this](const std::string& default_text, uint8_t max_length) {
                                 return LineInput(kit_, default_text, max_length);
                             },
-                            [this](bool enabled) {
-                                menus_.SetMenuItemEnabled(main_menu_, main_row::kFlashBackup, enabled);
-                            },
-                            [this](bool enabled) {
-                                menus_.SetMenuItemEnabled(cmos_menu_, kCmosBackupRestoreRow, enabled);
-                            }}) {}
+                            [this](bool enabled) { SetEnabled(MenuAction::FlashBackupImage, enabled); },
+                            [this](bool enabled) { SetEnabled(MenuAction::RestoreBackupCmos, enabled); }}) {}
 
-void InteractiveMode::BuildMenus() {
-    auto text = [this](MessageId id) { return shell_.Message(id); };
-    MenuItem* item = nullptr;
+MenuItem*& InteractiveMode::FirstItem(MenuName menu) { return first_items_[size_t(menu)]; }
 
-    item = menus_.NewMenuItem(text(MessageId::BackToMainMenu), text(MessageId::HintBackToMainMenu), 4, kEnabled,
-                              nullptr, nullptr);
-    item = menus_.NewMenuItem(
-        text(MessageId::FlashBootBlock), text(MessageId::HintFlashBootBlock), 2, kEnabled,
-        [this] { operations_.FlashBootBlock(); }, item);
-    item = menus_.NewMenuItem(
-        text(MessageId::WriteBootBlock), text(MessageId::HintWriteBootBlock), 1, kEnabled,
-        [this] { operations_.SaveBootBlock(); }, item);
-    advanced_menu_ = menus_.NewMenuItem(
-        text(MessageId::FlashWithoutBootBlock), text(MessageId::HintFlashWithoutBootBlock), 0, kEnabled,
-        [this] { operations_.FlashImageFile(BootBlock::Without); }, item);
-
-    item = menus_.NewMenuItem(text(MessageId::BackToMainMenu), text(MessageId::HintBackToMainMenu), 5, kEnabled,
-                              nullptr, nullptr);
-    item = menus_.NewMenuItem(
-        text(MessageId::RestoreBackupCmosData), text(MessageId::HintRestoreBackupCmos), kCmosBackupRestoreRow,
-        kDisabled, [this] { operations_.RestoreBackupCmos(); }, item);
-    item = menus_.NewMenuItem(
-        text(MessageId::ClearCmosData), text(MessageId::HintClearCmos), 2, kEnabled,
-        [this] { operations_.ClearCmos(); }, item);
-    item = menus_.NewMenuItem(
-        text(MessageId::RestoreCmosData), text(MessageId::HintRestoreCmos), 1, kEnabled,
-        [this] { operations_.RestoreCmos(); }, item);
-    cmos_menu_ = menus_.NewMenuItem(
-        text(MessageId::SaveCmosData), text(MessageId::HintSaveCmos), 0, kEnabled, [this] { operations_.SaveCmos(); },
-        item);
-
-    item = menus_.NewMenuItem(text(MessageId::Quit), text(MessageId::HintQuit), main_row::kQuit, kEnabled, nullptr,
-                              nullptr);
-    item = menus_.NewSubmenuItem(text(MessageId::AdvancedSubmenu), text(MessageId::HintAdvancedSubmenu),
-                                 main_row::kAdvanced, kEnabled, advanced_menu_, item);
-    item = menus_.NewSubmenuItem(text(MessageId::CmosSubmenu), text(MessageId::HintCmosSubmenu), main_row::kCmos,
-                                 kEnabled, cmos_menu_, item);
-    item = menus_.NewMenuItem(
-        text(MessageId::RedetectFlashRom), text(MessageId::HintRedetect), main_row::kRedetect, kEnabled,
-        [this] { Redetect(); }, item);
-    item = menus_.NewMenuItem(
-        text(MessageId::FlashBackupImage), text(MessageId::HintFlashBackupImage), main_row::kFlashBackup, kDisabled,
-        [this] { operations_.FlashBackupImage(); }, item);
-    item = menus_.NewMenuItem(
-        text(MessageId::FlashIncludingBootBlock), text(MessageId::HintFlashIncludingBootBlock),
-        main_row::kFlashIncluding, kEnabled, [this] { operations_.FlashImageFile(BootBlock::Including); }, item);
-    main_menu_ = menus_.NewMenuItem(
-        text(MessageId::WriteBackupImage), text(MessageId::HintWriteBackupImage), main_row::kSaveBackup, kEnabled,
-        [this] { operations_.SaveBackupImage(); }, item);
+std::function<void()> InteractiveMode::ActionOf(MenuAction action) {
+    switch (action) {
+        case MenuAction::SaveBackupImage: return [this] { operations_.SaveBackupImage(); };
+        case MenuAction::FlashIncludingBootBlock: return [this] { operations_.FlashImageFile(BootBlock::Including); };
+        case MenuAction::FlashBackupImage: return [this] { operations_.FlashBackupImage(); };
+        case MenuAction::Redetect: return [this] { Redetect(); };
+        case MenuAction::FlashWithoutBootBlock: return [this] { operations_.FlashImageFile(BootBlock::Without); };
+        case MenuAction::SaveBootBlock: return [this] { operations_.SaveBootBlock(); };
+        case MenuAction::FlashBootBlock: return [this] { operations_.FlashBootBlock(); };
+        case MenuAction::SaveCmos: return [this] { operations_.SaveCmos(); };
+        case MenuAction::RestoreCmos: return [this] { operations_.RestoreCmos(); };
+        case MenuAction::ClearCmos: return [this] { operations_.ClearCmos(); };
+        case MenuAction::RestoreBackupCmos: return [this] { operations_.RestoreBackupCmos(); };
+        // Submenu rows open their menu instead; an empty action closes.
+        case MenuAction::OpenCmosMenu:
+        case MenuAction::OpenAdvancedMenu:
+        case MenuAction::CloseMenu: return {};
+    }
+    return {};
 }
 
-void InteractiveMode::ApplyEnableRules() {
-    FlashEngine& engine = flow_.Engine();
-    if (engine.Status != WriteStatus::NoFailure) {
-        menus_.SetMenuItemEnabled(main_menu_, main_row::kFlashIncluding, false);
-        menus_.SetMenuItemEnabled(main_menu_, main_row::kAdvanced, false);
-    } else if (engine.Chip.Organisation() == ChipOrganisation::WholeChip) {
-        menus_.SetMenuItemEnabled(main_menu_, main_row::kAdvanced, false);
+EnableFacts InteractiveMode::Facts() const {
+    const FlashEngine& engine = flow_.Engine();
+    const bool identified = engine.Status == WriteStatus::NoFailure;
+    return EnableFacts{identified, identified && engine.Chip.Organisation() == ChipOrganisation::WholeChip,
+                       shell_.settings.OptPciRom};
+}
+
+MenuItem* InteractiveMode::BuildMenu(MenuName menu, const EnableFacts& facts) {
+    MenuItem*& first = FirstItem(menu);
+    if (first != nullptr) return first;
+    const std::span<const MenuRow> rows = MenuRows();
+    // From the bottom row upward: the item made last is the menu's first.
+    MenuItem* below = nullptr;
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (row->menu != menu) continue;
+        const std::string title = shell_.Message(row->title), hint = shell_.Message(row->hint);
+        const uint8_t flags = RowEnabled(row->enable, facts) ? menu_flag::kEnabled : uint8_t(0);
+        if (const std::optional<MenuName> opened = OpenedMenu(row->action))
+            below = menus_.NewSubmenuItem(title, hint, row->row, flags, BuildMenu(*opened, facts), below);
+        else
+            below = menus_.NewMenuItem(title, hint, row->row, flags, ActionOf(row->action), below);
     }
-    if (shell_.settings.OptPciRom) {
-        menus_.SetMenuItemEnabled(main_menu_, main_row::kCmos, false);
-        menus_.SetMenuItemEnabled(main_menu_, main_row::kAdvanced, false);
-    }
+    first = below;
+    return first;
+}
+
+void InteractiveMode::SetEnabled(MenuAction action, bool enabled) {
+    const MenuRow& row = RowOf(action);
+    menus_.SetMenuItemEnabled(FirstItem(row.menu), row.row, enabled);
 }
 
 void InteractiveMode::Redetect() {
     flow_.Redetect();
-    for (uint8_t row : {main_row::kSaveBackup, main_row::kFlashIncluding, main_row::kRedetect, main_row::kCmos,
-                        main_row::kAdvanced, main_row::kQuit})
-        menus_.SetMenuItemEnabled(main_menu_, row, true);
-    menus_.SetMenuItemEnabled(main_menu_, main_row::kFlashBackup, false);
-    ApplyEnableRules();
+    // The main menu starts over; the CMOS submenu keeps its state.
+    const EnableFacts facts = Facts();
+    for (const MenuRow& row : MenuRows()) {
+        if (row.menu == MenuName::Main)
+            menus_.SetMenuItemEnabled(FirstItem(MenuName::Main), row.row, RowEnabled(row.enable, facts));
+    }
 }
 
 void InteractiveMode::Run() {
@@ -118,12 +94,11 @@ void InteractiveMode::Run() {
     flow_.Report().ShowMemoryLine();
     operations_.TakeCmosBackup();
     screen.SetTextColor(colour::kWhite);
-    BuildMenus();
-    ApplyEnableRules();
+    BuildMenu(MenuName::Main, Facts());
     shell_.LogLine("RomSmith running in interactive mode");
     flow_.Target().LastWriteFailed = false;
     for (;;) {
-        menus_.RunMenu(main_menu_);
+        menus_.RunMenu(FirstItem(MenuName::Main));
         if (!flow_.Target().LastWriteFailed) break;
         screen.SetTextColor(colour::kLightRed);
         screen.MoveTo(layout::kQuestion);

@@ -1,10 +1,14 @@
 #pragma once
 // The full-screen program: the status panel above a main menu with two
 // submenus, whose items run the flash, file and CMOS operations.
+#include <array>
+#include <functional>
+
 #include "platform/console_kit.h"
 #include "platform/menu.h"
 #include "shell/main_flow.h"
 #include "shell/menu_operations.h"
+#include "shell/menu_rows.h"
 
 namespace romsmith::shell {
 
@@ -17,10 +21,13 @@ public:
     void Run();
 
 private:
-    void BuildMenus();
-    // The rules that follow the chip and the target, after building and
-    // after every redetection.
-    void ApplyEnableRules();
+    MenuItem*& FirstItem(MenuName menu);
+    std::function<void()> ActionOf(MenuAction action);
+    // What the enable rules see now: the chip and the target.
+    EnableFacts Facts() const;
+    // Builds the menu from its rows, and first the submenus it opens; once.
+    MenuItem* BuildMenu(MenuName menu, const EnableFacts& facts);
+    void SetEnabled(MenuAction action, bool enabled);
     void Redetect();
 
     ShellContext& shell_;
@@ -28,9 +35,7 @@ private:
     ConsoleKit& kit_;
     MenuEngine menus_;
     MenuOperations operations_;
-    MenuItem* main_menu_ = nullptr;
-    MenuItem* cmos_menu_ = nullptr;
-    MenuItem* advanced_menu_ = nullptr;
+    std::array<MenuItem*, 3> first_items_{};  // by MenuName
 };
 
 }  // namespace romsmith::shell

@@ -19,9 +19,9 @@ struct MenuHooks {
     // Reads a file name at the cursor: the default text, the maximum length;
     // empty when the user escaped.
     std::function<std::string(const std::string& default_text, uint8_t max_length)> line_input;
-    // "Flash backup BIOS image to Flash ROM" (main menu row 2).
+    // "Flash backup BIOS image to Flash ROM" in the main menu.
     std::function<void(bool enabled)> enable_backup_flash;
-    // "Restore backup CMOS data" (CMOS menu row 3).
+    // "Restore backup CMOS data" in the CMOS menu.
     std::function<void(bool enabled)> enable_cmos_backup_restore;
 };
 

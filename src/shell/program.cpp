@@ -81,14 +81,13 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
 
     std::vector<std::string> log_words{host.program_path};
     log_words.insert(log_words.end(), words.begin(), words.end());
-    Log log([&machine] { return ReadDosTime(machine); },
+    Log log(host.files, [&machine] { return ReadDosTime(machine); },
             [&console](std::string_view warning) {
                 console.WriteLine();
                 console.WriteLine(warning);
                 console.Transcribe().Line(warning);
             },
             host.version, log_words);
-    if (host.real_machine) log.SetRealMachine();
 
     ShellOutput output(OutputDevices{console, console_out, log, exits, [&keyboard] { return keyboard.ReadKey(); },
                                      [&speaker](uint16_t frequency) { speaker.SpeakerOn(frequency); }},

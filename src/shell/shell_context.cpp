@@ -1,5 +1,6 @@
 #include "shell/shell_context.h"
 
+#include "platform/cp437.h"
 #include "shell/io_error_text.h"
 #include "shell/screen_layout.h"
 
@@ -13,7 +14,7 @@ void ShellContext::ClearRowFrom(ScreenPos from) {
 void ShellContext::ShowStatus(std::string_view text) {
     ClearRowFrom(layout::kMessageLine);
     Screen().MoveTo(layout::kPrompt);
-    Screen().Write(text);
+    Screen().Write(Utf8MessageToCp437(text));
     Say(text);
     hardware.DelayMilliseconds(2000);
     ClearRowFrom(layout::kMessageLine);

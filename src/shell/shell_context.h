@@ -41,8 +41,13 @@ public:
     Console& Screen() { return output.Screen(); }
     Log& Logger() { return output.Logger(); }
     void LogLine(std::string_view text) { output.Logger().LogLine(text); }
+    // Texts that name files (Say, Report, ShowStatus and the output's
+    // PrintIndented and ShowFatal) are UTF-8, the names as they are on disk:
+    // the screen shows them in code page 437, the log and the transcript
+    // keep them as they are.
+    //
     // A line of the plain transcript (standard output when no screen is drawn).
-    void Say(std::string_view text) { Screen().Transcribe().Line(text); }
+    void Say(std::string_view text) { Screen().Transcribe().Utf8Line(text); }
     // An outcome of the run: the same text in the log and in the transcript.
     void Report(std::string_view text) {
         LogLine(text);

@@ -1,12 +1,14 @@
 #include "shell/shell_output.h"
 
+#include "platform/cp437.h"
+
 namespace romsmith::shell {
 
 void ShellOutput::PrintIndented(std::string_view text) {
     std::string line(8, ' ');
-    line.append(text);
+    line.append(Utf8MessageToCp437(text));
     devices_.console.WriteLine(line);
-    devices_.console.Transcribe().Line(text);
+    devices_.console.Transcribe().Utf8Line(text);
 }
 
 bool ShellOutput::PagedLine(std::string_view text) {

@@ -30,6 +30,9 @@ public:
     ShellOutput(OutputDevices devices, const Settings& settings)
         : devices_(std::move(devices)), settings_(settings) {}
 
+    // text is UTF-8 (a file name as it is on disk): the screen shows it in
+    // code page 437, the transcript as it is. So for ShowFatal, whose text
+    // the log keeps as it is too.
     void PrintIndented(std::string_view text);
     // False when the user stopped the listing at "-- More --".
     bool PagedLine(std::string_view text);

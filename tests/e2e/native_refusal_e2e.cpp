@@ -51,13 +51,7 @@ Result RunUnprivileged(const Sandbox& box, const std::vector<std::string>& args,
         }
         if (!HasNoCapabilities()) ::_exit(126);
         ::setenv("XDG_DATA_HOME", box.Data().c_str(), 1);
-        std::string binary = binary_path;
-        std::vector<std::string> copy = args;
-        std::vector<char*> argv{binary.data()};
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
-        ::_exit(127);
+        ExecProgram(args, binary_path);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

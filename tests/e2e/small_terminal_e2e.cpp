@@ -78,5 +78,42 @@ TEST(SmallTerminal, AResizeBelowTheMinimumShowsANoticeAndLosesNothing) {
     EXPECT_NE(session.Screen().find("EXIT=0"), std::string::npos) << session.Screen();
 }
 
+// The window shrinks below 80x24 and grows back while a flash runs (paced
+// to the wall clock, so it lasts seconds): the flash goes on to its verified
+// end and the screen comes back whole.
+TEST(SmallTerminal, AResizeDuringAFlashLosesNeitherTheFlashNorTheScreen) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (./run-tests installs it)";
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "BFB6");
+    const std::string image = RandomImage(256 * 1024, 43);
+    WriteFile(box.Work() / "new.bin", image);
+    TmuxSession session(box, Program(profile) + " --realtime -LOG", 80, 25);
+    ASSERT_TRUE(session.WaitFor("Write backup BIOS image from memory to file")) << session.Screen();
+    session.Keys("Down");
+    ASSERT_TRUE(session.WaitFor("Flash BIOS image from file to Flash ROM including BootBlock")) << session.Screen();
+    session.Keys("Enter");
+    ASSERT_TRUE(session.WaitFor("Image file name:")) << session.Screen();
+    session.Keys("new.bin Enter");
+    ASSERT_TRUE(session.WaitFor("FLASH BIOS INCLUDING BOOTBLOCK. PROCEED [Y,N]?")) << session.Screen();
+    session.Keys("y");
+    ASSERT_TRUE(session.WaitFor("Flashing in progress")) << session.Screen();
+
+    session.Resize(70, 20);
+    ASSERT_TRUE(session.WaitFor("terminal is 70x20; RomSmith needs at least 80x24")) << session.Screen();
+    const std::string log = box.Work() / "ROMSMITH.LOG";
+    EXPECT_EQ(ReadFile(log).find("Flashing completed"), std::string::npos) << "the resize came during the flash";
+    session.Resize(80, 24);
+    ASSERT_TRUE(session.WaitFor("Last write status: SUCCESS", 60000)) << session.Screen();
+    ExpectShown(session.Screen(), {"Flash ROM chip: SST 39SF020(A)/5V", "Organisation:", "PCI chipset:",
+                                   "Write backup BIOS image to file", "Quit"});
+    EXPECT_EQ(session.Screen().find("RomSmith needs at least"), std::string::npos) << session.Screen();
+    EXPECT_NE(ReadFile(log).find("Flashing completed successfully"), std::string::npos) << ReadFile(log);
+
+    session.Keys("Escape");
+    ASSERT_TRUE(session.WaitFor("EXIT=")) << session.Screen();
+    EXPECT_NE(session.Screen().find("EXIT=0"), std::string::npos) << session.Screen();
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == image) << "the chip holds new.bin";
+}
+
 }  // namespace
 }  // namespace romsmith::e2e

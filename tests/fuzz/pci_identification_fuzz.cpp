@@ -15,6 +15,7 @@
 
 #include "chipset/chipset_support.h"
 #include "fuzz_support.h"
+#include "host/dos_file.h"
 #include "machine/emulated_board.h"
 #include "machine/emulated_pc.h"
 #include "platform/console.h"
@@ -108,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HardwareAccess hardware(pc);
     TextScreen screen;
     Console console(screen, [] { return false; }, [] {});
-    Log log([] { return DosTime{}; }, [](std::string_view) {}, "fuzz", {"romsmith"});
+    host::DosFileLayer files;
+    Log log(files, [] { return DosTime{}; }, [](std::string_view) {}, "fuzz", {"romsmith"});
     NoRoutes routes;
     ChipsetSupport support(hardware, log, console, routes);
     support.ResetChipsetState();

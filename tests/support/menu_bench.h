@@ -132,14 +132,7 @@ inline int RunUnprivileged(const Sandbox& box, const std::vector<std::string>& a
         ::setenv("XDG_DATA_HOME", box.Data().c_str(), 1);
         if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(126);
-        std::vector<char*> argv;
-        std::string binary = ROMSMITH_BINARY;
-        argv.push_back(binary.data());
-        std::vector<std::string> copy = args;
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(binary.c_str(), argv.data());
-        ::_exit(127);
+        ExecProgram(args);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -226,6 +219,7 @@ private:
     fs::path flash_;
     fs::path cmos_;
 };
+
 inline bool ProgressRowsClear(const Screen& screen) {
     for (int row = 19; row <= 22; ++row)
         if (!screen.Row(row).empty()) return false;

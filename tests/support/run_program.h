@@ -34,6 +34,20 @@ inline void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// In a forked child: becomes the program at binary_path with args; exit
+// code 127 when it cannot be started.
+[[noreturn]] inline void ExecProgram(const std::vector<std::string>& args,
+                                     const std::string& binary_path = ROMSMITH_BINARY) {
+    std::vector<char*> argv;
+    std::string binary = binary_path;
+    argv.push_back(binary.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(binary.c_str(), argv.data());
+    ::_exit(127);
+}
+
 class Sandbox {
 public:
     Sandbox() {
@@ -143,14 +157,7 @@ public:
             ::dup2(fd_out, 1);
             ::dup2(fd_err, 2);
             ::setenv("XDG_DATA_HOME", Data().c_str(), 1);
-            std::vector<char*> argv;
-            std::string binary = ROMSMITH_BINARY;
-            argv.push_back(binary.data());
-            std::vector<std::string> copy = args;
-            for (auto& a : copy) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(binary.c_str(), argv.data());
-            ::_exit(127);
+            ExecProgram(args);
         }
         return pid;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "host/dos_file.h"
 #include "platform/console.h"
 #include "platform/console_out.h"
 #include "platform/exit_chain.h"
@@ -26,7 +27,7 @@ struct ShellFixture {
         : console(screen, [] { return false; }, [] {}),
           redirected_file(std::tmpfile()),
           console_out(stdout_redirected ? ConsoleOut(redirected_file) : ConsoleOut(console)),
-          log([] { return DosTime{9, 5, 3, 7}; }, [this](std::string_view w) { console.WriteLine(w); },
+          log(files, [] { return DosTime{9, 5, 3, 7}; }, [this](std::string_view w) { console.WriteLine(w); },
               "test", {"romsmith"}),
           exits([](int code) { throw ProgramEnded{code}; }),
           output(OutputDevices{console, console_out, log, exits,
@@ -68,6 +69,7 @@ struct ShellFixture {
     Console console;
     std::FILE* redirected_file;
     ConsoleOut console_out;
+    host::DosFileLayer files;
     Log log;
     ExitChain exits;
     Settings settings;

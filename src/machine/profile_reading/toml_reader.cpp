@@ -1,5 +1,7 @@
 #include "machine/profile_reading/toml_reader.h"
 
+#include "platform/conversions.h"
+
 namespace romsmith::machine::profile_reading {
 namespace {
 
@@ -17,13 +19,6 @@ std::string_view TypeName(toml::node_type type) {
         case toml::node_type::date_time: return "a date-time";
     }
     return "a value";
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -53,7 +48,7 @@ std::optional<uint32_t> ParseHexDigits(std::string_view text, size_t digits) {
     if (text.size() != digits) return std::nullopt;
     uint32_t value = 0;
     for (char c : text) {
-        const int d = HexDigit(c);
+        const int d = HexDigitValue(c);
         if (d < 0) return std::nullopt;
         value = value << 4 | uint32_t(d);
     }

@@ -21,7 +21,8 @@ TEST(BiosInterfacesNative, PresenceChecksAnswerFalseWithALogLine) {
     std::memcpy(bios.data() + 0x7000, "ASUS_FLASH", 10);
 
     HardwareAccess hardware(*fake.created.machine);
-    Log log{[] { return DosTime{9, 5, 3, 7}; }, [](std::string_view) {}, "test", {"romsmith"}};
+    host::DosFileLayer files;
+    Log log{files, [] { return DosTime{9, 5, 3, 7}; }, [](std::string_view) {}, "test", {"romsmith"}};
     log.Enable();
     BiosInterfaces interfaces(hardware, log);
     EXPECT_FALSE(interfaces.AwardInterfacePresent());

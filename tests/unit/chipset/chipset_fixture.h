@@ -15,6 +15,7 @@
 
 #include "chipset/chipset_support.h"
 #include "chipset/flash_route_control.h"
+#include "host/dos_file.h"
 #include "machine/bios_image.h"
 #include "machine/emulated_board.h"
 #include "machine/emulated_pc.h"
@@ -258,7 +259,8 @@ public:
     std::unique_ptr<HardwareAccess> hardware;
     TextScreen screen;
     Console console{screen, [] { return false; }, [] {}};
-    Log log{[] { return DosTime{9, 5, 3, 7}; }, [](std::string_view) {}, "test", {"romsmith"}};
+    host::DosFileLayer files;
+    Log log{files, [] { return DosTime{9, 5, 3, 7}; }, [](std::string_view) {}, "test", {"romsmith"}};
     RecordingRoutes routes;
     std::unique_ptr<ChipsetSupport> support;
 };

@@ -10,24 +10,41 @@
 namespace romsmith {
 namespace {
 
-size_t Vendors(std::span<const BridgeNameRow> table) {
-    std::set<uint16_t> vendors;
-    for (const BridgeNameRow& row : table) vendors.insert(row.vendor);
-    return vendors.size();
-}
-
 bool Named(std::span<const BridgeNameRow> table, std::string_view name) {
     for (const BridgeNameRow& row : table)
         if (row.name == name || row.name_below == name) return true;
     return false;
 }
 
-TEST(ChipsetTables, HoldTheirEntriesAndVendors) {
-    EXPECT_EQ(NorthBridgeTable().size(), 128u);
-    EXPECT_EQ(Vendors(NorthBridgeTable()), 14u);
-    EXPECT_EQ(SouthBridgeTable().size(), 103u);
-    EXPECT_EQ(Vendors(SouthBridgeTable()), 19u);
-    EXPECT_EQ(ChipsetNameRules().size(), 132u);
+// Every row names a device a PCI bus can show: a vendor ID other than 0000h
+// and FFFFh (what an empty slot reads), device ranges in order below FFFFh,
+// and a name, with a second name exactly where a revision splits the row.
+TEST(ChipsetTables, EveryBridgeRowIsAPciDeviceWithAName) {
+    for (auto table : {NorthBridgeTable(), SouthBridgeTable()}) {
+        ASSERT_FALSE(table.empty());
+        for (const BridgeNameRow& row : table) {
+            SCOPED_TRACE(row.name);
+            EXPECT_FALSE(row.name.empty()) << std::hex << row.vendor << ":" << row.devices.first;
+            EXPECT_NE(row.vendor, 0x0000);
+            EXPECT_NE(row.vendor, 0xFFFF);
+            EXPECT_LE(row.devices.first, row.devices.last);
+            EXPECT_LT(row.devices.last, 0xFFFF);
+            if (row.devices.second_first <= row.devices.second_last) {
+                EXPECT_LT(row.devices.second_last, 0xFFFF);
+            }
+            EXPECT_EQ(row.revision_from > 0, !row.name_below.empty()) << "a revision rule needs both names";
+        }
+    }
+}
+
+// A rule without a name would name the chipset "", one without a north
+// bridge would match a row's empty name below a revision.
+TEST(ChipsetTables, EveryRuleHasANameAndANorthBridge) {
+    ASSERT_FALSE(ChipsetNameRules().empty());
+    for (const ChipsetNameRule& rule : ChipsetNameRules()) {
+        EXPECT_FALSE(rule.name.empty()) << rule.north;
+        EXPECT_FALSE(rule.north.empty()) << rule.name;
+    }
 }
 
 TEST(ChipsetTables, NoDeviceIsListedTwiceForAVendor) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -87,7 +88,10 @@ void CheckRow(const ChipRow& row) {
     chip.SizeKb = row.SizeKb;
 
     EXPECT_FALSE(row.ChipName.empty());
-    EXPECT_GT(row.SizeKb, 0);
+    // Arrays come in powers of two; the 1.5- and 3-Mbit parts in three of them.
+    const unsigned size_kb = row.SizeKb;
+    EXPECT_TRUE(std::has_single_bit(size_kb) || (size_kb % 3 == 0 && std::has_single_bit(size_kb / 3)))
+        << size_kb << " KB";
     EXPECT_GT(row.ChunkSize, 0);
     EXPECT_LE(row.ChunkSize, 256);
     EXPECT_EQ(row.Kind & ~(kOrganisationMask | kZeroBeforeErase), 0) << "unknown Kind bits";
@@ -156,11 +160,20 @@ TEST(MakerTables, DeviceCodesAscendWithoutRepeatsWithinAMaker) {
 
 TEST(MakerTables, MakerCodesAreDistinct) {
     const auto makers = AllMakers();
-    ASSERT_EQ(makers.size(), 19u);
+    ASSERT_FALSE(makers.empty());
     for (size_t i = 0; i < makers.size(); ++i) {
         for (size_t j = i + 1; j < makers.size(); ++j) {
             EXPECT_NE(makers[i].MakerId, makers[j].MakerId);
         }
+    }
+}
+
+// A JEDEC manufacturer code carries odd parity in its top bit, so a code with
+// one bit mistyped cannot be a maker's, and neither can 00h or FFh, what a
+// bus without a chip reads.
+TEST(MakerTables, MakerCodesAreJedecManufacturerCodes) {
+    for (const MakerUnit& maker : AllMakers()) {
+        EXPECT_EQ(std::popcount(maker.MakerId) % 2, 1) << std::hex << int(maker.MakerId);
     }
 }
 

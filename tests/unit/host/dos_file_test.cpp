@@ -279,6 +279,33 @@ TEST_F(DosFileTest, OnARealMachineALinkIsRefusedAndNewFilesArePrivate) {
                   std::filesystem::perms::group_read | std::filesystem::perms::others_read);
 }
 
+// Creating and appending follow the same policy as a replacement.
+TEST_F(DosFileTest, OnARealMachineCreateAndAppendFollowNoLinkAndMakePrivateFiles) {
+    files_.SetReplacePolicy(ReplacePolicy::RealMachine());
+    struct Case {
+        const char* what;
+        DosError (DosFileLayer::*open)(DosFile&, std::string_view);
+    };
+    for (const Case& c : {Case{"create", &DosFileLayer::Create}, Case{"append", &DosFileLayer::OpenAppend}}) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.what;
+        folder_.WriteFile(name + ".real", "old");
+        std::filesystem::create_symlink(name + ".real", folder_.path() / (name + ".link"));
+        EXPECT_NE((files_.*c.open)(file_, folder_ / (name + ".link")), kDosOk);
+        EXPECT_FALSE(file_.IsOpen());
+        EXPECT_NE(files_.TakeError(), kDosOk);
+        EXPECT_EQ(folder_.ReadFile(name + ".real"), "old");
+
+        const mode_t mask = ::umask(022);
+        ASSERT_EQ((files_.*c.open)(file_, folder_ / (name + ".new")), kDosOk);
+        EXPECT_EQ(files_.Close(file_), kDosOk);
+        ::umask(mask);
+        EXPECT_EQ(std::filesystem::status(folder_.path() / (name + ".new")).permissions() &
+                      std::filesystem::perms::all,
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+}
+
 TEST(DosErrorFromErrno, MapsHostErrorsToTheCodesDosGives) {
     struct Case {
         int error_number;

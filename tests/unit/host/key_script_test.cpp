@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temporary_folder.h"
@@ -35,6 +37,12 @@ TEST(KeyScript, ParsesNamesCharactersAndStrings) {
           Key::Char('i'), Key::Char('"'), Key::Char(' '), Key::Char('\\'), Key::Char(' '), Key::Char('\\'),
           Key::Char('n')}},
         {"\"\"", {}},
+        // Beyond ASCII, a character is typed by its code page 437 code.
+        {"é \"bïos ü.bin\"", {Key::Char('\x82'), Key::Char('b'), Key::Char('\x8B'), Key::Char('o'), Key::Char('s'),
+                               Key::Char(' '), Key::Char('\x81'), Key::Char('.'), Key::Char('b'), Key::Char('i'),
+                               Key::Char('n')}},
+        {"\"Ördner\" ß", {Key::Char('\x99'), Key::Char('r'), Key::Char('d'), Key::Char('n'), Key::Char('e'),
+                          Key::Char('r'), Key::Char('\xE1')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -56,10 +64,12 @@ TEST(KeyScript, ReportsEachBadTokenWithItsPlace) {
         {"\"abc", "line 1, column 1: string without its closing quote"},
         {"x \"ab\ncd\"", "line 1, column 3: string without its closing quote"},
         {"\"ab\"cd", "line 1, column 5: text right after the closing quote (separate tokens with a blank)"},
-        {"é", "line 1, column 1: character 'é' cannot be typed on a US keyboard"},
+        {"€", "line 1, column 1: character '€' cannot be typed (code page 437 has no such character)"},
+        {"\xC3", "line 1, column 1: character C3h cannot be typed on a US keyboard"},
         {"ÄÖ x \x01", "line 1, column 1: unknown key name \"ÄÖ\""},
         {"ENTER \x01", "line 1, column 7: character 01h cannot be typed on a US keyboard"},
-        {"\"né\"", "line 1, column 3: character 'é' in a string cannot be typed on a US keyboard"},
+        {"\"n€\"", "line 1, column 3: character '€' in a string cannot be typed (code page 437 has no such character)"},
+        {"\"n\xC3\"", "line 1, column 3: character C3h in a string cannot be typed (write key names outside quotes)"},
         {"\"a\tb\"", "line 1, column 3: character 09h in a string cannot be typed (write key names outside quotes)"},
     };
     for (const Case& c : cases) {
@@ -70,7 +80,9 @@ TEST(KeyScript, ReportsEachBadTokenWithItsPlace) {
         EXPECT_TRUE(result.keys.empty());
     }
     // Columns count characters, not bytes.
-    EXPECT_EQ(ParseKeyScript("\"éé\" BAD").error, "line 1, column 2: character 'é' in a string cannot be typed on a US keyboard");
+    EXPECT_EQ(ParseKeyScript("\"é€\" BAD").error,
+              "line 1, column 3: character '€' in a string cannot be typed (code page 437 has no such character)");
+    EXPECT_EQ(ParseKeyScript("\"éé\" BAD").error, "line 1, column 6: unknown key name \"BAD\"");
     EXPECT_EQ(ParseKeyScript("\"ab\" ÄÄ BAD").error, "line 1, column 6: unknown key name \"ÄÄ\"");
 }
 
@@ -128,6 +140,12 @@ TEST(KeyStroke, SendsSet1CodesWithShiftAndExtendedPrefixes) {
         {Key::Named(KeyName::Delete), {0xE0, 0x53}, {0xE0, 0xD3}},
         {Key::Named(KeyName::F1), {0x3B}, {0xBB}},
         {Key::Named(KeyName::F10), {0x44}, {0xC4}},
+        // Alt held over the code's digits on the numeric keypad.
+        {Key::Char('\x8B'), {0x38, 0x4F, 0xCF, 0x51, 0xD1, 0x49, 0xC9}, {0xB8}},    // 139
+        {Key::Char('\x81'), {0x38, 0x4F, 0xCF, 0x50, 0xD0, 0x49, 0xC9}, {0xB8}},    // 129
+        {Key::Char('\xFF'), {0x38, 0x50, 0xD0, 0x4C, 0xCC, 0x4C, 0xCC}, {0xB8}},    // 255
+        {Key::Char('\xA0'), {0x38, 0x4F, 0xCF, 0x4D, 0xCD, 0x52, 0xD2}, {0xB8}},    // 160
+        {Key::Char('\xE0'), {0x38, 0x50, 0xD0, 0x50, 0xD0, 0x4B, 0xCB}, {0xB8}},    // 224
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.key.name) << " '" << c.key.character << "'");
@@ -151,7 +169,8 @@ TEST(KeyStroke, EveryPrintableCharacterHasADistinctStroke) {
         EXPECT_EQ(std::find(seen.begin(), seen.end(), stroke.press), seen.end()) << "same keys as another character";
         seen.push_back(stroke.press);
     }
-    EXPECT_TRUE(ToKeyStroke(Key::Char('\x80')).press.empty());
+    EXPECT_TRUE(ToKeyStroke(Key::Char('\x01')).press.empty());
+    EXPECT_TRUE(ToKeyStroke(Key::Char('\x7F')).press.empty());
 }
 
 TEST(KeyForCharacter, GivesKeysToLineEndsAndEditingCharactersOnly) {
@@ -164,6 +183,26 @@ TEST(KeyForCharacter, GivesKeysToLineEndsAndEditingCharactersOnly) {
     EXPECT_EQ(KeyForCharacter('q'), Key::Char('q'));
     EXPECT_EQ(KeyForCharacter('\x01'), std::nullopt);
     EXPECT_EQ(KeyForCharacter('\xC3'), std::nullopt);
+}
+
+TEST(KeyForUnicode, TypesTheCharactersCodePage437Has) {
+    const std::vector<std::pair<char32_t, std::optional<Key>>> cases = {
+        {U'q', Key::Char('q')},
+        {U'\r', Key::Named(KeyName::Enter)},
+        {U'\u00EF', Key::Char('\x8B')},  // ï
+        {U'\u00D6', Key::Char('\x99')},  // Ö
+        {U'\u00A0', Key::Char('\xFF')},  // no-break space
+        {U'\u03C0', Key::Char('\xE3')},  // π
+        {U'\u20AC', std::nullopt},      // €
+        {U'\u263A', std::nullopt},      // ☺, the glyph of 01h: no character of a name
+        {U'\u00C0', std::nullopt},      // À
+        {U'\U0001F600', std::nullopt},
+        {U'\x01', std::nullopt},
+    };
+    for (const auto& [character, key] : cases) {
+        SCOPED_TRACE(unsigned(character));
+        EXPECT_EQ(KeyForUnicode(character), key);
+    }
 }
 
 }  // namespace

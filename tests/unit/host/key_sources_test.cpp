@@ -51,18 +51,21 @@ protected:
 };
 
 TEST_F(StdinKeySourceTest, TypesBytesAsCharactersWithEachLineEndOneEnter) {
-    Send("y\r\nN\n\rab\xC3\xA9\x01" "c");
+    // é and ï are typed by their code page 437 codes; € (no code), a lone
+    // continuation byte, a character cut short by a plain one and 01h are
+    // passed over.
+    Send("y\r\nN\n\rab\xC3\xA9\x01" "c\xE2\x82\xAC\x80\xC3" "d\xC3\xAF");
     EndInput();
     int waits = 0;
     StdinKeySource source(pipe_[0], [&] { ++waits; });
     const Key enter = Key::Named(KeyName::Enter);
     for (Key expected : {Key::Char('y'), enter, Key::Char('N'), enter, enter, Key::Char('a'), Key::Char('b'),
-                         Key::Char('c')}) {
+                         Key::Char('\x82'), Key::Char('c'), Key::Char('d'), Key::Char('\x8B')}) {
         ExpectStroke(source.NextKey(), expected);
     }
     EXPECT_EQ(source.NextKey(), std::nullopt);
     EXPECT_EQ(source.NextKey(), std::nullopt);
-    EXPECT_EQ(waits, 10);
+    EXPECT_EQ(waits, 13);
 }
 
 TEST_F(StdinKeySourceTest, CarriageReturnAndLineFeedInSeparateReadsAreOneEnter) {
@@ -92,7 +95,9 @@ TEST(ClassifyTerminalInput, MapsTerminalKeysToPcKeys) {
         {false, 0x7F, key(Key::Named(KeyName::Backspace))},
         {false, '\t', key(Key::Named(KeyName::Tab))},
         {false, 0x03, {Kind::Break, {}}},
-        {false, 0xE9, {}},  // é: no key on a US keyboard
+        {false, 0xE9, key(Key::Char('\x82'))},  // é, typed by its code page 437 code
+        {false, 0x20AC, {Kind::Refuse, {}}},   // €: code page 437 has none
+        {false, 0x263A, {Kind::Refuse, {}}},
         {false, 0x01, {}},
         {true, KEY_UP, key(Key::Named(KeyName::Up))},
         {true, KEY_DOWN, key(Key::Named(KeyName::Down))},

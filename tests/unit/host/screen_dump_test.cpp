@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "host/cp437.h"
+#include "platform/cp437.h"
 #include "support/temporary_folder.h"
 
 namespace romsmith::host {

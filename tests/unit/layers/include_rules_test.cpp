@@ -1,12 +1,14 @@
 // Every #include of src/ and app/ follows the layers: a layer includes only
 // itself and the layers below it that it links, and a library outside the
 // standard one is included only where its layer keeps it. The rule is the
-// same one CMakeLists.txt links by; docs/architecture.md explains it.
+// same one CMakeLists.txt links by; docs/architecture.md explains it. The
+// tests reach the helpers they share through tests/support/.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <regex>
 #include <string>
@@ -100,15 +102,26 @@ std::string CheckAngleInclude(std::string_view file, std::string_view target) {
     return {};
 }
 
+// Empty when a test's quoted include stays in the folders the test build
+// includes from, else why not.
+std::string CheckTestInclude(std::string_view target) {
+    if (target.starts_with("../") || target.find("/../") != std::string_view::npos) {
+        return "reaches \"" + std::string(target) + "\" by a ../ path: shared helpers live in tests/support/";
+    }
+    return {};
+}
+
 struct Violation {
     std::string where;  // file:line
     std::string why;
 };
 
-std::vector<Violation> CheckTree(const fs::path& root) {
+// check(file, quoted, target) for every #include below root/top.
+template <typename Check>
+std::vector<Violation> CheckTree(const fs::path& root, std::initializer_list<const char*> tops, Check check) {
     static const std::regex include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<Violation> found;
-    for (const char* top : {"src", "app"}) {
+    for (const char* top : tops) {
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             const std::string extension = entry.path().extension().string();
             if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) continue;
@@ -118,8 +131,7 @@ std::vector<Violation> CheckTree(const fs::path& root) {
             for (int number = 1; std::getline(in, line); ++number) {
                 std::smatch match;
                 if (!std::regex_search(line, match, include)) continue;
-                const std::string why = match[1] == "\"" ? CheckQuotedInclude(file, match[2].str())
-                                                         : CheckAngleInclude(file, match[2].str());
+                const std::string why = check(file, match[1] == "\"", match[2].str());
                 if (!why.empty()) found.push_back({file + ":" + std::to_string(number), why});
             }
         }
@@ -128,9 +140,42 @@ std::vector<Violation> CheckTree(const fs::path& root) {
 }
 
 TEST(IncludeRules, EverySourceFollowsTheLayers) {
-    const std::vector<Violation> found = CheckTree(ROMSMITH_SOURCE_DIR);
+    const auto check = [](const std::string& file, bool quoted, const std::string& target) {
+        return quoted ? CheckQuotedInclude(file, target) : CheckAngleInclude(file, target);
+    };
+    const std::vector<Violation> found = CheckTree(ROMSMITH_SOURCE_DIR, {"src", "app"}, check);
     for (const Violation& violation : found) ADD_FAILURE() << violation.where << ": " << violation.why;
 }
+
+TEST(IncludeRules, EveryTestReachesSharedHelpersThroughSupport) {
+    const auto check = [](const std::string&, bool quoted, const std::string& target) {
+        return quoted ? CheckTestInclude(target) : std::string();
+    };
+    const std::vector<Violation> found = CheckTree(ROMSMITH_SOURCE_DIR, {"tests"}, check);
+    for (const Violation& violation : found) ADD_FAILURE() << violation.where << ": " << violation.why;
+}
+
+struct TestIncludeCase {
+    const char* target;
+    bool allowed;
+};
+
+class TestIncludeRuleCases : public ::testing::TestWithParam<TestIncludeCase> {};
+
+TEST_P(TestIncludeRuleCases, RefuseOnlyPathsThatClimbOutOfTheirFolder) {
+    const TestIncludeCase& c = GetParam();
+    const std::string why = CheckTestInclude(c.target);
+    EXPECT_EQ(why.empty(), c.allowed) << c.target << ": " << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tests, TestIncludeRuleCases,
+                         ::testing::Values(TestIncludeCase{"support/log_lines.h", true},
+                                           TestIncludeCase{"chipset_fixture.h", true},
+                                           TestIncludeCase{"platform/log.h", true},
+                                           TestIncludeCase{"../host/temporary_folder.h", false},
+                                           TestIncludeCase{"../../support/mount.h", false},
+                                           TestIncludeCase{"support/../unit/shell/shell_fixture.h", false},
+                                           TestIncludeCase{"..hidden.h", true}));
 
 struct IncludeCase {
     const char* file;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dos_runtime/whole_file.h"
 #include "support/machine_test_support.h"
 
 namespace romsmith::machine {
@@ -21,11 +21,6 @@ std::vector<uint8_t> Pattern(size_t size) {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 5 + (i >> 9));
     return bytes;
-}
-
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 Profile FlashProfileOf(uint16_t id, const std::filesystem::path& contents) {
@@ -49,7 +44,7 @@ Codes ReadIdCodes(EmulatedPc& pc, uint32_t base) {
 TEST(AssembleEmulatedMachine, PutsTheProfilesChipInItsSocketBehindTheBoard) {
     ScratchFolder folder;
     const std::vector<uint8_t> contents = Pattern(0x40000);
-    WriteFile(folder / "flash.bin", contents);
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(folder / "flash.bin", contents).ok());
     AssembledMachine assembled = AssembleEmulatedMachine(FlashProfileOf(0xBFB6, folder / "flash.bin"), {});
     ASSERT_TRUE(assembled.ok()) << assembled.error;
     EmulatedPc& pc = *assembled.machine->pc;
@@ -65,7 +60,7 @@ TEST(AssembleEmulatedMachine, PutsTheProfilesChipInItsSocketBehindTheBoard) {
 TEST(AssembleEmulatedMachine, KeepsThePlainRomForAChipTheCatalogueLacks) {
     ScratchFolder folder;
     const std::vector<uint8_t> contents = Pattern(0x40000);
-    WriteFile(folder / "flash.bin", contents);
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(folder / "flash.bin", contents).ok());
     AssembledMachine assembled = AssembleEmulatedMachine(FlashProfileOf(0x8900, folder / "flash.bin"), {});
     ASSERT_TRUE(assembled.ok()) << assembled.error;
     EmulatedPc& pc = *assembled.machine->pc;
@@ -128,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "pci[0].rom_kb: 8086:7191 is part of the chipset"},
         RefusalCase{"FlashFileOfTheWrongSize",
                     [](Profile& profile, EmulatedMachineOptions&, const ScratchFolder& folder) {
-                        WriteFile(folder / "flash.bin", Pattern(1000));
+                        ASSERT_TRUE(dos_runtime::WriteFileAtomically(folder / "flash.bin", Pattern(1000)).ok());
                         profile.flash.contents = folder / "flash.bin";
                     },
                     "flash.bin"}),

@@ -161,6 +161,17 @@ TEST(KeyboardReadKey, TurnsScanSequencesIntoCharacters) {
         {"keypad star alone", {0x37}, "*"},
         {"a shift release ends the shift", {0x2A, 0xAA, 0x1E}, "a"},
         {"shift is tracked only through its own codes", {0x2A, 0x9E, 0x03, 0x83, 0xB6, 0x03}, "@2"},
+        // Alt and the digits of a code on the numeric keypad.
+        {"alt 139 types the code on alt's release", {0x38, 0x4F, 0xCF, 0x51, 0xD1, 0x49, 0xC9, 0xB8}, "\x8B"},
+        {"a digit typed twice counts twice", {0x38, 0x4D, 0xCD, 0x4D, 0xCD, 0xB8}, "B"},
+        {"the code keeps its low 8 bits", {0x38, 0x51, 0xD1, 0x52, 0xD2, 0x52, 0xD2, 0xB8}, ","},  // 300
+        {"code 0 types nothing", {0x38, 0x52, 0xD2, 0xB8, 0x1E}, "a"},
+        {"alt without digits types nothing", {0x38, 0xB8, 0x30}, "b"},
+        {"each code starts afresh", {0x38, 0x4C, 0xCC, 0x4C, 0xCC, 0xB8, 0x38, 0x4D, 0xCD, 0x4C, 0xCC, 0xB8}, "7A"},
+        {"a character key with alt held is itself", {0x38, 0x1E, 0x9E, 0xB8}, "a"},
+        {"keypad digits without alt are cursor keys", {0x48}, std::string("\0\x48", 2)},
+        {"grey cursor keys with alt held stay cursor keys", {0x38, 0xE0, 0x48, 0xE0, 0xC8, 0xB8},
+         std::string("\0\x48", 2)},
     };
     for (const SequenceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,6 +314,7 @@ TEST(KeyboardOnTheEmulatedPc, ReadsTypedKeysAndEndsWithCtrlBreak) {
         {{0x2A, 0x03}, {0x83, 0xAA}},  // Shift+2
         {{0x1E}, {0x9E}},              // a
         {{0xE0, 0x50}, {0xE0, 0xD0}},  // Down, from the grey cursor keys
+        {{0x38, 0x4F, 0xCF, 0x51, 0xD1, 0x49, 0xC9}, {0xB8}},  // Alt+139 on the keypad
         {{0x1C}, {0x9C}},              // Enter
     });
     pc->SetKeySource(&keys);
@@ -317,6 +329,7 @@ TEST(KeyboardOnTheEmulatedPc, ReadsTypedKeysAndEndsWithCtrlBreak) {
     EXPECT_EQ(keyboard.ReadKey(), 'a');
     EXPECT_EQ(keyboard.ReadKey(), 0);
     EXPECT_EQ(keyboard.ReadKey(), 0x50);
+    EXPECT_EQ(keyboard.ReadKey(), 0x8B);
     EXPECT_EQ(keyboard.ReadKey(), 0x0D);
     EXPECT_FALSE(keyboard.State().ShiftDown);
     EXPECT_THROW(keyboard.ReadKey(), BreakSeen);  // the keys have run out

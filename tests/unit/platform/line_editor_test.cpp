@@ -75,6 +75,38 @@ TEST(LineInput, EditsTheLine) {
     }
 }
 
+// Names are UTF-8 on disk and code page 437 on screen: each character takes
+// one cell, and the name given back holds the bytes of every character,
+// including those the screen can only show as "?".
+TEST(LineInput, NamesGoOutAsUtf8AndShowOneCellPerCharacter) {
+    struct Case {
+        const char* name;
+        const char* default_text;
+        uint8_t max_length;
+        const char* keys;
+        const char* result;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"typed characters beyond ASCII", "", 45, "\"bïos ü.bin\" ENTER", "bïos ü.bin", "b\x8Bos \x81.bin"},
+        {"a default CP437 lacks a character of is kept whole", "b€.bin", 45, "ENTER", "b€.bin", "b?.bin"},
+        {"editing beside such a character keeps it", "b€.bin", 45, "HOME RIGHT RIGHT é ENTER", "b€é.bin",
+         "b?\x82.bin"},
+        {"backspace takes the whole character", "bö€", 45, "BKSP BKSP ENTER", "b", "b"},
+        {"Del takes the whole character", "€x", 45, "HOME DEL ENTER", "x", "x"},
+        {"the maximum length counts characters", "", 3, "\"äöüß\" ENTER", "äöü", "\x84\x94\x81"},
+        {"a byte of no character is kept", "a\xFF" "b", 45, "END c ENTER", "a\xFF" "bc", "a?bc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KitOnPc on;
+        std::string result;
+        ASSERT_NO_THROW(result = RunLineInput(on, c.default_text, c.max_length, c.keys));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(Shown(on.screen), Field(c.shown));
+    }
+}
+
 TEST(LineInput, EscapeGivesTheEmptyTextWhateverWasTyped) {
     for (const char* keys : {"ESC", "x ESC", "BKSP ESC"}) {
         SCOPED_TRACE(keys);
@@ -115,6 +147,15 @@ TEST(LineInputSelector, EnterOnAnEmptyLineOpensTheSelectorAndItsChoiceComesBack)
     EXPECT_EQ(Shown(on.waits[3].screen), Field("BIOS.BIN"));
     EXPECT_EQ(on.waits[3].screen.Cursor().column, kLineColumn + 8);
     EXPECT_EQ(on.waits[3].cursor_shape, 0x0607);
+}
+
+TEST(LineInputSelector, ChosenUtf8NameComesBackAsOnDiskAndShowsInCp437) {
+    WorkingFolder folder;
+    folder.AddFile("bïos €.bin");
+    KitOnPc on;
+    EXPECT_EQ(RunLineInput(on, "", 45, "ENTER DOWN ENTER ENTER"), "bïos €.bin");
+    EXPECT_EQ(Shown(on.screen), Field("b\x8Bos ?.bin"));
+    EXPECT_EQ(on.screen.Cursor().column, kLineColumn + 10);
 }
 
 TEST(LineInputSelector, CancelledSelectorLeavesTheLineEmptyForTyping) {

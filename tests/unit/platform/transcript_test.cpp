@@ -21,6 +21,33 @@ TEST(Transcript, LinesLoseTheirBellAndTrailingBlanksButKeepTheirIndent) {
     EXPECT_EQ(c.lines, (std::vector<std::string>{"Unable to read file!", "  [BUS DEV FUN] Manually", ""}));
 }
 
+TEST(Transcript, LinesReachTheSinkInUtf8WithoutControlCodes) {
+    struct Case {
+        const char* name;
+        bool utf8;  // given as UTF-8 (else code page 437)
+        const char* given;
+        const char* sink;
+    };
+    const Case cases[] = {
+        {"screen text is converted", false, "\xAE Back b\x8Bos", "\u00AB Back b\u00EFos"},
+        {"a control code shows its glyph", false, "a\x1B[2Jb", "a\u2190[2Jb"},
+        {"a name as on disk stays as it is", true, "saved to b\u00EFos \u20AC.bin", "saved to b\u00EFos \u20AC.bin"},
+        {"an escape code in a name cannot act", true, "saved to a\x1B[2J.bin", "saved to a\u2190[2J.bin"},
+        {"nor a Latin-1 control code", true, "a\xC2\x9B" "2J", "a?2J"},
+        {"nor a byte of no character", true, "a\x9B" "2J\xFF", "a?2J?"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Collected c;
+        if (k.utf8) {
+            c.transcript.Utf8Line(k.given);
+        } else {
+            c.transcript.Line(k.given);
+        }
+        EXPECT_EQ(c.lines, (std::vector<std::string>{k.sink}));
+    }
+}
+
 TEST(Transcript, ARowIsItsTextWithoutPlacingBlanksAndWithTheAnswerAfterIt) {
     struct Case {
         const char* written;

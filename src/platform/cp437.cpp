@@ -1,8 +1,8 @@
-#include "host/cp437.h"
+#include "platform/cp437.h"
 
 #include <array>
 
-namespace romsmith::host {
+namespace romsmith {
 namespace {
 
 constexpr std::array<char16_t, 256> kCp437 = {
@@ -99,25 +99,44 @@ Decoded DecodeUtf8(std::string_view text, size_t at) {
 
 }  // namespace
 
-std::string Utf8ToCp437(std::string_view text) {
-    std::string cells;
+std::optional<uint8_t> UnicodeToCp437(char32_t character) {
+    if (character >= 0x20 && character < 0x7F) return uint8_t(character);
+    if (character < 0x80) return std::nullopt;
+    for (unsigned code = 0x80; code <= 0xFF; ++code)
+        if (kCp437[code] == character) return uint8_t(code);
+    return std::nullopt;
+}
+
+std::optional<uint8_t> Utf8CharacterToCp437(std::string_view character) {
+    if (character.empty()) return std::nullopt;
+    const Decoded decoded = DecodeUtf8(character, 0);
+    if (decoded.length != character.size()) return std::nullopt;
+    return UnicodeToCp437(decoded.character);
+}
+
+std::vector<NameCharacter> SplitUtf8(std::string_view text) {
+    std::vector<NameCharacter> characters;
     for (size_t at = 0; at < text.size();) {
         const Decoded decoded = DecodeUtf8(text, at);
-        if (decoded.length == 0) {
-            cells.push_back('?');
-            ++at;
-            continue;
-        }
-        at += decoded.length;
-        const char32_t c = decoded.character;
-        char cell = '?';
-        if (c >= 0x20 && c < 0x7F) {
-            cell = char(c);
-        } else if (c >= 0x80) {
-            for (unsigned code = 0x80; code <= 0xFF; ++code)
-                if (kCp437[code] == c) cell = char(code);
-        }
-        cells.push_back(cell);
+        const size_t length = decoded.length == 0 ? 1 : decoded.length;
+        const std::optional<uint8_t> cell = decoded.length == 0 ? std::nullopt : UnicodeToCp437(decoded.character);
+        characters.push_back({std::string(text.substr(at, length)), cell ? char(*cell) : '?'});
+        at += length;
+    }
+    return characters;
+}
+
+std::string Utf8ToCp437(std::string_view text) {
+    std::string cells;
+    for (const NameCharacter& character : SplitUtf8(text)) cells.push_back(character.cell);
+    return cells;
+}
+
+std::string Utf8MessageToCp437(std::string_view text) {
+    std::string cells;
+    for (const NameCharacter& character : SplitUtf8(text)) {
+        const bool control = character.bytes.size() == 1 && uint8_t(character.bytes[0]) < 0x20;
+        cells.push_back(control ? character.bytes[0] : character.cell);
     }
     return cells;
 }
@@ -128,4 +147,4 @@ std::string Cp437ToUtf8(uint8_t code) {
     return text;
 }
 
-}  // namespace romsmith::host
+}  // namespace romsmith

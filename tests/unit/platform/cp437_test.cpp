@@ -1,8 +1,8 @@
-#include "host/cp437.h"
+#include "platform/cp437.h"
 
 #include <gtest/gtest.h>
 
-namespace romsmith::host {
+namespace romsmith {
 namespace {
 
 TEST(Cp437, Utf8NamesShowOneCellPerCharacter) {
@@ -37,4 +37,4 @@ TEST(Cp437, EveryCellOfTheUpperHalfComesBackFromItsUtf8) {
 }
 
 }  // namespace
-}  // namespace romsmith::host
+}  // namespace romsmith
