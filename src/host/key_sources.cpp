@@ -153,6 +153,12 @@ std::optional<dos_runtime::KeyStroke> TerminalKeySource::NextKey() {
         const int result = get_wch(&code);
         if (result == ERR) return std::nullopt;
         if (result == OK && code == 0x1B && EscapeSequenceFollows()) continue;
+        // Outside a UTF-8 locale the bytes of a character may arrive one
+        // by one, each looking like another character: none is typed.
+        if (result == OK && code > 0x7F && !renderer_.ShowsUnicode()) {
+            renderer_.Bell();
+            continue;
+        }
         const TerminalInput input = ClassifyTerminalInput(result == KEY_CODE_YES, unsigned(code));
         switch (input.kind) {
             case TerminalInput::Kind::Key: return ToKeyStroke(input.key);

@@ -74,7 +74,7 @@ struct TerminalInput {
 TerminalInput ClassifyTerminalInput(bool function_key, unsigned code);
 
 // Keys from the terminal a started TerminalRenderer holds, read as wide
-// characters in the terminal's own character set.
+// characters; characters beyond ASCII only in a UTF-8 locale.
 class TerminalKeySource : public dos_runtime::KeySource {
 public:
     explicit TerminalKeySource(TerminalRenderer& renderer, BeforeWait before_wait = {});

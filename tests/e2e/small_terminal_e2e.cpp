@@ -89,13 +89,7 @@ TEST(SmallTerminal, AResizeDuringAFlashLosesNeitherTheFlashNorTheScreen) {
     WriteFile(box.Work() / "new.bin", image);
     TmuxSession session(box, Program(profile) + " --realtime -LOG", 80, 25);
     ASSERT_TRUE(session.WaitFor("Write backup BIOS image from memory to file")) << session.Screen();
-    session.Keys("Down");
-    ASSERT_TRUE(session.WaitFor("Flash BIOS image from file to Flash ROM including BootBlock")) << session.Screen();
-    session.Keys("Enter");
-    ASSERT_TRUE(session.WaitFor("Image file name:")) << session.Screen();
-    session.Keys("new.bin Enter");
-    ASSERT_TRUE(session.WaitFor("FLASH BIOS INCLUDING BOOTBLOCK. PROCEED [Y,N]?")) << session.Screen();
-    session.Keys("y");
+    ASSERT_NO_FATAL_FAILURE(StartFlashIncludingBootBlockFromMainMenu(session, "new.bin"));
     ASSERT_TRUE(session.WaitFor("Flashing in progress")) << session.Screen();
 
     session.Resize(70, 20);

@@ -67,10 +67,10 @@ private:
     std::string name_, socket_;
 };
 
-// From the main menu with its first item selected: flash image (a file in
-// the work folder) including the boot block, answer Y, and wait for success.
-// Call it inside ASSERT_NO_FATAL_FAILURE.
-inline void FlashIncludingBootBlockFromMainMenu(const TmuxSession& session, const std::string& image) {
+// From the main menu with its first item selected: start flashing image (a
+// file in the work folder) including the boot block, answering Y. Call it
+// inside ASSERT_NO_FATAL_FAILURE.
+inline void StartFlashIncludingBootBlockFromMainMenu(const TmuxSession& session, const std::string& image) {
     session.Keys("Down");
     ASSERT_TRUE(session.WaitFor("Flash BIOS image from file to Flash ROM including BootBlock")) << session.Screen();
     session.Keys("Enter");
@@ -80,6 +80,11 @@ inline void FlashIncludingBootBlockFromMainMenu(const TmuxSession& session, cons
     session.Keys("Enter");
     ASSERT_TRUE(session.WaitFor("FLASH BIOS INCLUDING BOOTBLOCK. PROCEED [Y,N]?")) << session.Screen();
     session.Keys("y");
+}
+
+// The same, waiting for the flash to succeed.
+inline void FlashIncludingBootBlockFromMainMenu(const TmuxSession& session, const std::string& image) {
+    ASSERT_NO_FATAL_FAILURE(StartFlashIncludingBootBlockFromMainMenu(session, image));
     ASSERT_TRUE(session.WaitFor("Last write status: SUCCESS")) << session.Screen();
 }
 

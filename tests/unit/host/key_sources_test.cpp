@@ -148,9 +148,14 @@ TEST(TerminalKeySource, ReadsKeysFromTheTerminalUntilCtrlC) {
     // for Escape followed by characters.
     terminal.Type("\x1B[99~b");
     ExpectStroke(source.NextKey(), Key::Char('b'));
+    // In a UTF-8 locale ï is typed by its code page 437 code; the euro sign,
+    // which code page 437 lacks, is not typed.
+    terminal.Type("\xC3\xAF\xE2\x82\xAC" "c");
+    ExpectStroke(source.NextKey(), Key::Char('\x8B'));
+    ExpectStroke(source.NextKey(), Key::Char('c'));
     terminal.Type("\x03");
     EXPECT_EQ(source.NextKey(), std::nullopt);
-    EXPECT_EQ(waits, 7);
+    EXPECT_EQ(waits, 9);
     renderer.Stop();
     EXPECT_EQ(source.NextKey(), std::nullopt);  // no terminal any more
 }

@@ -40,6 +40,9 @@ TEST(LineInput, EditsTheLine) {
         const char* keys;
         const char* result;
         int cursor_index;  // where the cursor stands at the end, from the line's start
+        // The line's cells when they differ from the result: names are
+        // UTF-8 on disk and one code page 437 cell per character on screen.
+        const char* shown = nullptr;
     };
     const Case cases[] = {
         {"Enter takes the default", "backup.bin", 45, "ENTER", "backup.bin", 10},
@@ -60,6 +63,16 @@ TEST(LineInput, EditsTheLine) {
         {"End goes behind the text", "", 45, "a b HOME END c ENTER", "abc", 3},
         {"other keys are ignored", "", 45, "a TAB F1 UP PGDN b ENTER", "ab", 2},
         {"blanks are characters", "", 45, "a \" \" b ENTER", "a b", 3},
+        {"typed characters beyond ASCII", "", 45, "\"bïos ü.bin\" ENTER", "bïos ü.bin", 10, "b\x8Bos \x81.bin"},
+        // The name given back holds every character's bytes, also those the
+        // screen can only show as "?".
+        {"a default CP437 lacks a character of is kept whole", "b€.bin", 45, "ENTER", "b€.bin", 6, "b?.bin"},
+        {"editing beside such a character keeps it", "b€.bin", 45, "HOME RIGHT RIGHT é ENTER", "b€é.bin", 3,
+         "b?\x82.bin"},
+        {"backspace takes the whole character", "bö€", 45, "BKSP BKSP ENTER", "b", 1},
+        {"Del takes the whole character", "€x", 45, "HOME DEL ENTER", "x", 0},
+        {"the maximum length counts characters", "", 3, "\"äöüß\" ENTER", "äöü", 3, "\x84\x94\x81"},
+        {"a byte of no character is kept", "a\xFF" "b", 45, "END c ENTER", "a\xFF" "bc", 4, "a?bc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,43 +80,12 @@ TEST(LineInput, EditsTheLine) {
         std::string result;
         ASSERT_NO_THROW(result = RunLineInput(on, c.default_text, c.max_length, c.keys));
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(Shown(on.screen), Field(c.result));
-        EXPECT_TRUE(AttributeIs(on.screen, kRow, kLineColumn, kLineColumn + int(result.size()) - 1, 0x0F));
+        const std::string shown = c.shown != nullptr ? c.shown : c.result;
+        EXPECT_EQ(Shown(on.screen), Field(shown));
+        EXPECT_TRUE(AttributeIs(on.screen, kRow, kLineColumn, kLineColumn + int(shown.size()) - 1, 0x0F));
         EXPECT_EQ(Cells(on.screen, kRow, kPromptColumn, kLineColumn - 1), "Name: ");
         EXPECT_EQ(on.screen.Cursor().column, kLineColumn + c.cursor_index);
         EXPECT_EQ(on.screen.Cursor().row, kRow);
-    }
-}
-
-// Names are UTF-8 on disk and code page 437 on screen: each character takes
-// one cell, and the name given back holds the bytes of every character,
-// including those the screen can only show as "?".
-TEST(LineInput, NamesGoOutAsUtf8AndShowOneCellPerCharacter) {
-    struct Case {
-        const char* name;
-        const char* default_text;
-        uint8_t max_length;
-        const char* keys;
-        const char* result;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"typed characters beyond ASCII", "", 45, "\"bïos ü.bin\" ENTER", "bïos ü.bin", "b\x8Bos \x81.bin"},
-        {"a default CP437 lacks a character of is kept whole", "b€.bin", 45, "ENTER", "b€.bin", "b?.bin"},
-        {"editing beside such a character keeps it", "b€.bin", 45, "HOME RIGHT RIGHT é ENTER", "b€é.bin",
-         "b?\x82.bin"},
-        {"backspace takes the whole character", "bö€", 45, "BKSP BKSP ENTER", "b", "b"},
-        {"Del takes the whole character", "€x", 45, "HOME DEL ENTER", "x", "x"},
-        {"the maximum length counts characters", "", 3, "\"äöüß\" ENTER", "äöü", "\x84\x94\x81"},
-        {"a byte of no character is kept", "a\xFF" "b", 45, "END c ENTER", "a\xFF" "bc", "a?bc"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        KitOnPc on;
-        std::string result;
-        ASSERT_NO_THROW(result = RunLineInput(on, c.default_text, c.max_length, c.keys));
-        EXPECT_EQ(result, c.result);
-        EXPECT_EQ(Shown(on.screen), Field(c.shown));
     }
 }
 
