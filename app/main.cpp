@@ -30,10 +30,10 @@
 #include "host/terminal_renderer.h"
 #include "machine/default_machine.h"
 #include "machine/emulated_machine.h"
-#include "machine/machine_lock.h"
 #include "machine/profile_loader.h"
 #include "platform/conversions.h"
 #include "platform/exit_chain.h"
+#include "platform/run_lock.h"
 #include "platform/text_screen.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
@@ -64,12 +64,9 @@ void OnInterrupt(int) {
     std::exit(exit_code::kHostUsage);
 }
 
-// How long a run waits for another run on the same machine to end.
-constexpr std::chrono::seconds kMachineLockPatience{3};
-
 // The machine's folder is locked before any of its files is read or made,
 // and stays locked until the run ends.
-machine::Profile LoadMachineProfile(const host::HostOptions& options, machine::MachineLock& lock) {
+machine::Profile LoadMachineProfile(const host::HostOptions& options, RunLock& lock) {
     std::filesystem::path folder;
     if (options.machine) {
         folder = std::filesystem::path(*options.machine).parent_path();
@@ -81,7 +78,7 @@ machine::Profile LoadMachineProfile(const host::HostOptions& options, machine::M
         std::filesystem::create_directories(folder, error);
         if (error) HostError("default machine: cannot create " + folder.string() + ": " + error.message());
     }
-    machine::MachineLockResult locked = machine::LockMachineFolder(folder, kMachineLockPatience);
+    RunLockResult locked = LockMachineFolder(folder, kRunLockPatience);
     if (!locked.ok()) HostError(locked.error);
     lock = std::move(locked.lock);
 
@@ -141,7 +138,7 @@ shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
 // Everything the host owns for one run, torn down by Finish.
 struct HostRun {
     TextScreen screen;
-    machine::MachineLock machine_lock;
+    RunLock machine_lock;
     std::unique_ptr<machine::EmulatedMachine> emulated;
     machine::EmulatedPc* pc = nullptr;  // the emulated machine's PC
     std::unique_ptr<host::NativeMachine> native;
@@ -248,8 +245,38 @@ struct HostRun {
 
 }  // namespace
 
+#ifdef ROMSMITH_TEST_HOOKS
+namespace {
+// The QEMU test build's hook: --test-port-write=PORT[/WIDTH] (hex port,
+// width 1, 2 or 4 bytes) makes the program write 0 to that port through
+// the native backend right after its start, so the guest can show a write
+// outside the allow-list refused and counted.
+struct PortWrite {
+    uint16_t port = 0;
+    unsigned width = 1;
+};
+std::vector<PortWrite> TakeTestPortWrites(std::vector<std::string>& words) {
+    constexpr std::string_view kHook = "--test-port-write=";
+    std::vector<PortWrite> writes;
+    std::erase_if(words, [&](const std::string& word) {
+        if (word.compare(0, kHook.size(), kHook) != 0) return false;
+        PortWrite write;
+        const size_t slash = word.find('/');
+        write.port = uint16_t(std::stoul(word.substr(kHook.size(), slash - kHook.size()), nullptr, 16));
+        if (slash != std::string::npos) write.width = unsigned(std::stoul(word.substr(slash + 1)));
+        writes.push_back(write);
+        return true;
+    });
+    return writes;
+}
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
+#ifdef ROMSMITH_TEST_HOOKS
+    const std::vector<PortWrite> test_port_writes = TakeTestPortWrites(words);
+#endif
     host::ParsedCommandLine parsed = host::ParseHostOptions(words);
     if (!parsed.error.empty()) {
         std::fprintf(stderr,
@@ -271,6 +298,11 @@ int main(int argc, char** argv) {
     if (run.options.backend == host::Backend::Native) {
         if (run.options.machine || run.options.trace)
             HostError("--machine and --trace belong to the emulated PC, not to --hardware=native");
+        // A real machine's gate left open through the menus' key waits lets
+        // any stray write reach the chip.
+        if (run.options.write_gate == host::WriteGateMode::Session)
+            HostError("--write-gate=session belongs to the emulated PC: on a real machine the flash write access "
+                      "opens only for each write");
         // A set-user-ID start would let any user drive the hardware and
         // write files as root.
         if (::getauxval(AT_SECURE) != 0)
@@ -280,6 +312,17 @@ int main(int argc, char** argv) {
         run.native = std::move(opened.machine);
         run.machine = run.native.get();
         for (const std::string& note : run.native->Notes()) std::fprintf(stderr, "romsmith: %s\n", note.c_str());
+#ifdef ROMSMITH_TEST_HOOKS
+        for (const PortWrite& write : test_port_writes) {
+            if (write.width == 4) {
+                run.native->Out32(Port(write.port), 0);
+            } else if (write.width == 2) {
+                run.native->Out16(Port(write.port), 0);
+            } else {
+                run.native->Out8(Port(write.port), 0);
+            }
+        }
+#endif
     } else {
         machine::Profile profile = LoadMachineProfile(run.options, run.machine_lock);
         run.machine_line = "Machine: " + profile.name + " (" + std::filesystem::absolute(profile.file).string() + ")";
@@ -387,6 +430,9 @@ int main(int argc, char** argv) {
     if (run.plain) program.transcript = host::PlainLineWriter(stdout);
     program.version = ROMSMITH_VERSION;
     program.real_machine = run.native != nullptr;
+    program.write_gate = run.native || run.options.write_gate == host::WriteGateMode::PerWrite
+                             ? shell::WriteGatePolicy::PerWrite
+                             : shell::WriteGatePolicy::Session;
     program.program_path = argv[0];
     program.machine_line = run.native ? "Machine: this real machine" : run.machine_line;
     program.warn = [](std::string_view text) {

@@ -5,7 +5,7 @@ _romsmith() {
     local prev=""
     [ "$COMP_CWORD" -gt 0 ] && prev=${COMP_WORDS[COMP_CWORD-1]}
     local host="--help --version --machine= --keys= --screen= --screen-dump= --screen-trace= --trace=
-                --realtime --strict --assume= --hardware= --no-archive --accept-image --dry-run"
+                --realtime --strict --assume= --hardware= --no-archive --accept-image --dry-run --write-gate="
     local program="-H -? -E -SAVE -QUIT -CHIPLIST -FORCE -REPAIR -UNLOCK -CMOSS -CMOSR -CMOSC -PCIROM
                    -CTFLASH -BASE -AMI -ASUS -LOG -MONO -REBOOT"
     COMPREPLY=()
@@ -13,6 +13,7 @@ _romsmith() {
         --screen=*) COMPREPLY=($(compgen -P --screen= -W "terminal plain headless" -- "${cur#--screen=}")); return ;;
         --assume=*) COMPREPLY=($(compgen -P --assume= -W "yes no" -- "${cur#--assume=}")); return ;;
         --hardware=*) COMPREPLY=($(compgen -P --hardware= -W "emulated native" -- "${cur#--hardware=}")); return ;;
+        --write-gate=*) COMPREPLY=($(compgen -P --write-gate= -W "session per-write" -- "${cur#--write-gate=}")); return ;;
         --machine=* | --keys=* | --screen-dump=* | --screen-trace=* | --trace=*)
             local option=${cur%%=*}=
             COMPREPLY=($(compgen -P "$option" -f -- "${cur#*=}"))

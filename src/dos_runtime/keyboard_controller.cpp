@@ -65,7 +65,9 @@ uint8_t KeyboardController::In8(uint16_t port) {
         }
         Advance(now, true);
         if (current_ && !seen_at_) {
-            seen_at_ = now;
+            // A key source that waited for a key in real time has moved the
+            // clock on meanwhile: the byte is shown from its arrival.
+            seen_at_ = clock_.Now();
             output_buffer_ = current_->value;
             unchanged_reads_ = 0;
         } else if (current_ && ++unchanged_reads_ >= kPollsBeforeSkip) {

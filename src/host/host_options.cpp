@@ -71,6 +71,14 @@ ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
             } else if (parsed.error.empty()) {
                 parsed.error = "option --screen takes terminal, plain or headless, not '" + value + "'";
             }
+        } else if (TakeValue(word, "--write-gate", value)) {
+            if (value == "session") {
+                o.write_gate = WriteGateMode::Session;
+            } else if (value == "per-write") {
+                o.write_gate = WriteGateMode::PerWrite;
+            } else if (parsed.error.empty()) {
+                parsed.error = "option --write-gate takes session or per-write, not '" + value + "'";
+            }
         } else if (TakeValue(word, "--hardware", value)) {
             if (value == "native") {
                 o.backend = Backend::Native;
@@ -114,6 +122,10 @@ std::string HostHelpText() {
            "  --accept-image         flash an image that fails the image checks\n"
            "  --dry-run              send every write to an emulated twin of the chip;\n"
            "                         the chip itself is not written\n"
+           "  --write-gate=per-write open the chipset's flash write access only for each\n"
+           "                         write (default on a real machine)\n"
+           "  --write-gate=session   keep it open from target selection to the end of the\n"
+           "                         run (default on the emulated PC)\n"
            "\n"
            "The program's own options (-E, -SAVE, -CHIPLIST, ...) are listed by: romsmith -H\n";
 }

@@ -10,6 +10,7 @@ namespace romsmith::host {
 enum class ScreenMode { Automatic, Terminal, Plain, Headless };
 enum class Backend { Emulated, Native };
 enum class Assume { Ask, Yes, No };
+enum class WriteGateMode { Session, PerWrite };
 
 struct HostOptions {
     bool help = false;
@@ -27,6 +28,9 @@ struct HostOptions {
     bool archive = true;        // store the backup before the first write to a chip
     bool accept_image = false;  // flash images that fail the image checks
     bool dry_run = false;       // writes go to an emulated twin of the chip
+    // When the chipset's flash write access is on; none: the backend's
+    // own (the session on the emulated PC, each write on a real machine).
+    std::optional<WriteGateMode> write_gate;
 };
 
 struct ParsedCommandLine {

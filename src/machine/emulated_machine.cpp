@@ -24,7 +24,8 @@ AssembledMachine AssembleEmulatedMachine(const Profile& profile, const EmulatedM
     }
     pc.SetRealtime(options.realtime);
 
-    if (FlashModel* chip = MapFlashChip(pc)) {
+    assembled->chip = MapFlashChip(pc);
+    if (FlashModel* chip = assembled->chip) {
         chip->SetPowerFailHandler(options.power_failed);
         // The chip answers over its whole power-of-two span; the bridges see that span.
         assembled->board = std::make_unique<EmulatedBoard>(pc, *chip, chip->DecodeSpan());

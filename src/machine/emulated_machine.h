@@ -11,6 +11,7 @@
 
 #include "machine/emulated_board.h"
 #include "machine/emulated_pc.h"
+#include "machine/flash/flash_model.h"
 #include "machine/profile.h"
 
 namespace romsmith::machine {
@@ -18,6 +19,7 @@ namespace romsmith::machine {
 struct EmulatedMachine {
     std::unique_ptr<EmulatedPc> pc;
     std::unique_ptr<EmulatedBoard> board;  // declared after pc: it goes first
+    FlashModel* chip = nullptr;            // the model in the socket; nullptr for a plain ROM
 };
 
 struct EmulatedMachineOptions {

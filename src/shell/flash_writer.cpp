@@ -199,12 +199,15 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     Console& screen = shell_.Screen();
     int retries = 0;
     for (;;) {
-        WriteRange(source, offset, length);
-        shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " +
-                       IntToText(int32_t(offset)));
-        target_.LastWriteFailed = !Verify(source, offset, length);
+        {
+            WriteGate::Range open(gate_);
+            WriteRange(source, offset, length);
+            shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " +
+                           IntToText(int32_t(offset)));
+            target_.LastWriteFailed = !Verify(source, offset, length);
+            if (target_.LastWriteFailed) ReportMismatch(source, offset, length);
+        }
         if (!target_.LastWriteFailed) break;
-        ReportMismatch(source, offset, length);
         screen.SetTextColor(colour::kLightRed);
         screen.MoveTo(layout::kWideQuestion);
         bool emergency = shell_.settings.EmergencyMode;

@@ -13,6 +13,7 @@
 #include "shell/image_checks.h"
 #include "shell/safety_net.h"
 #include "shell/shell_context.h"
+#include "shell/write_gate.h"
 
 namespace romsmith::shell {
 
@@ -21,12 +22,18 @@ enum class BootBlock { Without, Including };
 
 class FlashWriter {
 public:
-    FlashWriter(ShellContext& shell, FlashEngine& engine, FlashTarget& target, SafetyNet& safety,
+    FlashWriter(ShellContext& shell, FlashEngine& engine, FlashTarget& target, SafetyNet& safety, WriteGate& gate,
                 PhysAddr transfer_buffer)
-        : shell_(shell), engine_(engine), target_(target), safety_(safety), transfer_buffer_(transfer_buffer) {}
+        : shell_(shell),
+          engine_(engine),
+          target_(target),
+          safety_(safety),
+          gate_(gate),
+          transfer_buffer_(transfer_buffer) {}
 
     void WriteRange(PhysAddr source, uint32_t offset, uint32_t length);
-    // WriteRange, verification, retry question and log lines; sets
+    // WriteRange and verification with the write gate open, then the retry
+    // question (the gate closed again on a per-write gate) and log lines; sets
     // LastWriteFailed. First the safety net: when it refuses, nothing is
     // written, LastWriteFailed is kept and the answer is false (in
     // emergency mode the run ends there).
@@ -76,6 +83,7 @@ private:
     FlashEngine& engine_;
     FlashTarget& target_;
     SafetyNet& safety_;
+    WriteGate& gate_;
     PhysAddr transfer_buffer_;
     Progress progress_;
 };

@@ -20,12 +20,15 @@ MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& eng
       chipset_(std::move(chipset)),
       exits_(exits),
       interactive_mode_(std::move(interactive_mode)),
+      gate_(chipset_.set_flash_write_access, [&shell](std::string_view text) { shell.LogLine(text); }),
       transfer_buffer_(AllocateTransferBuffer()),
       safety_(shell, engine, target_),
-      writer_(shell, engine, target_, safety_, transfer_buffer_),
+      writer_(shell, engine, target_, safety_, gate_, transfer_buffer_),
       files_(shell, engine, target_, transfer_buffer_),
       report_(shell, memory, engine),
-      cards_(shell, engine) {}
+      cards_(shell, engine) {
+    gate_.SetPolicy(shell.write_gate);
+}
 
 PhysAddr MainFlow::AllocateTransferBuffer() {
     // The 32 KB buffer through which file data passes lies in conventional
@@ -54,8 +57,7 @@ void MainFlow::SelectTarget() {
     // A base that is not flash would have the chip's commands and data
     // written into memory: refused before anything is read or written.
     RefuseBaseUnlessFlash(0);
-    chipset_.set_flash_write_access(true);
-    write_access_on_ = true;
+    gate_.OpenForTarget();
     shell_.LogLine("System ROM selected");
 }
 
@@ -81,10 +83,7 @@ void MainFlow::ExitHandler() {
     shell_.LogLine("Exiting RomSmith...");
     cards_.RestorePciCard();
     screen.SetTextColor(colour::kLightGrey);
-    if (write_access_on_) {
-        chipset_.set_flash_write_access(false);
-        write_access_on_ = false;
-    }
+    gate_.Close();
     shell_.LogLine("Turning off logging, shutting down to real mode");
     shell_.Logger().LogEnd();
     memory_.LeaveFlatRealMode();
@@ -144,10 +143,7 @@ void MainFlow::Redetect() {
     safety_.BeforeRedetect();
     shell_.LogLine("Restarting RomSmith...");
     cards_.RestorePciCard();
-    if (write_access_on_) {
-        chipset_.set_flash_write_access(false);
-        write_access_on_ = false;
-    }
+    gate_.Close();
     shell_.LogLine("Shutting down to real mode");
     memory_.LeaveFlatRealMode();
     shell_.LogLine("Turning off XMS support");
@@ -160,6 +156,7 @@ void MainFlow::Redetect() {
     shell_.LogLine("Welcome back");
     report_.ShowMemoryLine();
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+    gate_.TargetRead();
     safety_.BackupRead();
 }
 
@@ -195,6 +192,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     IdentifyChip();
     RefuseBaseUnlessFlash(target_.ChipSize);
     engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+    gate_.TargetRead();
     safety_.BackupRead();
 
     if (settings.OptSave) {
@@ -208,7 +206,10 @@ void MainFlow::Run(bool cmos_options_failed) {
     if ((settings.OptRepair || settings.OptUnlock) && !safety_.BeforeWrite())
         shell_.output.ShowFatal(SafetyNet::kNotArchived);
     if (settings.OptRepair) {
-        RepairChipId(engine_.Bus, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
+        {
+            WriteGate::Range open(gate_);
+            RepairChipId(engine_.Bus, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
+        }
         // The chip shows its repaired ID only after a power cycle, so the
         // run cannot check it: it says what it sent.
         shell_.Report("Chip ID repair sequence sent for ID " + HexWord(settings.ForcedId) +
@@ -217,7 +218,10 @@ void MainFlow::Run(bool cmos_options_failed) {
         exits_.End(exit_code::kSuccess);
     }
     if (settings.OptUnlock) {
-        UnlockBootBlock(engine_.Bus);
+        {
+            WriteGate::Range open(gate_);
+            UnlockBootBlock(engine_.Bus);
+        }
         shell_.Report("Boot block unlock sequence sent; a restart shows the result");
         safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);

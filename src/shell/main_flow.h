@@ -16,6 +16,7 @@
 #include "shell/image_files.h"
 #include "shell/safety_net.h"
 #include "shell/shell_context.h"
+#include "shell/write_gate.h"
 
 namespace romsmith::shell {
 
@@ -51,6 +52,7 @@ public:
     ImageFiles& Files() { return files_; }
     ChipReport& Report() { return report_; }
     CardTarget& Cards() { return cards_; }
+    WriteGate& Gate() { return gate_; }
 
 private:
     void SetUpMemory();
@@ -70,13 +72,13 @@ private:
     ExitChain& exits_;
     std::function<void()> interactive_mode_;
     FlashTarget target_;
+    WriteGate gate_;
     PhysAddr transfer_buffer_;
     SafetyNet safety_;
     FlashWriter writer_;
     ImageFiles files_;
     ChipReport report_;
     CardTarget cards_;
-    bool write_access_on_ = false;
     std::optional<std::string> start_directory_;
 };
 

@@ -100,6 +100,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, host.files, breaks);
     shell.safety = host.safety;
     shell.assumed_answer = host.assume;
+    shell.write_gate = host.write_gate;
     CmosRam cmos(hardware);
     CmosOperations cmos_operations(shell, cmos);
 

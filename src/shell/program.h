@@ -33,6 +33,9 @@ struct ProgramHost {
     // A real machine (run as root): the files the program writes never
     // follow a symbolic link and are made readable by their owner only.
     bool real_machine = false;
+    // When the flash write access is on: for the session, or only for each
+    // write range.
+    WriteGatePolicy write_gate = WriteGatePolicy::Session;
     // Which machine the run is on, said at its start in the log and the
     // transcript.
     std::string machine_line;

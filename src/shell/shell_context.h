@@ -16,6 +16,7 @@
 #include "shell/safety_options.h"
 #include "shell/settings.h"
 #include "shell/shell_output.h"
+#include "shell/write_gate.h"
 
 namespace romsmith::shell {
 
@@ -80,6 +81,7 @@ public:
     BreakControl& breaks;
     SafetyOptions safety;
     AssumedAnswer assumed_answer = AssumedAnswer::None;
+    WriteGatePolicy write_gate = WriteGatePolicy::Session;
 };
 
 }  // namespace romsmith::shell

@@ -73,6 +73,18 @@ TEST(NativeRefusal, WithoutCapSysRawioTheProgramRefusesWithExitCode2) {
     EXPECT_TRUE(r.out.empty()) << r.out;
 }
 
+// A real machine's gate opens only for each write: asking for the session
+// gate there ends the run before the backend is opened.
+TEST(NativeRefusal, TheSessionWriteGateIsRefusedOnARealMachine) {
+    if (::geteuid() != 0 && !HasNoCapabilities()) GTEST_SKIP() << "this user holds capabilities; not run";
+    Sandbox box;
+    const Result r = RunUnprivileged(box, {"--hardware=native", "--write-gate=session", "-LOG", "-SAVE", "x.bin"});
+    ASSERT_NE(r.exit_code, 125) << "could not become an unprivileged user";
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("--write-gate=session belongs to the emulated PC"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
 // A set-user-ID start (the kernel marks it AT_SECURE) is refused before
 // anything else is looked at. The copy belongs to nobody, not to root, and
 // runs as another unprivileged user: it never has a capability, so even a

@@ -5,7 +5,9 @@
 # runs with --hardware=native: it saves the BIOS, saves the CMOS settings
 # and flashes a new image; then the host compares the flash file with that
 # image. Nothing of the native backend ever runs on this machine: the static
-# binary is only packed into the guest's initramfs.
+# binary (a test build, with the hooks that show the backend's refusals)
+# and a small helper that drops CAP_SYS_BOOT are only packed into the
+# guest's initramfs.
 #
 #   tests/qemu/run.sh [--install]
 #
@@ -39,7 +41,7 @@ if [ "${1:-}" = --install ]; then
     romsmith_install_qemu || exit 0
 fi
 
-for tool in qemu-system-x86_64 cpio dpkg-deb apt-get cmake ninja; do
+for tool in qemu-system-x86_64 cpio dpkg-deb apt-get cmake ninja cc; do
     command -v "$tool" > /dev/null || skip "$tool is not installed"
 done
 BUSYBOX=/bin/busybox
@@ -52,14 +54,20 @@ mkdir -p "$WORK" || die "cannot create $WORK"
 
 # --- the static binary --------------------------------------------------------
 echo "QEMU test: building a static binary"
-if [ ! -f "$WORK/build/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$WORK/build" -G Ninja -DROMSMITH_BENCHMARKS=OFF \
+# The test build has the hooks that show the backend's refusals
+# (ROMSMITH_TEST_HOOKS), which a shipped program never has.
+if [ ! -f "$WORK/build/build.ninja" ] || ! grep -q '^ROMSMITH_TEST_HOOKS:BOOL=ON' "$WORK/build/CMakeCache.txt"; then
+    cmake -S "$ROOT" -B "$WORK/build" -G Ninja -DROMSMITH_BENCHMARKS=OFF -DROMSMITH_TEST_HOOKS=ON \
         -DCMAKE_PROJECT_INCLUDE="$HERE/cmake/static.cmake" -Dtomlplusplus_DIR="$HERE/cmake" \
         > "$WORK/cmake.log" 2>&1 || die "cmake failed (see $WORK/cmake.log)"
 fi
 cmake --build "$WORK/build" --target romsmith > "$WORK/build.log" 2>&1 || die "build failed (see $WORK/build.log)"
 BINARY=$WORK/build/bin/romsmith
 file "$BINARY" | grep -q 'statically linked' || die "$BINARY is not statically linked"
+# The guest's helper that runs a program without CAP_SYS_BOOT.
+DROP_BOOT=$WORK/drop_boot_capability
+cc -static -O2 -Wall -Wextra -Werror -o "$DROP_BOOT" "$HERE/drop_boot_capability.c" > "$WORK/helper.log" 2>&1 ||
+    die "the helper did not build (see $WORK/helper.log)"
 
 # --- a Debian kernel, unpacked from its package without installing it -----------
 KERNEL=$(ls "$WORK"/kernel/boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1)
@@ -102,8 +110,9 @@ cp "$HERE/guest/menu-keys" "$ROOTFS/menu-keys"
 cp "$HERE/guest/card-keys" "$ROOTFS/card-keys"
 cp "$HERE/guest/scan-keys" "$ROOTFS/scan-keys"
 strip -o "$ROOTFS/romsmith" "$BINARY" 2>/dev/null || cp "$BINARY" "$ROOTFS/romsmith"
+cp "$DROP_BOOT" "$ROOTFS/drop_boot_capability"
 cp "$IMAGES/new.bin" "$ROOTFS/new.bin"
-chmod 755 "$ROOTFS/init" "$ROOTFS/romsmith"
+chmod 755 "$ROOTFS/init" "$ROOTFS/romsmith" "$ROOTFS/drop_boot_capability"
 (cd "$ROOTFS" && find . | sort | cpio -o -H newc --quiet) > "$WORK/initramfs.cpio" || die "cpio failed"
 
 # --- the guests ---------------------------------------------------------------------
@@ -114,6 +123,15 @@ check() { # check DESCRIPTION COMMAND...
     if "$@"; then echo "  ok    $what"; passed=$((passed + 1)); else echo "  FAIL  $what"; failed=$((failed + 1)); fi
 }
 has() { grep -a -qF -- "$2" "$1"; }
+# in_order LOG PREFIX TEXT...: lines starting with PREFIX hold the texts in
+# that order (each after the one before).
+in_order() {
+    local log=$1 prefix=$2; shift 2
+    grep -a -F -- "$prefix" "$log" | tr -d '\r' | awk -v texts="$(printf '%s\n' "$@")" '
+        BEGIN { n = split(texts, want, "\n"); if (want[n] == "") n--; i = 1 }
+        i <= n && index($0, want[i]) { i++ }
+        END { exit !(i > n) }'
+}
 line() { grep -a -F -- "$2" "$1" | head -n 1 | tr -d '\r'; }
 
 # Each guest runs in the background; both fit the time bound together.
@@ -163,6 +181,19 @@ checks() { # checks MACHINE
     check "$machine: the menus ran on the keys and quit (exit code 0)" \
         test "$(line "$log" "GUEST menu rc=")" = "GUEST menu rc=0"
     check "$machine: the menus ran in interactive mode" has "$log" "RomSmith running in interactive mode"
+    check "$machine: the write gate reads closed while the menus wait for a key" \
+        has "$log" "GUEST wait gate while the menus wait for a key: closed"
+    check "$machine: the waiting menus ended on Escape (exit code 0)" has "$log" "GUEST wait rc=0"
+    check "$machine: a second run meanwhile was refused: the machine is in use (exit code 2)" \
+        bash -c "grep -a -q 'GUEST second rc=2' '$log' &&
+                 grep -a -q 'GUEST second stderr: .*/run/romsmith.lock: the machine is in use by another run of RomSmith' '$log'"
+    check "$machine: the second run wrote nothing" test "$(line "$log" "GUEST second wrote:")" = "GUEST second wrote: "
+    check "$machine: the write gate reads open while the chip is written" \
+        has "$log" "GUEST term gate during the write: open"
+    check "$machine: the gate opened for detection, closed, opened for the write and closed after it" \
+        in_order "$log" "GUEST flash log: " "Flash write access on" "System ROM selected" "Flash write access off" \
+            "Flashing BIOS including BootBlock" "Flash write access on" "Flashing 262144b long BIOS image to 0" \
+            "Flash write access off" "Flashing completed successfully" "Exiting RomSmith..."
     check "$machine: --dry-run -E ended with exit code 0" has "$log" "GUEST dryrun rc=0"
     check "$machine: the dry run verified on the twin and wrote nothing" \
         bash -c "grep -a -q 'GUEST dryrun log: .*Dry run: verification passed' '$log' &&
@@ -202,6 +233,9 @@ checks() { # checks MACHINE
         bash -c "grep -a -q 'GUEST drivers rc=2' '$log' && grep -a -q 'GUEST drivers stderr: .*rtc_cmos is bound to .* unbind' '$log'"
     check "$machine: -CTFLASH without a port was refused (exit code 2)" \
         bash -c "grep -a -q 'GUEST ctflash rc=2' '$log' && grep -a -q \"GUEST ctflash stderr: .*-CTFLASH needs the card's port\" '$log'"
+    check "$machine: the test build's writes to CFBh (doubleword) and CF9h were refused and counted" \
+        bash -c "grep -a -q 'GUEST hook rc=0' '$log' &&
+                 grep -a -q 'GUEST hook stderr: romsmith: the native backend refused 2 accesses; the last: output to port 0CF9, which is not on the allow-list' '$log'"
     check "$machine: the card scan left the bridge alone" \
         has "$log" "PCI function 00:05:00 has a type-01 header (a bridge): not probed"
     check "$machine: the card scan ended on Escape (exit code 0)" has "$log" "GUEST scan rc=0"
@@ -209,8 +243,17 @@ checks() { # checks MACHINE
         bash -c "grep -a -q 'GUEST reboot rc=1' '$log' && grep -a -q 'GUEST reboot stderr: .*PID namespace of its own' '$log'"
     check "$machine: that run's log ends with its end line" \
         test "$(line "$log" "GUEST reboot last-log-line:")" = "GUEST reboot last-log-line: $end_line"
+    check "$machine: -REBOOT without CAP_SYS_BOOT was refused after the dry run's flash (exit code 1)" \
+        bash -c "grep -a -q 'GUEST nocap rc=1' '$log' &&
+                 grep -a -q 'GUEST nocap stderr: .*-REBOOT needs CAP_SYS_BOOT, which this process does not hold' '$log'"
+    check "$machine: that run closed the gate after the write and ended through the exit procedures" \
+        in_order "$log" "GUEST nocap log: " "Flash write access on" "Flash write access off" \
+            "Dry run: verification passed" "Exiting RomSmith..." "Turning off logging"
+    check "$machine: and its log ends with its end line" \
+        test "$(line "$log" "GUEST nocap last-log-line:")" = "GUEST nocap last-log-line: $end_line"
     check "$machine: no other access was refused" \
-        bash -c "! grep -a -v 'GUEST drivers\|GUEST ctflash\|GUEST reboot\|GUEST erased' '$log' | grep -a -q 'refused'"
+        bash -c "! grep -a -v 'GUEST drivers\|GUEST ctflash\|GUEST reboot\|GUEST erased\|GUEST hook\|GUEST second\|GUEST nocap' '$log' |
+                 grep -a -q 'refused'"
     case $machine in
         pc) check "pc: chipset identified as Intel Natoma 440FX" has "$log" "Chipset detected: Intel Natoma 440FX" ;;
         q35) check "q35: chipset identified as (8086,29C0,00) + i82801IB ICH9" \

@@ -204,6 +204,17 @@ void NativeMachine::SyncKeyboardClock() {
     keyboard_clock_.AdvanceTo((MonotonicNanoseconds() - clock_origin_) * 1000);
 }
 
+std::optional<dos_runtime::KeyStroke> NativeMachine::ClockedKeySource::NextKey() {
+    std::optional<dos_runtime::KeyStroke> key = source ? source->NextKey() : std::nullopt;
+    machine_.SyncKeyboardClock();
+    return key;
+}
+
+void NativeMachine::SetKeySource(dos_runtime::KeySource* source) {
+    key_source_.source = source;
+    keyboard_.SetKeySource(source ? &key_source_ : nullptr);
+}
+
 std::vector<PortRange> NativeMachine::BoardPorts() {
     return BoardPortRanges([this](uint8_t devfn, uint8_t reg) {
         return setup_.config->Read(0, DevFn(devfn), reg, 4).value_or(0xFFFFFFFFu);

@@ -42,6 +42,7 @@
 #include "host/native/hardware_io.h"
 #include "host/native/iomem.h"
 #include "platform/machine.h"
+#include "platform/run_lock.h"
 
 namespace romsmith::host {
 
@@ -50,6 +51,8 @@ class NativeMachine;
 // What the backend is built from: the hardware layers, the memory map read
 // at start and the host's knowledge of the target.
 struct NativeSetup {
+    // The machine's one-run-at-a-time lock, held while the backend lives.
+    RunLock run_lock;
     std::unique_ptr<PortIo> ports;
     std::unique_ptr<PhysicalMemory> memory;
     std::unique_ptr<ConfigSpace> config;
@@ -150,7 +153,7 @@ public:
 
     // --- Host side ----------------------------------------------------------------
     // Not owned; nullptr: a key wait ends as Ctrl-Break.
-    void SetKeySource(dos_runtime::KeySource* source) { keyboard_.SetKeySource(source); }
+    void SetKeySource(dos_runtime::KeySource* source);
     // From a signal handler: only an atomic store.
     void RequestCtrlBreak() { ctrl_break_.store(true, std::memory_order_relaxed); }
     // Runs before the restart (the host ends its terminal and files).
@@ -166,6 +169,17 @@ public:
 
 private:
     class RefusedSpace;
+    // The host's key source, after whose wait the keyboard's clock is set
+    // to the time the key came: the wait lasted real time.
+    class ClockedKeySource final : public dos_runtime::KeySource {
+    public:
+        explicit ClockedKeySource(NativeMachine& machine) : machine_(machine) {}
+        std::optional<dos_runtime::KeyStroke> NextKey() override;
+        dos_runtime::KeySource* source = nullptr;
+
+    private:
+        NativeMachine& machine_;
+    };
     explicit NativeMachine(NativeSetup setup);
     std::string Start();
     uint32_t PortIn(uint16_t port, unsigned width);
@@ -198,6 +212,7 @@ private:
     uint64_t clock_origin_ = 0;
     std::atomic<bool> ctrl_break_{false};
     dos_runtime::KeyboardController keyboard_;
+    ClockedKeySource key_source_{*this};
     std::function<void()> before_restart_;
     std::function<void()> restart_failed_;
     // Configuration mechanism #1 in software: the address the program

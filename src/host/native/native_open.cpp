@@ -17,6 +17,9 @@ namespace romsmith::host {
 namespace {
 
 constexpr const char* kPciDevices = "/sys/bus/pci/devices";
+// One lock for the whole machine, whatever the user's data folder or the
+// working folder: /run is root's own and lasts until the next boot.
+constexpr const char* kRunLockFile = "/run/romsmith.lock";
 
 std::vector<PciResource> ReadCardResources(uint8_t bus, DevFn devfn) {
     char path[64];
@@ -44,6 +47,9 @@ NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
 
     if (std::string refused = RacingDriverRefusal(FindRacingDrivers()); !refused.empty()) return {nullptr, refused};
 
+    RunLockResult locked = LockMachineFile(kRunLockFile, kRunLockPatience);
+    if (!locked.ok()) return {nullptr, locked.error};
+
     IomemResult iomem = ReadIomem();
     if (!iomem.ok()) return {nullptr, iomem.error};
 
@@ -59,6 +65,7 @@ NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
     if (!memory.ok()) return {nullptr, memory.error};
 
     NativeSetup setup;
+    setup.run_lock = std::move(locked.lock);
     setup.ports = std::make_unique<LinuxPortIo>();
     setup.memory = std::move(memory.memory);
     setup.config = std::make_unique<SysfsConfigSpace>(kPciDevices);

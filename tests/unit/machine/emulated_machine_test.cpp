@@ -47,6 +47,8 @@ TEST(AssembleEmulatedMachine, PutsTheProfilesChipInItsSocketBehindTheBoard) {
     ASSERT_TRUE(dos_runtime::WriteFileAtomically(folder / "flash.bin", contents).ok());
     AssembledMachine assembled = AssembleEmulatedMachine(FlashProfileOf(0xBFB6, folder / "flash.bin"), {});
     ASSERT_TRUE(assembled.ok()) << assembled.error;
+    ASSERT_NE(assembled.machine->chip, nullptr);
+    EXPECT_EQ(assembled.machine->chip->JedecId(), 0xBFB6);
     EmulatedPc& pc = *assembled.machine->pc;
     pc.LoadFlatDataSegment(true);
     EXPECT_EQ(pc.Read8(PhysAddr(0xFFFC0000)), contents[0]);
@@ -63,6 +65,7 @@ TEST(AssembleEmulatedMachine, KeepsThePlainRomForAChipTheCatalogueLacks) {
     ASSERT_TRUE(dos_runtime::WriteFileAtomically(folder / "flash.bin", contents).ok());
     AssembledMachine assembled = AssembleEmulatedMachine(FlashProfileOf(0x8900, folder / "flash.bin"), {});
     ASSERT_TRUE(assembled.ok()) << assembled.error;
+    EXPECT_EQ(assembled.machine->chip, nullptr);
     EmulatedPc& pc = *assembled.machine->pc;
     pc.LoadFlatDataSegment(true);
     // A ROM answers no commands: the cells read as they are.

@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "machine/default_machine.h"
-#include "machine/emulated_board.h"
-#include "machine/emulated_pc.h"
-#include "machine/flash_mapping.h"
+#include "machine/emulated_machine.h"
 #include "machine/profile.h"
 #include "machine/profile_loader.h"
 #include "platform/exit_chain.h"
@@ -44,13 +42,13 @@ protected:
         machine::Profile profile = *parsed.profile;
         profile.flash.contents.clear();
         profile.cmos.contents.clear();
-        machine::CreateResult created = machine::EmulatedPc::Create(profile);
-        ASSERT_TRUE(created.ok()) << created.error;
-        pc_ = std::move(created.machine);
         // The chip in its socket behind the board's chipset, as the host sets it up.
-        chip_ = machine::MapFlashChip(*pc_);
+        machine::AssembledMachine assembled = machine::AssembleEmulatedMachine(profile, {});
+        ASSERT_TRUE(assembled.ok()) << assembled.error;
+        machine_ = std::move(assembled.machine);
+        pc_ = machine_->pc.get();
+        chip_ = machine_->chip;
         ASSERT_NE(chip_, nullptr);
-        board_ = std::make_unique<machine::EmulatedBoard>(*pc_, *chip_, chip_->DecodeSpan());
         files_.files["new.bin"] = Pattern(kChipBytes, 0x21);
     }
 
@@ -81,9 +79,9 @@ protected:
         return all;
     }
 
-    std::unique_ptr<machine::EmulatedPc> pc_;
+    std::unique_ptr<machine::EmulatedMachine> machine_;
+    machine::EmulatedPc* pc_ = nullptr;
     machine::FlashModel* chip_ = nullptr;
-    std::unique_ptr<machine::EmulatedBoard> board_;
     TextScreen screen_;
     testing_support::FakeFileLayer files_;
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "host/key.h"
 #include "host/key_script.h"
+#include "host/native/busy_wait.h"
 #include "host/key_sources.h"
 #include "platform/extended_memory.h"
 #include "platform/hardware_access.h"
@@ -306,6 +308,34 @@ TEST(NativeMachine, KeysComeFromTheKeySourceNeverTheKeyboardController) {
     // The script has run out: the wait ends as Ctrl-Break.
     (void)keyboard.ReadKey();
     EXPECT_TRUE(broke);
+}
+
+// A key typed a while after the wait began (from a terminal or a pipe):
+// the wait lasted real time, and the key must still be there to read, not
+// seen as long gone with the key after it taken for the end of input.
+TEST(NativeMachine, AKeyThatComesLateIsRead) {
+    class LateKeys final : public dos_runtime::KeySource {
+    public:
+        std::optional<dos_runtime::KeyStroke> NextKey() override {
+            if (given_) return std::nullopt;
+            given_ = true;
+            SpinFor(200'000'000);  // a fifth of a second, as a user types
+            return ToKeyStroke(Key::Named(KeyName::Escape));
+        }
+
+    private:
+        bool given_ = false;
+    };
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = *fake.created.machine;
+    LateKeys keys;
+    m.SetKeySource(&keys);
+    HardwareAccess hardware(m);
+    hardware.CalibrateDelay();
+    bool broke = false;
+    Keyboard keyboard(hardware, [&] { broke = true; });
+    EXPECT_EQ(keyboard.ReadKey(), 0x1B);
+    EXPECT_FALSE(broke);
 }
 
 TEST(NativeMachine, MemoryReachesTheWindowsAndProcessMemory) {

@@ -1,0 +1,49 @@
+#pragma once
+// One run at a time on one machine: a run holds its machine locked from
+// before it reads the first state file or touches the first register until
+// it ends, so two runs never write the same flash, CMOS or chipset register
+// over each other. The lock is the kernel's lock (flock) on a folder or a
+// file: it goes with the process however that ends.
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+namespace romsmith {
+
+struct RunLockResult;
+
+// How long a run waits for another run on the same machine to end.
+inline constexpr std::chrono::seconds kRunLockPatience{3};
+
+class RunLock {
+public:
+    RunLock() = default;
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+    RunLock(RunLock&& other) noexcept;
+    RunLock& operator=(RunLock&& other) noexcept;
+    ~RunLock();
+
+    bool Held() const { return descriptor_ >= 0; }
+
+private:
+    friend RunLockResult LockOpened(int descriptor, const std::string& name, std::chrono::milliseconds patience);
+    int descriptor_ = -1;
+};
+
+struct [[nodiscard]] RunLockResult {
+    RunLock lock;
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+
+// Takes the lock on an emulated machine's folder, waiting up to patience
+// for a run that holds it to end; the error names the folder and why it
+// could not be had. Nothing is written.
+RunLockResult LockMachineFolder(const std::filesystem::path& folder, std::chrono::milliseconds patience);
+
+// The same on a lock file, made if missing (owner-only, never through a
+// symbolic link) and left in place after the run.
+RunLockResult LockMachineFile(const std::filesystem::path& file, std::chrono::milliseconds patience);
+
+}  // namespace romsmith
