@@ -88,12 +88,18 @@ void AddressSpace::Rebuild() {
     }
 
     DecideSingles();
-    page_segment_.assign(size_t(kSpaceEnd >> kPageShift), nullptr);
-    size_t k = 0;
-    for (size_t page = 0; page < page_segment_.size(); ++page) {
-        const uint64_t begin = uint64_t(page) << kPageShift, end = begin + (uint64_t(1) << kPageShift);
-        while (segments_[k].end <= begin) ++k;
-        if (segments_[k].begin <= begin && end <= segments_[k].end) page_segment_[page] = &segments_[k];
+    // The segments cover the space without a gap, so each segment writes the
+    // pages that lie wholly inside it, and the page it starts inside of, if
+    // any, is shared: every entry is written once, segment by segment.
+    constexpr uint64_t kPage = uint64_t(1) << kPageShift;
+    page_segment_.resize(size_t(kSpaceEnd >> kPageShift));
+    for (const Segment& segment : segments_) {
+        const uint64_t first = (segment.begin + kPage - 1) >> kPageShift, last = segment.end >> kPageShift;
+        if (first < last) {
+            std::fill(page_segment_.begin() + std::ptrdiff_t(first), page_segment_.begin() + std::ptrdiff_t(last),
+                      &segment);
+        }
+        if (segment.begin % kPage != 0) page_segment_[size_t(segment.begin >> kPageShift)] = nullptr;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numeric>
 #include <sstream>
 #include <vector>
@@ -167,6 +168,62 @@ TEST(AddressSpaceCompare, LargeDeviceRangeAgainstRam) {
     std::string expected;
     for (int i = 0; i < 6; ++i) expected += line;
     EXPECT_EQ(out.str(), expected);
+}
+
+// Single bytes next to every edge of the mappings, whole pages, pages two
+// or three mappings share, a mapping inside one page and one over the top
+// of the space, read what the topmost mapping there holds (FFh where none
+// is) and write only where it is writable RAM.
+TEST(AddressSpaceSingleBytes, EveryEdgeOfTheMappingsAnswersAsItsTopMapping) {
+    struct Region {
+        uint32_t base, size;
+        uint8_t fill;
+        bool device;
+    };
+    const Region regions[] = {
+        {0x00000000, 0x00020000, 0x11, false},  // whole pages
+        {0x00018000, 0x00010000, 0x22, true},   // over a page edge, on top of the first
+        {0x00031234, 0x00000100, 0x33, false},  // inside one page
+        {0x000312F0, 0x00000020, 0x44, true},   // a third sharer of that page
+        {0x00050010, 0x0002FFE0, 0x55, false},  // unaligned at both ends
+        {0xFFFF8000, 0x00008000, 0x66, true},   // up to the top of the space
+    };
+    std::vector<std::vector<uint8_t>> host;
+    std::vector<std::unique_ptr<RecordingDevice>> devices;
+    dos_runtime::AddressSpace space;
+    for (const Region& r : regions) {
+        if (r.device) {
+            devices.push_back(std::make_unique<RecordingDevice>(r.size, r.fill));
+            space.MapDevice(r.base, r.size, *devices.back());
+        } else {
+            host.emplace_back(r.size, r.fill);
+            space.MapHost(r.base, r.size, host.back().data(), dos_runtime::HostAccess::ReadWrite);
+        }
+    }
+    auto expected = [&](uint32_t address) {
+        uint8_t value = 0xFF;
+        for (const Region& r : regions) {
+            if (address - r.base < r.size) value = r.fill;
+        }
+        return value;
+    };
+    std::vector<uint32_t> probes;
+    for (const Region& r : regions) {
+        for (uint64_t edge : {uint64_t(r.base), uint64_t(r.base) + r.size}) {
+            for (int64_t d = -2; d <= 1; ++d) probes.push_back(uint32_t(int64_t(edge) + d));
+        }
+    }
+    for (uint32_t address : probes) {
+        EXPECT_EQ(space.Read8(address), expected(address)) << std::hex << address;
+    }
+    // A write lands where it reads back; elsewhere nothing changes.
+    for (uint32_t address : probes) {
+        const uint8_t before = expected(address);
+        space.Write8(address, uint8_t(before ^ 0x0F));
+        const uint8_t after = space.Read8(address);
+        EXPECT_EQ(after, before == 0xFF ? 0xFF : uint8_t(before ^ 0x0F)) << std::hex << address;
+        space.Write8(address, before);
+    }
 }
 
 TEST_F(AddressSpaceTest, A20OffWrapsBitTwenty) {
