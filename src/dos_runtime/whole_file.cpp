@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -125,10 +126,13 @@ FileContents ReadWholeFile(const std::filesystem::path& path, size_t largest) {
     FileContents result;
     result.bytes.reserve(size);
     AdviseLargePages(result.bytes.data(), size);
-    result.bytes.resize(size);
-    size_t done = 0;
-    while (done < result.bytes.size()) {
-        const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);
+    // Read through a piece that stays in the cache and appended from there:
+    // sizing the buffer first would clear all of it only for the read to
+    // write it again.
+    constexpr size_t kPiece = 256 * 1024;
+    std::vector<uint8_t> piece(std::min(size, kPiece));
+    while (result.bytes.size() < size) {
+        const ssize_t n = ::read(fd, piece.data(), std::min(piece.size(), size - result.bytes.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int error = errno;
@@ -136,10 +140,9 @@ FileContents ReadWholeFile(const std::filesystem::path& path, size_t largest) {
             return {{}, Describe(path, "cannot read", error)};
         }
         if (n == 0) break;  // the file shrank meanwhile: what is there
-        done += size_t(n);
+        result.bytes.insert(result.bytes.end(), piece.begin(), piece.begin() + n);
     }
     ::close(fd);
-    result.bytes.resize(done);
     return result;
 }
 
