@@ -132,7 +132,7 @@ shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
     name.target = request.target;
     name.chip_id = request.chip_id;
     name.suffix = request.suffix;
-    host::StoredArchive stored = host::StoreArchive(data.profile_file.parent_path() / "backups", name, request.image);
+    host::StoredArchive stored = host::StoreArchive(data.profile_file.parent_path() / "backups", name, request.size, request.read);
     return {stored.path.string(), stored.error};
 }
 

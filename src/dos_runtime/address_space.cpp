@@ -284,21 +284,11 @@ bool AddressSpace::Compare(uint32_t first, uint32_t second, uint32_t count) {
 }
 
 bool AddressSpace::CompareWithHost(const Piece& other, const uint8_t* host) {
-    // Read in pieces that stay in the processor's cache, not into a copy of
-    // the whole range. The device still sees its whole range read in
-    // ascending order, as one block, whatever the outcome.
-    constexpr uint32_t kCompareStep = 0x10000;
-    scratch_.resize(std::min(other.length, kCompareStep));
-    bool equal = true;
-    for (uint32_t at = 0; at < other.length; at += kCompareStep) {
-        const uint32_t n = std::min(kCompareStep, other.length - at);
-        if (other.backing == Backing::Device) {
-            other.device->ReadBlock(other.offset + at, {scratch_.data(), n});
-        } else {
-            std::memset(scratch_.data(), 0xFF, n);
-        }
-        equal = equal && std::memcmp(scratch_.data(), host + at, n) == 0;
-    }
+    // The device compares its range as one block read; unmapped memory
+    // reads FFh.
+    const bool equal = other.backing == Backing::Device
+                           ? other.device->CompareBlock(other.offset, {host, other.length})
+                           : std::all_of(host, host + other.length, [](uint8_t b) { return b == 0xFF; });
     if (Tracing()) trace_->Block(MemoryAccess::Read, other.physical, other.length);
     return equal;
 }

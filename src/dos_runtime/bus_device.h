@@ -3,8 +3,11 @@
 // memory map). A device is mapped into the physical
 // address space (MemoryDevice) or onto I/O ports (PortDevice); offsets and
 // ports are relative to where the device was mapped.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <vector>
 
 namespace romsmith::dos_runtime {
 
@@ -20,6 +23,23 @@ public:
     }
     virtual void WriteBlock(uint32_t offset, std::span<const uint8_t> from) {
         for (size_t i = 0; i < from.size(); ++i) Write(offset + uint32_t(i), from[i]);
+    }
+    // True when the bytes from offset on equal `with`. The device sees what a
+    // ReadBlock of the range would make it see: every byte read once, in
+    // ascending order, whatever the outcome. The default reads in pieces
+    // that stay in the processor's cache; a device whose reads change
+    // nothing may compare its memory directly and stop at the first
+    // difference.
+    virtual bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) {
+        constexpr size_t kStep = 0x10000;
+        std::vector<uint8_t> piece(std::min(with.size(), kStep));
+        bool equal = true;
+        for (size_t at = 0; at < with.size(); at += kStep) {
+            const size_t n = std::min(kStep, with.size() - at);
+            ReadBlock(offset + uint32_t(at), {piece.data(), n});
+            equal = equal && std::memcmp(piece.data(), with.data() + at, n) == 0;
+        }
+        return equal;
     }
 };
 

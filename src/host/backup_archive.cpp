@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,14 +20,29 @@ constexpr unsigned kMaxCopies = 1000;
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-// Writes every byte and flushes it to the disk; the error text, or empty.
-std::string WriteAll(int fd, std::span<const uint8_t> image) {
+// The piece of the image taken at a time: small enough to stay in the
+// cache between reading it and writing it out.
+constexpr size_t kPiece = 64 * 1024;
+
+std::string WriteAll(int fd, std::span<const uint8_t> bytes) {
     size_t done = 0;
-    while (done < image.size()) {
-        ssize_t n = ::write(fd, image.data() + done, image.size() - done);
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? ErrnoText(errno) : std::string("nothing written");
         done += size_t(n);
+    }
+    return {};
+}
+
+// Writes every byte, piece by piece, and flushes it to the disk; the error
+// text, or empty.
+std::string WriteImage(int fd, size_t size, const ImagePieces& read) {
+    std::vector<uint8_t> piece(std::min(size, kPiece));
+    for (size_t offset = 0; offset < size; offset += piece.size()) {
+        const std::span<uint8_t> part(piece.data(), std::min(piece.size(), size - offset));
+        read(offset, part);
+        if (std::string failed = WriteAll(fd, part); !failed.empty()) return failed;
     }
     if (::fsync(fd) != 0) return ErrnoText(errno);
     return {};
@@ -47,6 +63,12 @@ std::string ArchiveFileName(const ArchiveName& name, unsigned copy) {
 }
 
 StoredArchive StoreArchive(const fs::path& folder, const ArchiveName& name, std::span<const uint8_t> image) {
+    return StoreArchive(folder, name, image.size(), [image](size_t offset, std::span<uint8_t> into) {
+        std::copy_n(image.begin() + std::ptrdiff_t(offset), into.size(), into.begin());
+    });
+}
+
+StoredArchive StoreArchive(const fs::path& folder, const ArchiveName& name, size_t size, const ImagePieces& read) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return {{}, "cannot create " + folder.string() + ": " + ec.message()};
@@ -57,7 +79,7 @@ StoredArchive StoreArchive(const fs::path& folder, const ArchiveName& name, std:
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) return {{}, "cannot write in " + folder.string() + ": " + ErrnoText(errno)};
     const fs::path temporary_path(temporary.data());
-    std::string failed = WriteAll(fd, image);
+    std::string failed = WriteImage(fd, size, read);
     if (::close(fd) != 0 && failed.empty()) failed = ErrnoText(errno);
     if (!failed.empty()) {
         ::unlink(temporary.data());

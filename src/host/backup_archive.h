@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ struct [[nodiscard]] StoredArchive {
 // Creates the folder where needed and stores the image under the first
 // free name; a temporary file in the folder is linked to that name only
 // once it holds every byte, so a failure leaves no file behind.
+// The image comes in pieces: read copies size bytes from offset on into
+// its span.
+using ImagePieces = std::function<void(size_t offset, std::span<uint8_t> into)>;
+StoredArchive StoreArchive(const std::filesystem::path& folder, const ArchiveName& name, size_t size,
+                           const ImagePieces& read);
+// The same for an image held whole.
 StoredArchive StoreArchive(const std::filesystem::path& folder, const ArchiveName& name,
                            std::span<const uint8_t> image);
 

@@ -48,6 +48,9 @@ private:
         void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
             card_.chip_->ReadBlock(card_.Pin(offset), into);
         }
+        bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) override {
+            return card_.chip_->CompareBlock(card_.Pin(offset), with);
+        }
         void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override {
             card_.chip_->WriteBlock(card_.Pin(offset), from);
         }

@@ -69,13 +69,18 @@ std::string EmulatedPc::Load() {
     // exactly its cells; a plain ROM is as long as its file.
     const CatalogueRow* chip = FindCatalogueRow(profile_.flash.id);
     const uint32_t chip_size = chip ? uint32_t(chip->size_kb) * 1024 : kDefaultFlashSize;
-    std::vector<uint8_t> flash = profile_.flash.initial == FlashStart::BiosImage
-                                     ? BuildBiosImage(profile_.bios, chip_size)
-                                     : std::vector<uint8_t>(chip_size, 0xFF);
-    PlaceAwardId(flash, profile_.bios.award_id);
-    if (!profile_.flash.contents.empty()) {
-        const size_t expected = chip ? flash.size() : 0;
-        dos_runtime::FileContents loaded = LoadOrCreate(profile_.flash.contents, std::move(flash), expected);
+    auto factory_contents = [&] {
+        std::vector<uint8_t> made = profile_.flash.initial == FlashStart::BiosImage
+                                        ? BuildBiosImage(profile_.bios, chip_size)
+                                        : std::vector<uint8_t>(chip_size, 0xFF);
+        PlaceAwardId(made, profile_.bios.award_id);
+        return made;
+    };
+    std::vector<uint8_t> flash;
+    if (profile_.flash.contents.empty()) {
+        flash = factory_contents();
+    } else {
+        dos_runtime::FileContents loaded = LoadOrCreate(profile_.flash.contents, factory_contents, chip ? chip_size : 0);
         if (!loaded.ok()) return loaded.error;
         flash = std::move(loaded.bytes);
     }

@@ -39,6 +39,9 @@ public:
     void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
         model_->ReadBlock(offset, into);
     }
+    bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) override {
+        return model_->CompareBlock(offset, with);
+    }
     void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override {
         model_->WriteBlock(offset, from);
     }

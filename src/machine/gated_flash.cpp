@@ -24,6 +24,11 @@ void GatedFlash::ReadBlock(uint32_t offset, std::span<uint8_t> into) {
     }
 }
 
+bool GatedFlash::CompareBlock(uint32_t offset, std::span<const uint8_t> with) {
+    if (AllDecoded(offset, with.size())) return chip_.CompareBlock(offset, with);
+    return dos_runtime::MemoryDevice::CompareBlock(offset, with);
+}
+
 void GatedFlash::WriteBlock(uint32_t offset, std::span<const uint8_t> from) {
     if (chipset_.FlashWritesEnabled() && AllDecoded(offset, from.size())) {
         chip_.WriteBlock(offset, from);

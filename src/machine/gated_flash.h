@@ -38,6 +38,7 @@ public:
     }
     void ReadBlock(uint32_t offset, std::span<uint8_t> into) override;
     void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override;
+    bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) override;
 
 private:
     bool Decoded(uint32_t offset) const { return chipset_.Decodes(base_ + offset); }

@@ -2,6 +2,7 @@
 // A plain read-only memory: reads return its contents, writes are ignored.
 // Stands at the top of 4 GB for the flash chip until a chip model with
 // command cycles takes its place, and serves as a simple expansion ROM.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,11 @@ public:
         }
     }
     void WriteBlock(uint32_t, std::span<const uint8_t>) override {}
+    bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) override {
+        const size_t held = offset < contents_.size() ? std::min(with.size(), contents_.size() - offset) : 0;
+        return (held == 0 || std::memcmp(contents_.data() + offset, with.data(), held) == 0) &&
+               std::all_of(with.begin() + std::ptrdiff_t(held), with.end(), [](uint8_t b) { return b == 0xFF; });
+    }
 
     const std::vector<uint8_t>& Contents() const { return contents_; }
     // Hands the contents over (to the chip model that takes the ROM's

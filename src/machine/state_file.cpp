@@ -9,14 +9,14 @@ namespace romsmith::machine {
 
 dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
                           size_t expected_size) {
-    return LoadOrCreate(path, std::vector<uint8_t>(size, fill), expected_size);
+    return LoadOrCreate(path, [&] { return std::vector<uint8_t>(size, fill); }, expected_size);
 }
 
-dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t> initial,
-                          size_t expected_size) {
+dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path,
+                                       const std::function<std::vector<uint8_t>()>& initial, size_t expected_size) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
-        dos_runtime::FileContents created{std::move(initial), {}};
+        dos_runtime::FileContents created{initial(), {}};
         dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(path, created.bytes);
         if (!written.ok()) return {{}, written.error};
         return created;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,9 +42,10 @@ private:
 // but a regular file.
 dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
                           size_t expected_size);
-// As above, a missing file created holding initial.
-dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path, std::vector<uint8_t> initial,
-                          size_t expected_size);
+// As above, a missing file created holding what initial makes; initial is
+// called only then, so loading a file costs no buffer of the initial bytes.
+dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path,
+                                       const std::function<std::vector<uint8_t>()>& initial, size_t expected_size);
 
 // The file beside a flash file that holds the chip's two ID cells (maker,
 // device code) once a run has rewritten them.

@@ -11,20 +11,27 @@ constexpr uint8_t kMaxNameLength = 45;
 std::string MenuOperations::Prompt(MessageId message, const std::string& default_text) {
     Console& screen = shell_.Screen();
     screen.MoveTo(layout::kPrompt);
-    screen.Write(shell_.Message(message));
-    return Answered(hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
+    const std::string prompt = shell_.Message(message);
+    screen.Write(prompt);
+    return Answered(prompt, hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
 }
 
 std::string MenuOperations::CmosPrompt(const std::string& default_text) {
     Console& screen = shell_.Screen();
     screen.MoveTo(layout::kPrompt);
-    screen.Write(shell_.Message(MessageId::BeforeCmos) + "CMOS" + shell_.Message(MessageId::DataFileName));
-    return Answered(hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
+    const std::string prompt = shell_.Message(MessageId::BeforeCmos) + "CMOS" + shell_.Message(MessageId::DataFileName);
+    screen.Write(prompt);
+    return Answered(prompt, hooks_.line_input ? hooks_.line_input(default_text, kMaxNameLength) : std::string());
 }
 
-std::string MenuOperations::Answered(std::string name) {
-    // The prompt's row with the name as entered (or nothing after Escape).
-    shell_.Screen().TranscribeRow(layout::kMessageRow);
+std::string MenuOperations::Answered(std::string_view prompt, std::string name) {
+    // The prompt with the name as entered (or nothing after Escape), the
+    // name as it is on disk, where the screen's row shows "?" for the
+    // characters code page 437 lacks.
+    std::string line(prompt);
+    line += name;
+    line.erase(0, line.find_first_not_of(' '));
+    shell_.Say(line);
     return name;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "flash/flash_engine.h"
 #include "shell/cmos_operations.h"
@@ -59,7 +60,7 @@ public:
 private:
     std::string Prompt(MessageId message, const std::string& default_text);
     std::string CmosPrompt(const std::string& default_text);
-    std::string Answered(std::string name);
+    std::string Answered(std::string_view prompt, std::string name);
     bool OpenForReading(DosFile& file, const std::string& name);
     void Question(MessageId message, ScreenPos at);
 

@@ -1,5 +1,6 @@
 #include "shell/safety_net.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/conversions.h"
@@ -59,7 +60,11 @@ void SafetyNet::ReportDryRun(std::optional<bool> verified) {
     if (verified) shell_.Report(*verified ? "Dry run: verification passed" : "Dry run: verification failed");
     std::vector<uint8_t> contents = twin_->Contents();
     if (shell_.safety.archive) {
-        ArchiveResult stored = shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), contents, "_dryrun"});
+        auto pieces = [&](size_t offset, std::span<uint8_t> into) {
+            std::copy_n(contents.begin() + std::ptrdiff_t(offset), into.size(), into.begin());
+        };
+        ArchiveResult stored =
+            shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), contents.size(), pieces, "_dryrun"});
         shell_.Report(stored.ok() ? "Dry run: what the chip would now hold is in " + stored.path
                                   : "Dry run: what the chip would now hold could not be stored: " + stored.error);
     }
@@ -69,9 +74,11 @@ void SafetyNet::ReportDryRun(std::optional<bool> verified) {
 bool SafetyNet::BeforeWrite() {
     // A dry run writes only the twin: the chip keeps what it has.
     if (archived_ || !shell_.safety.archive || DryRun()) return true;
-    std::vector<uint8_t> image(target_.ChipSize);
-    shell_.hardware.machine().ReadBlock(target_.BackupImage, image);
-    ArchiveResult stored = shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), image, ""});
+    Machine& machine = shell_.hardware.machine();
+    auto pieces = [&](size_t offset, std::span<uint8_t> into) {
+        machine.ReadBlock(target_.BackupImage + uint32_t(offset), into);
+    };
+    ArchiveResult stored = shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), target_.ChipSize, pieces, ""});
     if (!stored.ok()) {
         shell_.Report("Backup image not archived, nothing written: " + stored.error +
                       " (--no-archive writes without it)");

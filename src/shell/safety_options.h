@@ -12,10 +12,16 @@
 
 namespace romsmith::shell {
 
+// Copies the image's bytes from offset on into `into`. The archive takes
+// the image in pieces, so the image stays where the program holds it (a
+// 16 MB backup in extended memory) instead of being copied whole first.
+using ImagePieces = std::function<void(size_t offset, std::span<uint8_t> into)>;
+
 struct ArchiveRequest {
     std::string target;  // "system", "pci-BB-DD-F" or "ct"
     uint16_t chip_id = 0;
-    std::span<const uint8_t> image;
+    size_t size = 0;     // bytes of the image
+    ImagePieces read;
     std::string suffix;  // before ".bin": "" for a backup, "_dryrun" for a dry run's result
 };
 

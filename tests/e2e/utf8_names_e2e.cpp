@@ -43,6 +43,8 @@ TEST(Utf8Names, ATypedNameIsCreatedWithTheBytesTyped) {
         const std::string trace = ReadFile(box.Root() / "trace.txt");
         EXPECT_TRUE(Holds(trace, "Image file name: " + c.created)) << "one glyph per character\n" << trace;
         EXPECT_TRUE(Holds(ReadFile(box.Work() / "ROMSMITH.LOG"), "BIOS image saved to file " + c.created));
+        EXPECT_TRUE(Holds(run.out, "\nImage file name: " + c.created + "\n")) << "the transcript names the file\n"
+                                                                              << run.out;
     }
 }
 
@@ -58,6 +60,18 @@ TEST(Utf8Names, AKeyScriptRefusesACharacterCodePage437Lacks) {
 
 // The screen shows the name a glyph per character; the transcript and the
 // log keep it as it is on disk.
+TEST(Utf8Names, APromptAnsweredWithANameCodePage437CannotShowIsTranscribedAsOnDisk) {
+    Sandbox box;
+    const std::string name = "\xE2\x82\xAC" "uro.bin";  // €uro.bin
+    WriteFile(box.Work() / name, RandomImage(kChipSize, 7));
+    // Enter on the empty image name opens the selector; Down and Enter
+    // choose the file, Enter confirms it, N declines the flash.
+    const fs::path trace = box.Root() / "trace.txt";
+    Result run = box.Run({"--screen-trace=" + trace.string(), "--keys=@DOWN ENTER ENTER DOWN ENTER ENTER N ESC"});
+    EXPECT_TRUE(Holds(run.out, "\nImage file name: " + name + "\n")) << run.out;
+    EXPECT_TRUE(Holds(ReadFile(trace), "Image file name: ?uro.bin")) << "the screen shows a ? for the euro sign";
+}
+
 TEST(Utf8Names, AMessageNamingAFileShowsItsGlyphsAndTheTranscriptTheName) {
     const std::string name = "b\xC3\xAFos \xC3\xBCn\xC3\xAF" "code\xE2\x82\xAC.cmo";  // bïos ünïcode€.cmo
     Sandbox box;

@@ -95,6 +95,42 @@ void FlashModel::ReadBlock(uint32_t offset, std::span<uint8_t> into) {
     }
 }
 
+bool FlashModel::CompareBlock(uint32_t offset, std::span<const uint8_t> with) {
+    auto erased = [](std::span<const uint8_t> bytes) {
+        return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0xFF; });
+    };
+    if (Unavailable()) return erased(with);
+    SettleIfDue();
+    if (!ReadsArray()) return dos_runtime::MemoryDevice::CompareBlock(offset, with);
+    // Array reads change nothing, so the first difference ends the compare.
+    size_t done = 0;
+    while (done < with.size()) {
+        const uint32_t pin = (offset + uint32_t(done)) & (span_ - 1);
+        const size_t piece = std::min<size_t>(with.size() - done, span_ - pin);
+        const std::span<const uint8_t> expected = with.subspan(done, piece);
+        const size_t gap = pin < hole_ ? std::min<size_t>(piece, hole_ - pin) : 0;
+        if (!erased(expected.first(gap))) return false;
+        if (piece > gap && !CellsEqual(pin + uint32_t(gap) - hole_, expected.subspan(gap))) return false;
+        done += piece;
+    }
+    return true;
+}
+
+bool FlashModel::CellsEqual(uint32_t first, std::span<const uint8_t> expected) const {
+    const uint32_t end = first + uint32_t(expected.size());
+    auto it = std::lower_bound(stuck_.begin(), stuck_.end(), first,
+                               [](const StuckBits& s, uint32_t o) { return s.offset < o; });
+    uint32_t at = first;
+    while (it != stuck_.end() && it->offset < end) {
+        const uint32_t stuck = it->offset;
+        if (std::memcmp(cells_.data() + at, expected.data() + (at - first), stuck - at) != 0) return false;
+        if (ArrayByte(stuck) != expected[stuck - first]) return false;
+        at = stuck + 1;
+        while (it != stuck_.end() && it->offset == stuck) ++it;
+    }
+    return std::memcmp(cells_.data() + at, expected.data() + (at - first), end - at) == 0;
+}
+
 bool FlashModel::CellAt(uint32_t pin, uint32_t& offset) const {
     if (pin < hole_) return false;
     offset = pin - hole_;

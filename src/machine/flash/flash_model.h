@@ -76,6 +76,8 @@ public:
         OnWrite(offset & (span_ - 1), value);
     }
     void ReadBlock(uint32_t offset, std::span<uint8_t> into) final;
+    // In the read-array state straight against the cells.
+    bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) final;
 
     uint16_t JedecId() const { return jedec_id_; }
     uint32_t Size() const { return size_; }
@@ -131,6 +133,8 @@ protected:
 
     // Chip offset of the pins; false for pins below a chip that does not fill its span.
     bool CellAt(uint32_t pin, uint32_t& offset) const;
+    // The cells from first on, stuck bits read as 0, equal expected.
+    bool CellsEqual(uint32_t first, std::span<const uint8_t> expected) const;
     uint8_t ArrayByte(uint32_t offset) const;
     uint8_t ArrayAtPin(uint32_t pin) const;
     const UnitMap& EraseUnits() const { return erase_units_; }

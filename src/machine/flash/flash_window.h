@@ -24,6 +24,9 @@ public:
     void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
         chip_.ReadBlock(base_ + offset, into);
     }
+    bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) override {
+        return chip_.CompareBlock(base_ + offset, with);
+    }
     void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override {
         chip_.WriteBlock(base_ + offset, from);
     }

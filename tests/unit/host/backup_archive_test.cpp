@@ -1,6 +1,7 @@
 #include "host/backup_archive.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
 
 #include "support/temporary_folder.h"
@@ -49,6 +50,27 @@ TEST(StoreArchive, StoresTheImageWholeAndNeverOverAnEarlierOne) {
         ++files;
     }
     EXPECT_EQ(files, 2u);
+}
+
+// An image of several pieces with a short last one: every byte lands once,
+// in its place, and the archive asks for nothing beyond the image.
+TEST(StoreArchive, AnImageTakenInPiecesIsStoredWhole) {
+    testing::TemporaryFolder folder;
+    std::vector<uint8_t> image(3 * 65536 + 123);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + i / 65536);
+    std::vector<int> asked(image.size(), 0);
+    StoredArchive stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6), image.size(),
+                                        [&](size_t offset, std::span<uint8_t> into) {
+                                            ASSERT_LE(offset + into.size(), image.size());
+                                            for (size_t i = 0; i < into.size(); ++i) {
+                                                into[i] = image[offset + i];
+                                                ++asked[offset + i];
+                                            }
+                                        });
+    ASSERT_TRUE(stored.ok()) << stored.error;
+    std::ifstream in(stored.path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(image.begin(), image.end()));
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), 1), std::ptrdiff_t(asked.size())) << "each byte read once";
 }
 
 TEST(StoreArchive, AFolderThatCannotBeMadeStoresNothingAndSaysWhy) {

@@ -202,5 +202,24 @@ TEST(RestartDeathTest, WithoutAHandlerTheProcessAborts) {
     EXPECT_DEATH(pc->Restart(), "restarted");
 }
 
+// A plain ROM compares its bytes and, past its end, the FFh the bus reads.
+TEST(RomDevice, ABlockCompareSeesTheBytesAndFFhPastTheEnd) {
+    RomDevice rom(std::vector<uint8_t>{1, 2, 3, 4});
+    struct Case {
+        uint32_t offset;
+        std::vector<uint8_t> with;
+        bool equal;
+    };
+    const Case cases[] = {
+        {0, {1, 2, 3, 4}, true},          {1, {2, 3}, true},
+        {2, {3, 4, 0xFF, 0xFF}, true},    {2, {3, 4, 0xFF, 0xFE}, false},
+        {0, {1, 2, 3, 5}, false},         {4, {0xFF}, true},
+        {9, {0xFF, 0xFF}, true},          {9, {0x00}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rom.CompareBlock(c.offset, c.with), c.equal) << "at " << c.offset << ", " << c.with.size() << " bytes";
+    }
+}
+
 }  // namespace
 }  // namespace romsmith::machine

@@ -204,6 +204,43 @@ TEST(JedecFlash, BlockReadsMatchSingleReadsAcrossTheSpan) {
     EXPECT_EQ(chip.Model().Contents()[0x10], Pattern(0x40000)[0x10]) << "the cells keep their charge";
 }
 
+// A block compare answers as comparing with what a block read returns
+// would: stuck bits read as 0, a range past the span's end wraps, and in
+// the ID mode the chip answers with its codes; one bit off anywhere is a
+// difference.
+TEST(JedecFlash, BlockComparesAgreeWithBlockReads) {
+    FlashFaults f;
+    f.stuck_zero_bits = {{0x3FFFF, 0x81}, {0x10, 0xFF}, {0x10, 0x01}, {0x11, 0x40}};
+    struct Case {
+        const char* what;
+        uint32_t offset;
+        uint32_t length;
+        bool id_mode;
+    };
+    const Case cases[] = {
+        {"the whole chip", 0, 0x40000, false},
+        {"a range over the stuck bytes at 10h", 0x8, 0x20, false},
+        {"the last byte, stuck", 0x3FFFF, 1, false},
+        {"wrapping past the span's end", 0x30000, 0x20000, false},
+        {"in the ID mode", 0, 0x100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChipHarness chip(0xBFB6, f, Pattern(0x40000));
+        if (c.id_mode) chip.Cmd(0x90);
+        std::vector<uint8_t> read(c.length);
+        chip.Model().ReadBlock(c.offset, read);
+        EXPECT_TRUE(chip.Model().CompareBlock(c.offset, read));
+        for (uint32_t at : {0u, c.length / 2, c.length - 1}) {
+            for (uint8_t bit : {uint8_t(0x01), uint8_t(0x80)}) {
+                std::vector<uint8_t> other = read;
+                other[at] ^= bit;
+                EXPECT_FALSE(chip.Model().CompareBlock(c.offset, other)) << "bit " << int(bit) << " at " << at;
+            }
+        }
+    }
+}
+
 TEST(JedecFlash, AByteThatNeverProgramsReportsDq5AndStays) {
     FlashFaults f;
     f.program_fails_at = {0x200};
