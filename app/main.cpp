@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/model_twin.h"
+#include "dos_runtime/run_lock.h"
 #include "host/backup_archive.h"
 #include "host/dos_file.h"
 #include "host/host_options.h"
@@ -33,7 +34,6 @@
 #include "machine/profile_loader.h"
 #include "platform/conversions.h"
 #include "platform/exit_chain.h"
-#include "platform/run_lock.h"
 #include "platform/text_screen.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
@@ -66,7 +66,7 @@ void OnInterrupt(int) {
 
 // The machine's folder is locked before any of its files is read or made,
 // and stays locked until the run ends.
-machine::Profile LoadMachineProfile(const host::HostOptions& options, RunLock& lock) {
+machine::Profile LoadMachineProfile(const host::HostOptions& options, dos_runtime::RunLock& lock) {
     std::filesystem::path folder;
     if (options.machine) {
         folder = std::filesystem::path(*options.machine).parent_path();
@@ -78,7 +78,8 @@ machine::Profile LoadMachineProfile(const host::HostOptions& options, RunLock& l
         std::filesystem::create_directories(folder, error);
         if (error) HostError("default machine: cannot create " + folder.string() + ": " + error.message());
     }
-    RunLockResult locked = LockMachineFolder(folder, kRunLockPatience);
+    dos_runtime::RunLockResult locked =
+        dos_runtime::LockMachineFolder(folder, dos_runtime::kRunLockPatience);
     if (!locked.ok()) HostError(locked.error);
     lock = std::move(locked.lock);
 
@@ -138,7 +139,7 @@ shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
 // Everything the host owns for one run, torn down by Finish.
 struct HostRun {
     TextScreen screen;
-    RunLock machine_lock;
+    dos_runtime::RunLock machine_lock;
     std::unique_ptr<machine::EmulatedMachine> emulated;
     machine::EmulatedPc* pc = nullptr;  // the emulated machine's PC
     std::unique_ptr<host::NativeMachine> native;

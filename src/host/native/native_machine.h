@@ -36,13 +36,13 @@
 #include "dos_runtime/fault_log.h"
 #include "dos_runtime/key_source.h"
 #include "dos_runtime/keyboard_controller.h"
+#include "dos_runtime/run_lock.h"
 #include "dos_runtime/virtual_clock.h"
 #include "dos_runtime/xms_driver.h"
 #include "host/native/allow_list.h"
 #include "host/native/hardware_io.h"
 #include "host/native/iomem.h"
 #include "platform/machine.h"
-#include "platform/run_lock.h"
 
 namespace romsmith::host {
 
@@ -52,7 +52,7 @@ class NativeMachine;
 // at start and the host's knowledge of the target.
 struct NativeSetup {
     // The machine's one-run-at-a-time lock, held while the backend lives.
-    RunLock run_lock;
+    dos_runtime::RunLock run_lock;
     std::unique_ptr<PortIo> ports;
     std::unique_ptr<PhysicalMemory> memory;
     std::unique_ptr<ConfigSpace> config;

@@ -47,7 +47,8 @@ NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
 
     if (std::string refused = RacingDriverRefusal(FindRacingDrivers()); !refused.empty()) return {nullptr, refused};
 
-    RunLockResult locked = LockMachineFile(kRunLockFile, kRunLockPatience);
+    dos_runtime::RunLockResult locked =
+        dos_runtime::LockMachineFile(kRunLockFile, dos_runtime::kRunLockPatience);
     if (!locked.ok()) return {nullptr, locked.error};
 
     IomemResult iomem = ReadIomem();

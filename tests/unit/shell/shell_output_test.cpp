@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/transcript.h"
+
 #include "support/shell_fixture.h"
 
 namespace romsmith::shell {
@@ -52,6 +58,17 @@ TEST(ShowFatal, LogsShowsInLightRedAndEndsWithExitCode1) {
     EXPECT_EQ(f.screen.Cell({.row = 3, .column = 9}).attribute & 0x0F, colour::kLightRed);
     EXPECT_EQ(f.screen.Attribute() & 0x0F, colour::kLightGrey);
     EXPECT_EQ(f.tone, 0) << "no tone outside emergency mode";
+}
+
+// A file's name is UTF-8 as on disk: the screen shows a glyph per character
+// ("?" where code page 437 has none), the transcript the name.
+TEST(ShowFatal, ANameShowsAGlyphPerCharacterAndIsTranscribedAsOnDisk) {
+    ShellFixture f;
+    std::vector<std::string> transcript;
+    f.console.SetTranscript(Transcript([&](std::string_view line) { transcript.emplace_back(line); }));
+    EXPECT_THROW(f.output.ShowFatal("Unable to open file b\xC3\xAFos \xE2\x82\xAC.cmo !"), ProgramEnded);
+    EXPECT_EQ(f.screen.RowText(3).substr(0, 40), "        Unable to open file b\x8Bos ?.cmo !");
+    EXPECT_EQ(transcript.back(), "Unable to open file b\xC3\xAFos \xE2\x82\xAC.cmo !");
 }
 
 TEST(ShowFatal, EmergencyModeLeavesTheToneOn) {

@@ -1,4 +1,4 @@
-#include "platform/run_lock.h"
+#include "dos_runtime/run_lock.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 
 #include "support/temporary_folder.h"
 
-namespace romsmith {
+namespace romsmith::dos_runtime {
 namespace {
 
 using host::testing::TemporaryFolder;
@@ -82,4 +82,4 @@ TEST(RunLockFile, ALinkOrAPipeInItsPlaceIsRefused) {
 }
 
 }  // namespace
-}  // namespace romsmith
+}  // namespace romsmith::dos_runtime

@@ -1,4 +1,4 @@
-#include "platform/run_lock.h"
+#include "dos_runtime/run_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-namespace romsmith {
+namespace romsmith::dos_runtime {
 
 RunLock::RunLock(RunLock&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
@@ -73,4 +73,4 @@ RunLockResult LockMachineFile(const std::filesystem::path& file, std::chrono::mi
     return LockOpened(descriptor, file.string(), patience);
 }
 
-}  // namespace romsmith
+}  // namespace romsmith::dos_runtime

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-namespace romsmith {
+namespace romsmith::dos_runtime {
 
 struct RunLockResult;
 
@@ -46,4 +46,4 @@ RunLockResult LockMachineFolder(const std::filesystem::path& folder, std::chrono
 // symbolic link) and left in place after the run.
 RunLockResult LockMachineFile(const std::filesystem::path& file, std::chrono::milliseconds patience);
 
-}  // namespace romsmith
+}  // namespace romsmith::dos_runtime
