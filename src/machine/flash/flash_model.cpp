@@ -145,11 +145,6 @@ uint8_t FlashModel::ArrayByte(uint32_t offset) const {
     return value;
 }
 
-uint8_t FlashModel::ArrayAtPin(uint32_t pin) const {
-    uint32_t offset;
-    return CellAt(pin, offset) ? ArrayByte(offset) : 0xFF;
-}
-
 uint8_t FlashModel::IdByte(uint32_t pin) const {
     switch (pin & 3) {
         case 0: return id_cells_[0];

@@ -136,7 +136,12 @@ protected:
     // The cells from first on, stuck bits read as 0, equal expected.
     bool CellsEqual(uint32_t first, std::span<const uint8_t> expected) const;
     uint8_t ArrayByte(uint32_t offset) const;
-    uint8_t ArrayAtPin(uint32_t pin) const;
+    // Inline: every array read of a chip model comes here, and most chips
+    // have no stuck bits to look up.
+    uint8_t ArrayAtPin(uint32_t pin) const {
+        if (pin < hole_) return 0xFF;
+        return stuck_.empty() ? cells_[pin - hole_] : ArrayByte(pin - hole_);
+    }
     const UnitMap& EraseUnits() const { return erase_units_; }
 
     // Identification reads and the rewrite of the ID cells.
