@@ -84,6 +84,7 @@ ChipsetDevices::ChipsetDevices(PortBus& bus, const Profile& profile) : bus_(bus)
     for (const GateProfile& gate : gates_) {
         FastGate fast;
         fast.gate = &gate;
+        if (gate.kind != GateKind::Pci) gates_follow_pci_ = false;
         if (gate.kind == GateKind::Pci && gate.at.bus == 0) {
             fast.bus_zero_function = int((gate.at.device & 0x1F) << 3 | (gate.at.function & 7));
             fast.reg = uint8_t(gate.reg);

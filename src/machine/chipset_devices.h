@@ -78,6 +78,13 @@ public:
         return false;
     }
 
+    // True when Decodes and FlashWritesEnabled read nothing but PCI
+    // configuration registers (no gate on a port, an index pair or the
+    // Super I/O chip), so their answers hold while PciChanges() stays the
+    // same.
+    bool GatesFollowPciRegisters() const { return gates_follow_pci_; }
+    uint64_t PciChanges() const { return pci_.Changes(); }
+
     // The conditions in force: the profile's gates, else the device models'.
     const std::vector<GateProfile>& Gates() const { return gates_; }
     bool GateHolds(const GateProfile& gate) const;
@@ -134,6 +141,7 @@ private:
     std::vector<uint32_t> firmware_saved_;
     uint32_t firmware_saved_decode_ = 0;
     bool firmware_open_ = false;
+    bool gates_follow_pci_ = true;
 };
 
 }  // namespace romsmith::machine

@@ -16,6 +16,17 @@ bool GatedFlash::AllDecoded(uint32_t offset, size_t count) const {
     return count == 0 || Decoded(uint32_t(offset + count - 1));
 }
 
+bool GatedFlash::DecideWriteReaches(uint32_t offset) {
+    constexpr uint32_t kKeptBase = 0xFF000000;  // the top 16 MB: one entry per page
+    if (!chipset_.GatesFollowPciRegisters() || base_ < kKeptBase) return Decoded(offset) && chipset_.FlashWritesEnabled();
+    const bool enabled = chipset_.FlashWritesEnabled();
+    for (uint64_t at = base_; at < 0x100000000ull; at = (at | 0xFFFF) + 1) {
+        reaches_[(at >> 16) & 0xFF] = enabled && chipset_.Decodes(uint32_t(at));
+    }
+    reaches_decided_at_ = chipset_.PciChanges();
+    return reaches_[Page(offset)];
+}
+
 void GatedFlash::ReadBlock(uint32_t offset, std::span<uint8_t> into) {
     if (AllDecoded(offset, into.size())) {
         chip_.ReadBlock(offset, into);

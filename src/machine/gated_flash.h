@@ -7,6 +7,7 @@
 // model. The Award BIOS ID at FFFFFFE8h is the chip's own bytes there, as on
 // a real board (the flash file is made with it, see PlaceAwardId).
 // Not modelled: bus timing, the chip's own reaction to a dropped cycle.
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -32,7 +33,7 @@ public:
         return chip_.Read(offset);
     }
     void Write(uint32_t offset, uint8_t value) override {
-        if (!Decoded(offset) || !chipset_.FlashWritesEnabled()) return DropWrite();
+        if (!WriteReaches(offset)) return DropWrite();
         if (model_ != nullptr) return model_->Write(offset, value);
         chip_.Write(offset, value);
     }
@@ -42,6 +43,17 @@ public:
 
 private:
     bool Decoded(uint32_t offset) const { return chipset_.Decodes(base_ + offset); }
+    // Whether a write cycle at offset reaches the chip: decoded, and every
+    // gate holding. On a board whose decode and gates are PCI registers
+    // alone the answer is kept for each 64 KB page of the top 16 MB (the
+    // decode changes only at 64 KB boundaries) until a PCI register is
+    // written or a function added; any other board asks on every cycle.
+    bool WriteReaches(uint32_t offset) {
+        if (reaches_decided_at_ == chipset_.PciChanges()) return reaches_[Page(offset)];
+        return DecideWriteReaches(offset);
+    }
+    [[gnu::noinline]] bool DecideWriteReaches(uint32_t offset);
+    size_t Page(uint32_t offset) const { return ((base_ + offset) >> 16) & 0xFF; }
     bool AllDecoded(uint32_t offset, size_t count) const;
     void DropWrite() { ++dropped_writes_; }
 
@@ -50,6 +62,9 @@ private:
     uint32_t base_;
     const ChipsetDevices& chipset_;
     uint64_t dropped_writes_ = 0;
+    std::array<bool, 256> reaches_{};  // by bits 16-23 of the address
+    uint64_t reaches_decided_at_ = kNeverDecided;  // PciChanges() then
+    static constexpr uint64_t kNeverDecided = ~uint64_t(0);
 };
 
 }  // namespace romsmith::machine

@@ -18,6 +18,11 @@ PciFunction::PciFunction(uint16_t vendor, uint16_t device, uint8_t revision, uin
 
 void PciFunction::Set(uint8_t reg, uint32_t value, unsigned width) {
     for (unsigned i = 0; i < width; ++i) space_[uint8_t(reg + i)] = uint8_t(value >> (8 * i));
+    NoteChange();
+}
+
+void PciFunction::NoteChange() {
+    if (bus_ != nullptr) ++bus_->changes_;
 }
 
 void PciFunction::SetWritable(uint8_t first, uint8_t last, uint8_t mask) {
@@ -32,12 +37,15 @@ void PciFunction::ConfigWrite(uint8_t reg, uint32_t value, unsigned width) {
         const uint8_t byte = uint8_t(value >> (8 * i));
         space_[r] = uint8_t((space_[r] & ~writable_[r]) | (byte & writable_[r]));
     }
+    NoteChange();
     AfterWrite(reg, width);
     if (listener_) listener_();
 }
 
 PciFunction& PciBus::Add(PciAddress at, std::unique_ptr<PciFunction> function) {
     PciFunction& ref = *function;
+    ref.bus_ = this;
+    ++changes_;
     functions_[Key(at)] = std::move(function);
     if (at.bus == 0) bus_zero_[Key(at)] = &ref;
     return ref;

@@ -22,6 +22,8 @@
 
 namespace romsmith::machine {
 
+class PciBus;
+
 class PciFunction {
 public:
     // The standard header: ids, revision and class read-only; command,
@@ -70,9 +72,13 @@ protected:
     }
 
 private:
+    friend class PciBus;
+    void NoteChange();
+
     std::array<uint8_t, 256> space_{};
     std::array<uint8_t, 256> writable_{};
     std::function<void()> listener_;
+    PciBus* bus_ = nullptr;  // the bus it was added to
 };
 
 class PciBus final : public dos_runtime::PortDevice {
@@ -97,6 +103,11 @@ public:
     // Configuration space without port cycles (for device models and tests).
     uint32_t Read32(PciAddress at, uint8_t reg) const;
 
+    // Changes whenever a function is added or any register of a function
+    // on this bus is written, by a cycle or by a model: what is decided from
+    // the registers alone holds while it stays the same.
+    uint64_t Changes() const { return changes_; }
+
     uint32_t AddressLatch() const { return address_; }
     uint8_t MechanismRegister() const { return mechanism_; }
 
@@ -104,6 +115,8 @@ public:
     void Out(uint16_t port, uint32_t value, unsigned width) override;
 
 private:
+    friend class PciFunction;
+
     static uint32_t Key(PciAddress at) { return uint32_t(at.bus) << 8 | uint32_t(at.device & 0x1F) << 3 | (at.function & 7); }
     PciFunction* Selected(uint16_t port, uint8_t& reg) const;
     PciFunction* FindBeyondBusZero(PciAddress at) const;
@@ -112,6 +125,7 @@ private:
     std::array<PciFunction*, 256> bus_zero_{};  // by device x 8 + function
     uint32_t address_ = 0;
     uint8_t mechanism_ = 0;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace romsmith::machine

@@ -1,0 +1,134 @@
+#include "machine/gated_flash.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "machine/port_bus.h"
+
+namespace romsmith::machine {
+namespace {
+
+constexpr uint32_t kChipSize = 0x100000;     // FFF00000h-FFFFFFFFh
+constexpr uint32_t kLowOffset = 0x00000;      // FFF00000h: decoded by bit 23 of 4Ch
+constexpr uint32_t kMiddleOffset = 0x80000;   // FFF80000h: by bit 22
+constexpr uint32_t kTopOffset = 0xFFFF0;      // the top 128 KB: always decoded
+constexpr uint32_t kWriteEnable = 0x00040000;  // 4Eh bit 2: the PIIX BIOS write enable
+constexpr uint32_t kDecodeFff8 = 0x00400000;
+constexpr uint32_t kDecodeFff0 = 0x00800000;
+
+// A chip that keeps every write cycle it is given.
+class RecordingChip final : public dos_runtime::MemoryDevice {
+public:
+    uint8_t Read(uint32_t) override { return 0; }
+    void Write(uint32_t offset, uint8_t value) override { writes.push_back({offset, value}); }
+    bool Got(uint32_t offset, uint8_t value) const {
+        for (const auto& w : writes)
+            if (w.first == offset && w.second == value) return true;
+        return false;
+    }
+    std::vector<std::pair<uint32_t, uint8_t>> writes;
+};
+
+PciFunctionProfile Piix4Isa() {
+    PciFunctionProfile f;
+    f.at = {0, 7, 0};
+    f.vendor = 0x8086;
+    f.device = 0x7110;
+    f.class_code = 0x060100;
+    return f;
+}
+
+struct Rig {
+    explicit Rig(Profile p) : profile(std::move(p)), devices(bus, profile), window(chip, kChipSize, devices) {}
+    void Config(uint8_t device, uint8_t reg, uint32_t value) {
+        bus.Out(0xCF8, 0x80000000u | uint32_t(device) << 11 | reg, 4);
+        bus.Out(0xCFC, value, 4);
+    }
+    Profile profile;
+    PortBus bus;
+    ChipsetDevices devices;
+    RecordingChip chip;
+    GatedFlash window;
+};
+
+// The window's answer for a write must follow every change of the bridges'
+// registers, however the change is made, from one cycle to the next.
+TEST(GatedFlash, AWriteFollowsTheBridgesFromOneCycleToTheNext) {
+    enum class How { Cycle, Model };
+    struct Case {
+        const char* what;
+        uint32_t before;  // register 4Ch
+        How how;
+        uint32_t after;
+        bool low, middle, top;  // whether a write reaches there after the change
+    };
+    const Case cases[] = {
+        {"gate closed by a configuration cycle", kWriteEnable | kDecodeFff0 | kDecodeFff8, How::Cycle, kDecodeFff0 | kDecodeFff8, false, false, false},
+        {"gate closed by the bridge's model", kWriteEnable | kDecodeFff0 | kDecodeFff8, How::Model, kDecodeFff0 | kDecodeFff8, false, false, false},
+        {"gate opened", kDecodeFff0 | kDecodeFff8, How::Cycle, kWriteEnable | kDecodeFff0 | kDecodeFff8, true, true, true},
+        {"decode of FFF00000h taken away", kWriteEnable | kDecodeFff0 | kDecodeFff8, How::Cycle, kWriteEnable | kDecodeFff8, false, true, true},
+        {"decode of FFF80000h given", kWriteEnable, How::Model, kWriteEnable | kDecodeFff8, false, true, true},
+        {"unrelated register written", kWriteEnable, How::Cycle, kWriteEnable, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile p;
+        p.pci = {Piix4Isa()};
+        Rig rig(p);
+        rig.Config(7, 0x4C, c.before);
+        for (uint32_t offset : {kLowOffset, kMiddleOffset, kTopOffset}) rig.window.Write(offset, 0x11);
+        EXPECT_EQ(rig.chip.Got(kTopOffset, 0x11), (c.before & kWriteEnable) != 0);
+        if (c.how == How::Cycle) {
+            if (c.before == c.after) rig.Config(7, 0x50, 0x12345678);
+            else rig.Config(7, 0x4C, c.after);
+        } else {
+            rig.devices.Function(7, 0)->Set(0x4C, c.after);
+        }
+        for (uint32_t offset : {kLowOffset, kMiddleOffset, kTopOffset}) rig.window.Write(offset, 0x22);
+        EXPECT_EQ(rig.chip.Got(kLowOffset, 0x22), c.low);
+        EXPECT_EQ(rig.chip.Got(kMiddleOffset, 0x22), c.middle);
+        EXPECT_EQ(rig.chip.Got(kTopOffset, 0x22), c.top);
+    }
+}
+
+TEST(GatedFlash, AGateOnAFunctionAddedLaterHoldsFromItsArrival) {
+    Profile p;
+    GateProfile gate;
+    gate.kind = GateKind::Pci;
+    gate.at = {0, 9, 0};
+    gate.reg = 0x40;
+    gate.mask = 0x01;
+    gate.value = 0x00;
+    p.gates = {gate};
+    Rig rig(p);
+    rig.window.Write(kTopOffset, 0x11);
+    EXPECT_FALSE(rig.chip.Got(kTopOffset, 0x11)) << "a gate on an absent function never holds";
+    rig.devices.Pci().Add({0, 9, 0}, std::make_unique<PciFunction>(0x1234, 0x5678, 0, 0x068000));
+    rig.window.Write(kTopOffset, 0x22);
+    EXPECT_TRUE(rig.chip.Got(kTopOffset, 0x22));
+}
+
+// A gate on a port is not a PCI register: every cycle asks it.
+TEST(GatedFlash, APortGateIsAskedOnEveryCycle) {
+    Profile p;
+    GateProfile gate;
+    gate.kind = GateKind::Port;
+    gate.port = 0x084D;
+    gate.mask = 0x10;
+    gate.value = 0x10;
+    p.gates = {gate};
+    Rig rig(p);
+    rig.window.Write(kTopOffset, 0x11);
+    rig.bus.Out(0x084D, 0x10, 1);
+    rig.window.Write(kTopOffset, 0x22);
+    rig.bus.Out(0x084D, 0x00, 1);
+    rig.window.Write(kTopOffset, 0x33);
+    EXPECT_FALSE(rig.chip.Got(kTopOffset, 0x11));
+    EXPECT_TRUE(rig.chip.Got(kTopOffset, 0x22));
+    EXPECT_FALSE(rig.chip.Got(kTopOffset, 0x33));
+    EXPECT_EQ(rig.window.DroppedWrites(), 2u);
+}
+
+}  // namespace
+}  // namespace romsmith::machine
