@@ -39,6 +39,14 @@ PciFunctionProfile Piix4Isa() {
     return f;
 }
 
+GateProfile Gate(GateKind kind, uint32_t mask, uint32_t value) {
+    GateProfile g;
+    g.kind = kind;
+    g.mask = mask;
+    g.value = value;
+    return g;
+}
+
 struct Rig {
     explicit Rig(Profile p) : profile(std::move(p)), devices(bus, profile), window(chip, kChipSize, devices) {}
     void Config(uint8_t device, uint8_t reg, uint32_t value) {
@@ -94,12 +102,9 @@ TEST(GatedFlash, AWriteFollowsTheBridgesFromOneCycleToTheNext) {
 
 TEST(GatedFlash, AGateOnAFunctionAddedLaterHoldsFromItsArrival) {
     Profile p;
-    GateProfile gate;
-    gate.kind = GateKind::Pci;
+    GateProfile gate = Gate(GateKind::Pci, 0x01, 0x00);
     gate.at = {0, 9, 0};
     gate.reg = 0x40;
-    gate.mask = 0x01;
-    gate.value = 0x00;
     p.gates = {gate};
     Rig rig(p);
     rig.window.Write(kTopOffset, 0x11);
@@ -112,11 +117,8 @@ TEST(GatedFlash, AGateOnAFunctionAddedLaterHoldsFromItsArrival) {
 // A gate on a port is not a PCI register: every cycle asks it.
 TEST(GatedFlash, APortGateIsAskedOnEveryCycle) {
     Profile p;
-    GateProfile gate;
-    gate.kind = GateKind::Port;
+    GateProfile gate = Gate(GateKind::Port, 0x10, 0x10);
     gate.port = 0x084D;
-    gate.mask = 0x10;
-    gate.value = 0x10;
     p.gates = {gate};
     Rig rig(p);
     rig.window.Write(kTopOffset, 0x11);
