@@ -172,7 +172,7 @@ TEST_F(DosFileTest, LargeReplacementArrivesWholeWhateverThePieces) {
         size_t piece;
     };
     const Case cases[] = {
-        {"the save's 32 KB pieces over several megabytes", 3 * 1024 * 1024 + 32768, 32768},
+        {"32 KB pieces over several megabytes", 3 * 1024 * 1024 + 32768, 32768},
         {"odd pieces across each step", 2 * 1024 * 1024 + 4099, 65537},
         {"one piece larger than a step", 1024 * 1024 + 1, 1024 * 1024 + 1},
         {"a piece short of a step", 1024 * 1024 - 1, 1024 * 1024 - 1},
