@@ -18,15 +18,19 @@ std::string Describe(const std::filesystem::path& path, const std::string& what,
     return path.string() + ": " + what + ": " + std::strerror(error);
 }
 
+constexpr size_t kWriteBackStep = 1024 * 1024;
+
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+    EarlyWriteBack write_back;
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = ::write(fd, bytes.data() + done, std::min(bytes.size() - done, kWriteBackStep));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         done += size_t(n);
+        write_back.Wrote(fd, size_t(n));
     }
     return true;
 }
@@ -49,6 +53,16 @@ void AdviseLargePages(void* start, size_t length) {
 }
 
 }  // namespace
+
+void EarlyWriteBack::Wrote(int descriptor, size_t count) {
+    unstarted_ += count;
+    if (unstarted_ < kWriteBackStep) return;
+    unstarted_ = 0;
+    // The whole file, not the step's range: whatever was written where,
+    // only pages not yet on their way are started. A failure shows again,
+    // and is reported, at the flush.
+    (void)::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
 
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     const std::filesystem::path folder = path.parent_path();

@@ -29,6 +29,20 @@ struct [[nodiscard]] FileContents {
 // disk and renames it over path. On failure the old file is left as it was.
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
+// Starts the disk writing what has been written so far of a file that is
+// flushed when it is complete, a megabyte at a time: the
+// disk then writes while the rest comes, and the flush at the end waits
+// for the last step only. Nothing is waited for here, and how durable the
+// file is stays the flush's business.
+class EarlyWriteBack {
+public:
+    // After count more bytes were written to descriptor.
+    void Wrote(int descriptor, size_t count);
+
+private:
+    uint64_t unstarted_ = 0;
+};
+
 // The contents of a regular file of at most largest bytes; a folder, FIFO,
 // device or socket is refused without waiting on it, as is a larger file.
 FileContents ReadWholeFile(const std::filesystem::path& path, size_t largest = SIZE_MAX);

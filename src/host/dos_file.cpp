@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "dos_runtime/whole_file.h"
 #include "host/dos_directory.h"
 
 namespace romsmith::host {
@@ -61,6 +62,7 @@ struct HostFileState final : OpenFileState {
     std::string temporary_name;
     std::string target_name;
     bool write_failed = false;
+    dos_runtime::EarlyWriteBack write_back;  // a replacement is flushed when it is closed
 
     HostFileState(int opened, std::string temporary = {}, std::string target = {})
         : descriptor(opened), temporary_name(std::move(temporary)), target_name(std::move(target)) {}
@@ -244,6 +246,7 @@ TransferResult DosFileLayer::Write(DosFile& file, std::span<const uint8_t> from)
         }
         done += size_t(count);
     }
+    if (file.Mode() == FileMode::Replace) state.write_back.Wrote(state.descriptor, done);
     return {done, kDosOk};
 }
 

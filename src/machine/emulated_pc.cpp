@@ -1,6 +1,7 @@
 #include "machine/emulated_pc.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -30,6 +31,7 @@ constexpr size_t kDefaultFlashSize = 256 * 1024;
 constexpr size_t kLargestFlash = 16 * 1024 * 1024;
 // Room below 1 MB + 64 KB that the high memory area keeps from XMS.
 constexpr uint64_t kHighMemoryArea = 0x10000;
+constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
 
 using Picoseconds = dos_runtime::VirtualClock::Picoseconds;
 
@@ -109,18 +111,29 @@ std::string EmulatedPc::Load() {
         profile_.dos.xms ? kHighMemoryArea + uint64_t(profile_.dos.xms_free_kb) * 1024 : 0);
     extended_bytes_ = size_t(std::min<uint64_t>(extended, 0xFF000000ull - kExtendedBase));
     if (extended_bytes_ > 0) {
-        void* p = ::mmap(nullptr, extended_bytes_, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        // Whole-chip images (up to 16 MB each) are the bulk of what the
+        // program puts here; in large pages the kernel hands them over in
+        // a few faults instead of thousands. A large page needs 2 MB of the
+        // mapping on a 2 MB boundary, so 2 MB more are reserved and the
+        // part kept whose XMS pool starts on one: the driver hands out
+        // blocks from there, and a 16 MB image then fills eight large
+        // pages exactly. Only a hint: without it the memory works the same.
+        const size_t reserved = extended_bytes_ + kLargePage;
+        void* p = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                         -1, 0);
         if (p == MAP_FAILED) {
             return "cannot reserve " + std::to_string(extended_bytes_ / 1024) +
                    " KB of extended memory: " + std::strerror(errno);
         }
-        extended_ = static_cast<uint8_t*>(p);
-        // Whole-chip images (up to 16 MB each) are the bulk of what the
-        // program puts here; in large pages the kernel hands them over in
-        // a few faults instead of thousands. Only a hint: without it the
-        // memory works the same.
-        (void)::madvise(p, extended_bytes_, MADV_HUGEPAGE);
+        const auto start = uintptr_t(p);
+        const uintptr_t pool = (start + kHighMemoryArea + kLargePage - 1) & ~(kLargePage - 1);
+        extended_ = reinterpret_cast<uint8_t*>(pool - kHighMemoryArea);
+        if (extended_ > p) ::munmap(p, size_t(extended_ - static_cast<uint8_t*>(p)));
+        const auto page = size_t(::sysconf(_SC_PAGESIZE));
+        uint8_t* const end = extended_ + (extended_bytes_ + page - 1) / page * page;
+        uint8_t* const reserved_end = static_cast<uint8_t*>(p) + reserved;
+        if (end < reserved_end) ::munmap(end, size_t(reserved_end - end));
+        (void)::madvise(extended_, extended_bytes_, MADV_HUGEPAGE);
     }
 
     memory_.SetTrace(&trace_);

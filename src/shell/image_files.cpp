@@ -16,11 +16,18 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
                           shell_.Message(MessageId::FileErrorEnd));
         return false;
     }
-    std::vector<uint8_t> piece(kTransferBufferSize);
-    for (uint32_t position = 0; position < count; position += kTransferBufferSize) {
-        uint32_t length = std::min(kTransferBufferSize, count - position);
-        shell_.hardware.CopyPhys(source + position, transfer_buffer_, length);
-        shell_.hardware.machine().ReadBlock(transfer_buffer_, std::span<uint8_t>(piece.data(), length));
+    // The image comes through the transfer buffer as before, but goes to
+    // the file several transfers at a time: a host write of 32 KB costs
+    // about what one of 256 KB does, and a 16 MB image took 512 of them.
+    constexpr uint32_t kWritePiece = 8 * kTransferBufferSize;
+    std::vector<uint8_t> piece(std::min(count, kWritePiece));
+    for (uint32_t position = 0; position < count; position += kWritePiece) {
+        const uint32_t length = std::min(kWritePiece, count - position);
+        for (uint32_t at = 0; at < length; at += kTransferBufferSize) {
+            const uint32_t step = std::min(kTransferBufferSize, length - at);
+            shell_.hardware.CopyPhys(source + position + at, transfer_buffer_, step);
+            shell_.hardware.machine().ReadBlock(transfer_buffer_, std::span<uint8_t>(piece.data() + at, step));
+        }
         TransferResult written = shell_.files.Write(file, std::span<const uint8_t>(piece.data(), length));
         if (written.error != kDosOk) {
             shell_.ReportIoError();

@@ -39,6 +39,34 @@ TEST(Batch, SaveAndQuitOnTheDefaultMachine) {
     EXPECT_EQ(lines.back(), std::string(78, '-'));
 }
 
+// The save goes to the file in pieces of several transfers; every size of
+// chip, below one piece, a few pieces and many, arrives whole and in order.
+TEST(Batch, SaveHoldsTheWholeChipAtEverySize) {
+    struct Case {
+        const char* chip_id;
+        uint32_t size_kb;
+    };
+    for (const Case c : {Case{"1F03", 64}, Case{"BF13", 512}, Case{"C26B", 2048}}) {
+        SCOPED_TRACE(c.chip_id);
+        Sandbox box;
+        const fs::path profile = MachineWithChip(box, c.chip_id);
+        const std::string image = RandomImage(c.size_kb * 1024, c.size_kb);
+        WriteFile(FlashFileOf(profile, c.chip_id), image);
+        std::vector<std::string> words{"-SAVE", "b.bin", "-QUIT"};
+        if (c.size_kb > 1024) {
+            // Beyond the board's 1 MB decode: placed on a board without PCI.
+            WriteFile(profile, std::string("[flash]\nid = \"") + c.chip_id + "\"\ncontents = \"flash-" + c.chip_id +
+                                   ".bin\"\n");
+            char base[16];
+            std::snprintf(base, sizeof base, "%08X", uint32_t(0x100000000ull - c.size_kb * 1024ull));
+            words.insert(words.begin(), {"-BASE", base});
+        }
+        Result run = box.Run(On(profile, words));
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_TRUE(ReadFile(box.Work() / "b.bin") == image) << "the saved image is the chip's contents";
+    }
+}
+
 TEST(Batch, EmergencyFlashWritesAndVerifiesAfterSavingTheOldImage) {
     Sandbox box;
     ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);  // creates the default machine

@@ -32,6 +32,22 @@ TEST(WholeFile, ReplacesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
 }
 
+// Large contents are written, and handed to the disk, in steps; every
+// byte arrives in its place, at the sizes around a step's end.
+TEST(WholeFile, ReplacementHoldsEveryByteAtAnySize) {
+    ScratchFolder folder;
+    const auto path = folder / "flash.bin";
+    constexpr size_t kMegabyte = 1024 * 1024;
+    for (size_t size : {size_t(0), size_t(1), kMegabyte - 1, kMegabyte, kMegabyte + 1, 3 * kMegabyte + 17}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> image(size);
+        for (size_t i = 0; i < size; ++i) image[i] = uint8_t(i * 7 + (i >> 20));
+        ASSERT_TRUE(WriteFileAtomically(path, image).ok());
+        EXPECT_TRUE(ReadWholeFile(path).bytes == image);
+        EXPECT_EQ(EntriesIn(folder.path()), 1u);
+    }
+}
+
 TEST(WholeFile, ReplacementKeepsThePermissions) {
     ScratchFolder folder;
     const auto path = folder / "cmos.bin";

@@ -163,6 +163,37 @@ TEST_F(DosFileTest, ReplacementTakesTheNameOnlyWhenClosed) {
     EXPECT_EQ(files_.TakeError(), kDosOk);
 }
 
+// A large replacement is handed to the disk a step at a time while it is
+// written; what arrives is every byte, in order, whatever the pieces.
+TEST_F(DosFileTest, LargeReplacementArrivesWholeWhateverThePieces) {
+    struct Case {
+        const char* what;
+        size_t size;
+        size_t piece;
+    };
+    const Case cases[] = {
+        {"32 KB pieces over several megabytes", 3 * 1024 * 1024 + 32768, 32768},
+        {"odd pieces across each step", 2 * 1024 * 1024 + 4099, 65537},
+        {"one piece larger than a step", 1024 * 1024 + 1, 1024 * 1024 + 1},
+        {"a piece short of a step", 1024 * 1024 - 1, 1024 * 1024 - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string image(c.size, '\0');
+        for (size_t i = 0; i < image.size(); ++i) image[i] = char(i * 13 + (i >> 12));
+        folder_.WriteFile("backup.bin", "old image");
+        ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "backup.bin"), kDosOk);
+        for (size_t at = 0; at < image.size(); at += c.piece) {
+            const std::string piece = image.substr(at, c.piece);
+            ASSERT_EQ(files_.Write(file_, Bytes(piece)).error, kDosOk);
+        }
+        EXPECT_EQ(folder_.ReadFile("backup.bin"), "old image") << "not before it is closed";
+        ASSERT_EQ(files_.Close(file_), kDosOk);
+        EXPECT_TRUE(folder_.ReadFile("backup.bin") == image);
+        EXPECT_EQ(folder_.Names(), std::vector<std::string>{"backup.bin"});
+    }
+}
+
 TEST_F(DosFileTest, ReplacementCreatesAMissingFileInTheCurrentFolder) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());

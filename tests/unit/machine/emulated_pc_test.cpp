@@ -109,28 +109,47 @@ TEST(Layout, ConventionalVideoAndOptionRomAreas) {
     EXPECT_EQ(pc->Read8(PhysAddr(0xC8000)), 0xFF) << "no option ROM mapped";
 }
 
-// The raw probe without XMS: 55h and AAh at the first and last byte of
-// each 4 KB page from 1 MB up until a page does not keep them.
+// The raw probe: 55h and AAh at the first and last byte of each 4 KB page
+// from 1 MB up until a page does not keep them. Extended memory is placed
+// so that the XMS pool starts on a 2 MB boundary; its last byte and the
+// first below it stay reachable at every size.
 TEST(Layout, ExtendedRamEndsWhereTheProfileSays) {
-    Profile profile = MemoryProfile();
-    profile.dos.xms = false;
-    profile.dos.extended_kb = 2048;
-    auto pc = MakePc(profile);
-    pc->Out8(Port(0x92), 0x02);
-    pc->LoadFlatDataSegment(true);
-    uint32_t found = 0;
-    for (uint32_t page = 0x100000;; page += 0x1000) {
-        bool good = true;
-        for (uint32_t at : {page, page + 0xFFF}) {
-            for (uint8_t v : std::initializer_list<uint8_t>{uint8_t(0x55), uint8_t(0xAA)}) {
-                pc->Write8(PhysAddr(at), v);
-                good = good && pc->Read8(PhysAddr(at)) == v;
+    struct Case {
+        const char* what;
+        bool xms;
+        uint32_t extended_kb;
+        uint32_t xms_free_kb;
+        uint32_t reachable_kb;  // whole 4 KB pages
+    };
+    const Case cases[] = {
+        {"2 MB without XMS", false, 2048, 0, 2048},
+        {"not whole pages", false, 2049, 0, 2048},
+        {"the XMS pool past the profile's size", true, 1024, 3070, 3132},
+        {"the profile's size past the XMS pool", true, 4100, 1024, 4100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile profile = MemoryProfile();
+        profile.dos.xms = c.xms;
+        profile.dos.extended_kb = c.extended_kb;
+        profile.dos.xms_free_kb = c.xms_free_kb;
+        auto pc = MakePc(profile);
+        pc->Out8(Port(0x92), 0x02);
+        pc->LoadFlatDataSegment(true);
+        uint32_t found = 0;
+        for (uint32_t page = 0x100000;; page += 0x1000) {
+            bool good = true;
+            for (uint32_t at : {page, page + 0xFFF}) {
+                for (uint8_t v : std::initializer_list<uint8_t>{uint8_t(0x55), uint8_t(0xAA)}) {
+                    pc->Write8(PhysAddr(at), v);
+                    good = good && pc->Read8(PhysAddr(at)) == v;
+                }
             }
+            if (!good) break;
+            found += 0x1000;
         }
-        if (!good) break;
-        found += 0x1000;
+        EXPECT_EQ(found, c.reachable_kb * 1024);
     }
-    EXPECT_EQ(found, 2048u * 1024);
 }
 
 TEST(Plugging, MappedDevicesAndPortsAnswer) {
