@@ -32,19 +32,10 @@ constexpr uint64_t kHighMemoryArea = 0x10000;
 
 using Picoseconds = dos_runtime::VirtualClock::Picoseconds;
 
-// value x multiplier / divisor. Every wait of a flash run passes here, so
-// the product stays in 64 bits while it fits (for hours of virtual time),
-// which spares the far slower 128-bit division.
-uint64_t MulDiv(uint64_t value, uint64_t multiplier, uint64_t divisor) {
-    uint64_t product;
-    if (!__builtin_mul_overflow(value, multiplier, &product)) return product / divisor;
-    return uint64_t((unsigned __int128)value * multiplier / divisor);
-}
-
 }  // namespace
 
 EmulatedPc::EmulatedPc(const Profile& profile)
-    : profile_(profile), cpu_(profile.cpu, faults_), per_mhz_(std::max<uint32_t>(profile.cpu.mhz, 1)) {}
+    : profile_(profile), cpu_(profile.cpu, faults_), tsc_(profile.cpu.mhz) {}
 
 EmulatedPc::~EmulatedPc() {
     trace_.Flush();
@@ -308,7 +299,7 @@ uint64_t EmulatedPc::ReadTimeStampCounter() {
         RecordMissingTimeStampCounter();
         return 0;
     }
-    return ClocksAt(clock_.Now());
+    return tsc_.ClocksAt(clock_.Now());
 }
 
 void EmulatedPc::RecordMissingTimeStampCounter() {
@@ -317,27 +308,13 @@ void EmulatedPc::RecordMissingTimeStampCounter() {
 
 // --- Waits ------------------------------------------------------------------
 
-uint64_t EmulatedPc::ClocksAt(Picoseconds t) const {
-    return MulDiv(t, std::max<uint32_t>(profile_.cpu.mhz, 1), dos_runtime::VirtualClock::kPerMicrosecond);
-}
-
-Picoseconds EmulatedPc::ClockStart(uint64_t clocks) const {
-    const uint64_t mhz = per_mhz_.Divisor();
-    uint64_t scaled;
-    if (!__builtin_mul_overflow(clocks, dos_runtime::VirtualClock::kPerMicrosecond, &scaled) &&
-        scaled <= UINT64_MAX - (mhz - 1)) {
-        return per_mhz_.Divide(scaled + mhz - 1);
-    }
-    return Picoseconds(((unsigned __int128)clocks * dos_runtime::VirtualClock::kPerMicrosecond + mhz - 1) / mhz);
-}
-
 void EmulatedPc::RunDelayLoop(uint32_t iterations) {
     const Picoseconds started = clock_.Now();
     // One processor clock per iteration of the decrement-until-zero loop.
     // The loop ends at the first instant of its last clock, so a loop that
     // starts on a clock edge ends on one and the time-stamp counter has
     // moved by exactly the count.
-    clock_.AdvanceTo(ClockStart(ClocksAt(started) + iterations));
+    clock_.AdvanceTo(tsc_.WaitEnd(started, iterations));
     AfterWait(started);
 }
 
@@ -346,7 +323,19 @@ void EmulatedPc::SpinUntilTimeStamp(uint64_t target) {
     if (!cpu_.HasTimeStampCounter()) {
         RecordMissingTimeStampCounter();
     } else {
-        clock_.AdvanceTo(ClockStart(target));
+        clock_.AdvanceTo(tsc_.ClockStart(target));
+    }
+    AfterWait(started);
+}
+
+void EmulatedPc::SpinForTimeStampTicks(uint64_t ticks) {
+    const Picoseconds started = clock_.Now();
+    if (!cpu_.HasTimeStampCounter()) {
+        // As the read and the spin it stands for: each finds no counter.
+        RecordMissingTimeStampCounter();
+        RecordMissingTimeStampCounter();
+    } else {
+        clock_.AdvanceTo(tsc_.WaitEnd(started, ticks));
     }
     AfterWait(started);
 }

@@ -36,8 +36,8 @@
 #include "dos_runtime/virtual_clock.h"
 #include "dos_runtime/xms_driver.h"
 #include "machine/cmos_rtc.h"
-#include "machine/fixed_divisor.h"
 #include "machine/host_ram.h"
+#include "machine/time_stamp_counter.h"
 #include "machine/persistent_device.h"
 #include "machine/pit_speaker.h"
 #include "machine/port_bus.h"
@@ -100,6 +100,7 @@ public:
 
     void RunDelayLoop(uint32_t iterations) override;
     void SpinUntilTimeStamp(uint64_t target) override;
+    void SpinForTimeStampTicks(uint64_t ticks) override;
     void WaitMilliseconds(uint16_t milliseconds) override;
 
     CpuRegs Interrupt(uint8_t vector, CpuRegs regs) override;
@@ -202,16 +203,12 @@ private:
     }
     [[gnu::noinline]] void TellOfWait(dos_runtime::VirtualClock::Picoseconds started);
     [[gnu::noinline]] void RecordMissingTimeStampCounter();
-    // Processor clocks (= time-stamp counter ticks) elapsed at t, and the
-    // first instant at which that many have elapsed.
-    uint64_t ClocksAt(dos_runtime::VirtualClock::Picoseconds t) const;
-    dos_runtime::VirtualClock::Picoseconds ClockStart(uint64_t clocks) const;
 
     Profile profile_;
     dos_runtime::VirtualClock clock_;
     dos_runtime::FaultLog faults_;
     dos_runtime::CpuModel cpu_;
-    FixedDivisor per_mhz_;  // the processor clock in MHz, for time-stamp deadlines
+    TimeStampCounter tsc_;  // processor clocks, for the counter and its waits
     dos_runtime::BusTrace trace_;
     dos_runtime::AddressSpace memory_;
     PortBus ports_;

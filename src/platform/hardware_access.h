@@ -72,8 +72,7 @@ public:
     void DelayMilliseconds(uint16_t milliseconds) { machine_.WaitMilliseconds(milliseconds); }
     void TscDelay(uint32_t microseconds) {
         if (microseconds == 0) return;
-        const uint64_t start = machine_.ReadTimeStampCounter();
-        machine_.SpinUntilTimeStamp(start + uint64_t(microseconds) * calibration_.TscTicksPerMicrosecond);
+        machine_.SpinForTimeStampTicks(uint64_t(microseconds) * calibration_.TscTicksPerMicrosecond);
     }
     void LoopDelay(uint32_t microseconds);
     // Chooses and calibrates the microsecond wait; run once at start-up.

@@ -86,6 +86,10 @@ public:
     virtual void RunDelayLoop(uint32_t iterations) = 0;
     // Spin reading the time-stamp counter until it is at least target.
     virtual void SpinUntilTimeStamp(uint64_t target) = 0;
+    // Reads the time-stamp counter, then spins until it has moved on by
+    // ticks: ReadTimeStampCounter and SpinUntilTimeStamp in one call, which
+    // an emulated machine answers without the second call.
+    virtual void SpinForTimeStampTicks(uint64_t ticks) { SpinUntilTimeStamp(ReadTimeStampCounter() + ticks); }
     // The run-time library's calibrated millisecond wait.
     virtual void WaitMilliseconds(uint16_t milliseconds) = 0;
 

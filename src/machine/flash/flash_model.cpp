@@ -131,12 +131,6 @@ bool FlashModel::CellsEqual(uint32_t first, std::span<const uint8_t> expected) c
     return std::memcmp(cells_.data() + at, expected.data() + (at - first), end - at) == 0;
 }
 
-bool FlashModel::CellAt(uint32_t pin, uint32_t& offset) const {
-    if (pin < hole_) return false;
-    offset = pin - hole_;
-    return true;
-}
-
 uint8_t FlashModel::ArrayByte(uint32_t offset) const {
     uint8_t value = cells_[offset];
     auto it = std::lower_bound(stuck_.begin(), stuck_.end(), offset,
@@ -162,7 +156,7 @@ void FlashModel::RewriteIdByte(uint32_t pin, uint8_t value) {
     ++id_generation_;
 }
 
-bool FlashModel::WriteLocked(uint32_t offset) const {
+bool FlashModel::WriteLockedByLocks(uint32_t offset) const {
     if (boot_locked_ && InBootBlock(offset)) return true;
     for (const auto& plane : lock_planes_) {
         if (plane->WriteLocked(offset)) return true;
@@ -177,19 +171,13 @@ bool FlashModel::AnyWriteLocked(uint32_t start, uint32_t length) const {
     return false;
 }
 
-bool FlashModel::ProgramFailsAt(uint32_t offset) const {
+bool FlashModel::ListsProgramFailure(uint32_t offset) const {
     return std::binary_search(program_fails_.begin(), program_fails_.end(), offset);
 }
 
 bool FlashModel::EraseFailsIn(uint32_t start, uint32_t length) const {
     auto it = std::lower_bound(erase_fails_.begin(), erase_fails_.end(), start);
     return it != erase_fails_.end() && *it - start < length;
-}
-
-bool FlashModel::ProgramCell(uint32_t offset, uint8_t data) {
-    ++cell_generation_;
-    if (!ProgramFailsAt(offset)) cells_[offset] &= data;
-    return cells_[offset] == data;
 }
 
 bool FlashModel::EraseRange(uint32_t start, uint32_t length) {

@@ -132,7 +132,11 @@ protected:
     }
 
     // Chip offset of the pins; false for pins below a chip that does not fill its span.
-    bool CellAt(uint32_t pin, uint32_t& offset) const;
+    bool CellAt(uint32_t pin, uint32_t& offset) const {
+        if (pin < hole_) return false;
+        offset = pin - hole_;
+        return true;
+    }
     // The cells from first on, stuck bits read as 0, equal expected.
     bool CellsEqual(uint32_t first, std::span<const uint8_t> expected) const;
     uint8_t ArrayByte(uint32_t offset) const;
@@ -155,16 +159,25 @@ protected:
         return boot_locked_ && start < boot_block_.start + boot_block_.size && boot_block_.start < start + length;
     }
     void UnlockBootBlock() { boot_locked_ = false; }
-    // Write-locked by the boot-block lock or a firmware-hub register.
-    bool WriteLocked(uint32_t offset) const;
+    // Write-locked by the boot-block lock or a firmware-hub register. Asked
+    // on every programmed byte; most chips have neither.
+    bool WriteLocked(uint32_t offset) const { return HasWriteLocks() && WriteLockedByLocks(offset); }
+    // A boot-block lock or firmware-hub registers that may lock a write.
+    bool HasWriteLocks() const { return boot_locked_ || !lock_planes_.empty(); }
     bool AnyWriteLocked(uint32_t start, uint32_t length) const;
-    bool ProgramFailsAt(uint32_t offset) const;
+    bool ProgramFailsAt(uint32_t offset) const {
+        return !program_fails_.empty() && ListsProgramFailure(offset);
+    }
     bool EraseFailsIn(uint32_t start, uint32_t length) const;
 
     // Programs data into the cell (cell AND data), unless the cell is a
     // never-programming one. True when the cell now holds data, which is
     // what the part's internal verify checks.
-    bool ProgramCell(uint32_t offset, uint8_t data);
+    bool ProgramCell(uint32_t offset, uint8_t data) {
+        ++cell_generation_;
+        if (!ProgramFailsAt(offset)) cells_[offset] &= data;
+        return cells_[offset] == data;
+    }
     // Erases the range to FFh, skipping a locked boot block. False (and
     // nothing erased) when the range holds a never-erasing block.
     bool EraseRange(uint32_t start, uint32_t length);
@@ -192,6 +205,8 @@ private:
     // cut or with the timed state due.
     [[gnu::noinline]] uint8_t SettledRead(uint32_t offset);
     [[gnu::noinline]] void CheckedWrite(uint32_t offset, uint8_t value);
+    bool WriteLockedByLocks(uint32_t offset) const;
+    bool ListsProgramFailure(uint32_t offset) const;
     void UpdateCheckedWrites() { checked_writes_ = powered_down_ || write_protect_ || power_fail_at_ != 0; }
     // Erases start..end to FFh, the locked boot block excepted.
     void EraseCells(uint32_t start, uint32_t end);

@@ -86,11 +86,13 @@ void IntelFlash::StartProgram(uint32_t pin, uint8_t data) {
     uint32_t offset = 0;
     if (!CellAt(pin, offset)) return Refuse(kProgramError);
     if (!config_.vpp_present) return Refuse(kVppLow | kProgramError);
+    if (HasWriteLocks() || !sharp_locked_.empty()) return StartProgramUnlessLocked(offset, data);
+    BeginProgram(offset, data);
+}
+
+void IntelFlash::StartProgramUnlessLocked(uint32_t offset, uint8_t data) {
     if (WriteLocked(offset) || SharpLocked(offset, 1)) return Refuse(kLocked | kProgramError);
-    job_ = Job::Program;
-    op_offset_ = offset;
-    op_data_ = data;
-    StartJob(Us(config_.program_us));
+    BeginProgram(offset, data);
 }
 
 void IntelFlash::StartErase(uint32_t pin) {
@@ -136,8 +138,7 @@ void IntelFlash::LockCommand(uint32_t pin, uint8_t value) {
     Refuse(kEraseError | kProgramError);
 }
 
-bool IntelFlash::SharpLocked(uint32_t start, uint32_t length) const {
-    if (sharp_locked_.empty()) return false;
+bool IntelFlash::AnySharpLockBit(uint32_t start, uint32_t length) const {
     const size_t first = EraseUnits().IndexOf(start);
     const size_t last = EraseUnits().IndexOf(start + length - 1);
     for (size_t i = first; i <= last; ++i) {

@@ -61,8 +61,17 @@ private:
 
     void Command(uint32_t pin, uint8_t value);
     void StartProgram(uint32_t pin, uint8_t data);
-    void StartErase(uint32_t pin);
-    void LockCommand(uint32_t pin, uint8_t value);
+    // Out of line, so that the usual program cycle, on a chip without locks,
+    // saves no registers: the cycles of a flash run come by the million.
+    [[gnu::noinline]] void StartProgramUnlessLocked(uint32_t offset, uint8_t data);
+    [[gnu::noinline]] void StartErase(uint32_t pin);
+    [[gnu::noinline]] void LockCommand(uint32_t pin, uint8_t value);
+    void BeginProgram(uint32_t offset, uint8_t data) {
+        job_ = Job::Program;
+        op_offset_ = offset;
+        op_data_ = data;
+        StartJob(Us(config_.program_us));
+    }
     // Busy with job_ for that long.
     void StartJob(dos_runtime::VirtualClock::Picoseconds length) {
         deadline_ = Now() + length;
@@ -73,7 +82,10 @@ private:
         status_ |= bits;
         mode_ = Mode::ReadStatus;
     }
-    bool SharpLocked(uint32_t start, uint32_t length) const;
+    bool SharpLocked(uint32_t start, uint32_t length) const {
+        return !sharp_locked_.empty() && AnySharpLockBit(start, length);
+    }
+    bool AnySharpLockBit(uint32_t start, uint32_t length) const;
     void SetSharpLocks(uint32_t start, uint32_t end, bool locked);
 
     IntelFlashConfig config_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "machine/rom_device.h"
 #include "machine/state_file.h"
 #include "support/machine_test_support.h"
@@ -214,6 +216,52 @@ TEST(Waits, TheListenerHearsOfEveryWaitAtLeastItsShortestLong) {
     pc->WaitMilliseconds(1);
     EXPECT_EQ(heard, std::vector<dos_runtime::VirtualClock::Picoseconds>{dos_runtime::VirtualClock::kPerMillisecond})
         << "by default every wait";
+}
+
+// The one-call time-stamp wait leaves the machine as the read and the spin
+// it stands for do: the same time, the same trace lines, the same faults,
+// with the other waits of a flash run in between.
+TEST(Waits, ATimeStampWaitInOneCallEqualsTheReadAndTheSpin) {
+    struct Case {
+        const char* name;
+        dos_runtime::CpuClass cpu;
+        uint32_t mhz;
+    };
+    const Case cases[] = {
+        {"Pentium at 133 MHz", dos_runtime::CpuClass::Pentium, 133},
+        {"Pentium at 200 MHz", dos_runtime::CpuClass::Pentium, 200},
+        {"486 without a time-stamp counter", dos_runtime::CpuClass::I486, 66},
+    };
+    for (const Case& c : cases) {
+        Profile profile = MemoryProfile();
+        profile.cpu.cpu_class = c.cpu;
+        profile.cpu.mhz = c.mhz;
+        auto one_call = MakePc(profile);
+        auto two_calls = MakePc(profile);
+        std::ostringstream one_call_trace, two_calls_trace;
+        one_call->SetTrace(&one_call_trace);
+        two_calls->SetTrace(&two_calls_trace);
+        for (int round = 0; round < 6; ++round) {
+            const uint64_t ticks = round == 3 ? 7 : uint64_t(10) * c.mhz;
+            one_call->SpinForTimeStampTicks(ticks);
+            two_calls->SpinUntilTimeStamp(two_calls->ReadTimeStampCounter() + ticks);
+            if (round == 1) {
+                one_call->WaitMilliseconds(1);
+                two_calls->WaitMilliseconds(1);
+            }
+            if (round == 4) {
+                one_call->RunDelayLoop(3);
+                two_calls->RunDelayLoop(3);
+            }
+            ASSERT_EQ(one_call->Clock().Now(), two_calls->Clock().Now()) << c.name << ", round " << round;
+        }
+        EXPECT_EQ(one_call->Faults().count, two_calls->Faults().count) << c.name;
+        EXPECT_EQ(one_call->Faults().last, two_calls->Faults().last) << c.name;
+        one_call->SetTrace(nullptr);
+        two_calls->SetTrace(nullptr);
+        EXPECT_EQ(one_call_trace.str(), two_calls_trace.str()) << c.name;
+        EXPECT_NE(one_call_trace.str(), "") << c.name;
+    }
 }
 
 TEST(RestartDeathTest, WithoutAHandlerTheProcessAborts) {
