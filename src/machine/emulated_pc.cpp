@@ -1,7 +1,5 @@
 #include "machine/emulated_pc.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -31,7 +29,6 @@ constexpr size_t kDefaultFlashSize = 256 * 1024;
 constexpr size_t kLargestFlash = 16 * 1024 * 1024;
 // Room below 1 MB + 64 KB that the high memory area keeps from XMS.
 constexpr uint64_t kHighMemoryArea = 0x10000;
-constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
 
 using Picoseconds = dos_runtime::VirtualClock::Picoseconds;
 
@@ -43,7 +40,6 @@ EmulatedPc::EmulatedPc(const Profile& profile)
 EmulatedPc::~EmulatedPc() {
     trace_.Flush();
     trace_.SetOutput(nullptr);
-    if (extended_) ::munmap(extended_, extended_bytes_);
 }
 
 CreateResult EmulatedPc::Create(const Profile& profile) {
@@ -83,8 +79,10 @@ std::string EmulatedPc::Load() {
     }
     if (std::string error = LoadChipId(); !error.empty()) return error;
 
-    conventional_.assign(kConventionalEnd, 0);
-    video_.assign(kVideoSize, 0);
+    if (std::string error = conventional_.Reserve("conventional memory", kConventionalEnd); !error.empty()) {
+        return error;
+    }
+    if (std::string error = video_.Reserve("video memory", kVideoSize); !error.empty()) return error;
     bios_segment_.resize(kBiosSegmentSize);
     for (size_t i = 0; i < kBiosSegmentSize; ++i) {
         // A ROM smaller than the segment appears repeated, as its address
@@ -100,31 +98,15 @@ std::string EmulatedPc::Load() {
     const uint64_t extended = std::max<uint64_t>(
         uint64_t(profile_.dos.extended_kb) * 1024,
         profile_.dos.xms ? kHighMemoryArea + uint64_t(profile_.dos.xms_free_kb) * 1024 : 0);
-    extended_bytes_ = size_t(std::min<uint64_t>(extended, 0xFF000000ull - kExtendedBase));
-    if (extended_bytes_ > 0) {
-        // Whole-chip images (up to 16 MB each) are the bulk of what the
-        // program puts here; in large pages the kernel hands them over in
-        // a few faults instead of thousands. A large page needs 2 MB of the
-        // mapping on a 2 MB boundary, so 2 MB more are reserved and the
-        // part kept whose XMS pool starts on one: the driver hands out
-        // blocks from there, and a 16 MB image then fills eight large
-        // pages exactly. Only a hint: without it the memory works the same.
-        const size_t reserved = extended_bytes_ + kLargePage;
-        void* p = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                         -1, 0);
-        if (p == MAP_FAILED) {
-            return "cannot reserve " + std::to_string(extended_bytes_ / 1024) +
-                   " KB of extended memory: " + std::strerror(errno);
-        }
-        const auto start = uintptr_t(p);
-        const uintptr_t pool = (start + kHighMemoryArea + kLargePage - 1) & ~(kLargePage - 1);
-        extended_ = reinterpret_cast<uint8_t*>(pool - kHighMemoryArea);
-        if (extended_ > p) ::munmap(p, size_t(extended_ - static_cast<uint8_t*>(p)));
-        const auto page = size_t(::sysconf(_SC_PAGESIZE));
-        uint8_t* const end = extended_ + (extended_bytes_ + page - 1) / page * page;
-        uint8_t* const reserved_end = static_cast<uint8_t*>(p) + reserved;
-        if (end < reserved_end) ::munmap(end, size_t(reserved_end - end));
-        (void)::madvise(extended_, extended_bytes_, MADV_HUGEPAGE);
+    // Whole-chip images (up to 16 MB each) are the bulk of what the
+    // program puts here, in large pages from where the XMS pool starts: the
+    // driver hands out blocks from there, and a 16 MB image then fills
+    // eight large pages exactly.
+    const size_t pool_offset = kHighMemoryArea;
+    if (std::string error = extended_.Reserve(
+            "extended memory", size_t(std::min<uint64_t>(extended, 0xFF000000ull - kExtendedBase)), &pool_offset);
+        !error.empty()) {
+        return error;
     }
 
     memory_.SetTrace(&trace_);
@@ -132,8 +114,8 @@ std::string EmulatedPc::Load() {
     memory_.MapHost(0, kConventionalEnd, conventional_.data(), dos_runtime::HostAccess::ReadWrite);
     memory_.MapHost(kVideoBase, kVideoSize, video_.data(), dos_runtime::HostAccess::ReadWrite);
     memory_.MapHost(kBiosSegmentBase, kBiosSegmentSize, bios_segment_.data(), dos_runtime::HostAccess::ReadOnly);
-    if (extended_) {
-        memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, dos_runtime::HostAccess::ReadWrite);
+    if (extended_.data()) {
+        memory_.MapHost(kExtendedBase, uint32_t(extended_.size()), extended_.data(), dos_runtime::HostAccess::ReadWrite);
     }
     const uint32_t flash_size = uint32_t(flash.size());
     flash_rom_ = std::make_unique<RomDevice>(std::move(flash));
@@ -187,7 +169,7 @@ void EmulatedPc::SetUpDevices() {
     if (profile_.dos.xms) {
         // The pool starts above the high memory area, which DOS holds.
         const uint64_t room_kb =
-            extended_bytes_ > kHighMemoryArea ? (extended_bytes_ - kHighMemoryArea) / 1024 : 0;
+            extended_.size() > kHighMemoryArea ? (extended_.size() - kHighMemoryArea) / 1024 : 0;
         xms_ = std::make_unique<dos_runtime::XmsDriver>(
             memory_, *a20_, uint32_t(kExtendedBase + kHighMemoryArea),
             uint32_t(std::min<uint64_t>(profile_.dos.xms_free_kb, room_kb)));

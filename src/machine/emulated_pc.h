@@ -36,6 +36,7 @@
 #include "dos_runtime/virtual_clock.h"
 #include "dos_runtime/xms_driver.h"
 #include "machine/cmos_rtc.h"
+#include "machine/host_ram.h"
 #include "machine/time_stamp_counter.h"
 #include "machine/persistent_device.h"
 #include "machine/pit_speaker.h"
@@ -218,11 +219,10 @@ private:
     dos_runtime::AddressSpace memory_;
     PortBus ports_;
 
-    std::vector<uint8_t> conventional_;
-    std::vector<uint8_t> video_;
+    HostRam conventional_;
+    HostRam video_;
     std::vector<uint8_t> bios_segment_;
-    uint8_t* extended_ = nullptr;
-    size_t extended_bytes_ = 0;
+    HostRam extended_;
 
     std::unique_ptr<dos_runtime::MemoryDevice> flash_rom_;
     std::optional<std::array<uint8_t, 2>> saved_chip_id_;
