@@ -10,6 +10,17 @@ constexpr uint64_t kSpaceEnd = uint64_t(1) << 32;
 constexpr uint64_t kMegabyte = uint64_t(1) << 20;
 }  // namespace
 
+AddressSpace::~AddressSpace() {
+    if (trace_ != nullptr) trace_->RemoveSwitchListener(*this);
+}
+
+void AddressSpace::SetTrace(BusTrace* trace) {
+    if (trace_ != nullptr) trace_->RemoveSwitchListener(*this);
+    trace_ = trace;
+    if (trace_ != nullptr) trace_->AddSwitchListener(*this);
+    DecideSingles();
+}
+
 void AddressSpace::MapHost(uint32_t base, uint32_t size, uint8_t* data, HostAccess access) {
     if (size == 0) return;
     Mapping m;
@@ -93,7 +104,7 @@ void AddressSpace::Rebuild() {
     // any, is shared: every entry is written once, segment by segment.
     constexpr uint64_t kPage = uint64_t(1) << kPageShift;
     page_segment_.resize(size_t(kSpaceEnd >> kPageShift));
-    for (const Segment& segment : segments_) {
+    for (Segment& segment : segments_) {
         const uint64_t first = (segment.begin + kPage - 1) >> kPageShift, last = segment.end >> kPageShift;
         if (first < last) {
             std::fill(page_segment_.begin() + std::ptrdiff_t(first), page_segment_.begin() + std::ptrdiff_t(last),
@@ -106,10 +117,39 @@ void AddressSpace::Rebuild() {
 void AddressSpace::DecideSingles() {
     for (Segment& segment : segments_) {
         switch (segment.backing) {
-            case Backing::Host: segment.single = segment.writable ? Single::HostReadWrite : Single::HostReadOnly; break;
-            case Backing::Device: segment.single = Single::Device; break;
+            case Backing::Host:
+                segment.single = segment.writable ? Single::HostReadWrite : Single::HostReadOnly;
+                segment.reads = segment.host;
+                break;
+            case Backing::Device:
+                // Traced reads and writes go the long way, which traces them;
+                // a switch of the trace ends every offer.
+                segment.single = Tracing() ? Single::Slow : Single::Device;
+                segment.reads = nullptr;
+                break;
             case Backing::None: segment.single = Single::Slow; break;
         }
+    }
+}
+
+uint8_t AddressSpace::AskingRead(Segment& segment, uint32_t physical) {
+    const uint8_t value = segment.device->Read(physical + segment.device_bias);
+    segment.reads_until_ask = kReadsBetweenAsks;
+    const uint8_t* offered =
+        segment.device->OfferDirectReads(segment.device_offset, uint32_t(segment.end - segment.begin), *this);
+    if (offered != nullptr) {
+        segment.reads = offered;
+        segment.single = Single::DirectRead;
+    }
+    return value;
+}
+
+void AddressSpace::DirectReadsEnded() {
+    for (Segment& segment : segments_) {
+        if (segment.single != Single::DirectRead) continue;
+        segment.single = Single::Device;
+        segment.reads = nullptr;
+        segment.reads_until_ask = kReadsBetweenAsks;
     }
 }
 

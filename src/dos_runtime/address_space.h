@@ -9,6 +9,12 @@
 // Host-backed regions move with memcpy/memcmp; a device sees a block as one
 // ReadBlock/WriteBlock call. Everything that is not host memory is traced.
 // With the A20 gate off, address bit 20 is forced to 0 (the 1 MB wrap).
+//
+// While a device offers its bytes as host memory (OfferDirectReads: a chip
+// reading its array), untraced single-byte reads of its segment read that
+// memory, until the device ends the offer, the mappings change or tracing
+// is switched; writes always reach the device. A device that declined is
+// asked again after some of its reads, so a status poll pays little for it.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,7 +26,7 @@ namespace romsmith::dos_runtime {
 
 enum class HostAccess { ReadWrite, ReadOnly };
 
-class AddressSpace {
+class AddressSpace final : private DirectReadHolder, private TraceSwitchListener {
 public:
     // data must stay valid while the mapping exists. Writes to a read-only
     // region are lost.
@@ -30,20 +36,27 @@ public:
     void UnmapDevice(MemoryDevice& device);
 
     AddressSpace() { Rebuild(); }
+    ~AddressSpace();
+    AddressSpace(const AddressSpace&) = delete;
+    AddressSpace& operator=(const AddressSpace&) = delete;
 
     void SetA20(bool enabled) { a20_ = enabled; }
     bool A20() const { return a20_; }
-    void SetTrace(BusTrace* trace) { trace_ = trace; }
+    void SetTrace(BusTrace* trace);
 
     // Single bytes take the short way, decided for each segment when the
-    // mappings change: RAM and ROM are a table look-up and a host access,
-    // an untraced device a table look-up and its call (the last thing
-    // done); the trace and space no one answers take the long way.
+    // mappings change: RAM, ROM and a device's offered bytes are a table
+    // look-up and a host access, an untraced device a table look-up and its
+    // call (the last thing done); the trace and space no one answers take
+    // the long way.
     uint8_t Read8(uint32_t address) {
         const uint32_t p = Physical(address);
-        if (const Segment* s = page_segment_[p >> kPageShift]) {
-            if (s->single <= Single::HostReadOnly) return s->host[p - s->begin];
-            if (s->single == Single::Device && !Tracing()) return s->device->Read(p + s->device_bias);
+        if (Segment* s = page_segment_[p >> kPageShift]) {
+            if (s->single <= Single::DirectRead) return s->reads[p - s->begin];
+            if (s->single == Single::Device) {
+                if (--s->reads_until_ask != 0) return s->device->Read(p + s->device_bias);
+                return AskingRead(*s, p);
+            }
         }
         return SlowRead8(p);
     }
@@ -54,7 +67,9 @@ public:
                 s->host[p - s->begin] = value;
                 return;
             }
-            if (s->single == Single::Device && !Tracing()) return s->device->Write(p + s->device_bias, value);
+            if (s->single == Single::Device || s->single == Single::DirectRead) {
+                return s->device->Write(p + s->device_bias, value);
+            }
         }
         SlowWrite8(p, value);
     }
@@ -76,8 +91,13 @@ private:
         bool writable = false;
         MemoryDevice* device = nullptr;
     };
-    // How a single byte of a segment is reached; Slow: no one answers.
-    enum class Single : uint8_t { HostReadWrite, HostReadOnly, Device, Slow };
+    // How a single byte of a segment is reached. DirectRead: a device whose
+    // reads are its offered bytes, its writes a device call; Device: an
+    // untraced device; Slow: a traced device, or no one answers.
+    enum class Single : uint8_t { HostReadWrite, HostReadOnly, DirectRead, Device, Slow };
+    // Device reads between two offers asked for; a declined offer costs a
+    // call into the device chain.
+    static constexpr uint32_t kReadsBetweenAsks = 64;
     // A stretch of the space that one backing answers (or no one: None).
     // The segments are sorted and cover the whole 4 GB without a gap.
     struct Segment {
@@ -85,6 +105,8 @@ private:
         Backing backing = Backing::None;
         Single single = Single::Slow;
         uint8_t* host = nullptr;  // the host byte of begin
+        const uint8_t* reads = nullptr;  // what single reads read: host, or the device's offer
+        uint32_t reads_until_ask = 1;    // a device's: the first read asks for an offer
         bool writable = false;
         MemoryDevice* device = nullptr;
         uint32_t device_offset = 0;  // the device offset of begin
@@ -109,6 +131,14 @@ private:
 
     void Rebuild();
     void DecideSingles();
+    // A device read that asks the device for an offer afterwards.
+    [[gnu::noinline]] uint8_t AskingRead(Segment& segment, uint32_t physical);
+    void DirectReadsEnded() override;
+    void TracingSwitched() override { DecideSingles(); }
+    void TraceDestroyed() override {
+        trace_ = nullptr;
+        DecideSingles();
+    }
     // The long way of single bytes: pages that segments share, read-only
     // memory, the trace, space no one answers.
     uint8_t SlowRead8(uint32_t physical);
@@ -128,7 +158,7 @@ private:
 
     std::vector<Mapping> mappings_;  // in mapping order: later ones on top
     std::vector<Segment> segments_;
-    std::vector<const Segment*> page_segment_;  // into segments_; nullptr: shared page
+    std::vector<Segment*> page_segment_;  // into segments_; nullptr: shared page
     bool a20_ = true;
     BusTrace* trace_ = nullptr;
     std::vector<uint8_t> scratch_, scratch2_;

@@ -11,6 +11,37 @@
 
 namespace romsmith::dos_runtime {
 
+// Whoever reads a device's bytes straight from host memory while the device
+// allows it (MemoryDevice::OfferDirectReads) is told here when it must stop.
+class DirectReadHolder {
+public:
+    virtual void DirectReadsEnded() = 0;
+
+protected:
+    ~DirectReadHolder() = default;
+};
+
+// The holders of a device's offers: each told once, when the offers end.
+// A holder must outlive the device that keeps it here.
+class DirectReadHolders {
+public:
+    void Add(DirectReadHolder& holder) {
+        if (std::find(holders_.begin(), holders_.end(), &holder) == holders_.end()) holders_.push_back(&holder);
+    }
+    bool Empty() const { return holders_.empty(); }
+    // Tells every holder that its offers ended, and forgets them.
+    void EndAll() {
+        while (!holders_.empty()) {
+            DirectReadHolder* holder = holders_.back();
+            holders_.pop_back();
+            holder->DirectReadsEnded();
+        }
+    }
+
+private:
+    std::vector<DirectReadHolder*> holders_;
+};
+
 class MemoryDevice {
 public:
     virtual ~MemoryDevice() = default;
@@ -40,6 +71,16 @@ public:
             equal = equal && std::memcmp(piece.data(), with.data() + at, n) == 0;
         }
         return equal;
+    }
+    // Host memory holding what single-byte reads of offset .. offset +
+    // length - 1 return right now, reads that change nothing in the device;
+    // nullptr when there is no such memory. The offer holds until the device
+    // calls holder.DirectReadsEnded(), which it does before anything could
+    // make it untrue (a write cycle, a change of state, of the decode or of
+    // the power). The default offers nothing.
+    virtual const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, DirectReadHolder& holder) {
+        (void)offset, (void)length, (void)holder;
+        return nullptr;
     }
 };
 

@@ -34,11 +34,15 @@ char* PutDecimal(char* out, uint64_t value) {
 
 }  // namespace
 
-BusTrace::~BusTrace() { Flush(); }
+BusTrace::~BusTrace() {
+    Flush();
+    for (TraceSwitchListener* listener : switch_listeners_) listener->TraceDestroyed();
+}
 
 void BusTrace::SetOutput(std::ostream* out) {
     Flush();
     out_ = out;
+    for (TraceSwitchListener* listener : switch_listeners_) listener->TracingSwitched();
 }
 
 void BusTrace::Port(PortAccess kind, uint16_t port, uint32_t value, unsigned width) {

@@ -2,7 +2,7 @@
 
 namespace romsmith::machine {
 
-GatedFlash::GatedFlash(dos_runtime::MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset)
+GatedFlash::GatedFlash(dos_runtime::MemoryDevice& chip, uint32_t size, ChipsetDevices& chipset)
     : chip_(chip),
       model_(dynamic_cast<FlashModel*>(&chip)),
       base_(uint32_t(0x100000000ull - size)),
@@ -25,6 +25,17 @@ bool GatedFlash::DecideWriteReaches(uint32_t offset) {
     }
     reaches_decided_at_ = chipset_.PciChanges();
     return reaches_[Page(offset)];
+}
+
+const uint8_t* GatedFlash::OfferDirectReads(uint32_t offset, uint32_t length,
+                                            dos_runtime::DirectReadHolder& holder) {
+    if (!chipset_.GatesFollowPciRegisters()) return nullptr;
+    // The chip's answer is the cheaper one to get; when the decode then
+    // refuses, the chip merely ends an offer no one took at its next write.
+    const uint8_t* offered = chip_.OfferDirectReads(offset, length, holder);
+    if (offered == nullptr || !AllDecoded(offset, length)) return nullptr;
+    chipset_.TellOfPciChange(holder);
+    return offered;
 }
 
 void GatedFlash::ReadBlock(uint32_t offset, std::span<uint8_t> into) {

@@ -20,7 +20,7 @@ namespace romsmith::machine {
 class GatedFlash final : public dos_runtime::MemoryDevice {
 public:
     // The chip ends at FFFFFFFFh; size is its size in bytes.
-    GatedFlash(dos_runtime::MemoryDevice& chip, uint32_t size, const ChipsetDevices& chipset);
+    GatedFlash(dos_runtime::MemoryDevice& chip, uint32_t size, ChipsetDevices& chipset);
 
     uint32_t Base() const { return base_; }
     uint64_t DroppedWrites() const { return dropped_writes_; }
@@ -40,6 +40,9 @@ public:
     void ReadBlock(uint32_t offset, std::span<uint8_t> into) override;
     void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override;
     bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) override;
+    // The chip's offer, for a range the bridges decode whole, on a board
+    // whose decode is PCI registers alone; their next change ends it.
+    const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::DirectReadHolder& holder) override;
 
 private:
     bool Decoded(uint32_t offset) const { return chipset_.Decodes(base_ + offset); }
@@ -60,7 +63,7 @@ private:
     dos_runtime::MemoryDevice& chip_;
     FlashModel* model_;  // chip_, when it is a chip model
     uint32_t base_;
-    const ChipsetDevices& chipset_;
+    ChipsetDevices& chipset_;
     uint64_t dropped_writes_ = 0;
     std::array<bool, 256> reaches_{};  // by bits 16-23 of the address
     uint64_t reaches_decided_at_ = kNeverDecided;  // PciChanges() then

@@ -22,7 +22,7 @@ void PciFunction::Set(uint8_t reg, uint32_t value, unsigned width) {
 }
 
 void PciFunction::NoteChange() {
-    if (bus_ != nullptr) ++bus_->changes_;
+    if (bus_ != nullptr) bus_->Changed();
 }
 
 void PciFunction::SetWritable(uint8_t first, uint8_t last, uint8_t mask) {
@@ -45,7 +45,7 @@ void PciFunction::ConfigWrite(uint8_t reg, uint32_t value, unsigned width) {
 PciFunction& PciBus::Add(PciAddress at, std::unique_ptr<PciFunction> function) {
     PciFunction& ref = *function;
     ref.bus_ = this;
-    ++changes_;
+    Changed();
     functions_[Key(at)] = std::move(function);
     if (at.bus == 0) bus_zero_[Key(at)] = &ref;
     return ref;

@@ -107,6 +107,9 @@ public:
     // on this bus is written, by a cycle or by a model: what is decided from
     // the registers alone holds while it stays the same.
     uint64_t Changes() const { return changes_; }
+    // The holder's direct reads end at the next change: they rest on a
+    // decode read from the registers.
+    void TellOfChange(dos_runtime::DirectReadHolder& holder) { change_holders_.Add(holder); }
 
     uint32_t AddressLatch() const { return address_; }
     uint8_t MechanismRegister() const { return mechanism_; }
@@ -125,7 +128,13 @@ private:
     std::array<PciFunction*, 256> bus_zero_{};  // by device x 8 + function
     uint32_t address_ = 0;
     uint8_t mechanism_ = 0;
+    void Changed() {
+        ++changes_;
+        if (!change_holders_.Empty()) change_holders_.EndAll();
+    }
+
     uint64_t changes_ = 0;
+    dos_runtime::DirectReadHolders change_holders_;
 };
 
 }  // namespace romsmith::machine

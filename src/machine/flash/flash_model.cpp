@@ -38,7 +38,7 @@ FlashModel::FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> content
         lock_planes_.push_back(std::make_unique<FwhLockRegisters>(plane.units, plane.implemented_bits,
                                                                   setup.faults.lock_down));
     }
-    UpdateCheckedWrites();
+    UpdateDeadlines();
 }
 
 uint8_t FlashModel::SettledRead(uint32_t offset) {
@@ -48,6 +48,10 @@ uint8_t FlashModel::SettledRead(uint32_t offset) {
 }
 
 void FlashModel::CheckedWrite(uint32_t offset, uint8_t value) {
+    if (!direct_holders_.Empty()) {
+        direct_holders_.EndAll();
+        UpdateDeadlines();
+    }
     if (Unavailable()) return;
     ++write_cycles_;
     const uint32_t pin = offset & (span_ - 1);
@@ -55,13 +59,23 @@ void FlashModel::CheckedWrite(uint32_t offset, uint8_t value) {
         Settle();
         if (!write_protect_) OnPowerLoss(pin, value);
         powered_down_ = true;
-        UpdateCheckedWrites();
+        UpdateDeadlines();
         if (power_fail_) power_fail_();
         return;
     }
     if (write_protect_) return;
     SettleIfDue();
     OnWrite(pin, value);
+}
+
+const uint8_t* FlashModel::OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::DirectReadHolder& holder) {
+    // A chip whose next timed event is not known settles on every cycle.
+    if (Unavailable() || settle_due_ != kNothingDue || !stuck_.empty() || !ReadsArray()) return nullptr;
+    const uint32_t pin = offset & (span_ - 1);
+    if (length == 0 || pin < hole_ || length > span_ - pin) return nullptr;
+    direct_holders_.Add(holder);
+    UpdateDeadlines();
+    return cells_.data() + (pin - hole_);
 }
 
 void FlashModel::ReadBlock(uint32_t offset, std::span<uint8_t> into) {

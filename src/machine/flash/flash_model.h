@@ -65,19 +65,24 @@ public:
     FlashModel& operator=(const FlashModel&) = delete;
 
     // A cycle in the usual case (powered, no write fault, nothing due) is a
-    // clock compare and the family's state machine.
+    // clock compare and the family's state machine: what else a cycle may
+    // have to do sets its deadline to 0.
     uint8_t Read(uint32_t offset) final {
-        if (powered_down_ || clock_.Now() >= settle_due_) return SettledRead(offset);
+        if (clock_.Now() >= read_due_) return SettledRead(offset);
         return OnRead(offset & (span_ - 1));
     }
     void Write(uint32_t offset, uint8_t value) final {
-        if (checked_writes_ || clock_.Now() >= settle_due_) return CheckedWrite(offset, value);
+        if (clock_.Now() >= write_due_) return CheckedWrite(offset, value);
         ++write_cycles_;
         OnWrite(offset & (span_ - 1), value);
     }
     void ReadBlock(uint32_t offset, std::span<uint8_t> into) final;
     // In the read-array state straight against the cells.
     bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) final;
+    // The cells, while the chip reads its array with nothing due and no
+    // stuck bits, for a range within one alias of its span that lies on the
+    // chip; the next write cycle ends the offer before it does anything.
+    const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::DirectReadHolder& holder) final;
 
     uint16_t JedecId() const { return jedec_id_; }
     uint32_t Size() const { return size_; }
@@ -120,7 +125,11 @@ protected:
     // whenever Settle returns.
     virtual void Settle() = 0;
     static constexpr dos_runtime::VirtualClock::Picoseconds kNothingDue = UINT64_MAX;
-    void SettleDueAt(dos_runtime::VirtualClock::Picoseconds t) { settle_due_ = t; }
+    void SettleDueAt(dos_runtime::VirtualClock::Picoseconds t) {
+        settle_due_ = t;
+        read_due_ = t & read_due_mask_;
+        write_due_ = t & write_due_mask_;
+    }
     // True when reads return the array, so block reads may be copied.
     virtual bool ReadsArray() const = 0;
     // The power fails during this write cycle: leave what the cut would.
@@ -201,13 +210,21 @@ private:
     void SettleIfDue() {
         if (clock_.Now() >= settle_due_) Settle();
     }
-    // A cycle while powered down, write-protected, counting down to a power
-    // cut or with the timed state due.
+    // A cycle while powered down, or with the timed state due; a write also
+    // while write-protected, counting down to a power cut or with direct
+    // reads offered.
     [[gnu::noinline]] uint8_t SettledRead(uint32_t offset);
     [[gnu::noinline]] void CheckedWrite(uint32_t offset, uint8_t value);
     bool WriteLockedByLocks(uint32_t offset) const;
     bool ListsProgramFailure(uint32_t offset) const;
-    void UpdateCheckedWrites() { checked_writes_ = powered_down_ || write_protect_ || power_fail_at_ != 0; }
+    // After a change of the power, the faults or the offers.
+    void UpdateDeadlines() {
+        const bool checked_writes = powered_down_ || write_protect_ || power_fail_at_ != 0 || !direct_holders_.Empty();
+        read_due_mask_ = powered_down_ ? 0 : kAlways;
+        write_due_mask_ = checked_writes ? 0 : kAlways;
+        SettleDueAt(settle_due_);
+    }
+    static constexpr dos_runtime::VirtualClock::Picoseconds kAlways = ~dos_runtime::VirtualClock::Picoseconds(0);
     // Erases start..end to FFh, the locked boot block excepted.
     void EraseCells(uint32_t start, uint32_t end);
 
@@ -230,8 +247,12 @@ private:
     uint32_t power_fail_at_;
     uint32_t write_cycles_ = 0;
     bool powered_down_ = false;
-    bool checked_writes_ = false;
     dos_runtime::VirtualClock::Picoseconds settle_due_ = 0;
+    // settle_due_, or 0 when every read (write) cycle goes the checked way:
+    // settle_due_ and the mask.
+    dos_runtime::VirtualClock::Picoseconds read_due_ = 0, write_due_ = 0;
+    dos_runtime::VirtualClock::Picoseconds read_due_mask_ = kAlways, write_due_mask_ = kAlways;
+    dos_runtime::DirectReadHolders direct_holders_;
     uint8_t toggle_ = 0;
     std::function<void()> power_fail_;
     std::vector<std::unique_ptr<FwhLockRegisters>> lock_planes_;

@@ -261,5 +261,109 @@ TEST_F(AddressSpaceTest, BlockOperationsWrapAtFourGigabytes) {
     EXPECT_EQ(into, (std::vector<uint8_t>{0xFF, 0xFF, 0x00, 0x01}));
 }
 
+// A device that reads its cells while in its array state and offers them as
+// host memory then; a write of kLeave puts it in a status state (reads
+// kStatus), ending its offers, as a chip's command would.
+class OfferingDevice final : public dos_runtime::MemoryDevice {
+public:
+    static constexpr uint8_t kLeave = 0x70, kStatus = 0x80;
+    explicit OfferingDevice(size_t size) : cells(size) { std::iota(cells.begin(), cells.end(), uint8_t(1)); }
+    uint8_t Read(uint32_t offset) override {
+        ++reads;
+        return array ? cells.at(offset) : kStatus;
+    }
+    void Write(uint32_t offset, uint8_t value) override {
+        writes.push_back({offset, value});
+        if (value == kLeave) Leave();
+    }
+    const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::DirectReadHolder& holder) override {
+        if (!array || uint64_t(offset) + length > cells.size()) return nullptr;
+        holders.Add(holder);
+        return cells.data() + offset;
+    }
+    void Leave() {
+        array = false;
+        holders.EndAll();
+    }
+    std::vector<uint8_t> cells;
+    std::vector<std::pair<uint32_t, uint8_t>> writes;
+    bool array = true;
+    int reads = 0;
+    dos_runtime::DirectReadHolders holders;
+};
+
+// Once a device offers its bytes, reads take them without a device call,
+// and every change that makes the offer untrue shows in the very next read.
+// (The mappings fill whole 64 KB pages: a page two segments share is always
+// read the long way.)
+TEST(AddressSpaceDirectReads, AChangeBetweenTwoReadsShowsInTheSecond) {
+    constexpr uint32_t kBase = 0x50000, kAt = kBase + 0x10;
+    enum class Change { DeviceLeavesItsArray, WriteCommand, TracingOn, RamMappedOver, DeviceUnmapped };
+    struct Case {
+        const char* what;
+        Change change;
+        uint8_t second;     // what the second read returns
+        bool device_reads;  // whether the device is asked for it
+    };
+    const Case cases[] = {
+        {"the device ends its offer by itself", Change::DeviceLeavesItsArray, OfferingDevice::kStatus, true},
+        {"a write cycle changes the device's state", Change::WriteCommand, OfferingDevice::kStatus, true},
+        {"tracing switched on", Change::TracingOn, 0x11, true},
+        {"RAM mapped over the device", Change::RamMappedOver, 0xA5, false},
+        {"the device unmapped", Change::DeviceUnmapped, 0xFF, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        dos_runtime::BusTrace trace;
+        OfferingDevice device(0x10000);
+        std::vector<uint8_t> ram(0x10000, 0xA5);
+        dos_runtime::AddressSpace space;
+        space.SetTrace(&trace);
+        space.MapDevice(kBase, 0x10000, device);
+        EXPECT_EQ(space.Read8(kAt), 0x11);
+        const int asked = device.reads;
+        EXPECT_EQ(space.Read8(kAt), 0x11);
+        EXPECT_EQ(device.reads, asked) << "the offered bytes are read without the device";
+        switch (c.change) {
+            case Change::DeviceLeavesItsArray: device.Leave(); break;
+            case Change::WriteCommand: space.Write8(kAt, OfferingDevice::kLeave); break;
+            case Change::TracingOn: trace.SetOutput(&out); break;
+            case Change::RamMappedOver: space.MapHost(kBase, 0x10000, ram.data(), dos_runtime::HostAccess::ReadWrite); break;
+            case Change::DeviceUnmapped: space.UnmapDevice(device); break;
+        }
+        EXPECT_EQ(space.Read8(kAt), c.second);
+        EXPECT_EQ(device.reads > asked, c.device_reads);
+        trace.Flush();
+        if (c.change == Change::TracingOn) EXPECT_EQ(out.str(), "MR8 00050010 11\n");
+        trace.SetOutput(nullptr);
+    }
+}
+
+// Writes reach the device while its reads are direct.
+TEST(AddressSpaceDirectReads, WritesAlwaysReachTheDevice) {
+    OfferingDevice device(0x10000);
+    dos_runtime::AddressSpace space;
+    space.MapDevice(0x50000, 0x10000, device);
+    EXPECT_EQ(space.Read8(0x50001), 0x02);
+    space.Write8(0x50002, 0x33);
+    EXPECT_EQ(device.writes, (std::vector<std::pair<uint32_t, uint8_t>>{{2, 0x33}}));
+}
+
+// A device that declined is asked again after some reads: once it reads its
+// array, its bytes come without device calls.
+TEST(AddressSpaceDirectReads, ADeviceThatDeclinedIsAskedAgain) {
+    OfferingDevice device(0x10000);
+    device.array = false;
+    dos_runtime::AddressSpace space;
+    space.MapDevice(0x50000, 0x10000, device);
+    EXPECT_EQ(space.Read8(0x50005), OfferingDevice::kStatus);
+    device.array = true;
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(space.Read8(0x50005), 0x06);
+    const int reads = device.reads;
+    EXPECT_EQ(space.Read8(0x50006), 0x07);
+    EXPECT_EQ(device.reads, reads);
+}
+
 }  // namespace
 }  // namespace romsmith::machine

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "dos_runtime/address_space.h"
 #include "machine/port_bus.h"
 
 namespace romsmith::machine {
@@ -130,6 +131,58 @@ TEST(GatedFlash, APortGateIsAskedOnEveryCycle) {
     EXPECT_TRUE(rig.chip.Got(kTopOffset, 0x22));
     EXPECT_FALSE(rig.chip.Got(kTopOffset, 0x33));
     EXPECT_EQ(rig.window.DroppedWrites(), 2u);
+}
+
+// A chip reading its array, which offers its cells as host memory.
+class OfferingChip final : public dos_runtime::MemoryDevice {
+public:
+    OfferingChip() : cells(kChipSize, 0x5A) {}
+    uint8_t Read(uint32_t offset) override { return cells.at(offset); }
+    void Write(uint32_t, uint8_t) override {}
+    const uint8_t* OfferDirectReads(uint32_t offset, uint32_t, dos_runtime::DirectReadHolder&) override {
+        return cells.data() + offset;
+    }
+    std::vector<uint8_t> cells;
+};
+
+// Through the window, the chip's bytes are read straight from its cells only
+// while the bridges decode them: every change of the decode shows in the
+// next read.
+TEST(GatedFlash, ReadsFollowTheDecodeFromOneCycleToTheNext) {
+    enum class How { Cycle, Model };
+    struct Case {
+        const char* what;
+        How how;
+        uint32_t after;  // register 4Ch
+        uint8_t low;     // what a read of FFF00000h returns after the change
+    };
+    const Case cases[] = {
+        {"decode of FFF00000h taken away by a configuration cycle", How::Cycle, kDecodeFff8, 0xFF},
+        {"decode of FFF00000h taken away by the bridge's model", How::Model, kDecodeFff8, 0xFF},
+        {"decode kept, the write enable set", How::Cycle, kDecodeFff0 | kDecodeFff8 | kWriteEnable, 0x5A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile p;
+        p.pci = {Piix4Isa()};
+        dos_runtime::AddressSpace space;  // outlives the bus, which may hold its offer
+        PortBus bus;
+        ChipsetDevices devices(bus, p);
+        OfferingChip chip;
+        GatedFlash window(chip, kChipSize, devices);
+        space.MapDevice(window.Base(), kChipSize, window);
+        devices.Function(7, 0)->Set(0x4C, kDecodeFff0 | kDecodeFff8);
+        EXPECT_EQ(space.Read8(window.Base() + kLowOffset), 0x5A);
+        EXPECT_EQ(space.Read8(window.Base() + kLowOffset), 0x5A);
+        if (c.how == How::Cycle) {
+            bus.Out(0xCF8, 0x80000000u | 7u << 11 | 0x4C, 4);
+            bus.Out(0xCFC, c.after, 4);
+        } else {
+            devices.Function(7, 0)->Set(0x4C, c.after);
+        }
+        EXPECT_EQ(space.Read8(window.Base() + kLowOffset), c.low);
+        EXPECT_EQ(space.Read8(window.Base() + kTopOffset), 0x5A);
+    }
 }
 
 }  // namespace
