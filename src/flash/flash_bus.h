@@ -60,6 +60,7 @@ public:
     // that gives the route back); returns the route it replaced.
     std::unique_ptr<FlashRoute> Install(std::unique_ptr<FlashRoute> route);
     FlashRoute& Route() { return *route_; }
+    bool FlatRouteInstalled() const { return flat_ != nullptr; }
 
     // Physical address of chip offset 0 for the flat and banked routes; 0
     // while the chip has not been placed.

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "dos_runtime/whole_file.h"
+
 namespace romsmith::host {
 namespace {
 
@@ -39,10 +41,12 @@ std::string WriteAll(int fd, std::span<const uint8_t> bytes) {
 // text, or empty.
 std::string WriteImage(int fd, size_t size, const ImagePieces& read) {
     std::vector<uint8_t> piece(std::min(size, kPiece));
+    dos_runtime::EarlyWriteBack write_back;  // the flush below then waits for the last megabyte only
     for (size_t offset = 0; offset < size; offset += piece.size()) {
         const std::span<uint8_t> part(piece.data(), std::min(piece.size(), size - offset));
         read(offset, part);
         if (std::string failed = WriteAll(fd, part); !failed.empty()) return failed;
+        write_back.Wrote(fd, part.size());
     }
     if (::fsync(fd) != 0) return ErrnoText(errno);
     return {};

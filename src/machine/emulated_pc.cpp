@@ -330,6 +330,16 @@ void EmulatedPc::SpinUntilTimeStamp(uint64_t target) {
 
 void EmulatedPc::SpinForTimeStampTicks(uint64_t ticks) {
     const Picoseconds started = clock_.Now();
+    Picoseconds end;
+    if (!cpu_.HasTimeStampCounter() || !tsc_.RememberedWaitEnd(started, ticks, end)) {
+        return SpinForComputedTicks(ticks);
+    }
+    clock_.AdvanceTo(end);
+    AfterWait(started);
+}
+
+void EmulatedPc::SpinForComputedTicks(uint64_t ticks) {
+    const Picoseconds started = clock_.Now();
     if (!cpu_.HasTimeStampCounter()) {
         // As the read and the spin it stands for: each finds no counter.
         RecordMissingTimeStampCounter();
@@ -371,6 +381,7 @@ void EmulatedPc::TellOfWait(Picoseconds started) {
 
 void EmulatedPc::SetRealtime(bool realtime) {
     realtime_ = realtime;
+    NoteWhoHearsOfWaits();
     realtime_wall_start_ = std::chrono::steady_clock::now();
     realtime_virtual_start_ = clock_.Now();
 }
@@ -478,6 +489,7 @@ void EmulatedPc::SetLocalTimeSource(std::function<dos_runtime::LocalTime()> sour
 void EmulatedPc::SetTrace(std::ostream* out) {
     trace_.SetOutput(out);
     trace_file_.reset();
+    NoteWhoHearsOfWaits();
 }
 
 dos_runtime::FileResult EmulatedPc::SetTraceFile(const std::filesystem::path& path) {
@@ -486,6 +498,7 @@ dos_runtime::FileResult EmulatedPc::SetTraceFile(const std::filesystem::path& pa
     trace_.SetOutput(file.get());
     trace_file_ = std::move(file);
     trace_path_ = path;
+    NoteWhoHearsOfWaits();
     return {};
 }
 
@@ -493,6 +506,7 @@ dos_runtime::FileResult EmulatedPc::CloseTraceFile() {
     if (!trace_file_) return {};
     trace_.Flush();
     trace_.SetOutput(nullptr);
+    NoteWhoHearsOfWaits();
     trace_file_->close();
     const bool written = !trace_file_->fail();
     trace_file_.reset();

@@ -163,6 +163,7 @@ public:
                          dos_runtime::VirtualClock::Picoseconds shortest = 0) {
         wait_listener_ = std::move(listener);
         wait_listener_shortest_ = shortest;
+        NoteWhoHearsOfWaits();
     }
     // Writes the CMOS contents and every persistent device back to their
     // files, each atomically. All are tried; the errors are joined.
@@ -197,11 +198,16 @@ private:
     [[gnu::noinline]] uint8_t LimitedRead8(PhysAddr address);
     [[gnu::noinline]] void LimitedWrite8(PhysAddr address, uint8_t value);
     // The trace, the host and --realtime hear of a wait; most waits of a
-    // flash run have none of them to tell.
+    // flash run have none of them to tell. Whether any is there is noted
+    // whenever one comes or goes, so a wait asks once.
     void AfterWait(dos_runtime::VirtualClock::Picoseconds started) {
-        if (trace_.Enabled() || wait_listener_ || realtime_) TellOfWait(started);
+        if (waits_heard_) TellOfWait(started);
     }
+    void NoteWhoHearsOfWaits() { waits_heard_ = trace_.Enabled() || wait_listener_ || realtime_; }
     [[gnu::noinline]] void TellOfWait(dos_runtime::VirtualClock::Picoseconds started);
+    // A time-stamp wait that is not the remembered step from the last one's
+    // end, or on a processor without the counter.
+    [[gnu::noinline]] void SpinForComputedTicks(uint64_t ticks);
     [[gnu::noinline]] void RecordMissingTimeStampCounter();
 
     Profile profile_;
@@ -238,6 +244,7 @@ private:
     std::filesystem::path trace_path_;
     RestartHandler restart_;
     bool realtime_ = false;
+    bool waits_heard_ = false;
     std::function<void(dos_runtime::VirtualClock::Picoseconds)> wait_listener_;
     dos_runtime::VirtualClock::Picoseconds wait_listener_shortest_ = 0;
     std::chrono::steady_clock::time_point realtime_wall_start_;

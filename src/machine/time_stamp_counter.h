@@ -33,19 +33,22 @@ public:
     // Where a wait for ticks clocks from started ends: ClockStart(ClocksAt(
     // started) + ticks), the sum wrapping as the counter's does.
     Picoseconds WaitEnd(Picoseconds started, uint64_t ticks) {
-        if (started == end_.instant && ticks == step_.ticks) {
-            const uint64_t clocks = end_.clocks + ticks;
-            const bool carry = step_.remainder > end_.lag;
-            Picoseconds instant = 0;
-            // At most one clock a picosecond, the count wraps only after the
-            // instant would have.
-            if (!__builtin_add_overflow(end_.instant, step_.whole + (carry ? 1 : 0), &instant)) {
-                end_ = {instant, clocks, carry ? end_.lag + per_mhz_.Divisor() - step_.remainder
-                                               : end_.lag - step_.remainder};
-                return instant;
-            }
-        }
-        return ComputedWaitEnd(started, ticks);
+        Picoseconds end;
+        return RememberedWaitEnd(started, ticks, end) ? end : ComputedWaitEnd(started, ticks);
+    }
+    // The same, when it is the remembered step from where the last wait
+    // ended; false (and end untouched) when it has to be computed.
+    bool RememberedWaitEnd(Picoseconds started, uint64_t ticks, Picoseconds& end) {
+        if (started != end_.instant || ticks != step_.ticks) return false;
+        const bool carry = step_.remainder > end_.lag;
+        Picoseconds instant = 0;
+        // At most one clock a picosecond, the count wraps only after the
+        // instant would have.
+        if (__builtin_add_overflow(end_.instant, step_.whole + (carry ? 1 : 0), &instant)) return false;
+        end_ = {instant, end_.clocks + ticks,
+                carry ? end_.lag + per_mhz_.Divisor() - step_.remainder : end_.lag - step_.remainder};
+        end = instant;
+        return true;
     }
 
 private:

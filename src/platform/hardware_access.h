@@ -70,9 +70,15 @@ public:
         DelayWithoutTsc(microseconds);
     }
     void DelayMilliseconds(uint16_t milliseconds) { machine_.WaitMilliseconds(milliseconds); }
-    void TscDelay(uint32_t microseconds) {
+    void TscDelay(uint32_t microseconds) { SpinMicroseconds(machine_, microseconds, calibration_.TscTicksPerMicrosecond); }
+    // TscDelay on a machine at a rate: for callers that hold both.
+    static void SpinMicroseconds(Machine& machine, uint32_t microseconds, uint32_t ticks_per_microsecond) {
         if (microseconds == 0) return;
-        machine_.SpinForTimeStampTicks(uint64_t(microseconds) * calibration_.TscTicksPerMicrosecond);
+        machine.SpinForTimeStampTicks(uint64_t(microseconds) * ticks_per_microsecond);
+    }
+    // The rate DelayMicroseconds spins at when it is bound to TscDelay, else 0.
+    uint32_t TscDelayTicksPerMicrosecond() const {
+        return calibration_.Kind == DelayKind::TscDelay ? calibration_.TscTicksPerMicrosecond : 0;
     }
     void LoopDelay(uint32_t microseconds);
     // Chooses and calibrates the microsecond wait; run once at start-up.

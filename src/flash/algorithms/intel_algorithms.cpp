@@ -3,6 +3,7 @@
 // 4 program error, 3 programming voltage low) reports the outcome.
 #include "flash/algorithms/polling.h"
 #include "flash/algorithms/shared_algorithms.h"
+#include "flash/chip_cycles.h"
 #include "flash/jedec_commands.h"
 
 namespace romsmith {
@@ -42,19 +43,21 @@ void IntelEraseWith(ChipContext& chip, ChipOffset offset, uint8_t setup) {
 }  // namespace
 
 void IntelByteProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
-    for (uint32_t i = 0; i < chip.ChunkSize(); ++i) {
-        const uint8_t value = chip.SourceByte(source, i);
+    ChipCycles cycles(chip);
+    const uint32_t chunk = chip.ChunkSize();
+    for (uint32_t i = 0; i < chunk; ++i) {
+        const uint8_t value = cycles.SourceByte(source, i);
         if (value == 0xFF) continue;  // erased bytes already hold it
         const ChipOffset target = offset + i;
         bool programmed = false;
         for (int attempt = 0; attempt < kAttempts && !programmed; ++attempt) {
-            chip.Write(target, kProgramSetup);
-            chip.Write(target, value);
-            const PollResult poll = Poll(chip, target, kProgramPolls, kProgramPollWaitUs,
+            cycles.Write(target, kProgramSetup);
+            cycles.Write(target, value);
+            const PollResult poll = Poll(cycles, target, kProgramPolls, kProgramPollWaitUs,
                                          PollOrder::ReadThenWait, Bit7Set);
             if (poll.BudgetUsedUp) chip.Fail(WriteStatus::ProgramFailure);
-            const uint8_t status = chip.Read(target);
-            chip.Write(target, kClearStatus);
+            const uint8_t status = cycles.Read(target);
+            cycles.Write(target, kClearStatus);
             programmed = ProgramSucceeded(status);
         }
         if (!programmed) {

@@ -19,8 +19,9 @@ struct PollResult {
 
 // Reads the status at `at` up to `budget` times with a wait beside each read
 // and stops as soon as done(status) holds.
-template <typename Done>
-PollResult Poll(ChipContext& chip, ChipOffset at, uint32_t budget, uint32_t wait_us,
+// chip: a ChipContext, or the ChipCycles of one routine call.
+template <typename Chip, typename Done>
+PollResult Poll(Chip& chip, ChipOffset at, uint32_t budget, uint32_t wait_us,
                 PollOrder order, Done done) {
     PollResult result;
     for (uint32_t poll = 1; poll <= budget; ++poll) {

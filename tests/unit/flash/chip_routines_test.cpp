@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "flash/detection.h"
@@ -165,6 +167,65 @@ TEST(ChipRoutines, LockedFirmwareHubRefusesWithoutTheWrapper) {
     ChipContext context{pc.Bus(), chip, pc.Engine().Status};
     EraseBlock(context, ChipOffset(0x20000));
     EXPECT_EQ(pc.Engine().Status, WriteStatus::EraseFailure);
+}
+
+// A route in front of another that counts the single cycles it passes on.
+class CountingRoute final : public FlashRoute {
+public:
+    CountingRoute(FlashRoute& inner, int& cycles) : inner_(inner), cycles_(cycles) {}
+    uint8_t ReadByte(ChipOffset offset) override {
+        ++cycles_;
+        return inner_.ReadByte(offset);
+    }
+    void WriteByte(ChipOffset offset, uint8_t value) override {
+        ++cycles_;
+        inner_.WriteByte(offset, value);
+    }
+    void ReadBlock(ChipOffset offset, PhysAddr destination, uint32_t count) override {
+        inner_.ReadBlock(offset, destination, count);
+    }
+    void WriteBlock(PhysAddr source, ChipOffset offset, uint32_t count) override {
+        inner_.WriteBlock(source, offset, count);
+    }
+    bool CompareBlock(ChipOffset offset, PhysAddr address, uint32_t count) override {
+        return inner_.CompareBlock(offset, address, count);
+    }
+
+private:
+    FlashRoute& inner_;
+    int& cycles_;
+};
+
+// The Intel program routine makes its cycles on the route installed when it
+// is called: a route put in front of the flat one between two chunks sees
+// all of the second chunk's cycles, and none once the flat route is back.
+TEST(ChipRoutines, AnIntelChunkTakesTheRouteInstalledWhenItIsCalled) {
+    FlashPc pc({.id = 0x8994});  // 28F001BX-T, 128-byte chunks
+    pc.Force();
+    const std::vector<uint8_t> image = RandomBytes(3 * 128, 7);
+    pc.Put(PhysAddr(0x10000), image);
+    int counted = 0;
+    std::unique_ptr<FlashRoute> flat;
+    struct Chunk {
+        const char* before;
+        bool counted;
+    };
+    const Chunk chunks[] = {{"the flat route", false}, {"a counting route in front", true}, {"the flat route again", false}};
+    for (uint32_t n = 0; n < 3; ++n) {
+        if (n == 1) flat = pc.Bus().Install(std::make_unique<CountingRoute>(pc.Bus().Route(), counted));
+        if (n == 2) pc.Bus().Install(std::move(flat));
+        const int before = counted;
+        RunProgramChunk(pc.Engine(), ChipOffset(n * 128), PhysAddr(0x10000 + n * 128));
+        EXPECT_EQ(pc.Engine().Status, WriteStatus::NoFailure) << chunks[n].before;
+        // Every byte of the chunk is programmed: at least its three writes.
+        if (chunks[n].counted) {
+            EXPECT_GE(counted - before, 3 * 128) << chunks[n].before;
+        } else {
+            EXPECT_EQ(counted, before) << chunks[n].before;
+        }
+    }
+    const std::vector<uint8_t> cells = pc.ChipContents();
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), cells.begin()));
 }
 
 }  // namespace

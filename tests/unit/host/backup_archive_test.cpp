@@ -53,24 +53,28 @@ TEST(StoreArchive, StoresTheImageWholeAndNeverOverAnEarlierOne) {
 }
 
 // An image of several pieces with a short last one: every byte lands once,
-// in its place, and the archive asks for nothing beyond the image.
+// in its place, and the archive asks for nothing beyond the image; also
+// past the megabyte at which the disk is set writing.
 TEST(StoreArchive, AnImageTakenInPiecesIsStoredWhole) {
-    testing::TemporaryFolder folder;
-    std::vector<uint8_t> image(3 * 65536 + 123);
-    for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + i / 65536);
-    std::vector<int> asked(image.size(), 0);
-    StoredArchive stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6), image.size(),
-                                        [&](size_t offset, std::span<uint8_t> into) {
-                                            ASSERT_LE(offset + into.size(), image.size());
-                                            for (size_t i = 0; i < into.size(); ++i) {
-                                                into[i] = image[offset + i];
-                                                ++asked[offset + i];
-                                            }
-                                        });
-    ASSERT_TRUE(stored.ok()) << stored.error;
-    std::ifstream in(stored.path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(image.begin(), image.end()));
-    EXPECT_EQ(std::count(asked.begin(), asked.end(), 1), std::ptrdiff_t(asked.size())) << "each byte read once";
+    for (size_t size : {size_t(3 * 65536 + 123), size_t(2 * 1024 * 1024 + 65536 + 5)}) {
+        SCOPED_TRACE(size);
+        testing::TemporaryFolder folder;
+        std::vector<uint8_t> image(size);
+        for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + i / 65536);
+        std::vector<int> asked(image.size(), 0);
+        StoredArchive stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6), image.size(),
+                                            [&](size_t offset, std::span<uint8_t> into) {
+                                                ASSERT_LE(offset + into.size(), image.size());
+                                                for (size_t i = 0; i < into.size(); ++i) {
+                                                    into[i] = image[offset + i];
+                                                    ++asked[offset + i];
+                                                }
+                                            });
+        ASSERT_TRUE(stored.ok()) << stored.error;
+        std::ifstream in(stored.path, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == std::string(image.begin(), image.end()));
+        EXPECT_EQ(std::count(asked.begin(), asked.end(), 1), std::ptrdiff_t(asked.size())) << "each byte read once";
+    }
 }
 
 TEST(StoreArchive, AFolderThatCannotBeMadeStoresNothingAndSaysWhy) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <sstream>
 
 #include "machine/rom_device.h"
@@ -261,6 +263,50 @@ TEST(Waits, ATimeStampWaitInOneCallEqualsTheReadAndTheSpin) {
         two_calls->SetTrace(nullptr);
         EXPECT_EQ(one_call_trace.str(), two_calls_trace.str()) << c.name;
         EXPECT_NE(one_call_trace.str(), "") << c.name;
+    }
+}
+
+// A wait asks only once whether anything hears of it; whatever comes
+// between two equal waits (the second one the remembered step from the
+// first) hears of the second.
+TEST(Waits, WhateverComesBetweenTwoWaitsHearsOfTheSecond) {
+    using Picoseconds = dos_runtime::VirtualClock::Picoseconds;
+    enum class Hearer { Trace, TraceFile, Listener, Realtime };
+    for (Hearer hearer : {Hearer::Trace, Hearer::TraceFile, Hearer::Listener, Hearer::Realtime}) {
+        ScratchFolder folder;
+        Profile profile = MemoryProfile();
+        profile.cpu.mhz = 200;
+        auto pc = MakePc(profile);
+        // 10 us; 400 ms for --realtime, which then has to take wall time.
+        const uint64_t ticks = hearer == Hearer::Realtime ? 80'000'000 : 2'000;
+        pc->SpinForTimeStampTicks(ticks);
+
+        std::ostringstream trace;
+        std::vector<Picoseconds> heard;
+        switch (hearer) {
+            case Hearer::Trace: pc->SetTrace(&trace); break;
+            case Hearer::TraceFile: ASSERT_TRUE(pc->SetTraceFile(folder / "bus.trace").ok()); break;
+            case Hearer::Listener: pc->SetWaitListener([&](Picoseconds waited) { heard.push_back(waited); }); break;
+            case Hearer::Realtime: pc->SetRealtime(true); break;
+        }
+        const auto wall = std::chrono::steady_clock::now();
+        pc->SpinForTimeStampTicks(ticks);
+        const auto wall_taken = std::chrono::steady_clock::now() - wall;
+
+        switch (hearer) {
+            case Hearer::Trace:
+                pc->SetTrace(nullptr);
+                EXPECT_EQ(trace.str(), "WAIT 10\n");
+                break;
+            case Hearer::TraceFile: {
+                ASSERT_TRUE(pc->CloseTraceFile().ok());
+                std::ifstream in(folder / "bus.trace");
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "WAIT 10\n");
+                break;
+            }
+            case Hearer::Listener: EXPECT_EQ(heard, std::vector<Picoseconds>{10 * dos_runtime::VirtualClock::kPerMicrosecond}); break;
+            case Hearer::Realtime: EXPECT_GE(wall_taken, std::chrono::milliseconds(300)); break;
+        }
     }
 }
 
