@@ -87,9 +87,9 @@ public:
     // Spin reading the time-stamp counter until it is at least target.
     virtual void SpinUntilTimeStamp(uint64_t target) = 0;
     // Reads the time-stamp counter, then spins until it has moved on by
-    // ticks: ReadTimeStampCounter and SpinUntilTimeStamp in one call, which
-    // an emulated machine answers without the second call.
-    virtual void SpinForTimeStampTicks(uint64_t ticks) { SpinUntilTimeStamp(ReadTimeStampCounter() + ticks); }
+    // ticks: SpinUntilTimeStamp(ReadTimeStampCounter() + ticks) in one call,
+    // which an emulated machine answers without the second.
+    virtual void SpinForTimeStampTicks(uint64_t ticks) = 0;
     // The run-time library's calibrated millisecond wait.
     virtual void WaitMilliseconds(uint16_t milliseconds) = 0;
 

@@ -53,6 +53,8 @@ public:
 
     void RunDelayLoop(uint32_t iterations) override { inner_.RunDelayLoop(iterations); }
     void SpinUntilTimeStamp(uint64_t target) override { inner_.SpinUntilTimeStamp(target); }
+    // Through this machine's own read and spin, which a test may override.
+    void SpinForTimeStampTicks(uint64_t ticks) override { SpinUntilTimeStamp(ReadTimeStampCounter() + ticks); }
     void WaitMilliseconds(uint16_t milliseconds) override { inner_.WaitMilliseconds(milliseconds); }
 
     CpuRegs Interrupt(uint8_t vector, CpuRegs regs) override { return inner_.Interrupt(vector, regs); }

@@ -155,6 +155,7 @@ public:
         log.push_back(Wait(uint32_t((target - tsc_) / kTicksPerMicrosecond)));
         tsc_ = target;
     }
+    void SpinForTimeStampTicks(uint64_t ticks) override { SpinUntilTimeStamp(ReadTimeStampCounter() + ticks); }
     void WaitMilliseconds(uint16_t milliseconds) override {
         log.push_back(Wait(uint32_t(milliseconds) * 1000));
         tsc_ += uint64_t(milliseconds) * 1000 * kTicksPerMicrosecond;

@@ -130,6 +130,7 @@ public:
     // One iteration of the calibration loop is one nanosecond.
     void RunDelayLoop(uint32_t iterations) override;
     void SpinUntilTimeStamp(uint64_t target) override;
+    void SpinForTimeStampTicks(uint64_t ticks) override { SpinUntilTimeStamp(ReadTimeStampCounter() + ticks); }
     void WaitMilliseconds(uint16_t milliseconds) override;
 
     CpuRegs Interrupt(uint8_t vector, CpuRegs regs) override;

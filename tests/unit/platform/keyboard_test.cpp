@@ -91,6 +91,7 @@ public:
     void WriteBackAndInvalidateCaches() override {}
     void RunDelayLoop(uint32_t) override { ADD_FAILURE(); }
     void SpinUntilTimeStamp(uint64_t) override { ADD_FAILURE(); }
+    void SpinForTimeStampTicks(uint64_t) override { ADD_FAILURE(); }
     CpuRegs Interrupt(uint8_t, CpuRegs regs) override { return regs; }
     CpuRegs FarCall(uint16_t, uint16_t, CpuRegs regs) override { return regs; }
     bool OpenDosDevice(std::string_view) override { return false; }
