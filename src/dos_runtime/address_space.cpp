@@ -126,6 +126,7 @@ void AddressSpace::DecideSingles() {
                 // a switch of the trace ends every offer.
                 segment.single = Tracing() ? Single::Slow : Single::Device;
                 segment.reads = nullptr;
+                segment.writer = segment.device;
                 break;
             case Backing::None: segment.single = Single::Slow; break;
         }
@@ -144,8 +145,20 @@ uint8_t AddressSpace::AskingRead(Segment& segment, uint32_t physical) {
     return value;
 }
 
-void AddressSpace::DirectReadsEnded() {
+void AddressSpace::AskingWrite(Segment& segment, uint32_t physical, uint8_t value) {
+    segment.writer->Write(physical + segment.device_bias, value);
+    segment.writes_until_ask = kWritesBetweenAsks;
+    MemoryDevice* target =
+        segment.device->OfferWriteTarget(segment.device_offset, uint32_t(segment.end - segment.begin), *this);
+    segment.writer = target != nullptr ? target : segment.device;
+    if (target != nullptr) segment.writes_until_ask = UINT32_MAX;  // held until told otherwise
+}
+
+void AddressSpace::OffersEnded() {
     for (Segment& segment : segments_) {
+        if (segment.backing != Backing::Device) continue;
+        segment.writer = segment.device;
+        segment.writes_until_ask = kWritesBetweenAsks;
         if (segment.single != Single::DirectRead) continue;
         segment.single = Single::Device;
         segment.reads = nullptr;

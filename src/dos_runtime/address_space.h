@@ -15,6 +15,8 @@
 // memory, until the device ends the offer, the mappings change or tracing
 // is switched; writes always reach the device. A device that declined is
 // asked again after some of its reads, so a status poll pays little for it.
+// In the same way a device that only passes writes on to the one behind it
+// (a chipset's gate while it holds) may have its writes go there directly.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,7 +28,7 @@ namespace romsmith::dos_runtime {
 
 enum class HostAccess { ReadWrite, ReadOnly };
 
-class AddressSpace final : private DirectReadHolder, private TraceSwitchListener {
+class AddressSpace final : private OfferHolder, private TraceSwitchListener {
 public:
     // data must stay valid while the mapping exists. Writes to a read-only
     // region are lost.
@@ -62,13 +64,14 @@ public:
     }
     void Write8(uint32_t address, uint8_t value) {
         const uint32_t p = Physical(address);
-        if (const Segment* s = page_segment_[p >> kPageShift]) {
+        if (Segment* s = page_segment_[p >> kPageShift]) {
             if (s->single == Single::HostReadWrite) {
                 s->host[p - s->begin] = value;
                 return;
             }
             if (s->single == Single::Device || s->single == Single::DirectRead) {
-                return s->device->Write(p + s->device_bias, value);
+                if (--s->writes_until_ask != 0) return s->writer->Write(p + s->device_bias, value);
+                return AskingWrite(*s, p, value);
             }
         }
         SlowWrite8(p, value);
@@ -95,9 +98,10 @@ private:
     // reads are its offered bytes, its writes a device call; Device: an
     // untraced device; Slow: a traced device, or no one answers.
     enum class Single : uint8_t { HostReadWrite, HostReadOnly, DirectRead, Device, Slow };
-    // Device reads between two offers asked for; a declined offer costs a
-    // call into the device chain.
+    // Device reads (writes) between two offers asked for; a declined offer
+    // costs a call into the device chain.
     static constexpr uint32_t kReadsBetweenAsks = 64;
+    static constexpr uint32_t kWritesBetweenAsks = 64;
     // A stretch of the space that one backing answers (or no one: None).
     // The segments are sorted and cover the whole 4 GB without a gap.
     struct Segment {
@@ -107,6 +111,8 @@ private:
         uint8_t* host = nullptr;  // the host byte of begin
         const uint8_t* reads = nullptr;  // what single reads read: host, or the device's offer
         uint32_t reads_until_ask = 1;    // a device's: the first read asks for an offer
+        MemoryDevice* writer = nullptr;  // a device's: what its single writes go to
+        uint32_t writes_until_ask = 1;
         bool writable = false;
         MemoryDevice* device = nullptr;
         uint32_t device_offset = 0;  // the device offset of begin
@@ -133,7 +139,8 @@ private:
     void DecideSingles();
     // A device read that asks the device for an offer afterwards.
     [[gnu::noinline]] uint8_t AskingRead(Segment& segment, uint32_t physical);
-    void DirectReadsEnded() override;
+    [[gnu::noinline]] void AskingWrite(Segment& segment, uint32_t physical, uint8_t value);
+    void OffersEnded() override;
     void TracingSwitched() override { DecideSingles(); }
     void TraceDestroyed() override {
         trace_ = nullptr;

@@ -11,35 +11,36 @@
 
 namespace romsmith::dos_runtime {
 
-// Whoever reads a device's bytes straight from host memory while the device
-// allows it (MemoryDevice::OfferDirectReads) is told here when it must stop.
-class DirectReadHolder {
+// Whoever takes a device's offer (MemoryDevice::OfferDirectReads, its bytes
+// read straight from host memory; OfferWriteTarget, its writes handed to the
+// device behind it) is told here when every offer it took ends.
+class OfferHolder {
 public:
-    virtual void DirectReadsEnded() = 0;
+    virtual void OffersEnded() = 0;
 
 protected:
-    ~DirectReadHolder() = default;
+    ~OfferHolder() = default;
 };
 
 // The holders of a device's offers: each told once, when the offers end.
 // A holder must outlive the device that keeps it here.
-class DirectReadHolders {
+class OfferHolders {
 public:
-    void Add(DirectReadHolder& holder) {
+    void Add(OfferHolder& holder) {
         if (std::find(holders_.begin(), holders_.end(), &holder) == holders_.end()) holders_.push_back(&holder);
     }
     bool Empty() const { return holders_.empty(); }
     // Tells every holder that its offers ended, and forgets them.
     void EndAll() {
         while (!holders_.empty()) {
-            DirectReadHolder* holder = holders_.back();
+            OfferHolder* holder = holders_.back();
             holders_.pop_back();
-            holder->DirectReadsEnded();
+            holder->OffersEnded();
         }
     }
 
 private:
-    std::vector<DirectReadHolder*> holders_;
+    std::vector<OfferHolder*> holders_;
 };
 
 class MemoryDevice {
@@ -75,10 +76,19 @@ public:
     // Host memory holding what single-byte reads of offset .. offset +
     // length - 1 return right now, reads that change nothing in the device;
     // nullptr when there is no such memory. The offer holds until the device
-    // calls holder.DirectReadsEnded(), which it does before anything could
+    // calls holder.OffersEnded(), which it does before anything could
     // make it untrue (a write cycle, a change of state, of the decode or of
     // the power). The default offers nothing.
-    virtual const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, DirectReadHolder& holder) {
+    virtual const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, OfferHolder& holder) {
+        (void)offset, (void)length, (void)holder;
+        return nullptr;
+    }
+    // The device behind this one that single-byte writes of offset ..
+    // offset + length - 1 reach, at the same offsets, while this device
+    // would do nothing but pass them on; nullptr when there is none. Held
+    // like an offer of reads, until holder.OffersEnded(). The default
+    // offers nothing.
+    virtual MemoryDevice* OfferWriteTarget(uint32_t offset, uint32_t length, OfferHolder& holder) {
         (void)offset, (void)length, (void)holder;
         return nullptr;
     }

@@ -84,7 +84,7 @@ public:
     // same.
     bool GatesFollowPciRegisters() const { return gates_follow_pci_; }
     uint64_t PciChanges() const { return pci_.Changes(); }
-    void TellOfPciChange(dos_runtime::DirectReadHolder& holder) { pci_.TellOfChange(holder); }
+    void TellOfPciChange(dos_runtime::OfferHolder& holder) { pci_.TellOfChange(holder); }
 
     // The conditions in force: the profile's gates, else the device models'.
     const std::vector<GateProfile>& Gates() const { return gates_; }

@@ -28,7 +28,7 @@ bool GatedFlash::DecideWriteReaches(uint32_t offset) {
 }
 
 const uint8_t* GatedFlash::OfferDirectReads(uint32_t offset, uint32_t length,
-                                            dos_runtime::DirectReadHolder& holder) {
+                                            dos_runtime::OfferHolder& holder) {
     if (!chipset_.GatesFollowPciRegisters()) return nullptr;
     // The chip's answer is the cheaper one to get; when the decode then
     // refuses, the chip merely ends an offer no one took at its next write.
@@ -36,6 +36,15 @@ const uint8_t* GatedFlash::OfferDirectReads(uint32_t offset, uint32_t length,
     if (offered == nullptr || !AllDecoded(offset, length)) return nullptr;
     chipset_.TellOfPciChange(holder);
     return offered;
+}
+
+dos_runtime::MemoryDevice* GatedFlash::OfferWriteTarget(uint32_t offset, uint32_t length,
+                                                       dos_runtime::OfferHolder& holder) {
+    if (!chipset_.GatesFollowPciRegisters() || !chipset_.FlashWritesEnabled() || !AllDecoded(offset, length)) {
+        return nullptr;
+    }
+    chipset_.TellOfPciChange(holder);
+    return &chip_;
 }
 
 void GatedFlash::ReadBlock(uint32_t offset, std::span<uint8_t> into) {

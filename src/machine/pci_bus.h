@@ -109,7 +109,7 @@ public:
     uint64_t Changes() const { return changes_; }
     // The holder's direct reads end at the next change: they rest on a
     // decode read from the registers.
-    void TellOfChange(dos_runtime::DirectReadHolder& holder) { change_holders_.Add(holder); }
+    void TellOfChange(dos_runtime::OfferHolder& holder) { change_holders_.Add(holder); }
 
     uint32_t AddressLatch() const { return address_; }
     uint8_t MechanismRegister() const { return mechanism_; }
@@ -134,7 +134,7 @@ private:
     }
 
     uint64_t changes_ = 0;
-    dos_runtime::DirectReadHolders change_holders_;
+    dos_runtime::OfferHolders change_holders_;
 };
 
 }  // namespace romsmith::machine

@@ -68,7 +68,7 @@ void FlashModel::CheckedWrite(uint32_t offset, uint8_t value) {
     OnWrite(pin, value);
 }
 
-const uint8_t* FlashModel::OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::DirectReadHolder& holder) {
+const uint8_t* FlashModel::OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::OfferHolder& holder) {
     // A chip whose next timed event is not known settles on every cycle.
     if (Unavailable() || settle_due_ != kNothingDue || !stuck_.empty() || !ReadsArray()) return nullptr;
     const uint32_t pin = offset & (span_ - 1);

@@ -82,7 +82,7 @@ public:
     // The cells, while the chip reads its array with nothing due and no
     // stuck bits, for a range within one alias of its span that lies on the
     // chip; the next write cycle ends the offer before it does anything.
-    const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::DirectReadHolder& holder) final;
+    const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::OfferHolder& holder) final;
 
     uint16_t JedecId() const { return jedec_id_; }
     uint32_t Size() const { return size_; }
@@ -253,7 +253,7 @@ private:
     // settle_due_ and the mask.
     dos_runtime::VirtualClock::Picoseconds read_due_ = 0, write_due_ = 0;
     dos_runtime::VirtualClock::Picoseconds read_due_mask_ = kAlways, write_due_mask_ = kAlways;
-    dos_runtime::DirectReadHolders direct_holders_;
+    dos_runtime::OfferHolders direct_holders_;
     uint8_t toggle_ = 0;
     std::function<void()> power_fail_;
     std::vector<std::unique_ptr<FwhLockRegisters>> lock_planes_;

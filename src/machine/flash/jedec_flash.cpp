@@ -59,6 +59,9 @@ uint8_t JedecFlash::OnRead(uint32_t pin) {
 }
 
 void JedecFlash::OnWrite(uint32_t pin, uint8_t value) {
+    // A reset of a chip reading its array, with no sequence begun, changes
+    // nothing: the usual cycle of a routine that starts from a known state.
+    if (mode_ == Mode::ReadArray && sequencer_.Idle() && value == 0xF0) return;
     switch (mode_) {
         case Mode::Busy:
             // Only a reset gets through, and only to a part that has given up.

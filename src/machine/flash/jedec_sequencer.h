@@ -42,12 +42,15 @@ public:
     Result Feed(uint32_t pin, uint8_t value) {
         const uint32_t a = pin & mask_;
         const Stage at = stage_;
+        // The first cycle of every sequence, and a reset, come to an idle
+        // decoder: tested before the other stages.
+        if (at == Stage::Idle) {
+            if (value == 0xAA && a == first_) return Advance(Stage::Unlocked1);
+            return {value == 0xF0 ? Step::Reset : Step::Stray, value};
+        }
         stage_ = Stage::Idle;
         switch (at) {
-            case Stage::Idle:
-                if (value == 0xAA && a == first_) return Advance(Stage::Unlocked1);
-                if (value == 0xF0) return {Step::Reset, value};
-                return {Step::Stray, value};
+            case Stage::Idle: break;
             case Stage::Unlocked1:
                 if (value == 0x55 && a == second_) return Advance(Stage::Unlocked2);
                 return {Step::Stray, value};

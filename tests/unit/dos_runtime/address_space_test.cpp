@@ -5,6 +5,7 @@
 #include <memory>
 #include <numeric>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace romsmith::machine {
@@ -276,7 +277,7 @@ public:
         writes.push_back({offset, value});
         if (value == kLeave) Leave();
     }
-    const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::DirectReadHolder& holder) override {
+    const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::OfferHolder& holder) override {
         if (!array || uint64_t(offset) + length > cells.size()) return nullptr;
         holders.Add(holder);
         return cells.data() + offset;
@@ -289,7 +290,7 @@ public:
     std::vector<std::pair<uint32_t, uint8_t>> writes;
     bool array = true;
     int reads = 0;
-    dos_runtime::DirectReadHolders holders;
+    dos_runtime::OfferHolders holders;
 };
 
 // Once a device offers its bytes, reads take them without a device call,
@@ -363,6 +364,72 @@ TEST(AddressSpaceDirectReads, ADeviceThatDeclinedIsAskedAgain) {
     const int reads = device.reads;
     EXPECT_EQ(space.Read8(0x50006), 0x07);
     EXPECT_EQ(device.reads, reads);
+}
+
+// A device in front of another that passes writes on while it is open, and
+// offers the one behind as their target then; closing ends the offer.
+class PassingDevice final : public dos_runtime::MemoryDevice {
+public:
+    explicit PassingDevice(dos_runtime::MemoryDevice& behind) : behind_(behind) {}
+    uint8_t Read(uint32_t offset) override { return behind_.Read(offset); }
+    void Write(uint32_t offset, uint8_t value) override {
+        ++writes;
+        if (open) behind_.Write(offset, value);
+    }
+    dos_runtime::MemoryDevice* OfferWriteTarget(uint32_t, uint32_t, dos_runtime::OfferHolder& holder) override {
+        if (!open) return nullptr;
+        holders.Add(holder);
+        return &behind_;
+    }
+    void Close() {
+        open = false;
+        holders.EndAll();
+    }
+    bool open = true;
+    int writes = 0;
+    dos_runtime::OfferHolders holders;
+
+private:
+    dos_runtime::MemoryDevice& behind_;
+};
+
+// Writes skip a device that only passes them on, until it says otherwise or
+// tracing is switched on.
+TEST(AddressSpaceWriteTargets, AChangeBetweenTwoWritesShowsInTheSecond) {
+    constexpr uint32_t kBase = 0x50000;
+    enum class Change { DeviceCloses, TracingOn };
+    struct Case {
+        const char* what;
+        Change change;
+        size_t behind_writes;  // what the device behind has after the third write
+        std::string traced;
+    };
+    const Case cases[] = {
+        {"the device in front closes", Change::DeviceCloses, 2, ""},
+        {"tracing switched on", Change::TracingOn, 3, "MW8 00050003 33\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ostringstream out;
+        dos_runtime::BusTrace trace;
+        dos_runtime::AddressSpace space;
+        OfferingDevice behind(0x10000);
+        PassingDevice front(behind);
+        space.SetTrace(&trace);
+        space.MapDevice(kBase, 0x10000, front);
+        space.Write8(kBase + 1, 0x11);
+        space.Write8(kBase + 2, 0x22);
+        EXPECT_EQ(front.writes, 1) << "the second write goes to the device behind directly";
+        EXPECT_EQ(behind.writes.size(), 2u);
+        if (c.change == Change::DeviceCloses) front.Close();
+        if (c.change == Change::TracingOn) trace.SetOutput(&out);
+        space.Write8(kBase + 3, 0x33);
+        EXPECT_EQ(front.writes, 2);
+        EXPECT_EQ(behind.writes.size(), c.behind_writes);
+        trace.Flush();
+        EXPECT_EQ(out.str(), c.traced);
+        trace.SetOutput(nullptr);
+    }
 }
 
 }  // namespace

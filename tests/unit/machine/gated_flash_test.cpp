@@ -48,12 +48,26 @@ GateProfile Gate(GateKind kind, uint32_t mask, uint32_t value) {
     return g;
 }
 
+// How a cycle reaches the window: called directly, or through an address
+// space, which hands the writes to the chip itself while the window lets
+// them all through.
+enum class Via { Window, AddressSpace };
+
 struct Rig {
-    explicit Rig(Profile p) : profile(std::move(p)), devices(bus, profile), window(chip, kChipSize, devices) {}
+    explicit Rig(Profile p, Via v = Via::Window)
+        : via(v), profile(std::move(p)), devices(bus, profile), window(chip, kChipSize, devices) {
+        space.MapDevice(window.Base(), kChipSize, window);
+    }
     void Config(uint8_t device, uint8_t reg, uint32_t value) {
         bus.Out(0xCF8, 0x80000000u | uint32_t(device) << 11 | reg, 4);
         bus.Out(0xCFC, value, 4);
     }
+    void Write(uint32_t offset, uint8_t value) {
+        if (via == Via::Window) return window.Write(offset, value);
+        space.Write8(window.Base() + offset, value);
+    }
+    Via via;
+    dos_runtime::AddressSpace space;  // outlives the bus, which may hold its offer
     Profile profile;
     PortBus bus;
     ChipsetDevices devices;
@@ -81,12 +95,16 @@ TEST(GatedFlash, AWriteFollowsTheBridgesFromOneCycleToTheNext) {
         {"unrelated register written", kWriteEnable, How::Cycle, kWriteEnable, false, false, true},
     };
     for (const Case& c : cases) {
+      for (Via via : {Via::Window, Via::AddressSpace}) {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(via == Via::Window ? "cycles to the window" : "cycles through an address space");
         Profile p;
         p.pci = {Piix4Isa()};
-        Rig rig(p);
+        Rig rig(p, via);
         rig.Config(7, 0x4C, c.before);
-        for (uint32_t offset : {kLowOffset, kMiddleOffset, kTopOffset}) rig.window.Write(offset, 0x11);
+        for (int i = 0; i < 3; ++i) {
+            for (uint32_t offset : {kLowOffset, kMiddleOffset, kTopOffset}) rig.Write(offset, 0x11);
+        }
         EXPECT_EQ(rig.chip.Got(kTopOffset, 0x11), (c.before & kWriteEnable) != 0);
         if (c.how == How::Cycle) {
             if (c.before == c.after) rig.Config(7, 0x50, 0x12345678);
@@ -94,10 +112,18 @@ TEST(GatedFlash, AWriteFollowsTheBridgesFromOneCycleToTheNext) {
         } else {
             rig.devices.Function(7, 0)->Set(0x4C, c.after);
         }
-        for (uint32_t offset : {kLowOffset, kMiddleOffset, kTopOffset}) rig.window.Write(offset, 0x22);
+        for (uint32_t offset : {kLowOffset, kMiddleOffset, kTopOffset}) rig.Write(offset, 0x22);
         EXPECT_EQ(rig.chip.Got(kLowOffset, 0x22), c.low);
         EXPECT_EQ(rig.chip.Got(kMiddleOffset, 0x22), c.middle);
         EXPECT_EQ(rig.chip.Got(kTopOffset, 0x22), c.top);
+        // The top 128 KB is always decoded.
+        auto reaches = [](uint32_t reg, uint32_t decode) { return (reg & kWriteEnable) && (reg & decode) == decode; };
+        const uint64_t before_dropped =
+            uint64_t(!reaches(c.before, kDecodeFff0)) + uint64_t(!reaches(c.before, kDecodeFff8)) + uint64_t(!reaches(c.before, 0));
+        const uint64_t after_dropped = uint64_t(!c.low) + uint64_t(!c.middle) + uint64_t(!c.top);
+        EXPECT_EQ(rig.window.DroppedWrites(), 3 * before_dropped + after_dropped)
+            << "every write that does not reach the chip is counted";
+      }
     }
 }
 
@@ -117,20 +143,24 @@ TEST(GatedFlash, AGateOnAFunctionAddedLaterHoldsFromItsArrival) {
 
 // A gate on a port is not a PCI register: every cycle asks it.
 TEST(GatedFlash, APortGateIsAskedOnEveryCycle) {
-    Profile p;
-    GateProfile gate = Gate(GateKind::Port, 0x10, 0x10);
-    gate.port = 0x084D;
-    p.gates = {gate};
-    Rig rig(p);
-    rig.window.Write(kTopOffset, 0x11);
-    rig.bus.Out(0x084D, 0x10, 1);
-    rig.window.Write(kTopOffset, 0x22);
-    rig.bus.Out(0x084D, 0x00, 1);
-    rig.window.Write(kTopOffset, 0x33);
-    EXPECT_FALSE(rig.chip.Got(kTopOffset, 0x11));
-    EXPECT_TRUE(rig.chip.Got(kTopOffset, 0x22));
-    EXPECT_FALSE(rig.chip.Got(kTopOffset, 0x33));
-    EXPECT_EQ(rig.window.DroppedWrites(), 2u);
+    for (Via via : {Via::Window, Via::AddressSpace}) {
+        SCOPED_TRACE(via == Via::Window ? "cycles to the window" : "cycles through an address space");
+        Profile p;
+        GateProfile gate = Gate(GateKind::Port, 0x10, 0x10);
+        gate.port = 0x084D;
+        p.gates = {gate};
+        Rig rig(p, via);
+        rig.Write(kTopOffset, 0x11);
+        rig.bus.Out(0x084D, 0x10, 1);
+        rig.Write(kTopOffset, 0x22);
+        rig.Write(kTopOffset, 0x22);
+        rig.bus.Out(0x084D, 0x00, 1);
+        rig.Write(kTopOffset, 0x33);
+        EXPECT_FALSE(rig.chip.Got(kTopOffset, 0x11));
+        EXPECT_TRUE(rig.chip.Got(kTopOffset, 0x22));
+        EXPECT_FALSE(rig.chip.Got(kTopOffset, 0x33));
+        EXPECT_EQ(rig.window.DroppedWrites(), 2u);
+    }
 }
 
 // A chip reading its array, which offers its cells as host memory.
@@ -139,7 +169,7 @@ public:
     OfferingChip() : cells(kChipSize, 0x5A) {}
     uint8_t Read(uint32_t offset) override { return cells.at(offset); }
     void Write(uint32_t, uint8_t) override {}
-    const uint8_t* OfferDirectReads(uint32_t offset, uint32_t, dos_runtime::DirectReadHolder&) override {
+    const uint8_t* OfferDirectReads(uint32_t offset, uint32_t, dos_runtime::OfferHolder&) override {
         return cells.data() + offset;
     }
     std::vector<uint8_t> cells;

@@ -148,6 +148,11 @@ TEST(JedecFlash, BrokenSequencesFallBackToReadArray) {
     chip.W(0x2AAA, 0x55);
     chip.W(0x5555, 0x99);  // no such set-up command
     EXPECT_EQ(chip.R(0x5555), before[0x5555]);
+    chip.W(0x5555, 0xAA);
+    chip.W(0x5555, 0xF0);  // a reset after the first unlock cycle starts over
+    chip.W(0x2AAA, 0x55);
+    chip.W(0x5555, 0x90);
+    EXPECT_EQ(chip.R(0), before[0]);
 }
 
 TEST(JedecFlash, CommandCyclesDecodeOnlyThePartsAddressLines) {
