@@ -174,6 +174,7 @@ protected:
     // A boot-block lock or firmware-hub registers that may lock a write.
     bool HasWriteLocks() const { return boot_locked_ || !lock_planes_.empty(); }
     bool AnyWriteLocked(uint32_t start, uint32_t length) const;
+    bool HasProgramFailures() const { return !program_fails_.empty(); }
     bool ProgramFailsAt(uint32_t offset) const {
         return !program_fails_.empty() && ListsProgramFailure(offset);
     }

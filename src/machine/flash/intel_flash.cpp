@@ -19,6 +19,14 @@ void IntelFlash::Settle() {
         SettleDueAt(mode_ == Mode::Busy ? deadline_ : kNothingDue);
         return;
     }
+    // The end of a program on a chip without never-programming cells, once
+    // a byte, calls nothing and so saves no registers; the rest out of line.
+    if (job_ != Job::Program || HasProgramFailures()) return FinishJob();
+    if (!ProgramCell(op_offset_, op_data_)) status_ |= kProgramError;
+    EndJob();
+}
+
+void IntelFlash::FinishJob() {
     switch (job_) {
         case Job::Program:
             if (!ProgramCell(op_offset_, op_data_)) status_ |= kProgramError;
@@ -28,8 +36,7 @@ void IntelFlash::Settle() {
             break;
         case Job::LockClear: SetSharpLocks(op_offset_, op_offset_ + op_length_, false); break;
     }
-    mode_ = Mode::ReadStatus;
-    SettleDueAt(kNothingDue);
+    EndJob();
 }
 
 uint8_t IntelFlash::OnRead(uint32_t pin) {

@@ -65,6 +65,12 @@ private:
     // saves no registers: the cycles of a flash run come by the million.
     [[gnu::noinline]] void StartProgramUnlessLocked(uint32_t offset, uint8_t data);
     [[gnu::noinline]] void StartErase(uint32_t pin);
+    // The busy job done: its effect on the cells or locks, then the status.
+    [[gnu::noinline]] void FinishJob();
+    void EndJob() {
+        mode_ = Mode::ReadStatus;
+        SettleDueAt(kNothingDue);
+    }
     [[gnu::noinline]] void LockCommand(uint32_t pin, uint8_t value);
     void BeginProgram(uint32_t offset, uint8_t data) {
         job_ = Job::Program;
