@@ -126,7 +126,7 @@ void AddressSpace::DecideSingles() {
                 // a switch of the trace ends every offer.
                 segment.single = Tracing() ? Single::Slow : Single::Device;
                 segment.reads = nullptr;
-                segment.writer = segment.device;
+                segment.reader = segment.writer = segment.device;
                 break;
             case Backing::None: segment.single = Single::Slow; break;
         }
@@ -134,22 +134,27 @@ void AddressSpace::DecideSingles() {
 }
 
 uint8_t AddressSpace::AskingRead(Segment& segment, uint32_t physical) {
-    const uint8_t value = segment.device->Read(physical + segment.device_bias);
+    const uint8_t value = segment.reader->Read(physical + segment.device_bias);
     segment.reads_until_ask = kReadsBetweenAsks;
-    const uint8_t* offered =
-        segment.device->OfferDirectReads(segment.device_offset, uint32_t(segment.end - segment.begin), *this);
+    const uint32_t length = uint32_t(segment.end - segment.begin);
+    const uint8_t* offered = segment.device->OfferDirectReads(segment.device_offset, length, *this);
     if (offered != nullptr) {
         segment.reads = offered;
         segment.single = Single::DirectRead;
+        return value;
     }
+    // A target, once taken, is held until the offers end.
+    if (segment.reader != segment.device) return value;
+    MemoryDevice* target = segment.device->OfferTarget(CycleKind::Read, segment.device_offset, length, *this);
+    if (target != nullptr) segment.reader = target;
     return value;
 }
 
 void AddressSpace::AskingWrite(Segment& segment, uint32_t physical, uint8_t value) {
     segment.writer->Write(physical + segment.device_bias, value);
     segment.writes_until_ask = kWritesBetweenAsks;
-    MemoryDevice* target =
-        segment.device->OfferWriteTarget(segment.device_offset, uint32_t(segment.end - segment.begin), *this);
+    MemoryDevice* target = segment.device->OfferTarget(CycleKind::Write, segment.device_offset,
+                                                       uint32_t(segment.end - segment.begin), *this);
     segment.writer = target != nullptr ? target : segment.device;
     if (target != nullptr) segment.writes_until_ask = UINT32_MAX;  // held until told otherwise
 }
@@ -157,7 +162,7 @@ void AddressSpace::AskingWrite(Segment& segment, uint32_t physical, uint8_t valu
 void AddressSpace::OffersEnded() {
     for (Segment& segment : segments_) {
         if (segment.backing != Backing::Device) continue;
-        segment.writer = segment.device;
+        segment.reader = segment.writer = segment.device;
         segment.writes_until_ask = kWritesBetweenAsks;
         if (segment.single != Single::DirectRead) continue;
         segment.single = Single::Device;

@@ -15,8 +15,9 @@
 // memory, until the device ends the offer, the mappings change or tracing
 // is switched; writes always reach the device. A device that declined is
 // asked again after some of its reads, so a status poll pays little for it.
-// In the same way a device that only passes writes on to the one behind it
-// (a chipset's gate while it holds) may have its writes go there directly.
+// In the same way a device that only passes cycles on to the one behind it
+// (a chipset's decode and gate while they hold) may have them go there
+// directly.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -56,7 +57,7 @@ public:
         if (Segment* s = page_segment_[p >> kPageShift]) {
             if (s->single <= Single::DirectRead) return s->reads[p - s->begin];
             if (s->single == Single::Device) {
-                if (--s->reads_until_ask != 0) return s->device->Read(p + s->device_bias);
+                if (--s->reads_until_ask != 0) return s->reader->Read(p + s->device_bias);
                 return AskingRead(*s, p);
             }
         }
@@ -111,7 +112,8 @@ private:
         uint8_t* host = nullptr;  // the host byte of begin
         const uint8_t* reads = nullptr;  // what single reads read: host, or the device's offer
         uint32_t reads_until_ask = 1;    // a device's: the first read asks for an offer
-        MemoryDevice* writer = nullptr;  // a device's: what its single writes go to
+        MemoryDevice* reader = nullptr;  // a device's: what its single reads go to
+        MemoryDevice* writer = nullptr;  // and its single writes
         uint32_t writes_until_ask = 1;
         bool writable = false;
         MemoryDevice* device = nullptr;

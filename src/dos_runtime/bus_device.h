@@ -12,7 +12,7 @@
 namespace romsmith::dos_runtime {
 
 // Whoever takes a device's offer (MemoryDevice::OfferDirectReads, its bytes
-// read straight from host memory; OfferWriteTarget, its writes handed to the
+// read straight from host memory; OfferTarget, its cycles handed to the
 // device behind it) is told here when every offer it took ends.
 class OfferHolder {
 public:
@@ -42,6 +42,8 @@ public:
 private:
     std::vector<OfferHolder*> holders_;
 };
+
+enum class CycleKind : uint8_t { Read, Write };
 
 class MemoryDevice {
 public:
@@ -83,13 +85,13 @@ public:
         (void)offset, (void)length, (void)holder;
         return nullptr;
     }
-    // The device behind this one that single-byte writes of offset ..
-    // offset + length - 1 reach, at the same offsets, while this device
+    // The device behind this one that single-byte reads (writes) of offset
+    // .. offset + length - 1 reach, at the same offsets, while this device
     // would do nothing but pass them on; nullptr when there is none. Held
     // like an offer of reads, until holder.OffersEnded(). The default
     // offers nothing.
-    virtual MemoryDevice* OfferWriteTarget(uint32_t offset, uint32_t length, OfferHolder& holder) {
-        (void)offset, (void)length, (void)holder;
+    virtual MemoryDevice* OfferTarget(CycleKind kind, uint32_t offset, uint32_t length, OfferHolder& holder) {
+        (void)kind, (void)offset, (void)length, (void)holder;
         return nullptr;
     }
 };

@@ -38,11 +38,11 @@ const uint8_t* GatedFlash::OfferDirectReads(uint32_t offset, uint32_t length,
     return offered;
 }
 
-dos_runtime::MemoryDevice* GatedFlash::OfferWriteTarget(uint32_t offset, uint32_t length,
-                                                       dos_runtime::OfferHolder& holder) {
-    if (!chipset_.GatesFollowPciRegisters() || !chipset_.FlashWritesEnabled() || !AllDecoded(offset, length)) {
-        return nullptr;
-    }
+dos_runtime::MemoryDevice* GatedFlash::OfferTarget(dos_runtime::CycleKind kind, uint32_t offset, uint32_t length,
+                                                  dos_runtime::OfferHolder& holder) {
+    if (!chipset_.GatesFollowPciRegisters()) return nullptr;
+    if (kind == dos_runtime::CycleKind::Write && !chipset_.FlashWritesEnabled()) return nullptr;
+    if (!AllDecoded(offset, length)) return nullptr;
     chipset_.TellOfPciChange(holder);
     return &chip_;
 }

@@ -43,10 +43,10 @@ public:
     // The chip's offer, for a range the bridges decode whole, on a board
     // whose decode is PCI registers alone; their next change ends it.
     const uint8_t* OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::OfferHolder& holder) override;
-    // The chip, for a range whose every write reaches it, on the same
-    // boards; the next PCI change ends the offer.
-    dos_runtime::MemoryDevice* OfferWriteTarget(uint32_t offset, uint32_t length,
-                                                dos_runtime::OfferHolder& holder) override;
+    // The chip, for a range it decodes whole (for writes: with every gate
+    // holding too), on the same boards; the next PCI change ends the offer.
+    dos_runtime::MemoryDevice* OfferTarget(dos_runtime::CycleKind kind, uint32_t offset, uint32_t length,
+                                           dos_runtime::OfferHolder& holder) override;
 
 private:
     bool Decoded(uint32_t offset) const { return chipset_.Decodes(base_ + offset); }

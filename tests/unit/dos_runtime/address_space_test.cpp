@@ -366,17 +366,23 @@ TEST(AddressSpaceDirectReads, ADeviceThatDeclinedIsAskedAgain) {
     EXPECT_EQ(device.reads, reads);
 }
 
-// A device in front of another that passes writes on while it is open, and
-// offers the one behind as their target then; closing ends the offer.
+// A device in front of another that passes cycles on (writes only while it
+// is open), and offers the one behind as their target while open; closing
+// ends the offers.
 class PassingDevice final : public dos_runtime::MemoryDevice {
 public:
     explicit PassingDevice(dos_runtime::MemoryDevice& behind) : behind_(behind) {}
-    uint8_t Read(uint32_t offset) override { return behind_.Read(offset); }
+    uint8_t Read(uint32_t offset) override {
+        ++reads;
+        return behind_.Read(offset);
+    }
     void Write(uint32_t offset, uint8_t value) override {
         ++writes;
         if (open) behind_.Write(offset, value);
     }
-    dos_runtime::MemoryDevice* OfferWriteTarget(uint32_t, uint32_t, dos_runtime::OfferHolder& holder) override {
+    dos_runtime::MemoryDevice* OfferTarget(dos_runtime::CycleKind kind, uint32_t, uint32_t,
+                                           dos_runtime::OfferHolder& holder) override {
+        (void)kind;
         if (!open) return nullptr;
         holders.Add(holder);
         return &behind_;
@@ -386,16 +392,16 @@ public:
         holders.EndAll();
     }
     bool open = true;
-    int writes = 0;
+    int reads = 0, writes = 0;
     dos_runtime::OfferHolders holders;
 
 private:
     dos_runtime::MemoryDevice& behind_;
 };
 
-// Writes skip a device that only passes them on, until it says otherwise or
+// Cycles skip a device that only passes them on, until it says otherwise or
 // tracing is switched on.
-TEST(AddressSpaceWriteTargets, AChangeBetweenTwoWritesShowsInTheSecond) {
+TEST(AddressSpaceTargets, AChangeBetweenTwoCyclesShowsInTheSecond) {
     constexpr uint32_t kBase = 0x50000;
     enum class Change { DeviceCloses, TracingOn };
     struct Case {
@@ -406,7 +412,7 @@ TEST(AddressSpaceWriteTargets, AChangeBetweenTwoWritesShowsInTheSecond) {
     };
     const Case cases[] = {
         {"the device in front closes", Change::DeviceCloses, 2, ""},
-        {"tracing switched on", Change::TracingOn, 3, "MW8 00050003 33\n"},
+        {"tracing switched on", Change::TracingOn, 3, "MW8 00050003 33\nMR8 00050005 06\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -421,11 +427,16 @@ TEST(AddressSpaceWriteTargets, AChangeBetweenTwoWritesShowsInTheSecond) {
         space.Write8(kBase + 2, 0x22);
         EXPECT_EQ(front.writes, 1) << "the second write goes to the device behind directly";
         EXPECT_EQ(behind.writes.size(), 2u);
+        EXPECT_EQ(space.Read8(kBase + 4), 0x05);
+        EXPECT_EQ(space.Read8(kBase + 4), 0x05);
+        EXPECT_EQ(front.reads, 1) << "so does the second read";
         if (c.change == Change::DeviceCloses) front.Close();
         if (c.change == Change::TracingOn) trace.SetOutput(&out);
         space.Write8(kBase + 3, 0x33);
         EXPECT_EQ(front.writes, 2);
         EXPECT_EQ(behind.writes.size(), c.behind_writes);
+        EXPECT_EQ(space.Read8(kBase + 5), 0x06);
+        EXPECT_EQ(front.reads, 2);
         trace.Flush();
         EXPECT_EQ(out.str(), c.traced);
         trace.SetOutput(nullptr);

@@ -163,21 +163,22 @@ TEST(GatedFlash, APortGateIsAskedOnEveryCycle) {
     }
 }
 
-// A chip reading its array, which offers its cells as host memory.
+// A chip reading its array, which may offer its cells as host memory.
 class OfferingChip final : public dos_runtime::MemoryDevice {
 public:
-    OfferingChip() : cells(kChipSize, 0x5A) {}
+    explicit OfferingChip(bool offers) : cells(kChipSize, 0x5A), offers_cells(offers) {}
     uint8_t Read(uint32_t offset) override { return cells.at(offset); }
     void Write(uint32_t, uint8_t) override {}
     const uint8_t* OfferDirectReads(uint32_t offset, uint32_t, dos_runtime::OfferHolder&) override {
-        return cells.data() + offset;
+        return offers_cells ? cells.data() + offset : nullptr;
     }
     std::vector<uint8_t> cells;
+    bool offers_cells;
 };
 
-// Through the window, the chip's bytes are read straight from its cells only
-// while the bridges decode them: every change of the decode shows in the
-// next read.
+// Through the window, the chip's bytes are read straight from its cells, or
+// by calling the chip without the window, only while the bridges decode
+// them: every change of the decode shows in the next read.
 TEST(GatedFlash, ReadsFollowTheDecodeFromOneCycleToTheNext) {
     enum class How { Cycle, Model };
     struct Case {
@@ -192,13 +193,15 @@ TEST(GatedFlash, ReadsFollowTheDecodeFromOneCycleToTheNext) {
         {"decode kept, the write enable set", How::Cycle, kDecodeFff0 | kDecodeFff8 | kWriteEnable, 0x5A},
     };
     for (const Case& c : cases) {
+      for (bool offers_cells : {true, false}) {
         SCOPED_TRACE(c.what);
+        SCOPED_TRACE(offers_cells ? "the chip offers its cells" : "the chip is called");
         Profile p;
         p.pci = {Piix4Isa()};
         dos_runtime::AddressSpace space;  // outlives the bus, which may hold its offer
         PortBus bus;
         ChipsetDevices devices(bus, p);
-        OfferingChip chip;
+        OfferingChip chip(offers_cells);
         GatedFlash window(chip, kChipSize, devices);
         space.MapDevice(window.Base(), kChipSize, window);
         devices.Function(7, 0)->Set(0x4C, kDecodeFff0 | kDecodeFff8);
@@ -212,6 +215,7 @@ TEST(GatedFlash, ReadsFollowTheDecodeFromOneCycleToTheNext) {
         }
         EXPECT_EQ(space.Read8(window.Base() + kLowOffset), c.low);
         EXPECT_EQ(space.Read8(window.Base() + kTopOffset), 0x5A);
+      }
     }
 }
 
