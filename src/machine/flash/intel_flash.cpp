@@ -93,7 +93,7 @@ void IntelFlash::StartProgram(uint32_t pin, uint8_t data) {
     uint32_t offset = 0;
     if (!CellAt(pin, offset)) return Refuse(kProgramError);
     if (!config_.vpp_present) return Refuse(kVppLow | kProgramError);
-    if (HasWriteLocks() || !sharp_locked_.empty()) return StartProgramUnlessLocked(offset, data);
+    if (HasWriteLocks() || config_.sharp_locks) return StartProgramUnlessLocked(offset, data);
     BeginProgram(offset, data);
 }
 
