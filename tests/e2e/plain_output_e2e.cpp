@@ -39,7 +39,12 @@ void ExpectLinesInOrder(const std::string& out, const std::vector<std::string>& 
     for (const std::string& line : expected) {
         size_t found = next;
         while (found < lines.size() && !same(lines[found], line)) ++found;
-        ASSERT_LT(found, lines.size()) << "missing after line " << next << ": \"" << line << "\"\n" << out;
+        if (found == lines.size()) {
+            // The lines after a missing one are still looked for after the
+            // line before it.
+            ADD_FAILURE() << "missing after line " << next << ": \"" << line << "\"\n" << out;
+            continue;
+        }
         next = found + 1;
     }
 }

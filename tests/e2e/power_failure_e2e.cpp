@@ -4,6 +4,8 @@
 // intact, and flashing that backup after power-up restores the chip exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/log_lines.h"
 #include "support/traced_run.h"
 
@@ -83,10 +85,11 @@ TEST_P(PowerFailure, AtEveryPointTheFilesAreWholeAndTheBackupRestoresTheChip) {
         std::string log = ReadFile(box_.Work() / "ROMSMITH.LOG");
         std::vector<std::string> lines = LogLines(log);
         while (!lines.empty() && lines.back().empty()) lines.pop_back();
-        ASSERT_FALSE(lines.empty());
+        EXPECT_FALSE(lines.empty());
         EXPECT_TRUE(log.size() >= 2 && log.compare(log.size() - 2, 2, "\r\n") == 0) << "the last line is whole";
-        ASSERT_LT(lines.size(), good_lines.size());
-        EXPECT_TRUE(std::equal(lines.begin(), lines.end(), good_lines.begin())) << log;
+        EXPECT_LT(lines.size(), good_lines.size());
+        const size_t compared = std::min(lines.size(), good_lines.size());
+        EXPECT_TRUE(std::equal(lines.begin(), lines.begin() + ptrdiff_t(compared), good_lines.begin())) << log;
         EXPECT_TRUE(Contains(lines, "Flashing BIOS including BootBlock")) << "the cut came during the flash";
 
         EXPECT_TRUE(ReadFile(box_.Work() / "old.bin") == old_) << "the backup saved before the flash";

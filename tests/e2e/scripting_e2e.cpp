@@ -117,7 +117,10 @@ TEST(Scripting, NoColorInTheEnvironmentDrawsAsMono) {
         fs::path profile = MachineWithChip(box, "BFB6");
         TmuxSession session(box, std::string("env ") + c.environment + " TERM=tmux-256color " + ROMSMITH_BINARY +
                                      " --machine=" + profile.string());
-        ASSERT_TRUE(session.WaitFor("Write backup BIOS image from memory to file")) << session.Screen();
+        if (!session.WaitFor("Write backup BIOS image from memory to file")) {
+            ADD_FAILURE() << "the main menu did not come\n" << session.Screen();
+            continue;
+        }
         const std::string screen = session.ScreenWithAttributes();
         // Yellow labels (colour 14) show as bright yellow: 93, or 38;5;11.
         const bool coloured = Has(screen, "\x1B[93m") || Has(screen, "38;5;11");

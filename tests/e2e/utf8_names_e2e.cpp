@@ -38,8 +38,8 @@ TEST(Utf8Names, ATypedNameIsCreatedWithTheBytesTyped) {
         Result run = box.Run(args, c.stdin_text);
         EXPECT_EQ(run.exit_code, 0) << run.err;
         const fs::path saved = box.Work() / c.created;
-        ASSERT_TRUE(fs::exists(saved)) << run.out;
-        EXPECT_EQ(fs::file_size(saved), kChipSize);
+        EXPECT_TRUE(fs::exists(saved)) << run.out;
+        if (fs::exists(saved)) EXPECT_EQ(fs::file_size(saved), kChipSize);
         const std::string trace = ReadFile(box.Root() / "trace.txt");
         EXPECT_TRUE(Holds(trace, "Image file name: " + c.created)) << "one glyph per character\n" << trace;
         EXPECT_TRUE(Holds(ReadFile(box.Work() / "ROMSMITH.LOG"), "BIOS image saved to file " + c.created));

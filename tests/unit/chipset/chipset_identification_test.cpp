@@ -247,7 +247,7 @@ TEST(ChipsetNameRules, EveryRuleNamesItsBridgePairs) {
         SCOPED_TRACE(c.name);
         BoardFixture b(PairProfile(c.north_vendor, c.north_device, c.north_revision, c.south_vendor, c.south_device,
                                    c.south_revision));
-        ASSERT_TRUE(b.Start());
+        EXPECT_TRUE(b.Start());
         EXPECT_EQ(b.Info().ChipsetName, c.name);
     }
 }
@@ -305,7 +305,7 @@ TEST(ChipsetName, ComposesBridgeNamesHexFallBacksAndTheSuperIoPart) {
         p.pci = c.pci;
         p.superio = c.super_io;
         BoardFixture b(p);
-        ASSERT_TRUE(b.Start());
+        EXPECT_TRUE(b.Start());
         EXPECT_EQ(b.Info().ChipsetName, c.name);
     }
 }
@@ -393,7 +393,7 @@ TEST(ChipsetIdentification, ChoosesTheWriteEnableMethods) {
         Profile p = BareProfile();
         p.pci = c.pci;
         BoardFixture b(p);
-        ASSERT_TRUE(b.Start());
+        EXPECT_TRUE(b.Start());
         EXPECT_EQ(b.Info().NorthMethod.code, c.north);
         EXPECT_EQ(b.Info().SouthMethod.code, c.south);
         EXPECT_EQ(b.Info().LpcMethod.code, c.lpc);

@@ -21,7 +21,7 @@ bool Named(std::span<const BridgeNameRow> table, std::string_view name) {
 // and a name, with a second name exactly where a revision splits the row.
 TEST(ChipsetTables, EveryBridgeRowIsAPciDeviceWithAName) {
     for (auto table : {NorthBridgeTable(), SouthBridgeTable()}) {
-        ASSERT_FALSE(table.empty());
+        EXPECT_FALSE(table.empty());
         for (const BridgeNameRow& row : table) {
             SCOPED_TRACE(row.name);
             EXPECT_FALSE(row.name.empty()) << std::hex << row.vendor << ":" << row.devices.first;

@@ -98,7 +98,7 @@ TEST(ParseDmi, BoardTextLeavesOutMissingParts) {
         s.Entry(0x0100, 0x0200, uint16_t(c.board.size()), 1);
         s.Put(0x0200, c.board);
         const DmiParse parse = ParseDmi(s.bytes);
-        ASSERT_TRUE(parse.found);
+        EXPECT_TRUE(parse.found);
         EXPECT_EQ(parse.info.DmiBoardText(), c.text);
     }
 }

@@ -78,8 +78,11 @@ TEST(SuperIoDetection, OnAMachineSharedWithAnOperatingSystemAnUnknownChipIsLeftT
         SuperIo& sio = b.support->SuperIoChip();
         EXPECT_EQ(sio.DetectSuperIo(), 0);
         EXPECT_EQ(sio.SuperIoPort, 0);
-        ASSERT_NE(b.Devices().SuperIo(), nullptr);
-        EXPECT_FALSE(b.Devices().SuperIo()->Configuring());
+        if (const auto* chip = b.Devices().SuperIo()) {
+            EXPECT_FALSE(chip->Configuring());
+        } else {
+            ADD_FAILURE() << "the board has no Super I/O chip";
+        }
     }
 }
 

@@ -53,7 +53,7 @@ TEST(ChipFaults, ByteThatNeverProgramsEndsTheChunkAfterFourAttempts) {
         pc.Put(kImage, chunk);
 
         RunEraseBlock(pc.Engine(), ChipOffset(c.block));
-        ASSERT_EQ(pc.Engine().Status, WriteStatus::NoFailure);
+        EXPECT_EQ(pc.Engine().Status, WriteStatus::NoFailure);
         RunProgramChunk(pc.Engine(), ChipOffset(c.block), kImage);
         EXPECT_EQ(pc.Engine().Status, WriteStatus::ProgramFailure);
 

@@ -84,7 +84,10 @@ TEST(ChipRoutines, AnFFChunkWritesOnlyTheFinalReset) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.maker) << int(c.device));
         Recorded r;
-        ASSERT_NE(ForceChip(r.engine, c.maker, c.device), nullptr);
+        if (ForceChip(r.engine, c.maker, c.device) == nullptr) {
+            ADD_FAILURE() << "no such chip in the tables";
+            continue;
+        }
         RunProgramChunk(r.engine, ChipOffset(0), PhysAddr(0x10000));  // all FFh
         EXPECT_EQ(r.machine.Writes(), c.writes);
         EXPECT_EQ(r.engine.Status, WriteStatus::NoFailure);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -182,13 +183,18 @@ TEST_F(DosFileTest, LargeReplacementArrivesWholeWhateverThePieces) {
         std::string image(c.size, '\0');
         for (size_t i = 0; i < image.size(); ++i) image[i] = char(i * 13 + (i >> 12));
         folder_.WriteFile("backup.bin", "old image");
-        ASSERT_EQ(files_.CreateReplacing(file_, folder_ / "backup.bin"), kDosOk);
-        for (size_t at = 0; at < image.size(); at += c.piece) {
-            const std::string piece = image.substr(at, c.piece);
-            ASSERT_EQ(files_.Write(file_, Bytes(piece)).error, kDosOk);
+        if (files_.CreateReplacing(file_, folder_ / "backup.bin") != kDosOk) {
+            ADD_FAILURE() << "the replacement could not be created";
+            continue;
         }
+        std::optional<size_t> failed_at;
+        for (size_t at = 0; at < image.size() && !failed_at; at += c.piece) {
+            const std::string piece = image.substr(at, c.piece);
+            if (files_.Write(file_, Bytes(piece)).error != kDosOk) failed_at = at;
+        }
+        EXPECT_FALSE(failed_at.has_value()) << "the write of the piece at " << *failed_at << " failed";
         EXPECT_EQ(folder_.ReadFile("backup.bin"), "old image") << "not before it is closed";
-        ASSERT_EQ(files_.Close(file_), kDosOk);
+        EXPECT_EQ(files_.Close(file_), kDosOk);
         EXPECT_TRUE(folder_.ReadFile("backup.bin") == image);
         EXPECT_EQ(folder_.Names(), std::vector<std::string>{"backup.bin"});
     }

@@ -162,7 +162,10 @@ TEST(KeyStroke, EveryPrintableCharacterHasADistinctStroke) {
     for (char c = 0x20; c < 0x7F; ++c) {
         SCOPED_TRACE(c);
         const dos_runtime::KeyStroke stroke = ToKeyStroke(Key::Char(c));
-        ASSERT_FALSE(stroke.press.empty());
+        if (stroke.press.empty()) {
+            ADD_FAILURE() << "no keys for a printable character";
+            continue;
+        }
         const bool shifted = stroke.press.front() == 0x2A;
         EXPECT_EQ(stroke.press.size(), shifted ? 2u : 1u);
         EXPECT_EQ(shifted, (c >= 'A' && c <= 'Z') || std::string("~!@#$%^&*()_+{}|:\"<>?").find(c) != std::string::npos);

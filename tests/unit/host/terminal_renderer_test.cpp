@@ -57,8 +57,11 @@ TEST(TerminalColours, PairsAreDistinctForEveryAttribute) {
         std::vector<int> owner(size_t(limit), -1);
         for (int attribute = 0; attribute < 0x80; ++attribute) {
             const CellLook look = LookFor(uint8_t(attribute), mode);
-            ASSERT_GE(look.pair, 0);
-            ASSERT_LT(look.pair, limit);
+            SCOPED_TRACE(::testing::Message() << "attribute " << std::hex << attribute << " mode " << int(mode));
+            if (look.pair < 0 || look.pair >= limit) {
+                ADD_FAILURE() << "pair " << look.pair << " is outside 0.." << limit - 1;
+                continue;
+            }
             const int colours = look.foreground * 16 + look.background;
             if (look.pair == 0) {
                 EXPECT_EQ(colours, 7 * 16 + 0) << "pair 0 is grey on black";

@@ -56,7 +56,7 @@ TEST(ChipsetDevices, BridgesBringTheirOwnWriteGates) {
         Profile p;
         p.pci = {c.bridge};
         Rig rig(p);
-        ASSERT_EQ(rig.devices.Gates().size(), 1u);
+        EXPECT_EQ(rig.devices.Gates().size(), 1u);
         EXPECT_FALSE(rig.devices.FlashWritesEnabled());
         rig.Config(c.bridge.at.device, 0, c.reg, c.bit);
         EXPECT_TRUE(rig.devices.FlashWritesEnabled());

@@ -255,7 +255,7 @@ TEST(Waits, ATimeStampWaitInOneCallEqualsTheReadAndTheSpin) {
                 one_call->RunDelayLoop(3);
                 two_calls->RunDelayLoop(3);
             }
-            ASSERT_EQ(one_call->Clock().Now(), two_calls->Clock().Now()) << c.name << ", round " << round;
+            EXPECT_EQ(one_call->Clock().Now(), two_calls->Clock().Now()) << c.name << ", round " << round;
         }
         EXPECT_EQ(one_call->Faults().count, two_calls->Faults().count) << c.name;
         EXPECT_EQ(one_call->Faults().last, two_calls->Faults().last) << c.name;

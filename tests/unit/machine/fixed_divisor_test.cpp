@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,7 +36,11 @@ TEST(FixedDivisor, QuotientsEqualPlainDivision) {
             if (k == 0 || k > UINT64_MAX / d) continue;
             around_multiples.insert(around_multiples.end(), {k * d - 1, k * d, k * d + (k * d < UINT64_MAX ? 1 : 0)});
         }
-        for (uint64_t n : around_multiples) ASSERT_EQ(divider.Divide(n), n / d) << n << " / " << d;
+        const auto wrong = std::find_if(around_multiples.begin(), around_multiples.end(),
+                                        [&](uint64_t n) { return divider.Divide(n) != n / d; });
+        if (wrong != around_multiples.end()) {
+            ADD_FAILURE() << *wrong << " / " << d << " gives " << divider.Divide(*wrong) << ", not " << *wrong / d;
+        }
     }
 }
 

@@ -29,8 +29,11 @@ TEST(HostRam, ReadsZeroKeepsWritesAndPlacesTheLargePageOffset) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HostRam ram;
-        ASSERT_EQ(ram.Reserve("test memory", c.size, c.large_pages ? &c.from : nullptr), "");
-        ASSERT_NE(ram.data(), nullptr);
+        EXPECT_EQ(ram.Reserve("test memory", c.size, c.large_pages ? &c.from : nullptr), "");
+        if (ram.data() == nullptr) {
+            ADD_FAILURE() << "nothing reserved";
+            continue;
+        }
         EXPECT_EQ(ram.size(), c.size);
         if (c.large_pages) EXPECT_EQ((uintptr_t(ram.data()) + c.from) % kLargePage, 0u);
         EXPECT_TRUE(std::all_of(ram.data(), ram.data() + c.size, [](uint8_t b) { return b == 0; }));

@@ -64,13 +64,19 @@ const std::vector<WaitCase> kWaitCases = {
 
 TEST(TimeStampCounter, WaitsEndWhereTheCountersDefinitionSays) {
     for (const WaitCase& c : kWaitCases) {
+        SCOPED_TRACE(c.name);
         TimeStampCounter counter(c.mhz);
         Picoseconds now = c.start;
         for (size_t i = 0; i < c.waits.size(); ++i) {
             now += c.waits[i].move;
             const Picoseconds expected = ClockStart(c.mhz, ClocksAt(c.mhz, now) + c.waits[i].ticks);
             const Picoseconds end = counter.WaitEnd(now, c.waits[i].ticks);
-            ASSERT_EQ(end, expected) << c.name << ", wait " << i;
+            // The waits after a wrong end start from another instant: only
+            // the first one of a case says something.
+            if (end != expected) {
+                ADD_FAILURE() << "wait " << i << " ends at " << end << ", not " << expected;
+                break;
+            }
             if (end > now) now = end;
         }
     }

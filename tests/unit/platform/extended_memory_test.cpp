@@ -390,7 +390,7 @@ TEST(AllocateMemoryBlock, UnreachableOrUnprobedMemoryNeverFits) {
             p.dos.conventional_free_kb = 0;
         });
         rig.memory.InitExtendedMemory();
-        ASSERT_EQ(rig.state().ExtendedFree, c.free);
+        EXPECT_EQ(rig.state().ExtendedFree, c.free);
         for (uint32_t size : {1u, 4u, 0x80000000u, 0xFFFFFFF0u}) {
             EXPECT_EQ(rig.memory.AllocateMemoryBlock(size), 0u) << size;
         }

@@ -158,7 +158,11 @@ TEST_F(FileSelectorTest, PageKeysAndScrollingKeepTheHighlightInView) {
         KitOnPc run;
         run.console.SetTextColor(kTextColour);
         run.Keys(c.keys + " ESC");
-        ASSERT_NO_THROW((void)SelectFile(run.kit));
+        EXPECT_NO_THROW((void)SelectFile(run.kit));
+        if (run.waits.empty()) {
+            ADD_FAILURE() << "the selector never waited for a key";
+            continue;
+        }
         ExpectList(run.LastWait(), shown, c.top, c.selected);
     }
 }

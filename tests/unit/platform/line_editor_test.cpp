@@ -78,7 +78,7 @@ TEST(LineInput, EditsTheLine) {
         SCOPED_TRACE(c.name);
         KitOnPc on;
         std::string result;
-        ASSERT_NO_THROW(result = RunLineInput(on, c.default_text, c.max_length, c.keys));
+        EXPECT_NO_THROW(result = RunLineInput(on, c.default_text, c.max_length, c.keys));
         EXPECT_EQ(result, c.result);
         const std::string shown = c.shown != nullptr ? c.shown : c.result;
         EXPECT_EQ(Shown(on.screen), Field(shown));

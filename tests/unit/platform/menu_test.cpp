@@ -164,7 +164,7 @@ TEST(MenuRun, CursorKeysMoveTheHighlightWithoutWrappingAround) {
         MenuItem* menu = bench.BuildMenu();
         const std::string script = std::string(c.keys) + " ESC";
         bench.on.Keys(script);
-        ASSERT_NO_THROW(bench.engine.RunMenu(menu));
+        EXPECT_NO_THROW(bench.engine.RunMenu(menu));
         EXPECT_EQ(bench.on.waits.size(), KeyCount(script));
         const MenuItem* highlighted = ItemOnRow(menu, c.highlighted_row);
         ExpectMenuShows(bench.on.screen, menu, highlighted);
@@ -194,7 +194,7 @@ TEST(MenuRun, EnterRunsEnabledItemsOnlyAndEscapeClosesFromAnyItem) {
         MenuBench bench;
         MenuItem* menu = bench.BuildMenu();
         bench.on.Keys(c.keys);
-        ASSERT_NO_THROW(bench.engine.RunMenu(menu)) << "the menu did not close";
+        EXPECT_NO_THROW(bench.engine.RunMenu(menu)) << "the menu did not close";
         EXPECT_EQ(bench.on.waits.size(), KeyCount(c.keys)) << "the menu closed early";
         EXPECT_EQ(bench.calls, c.calls);
         EXPECT_EQ(bench.on.pc->CursorShape(), 0x0607);

@@ -33,7 +33,8 @@ TEST(Speaker, BeepSoundsTheToneForItsDurationThenStops) {
         const VirtualClock::Picoseconds start = pc->Clock().Now();
         speaker.Beep(c.frequency, c.duration);
         const std::vector<Tone> tones = pc->Tones();
-        ASSERT_EQ(tones.size(), 1u);
+        EXPECT_EQ(tones.size(), 1u);
+        if (tones.empty()) continue;
         EXPECT_NEAR(tones[0].frequency_hz, c.heard_hz, 1);
         EXPECT_EQ(tones[0].start, start);
         EXPECT_EQ(tones[0].duration, c.duration * VirtualClock::kPerMillisecond);

@@ -47,7 +47,7 @@ TEST(MenuRows, EveryMenuHasDistinctRowsAndOneToCloseIt) {
     for (MenuName menu : kMenus) {
         SCOPED_TRACE(int(menu));
         const std::vector<MenuRow> rows = RowsOf(menu);
-        ASSERT_FALSE(rows.empty());
+        EXPECT_FALSE(rows.empty());
         std::set<uint8_t> seen;
         // Items are found by row: a second item on a row could never be
         // enabled or disabled.

@@ -268,13 +268,17 @@ TEST(NativeMachine, TheCtFlasherPortComesFromTheCommandLine) {
         {0x0300, ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "port " << std::hex << c.port);
         FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::Yes, ct_at(c.port));
         if (*c.refusal) {
-            ASSERT_FALSE(fake.created.ok()) << std::hex << c.port;
+            EXPECT_FALSE(fake.created.ok());
             EXPECT_NE(fake.created.error.find(c.refusal), std::string::npos) << fake.created.error;
             continue;
         }
-        ASSERT_TRUE(fake.created.ok()) << fake.created.error;
+        if (!fake.created.ok()) {
+            ADD_FAILURE() << fake.created.error;
+            continue;
+        }
         NativeMachine& m = *fake.created.machine;
         fake.ports->inputs[0x300] = 0x98;
         EXPECT_EQ(m.In8(Port(0x300)), 0x98);

@@ -21,7 +21,10 @@ TEST(ChipCatalogue, EveryRowHasAModelOfItsSizeThatShowsItsId) {
         SCOPED_TRACE(row.jedec_id);
         const uint32_t size = uint32_t(row.size_kb) * 1024;
         ChipHarness chip(row.jedec_id, {}, std::vector<uint8_t>(size, 0x5A));
-        ASSERT_TRUE(chip.Exists());
+        if (!chip.Exists()) {
+            ADD_FAILURE() << "no model";
+            continue;
+        }
         EXPECT_EQ(chip.Model().Size(), size);
         EXPECT_EQ(chip.Model().Contents().size(), size);
         EXPECT_EQ(chip.R(0), 0x5A);
@@ -157,7 +160,10 @@ TEST(ChipCatalogue, ALockedBootBlockIsTheWholeBlockAtTheBootEndAndNothingElse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CatalogueRow* row = FindCatalogueRow(c.id);
-        ASSERT_NE(row, nullptr);
+        if (row == nullptr) {
+            ADD_FAILURE() << "no catalogue row";
+            continue;
+        }
         EXPECT_EQ(BootBlockOf(*row, EraseUnitsOf(*row)), c.boot);
     }
     // A chip erase of a locked bottom-boot part erases all but that block.

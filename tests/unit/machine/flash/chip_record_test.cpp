@@ -110,7 +110,10 @@ TEST(ChipRecord, EveryRecordedPartFollowsTheRecord) {
     for (const auto& [id, c] : record) {
         SCOPED_TRACE(c.name + " " + c.tested);
         const CatalogueRow* part = FindCatalogueRow(id);
-        ASSERT_NE(part, nullptr);
+        if (part == nullptr) {
+            ADD_FAILURE() << "no catalogue row";
+            continue;
+        }
         EXPECT_EQ(part->source, ChipSource::Record);
         EXPECT_EQ(std::to_string(part->size_kb), c.size_kb);
         const uint32_t size = uint32_t(part->size_kb) * 1024;
@@ -119,7 +122,7 @@ TEST(ChipRecord, EveryRecordedPartFollowsTheRecord) {
         switch (part->commands) {
             case CommandSet::JedecByteProgram:
             case CommandSet::JedecSectorProgram:
-                ASSERT_EQ(c.write, "JEDEC1");
+                EXPECT_EQ(c.write, "JEDEC1");
                 if (part->unit_erase != 0) { EXPECT_TRUE(Has(erasers, "80/" + Hex(part->unit_erase) + ":" + units)); }
                 if (part->block_erase != 0) {
                     EXPECT_TRUE(Has(erasers, "80/" + Hex(part->block_erase) + ":" + std::to_string(size / part->block_size) +
@@ -129,11 +132,11 @@ TEST(ChipRecord, EveryRecordedPartFollowsTheRecord) {
                 EXPECT_EQ(part->unlock, DecodeOf(c.features));
                 break;
             case CommandSet::IntelCommandUser:
-                ASSERT_EQ(c.write, "82802AB");
+                EXPECT_EQ(c.write, "82802AB");
                 EXPECT_TRUE(Has(erasers, "20/D0:" + units)) << units;
                 break;
             case CommandSet::JedecPageWrite:
-                ASSERT_EQ(c.write, "JEDEC");
+                EXPECT_EQ(c.write, "JEDEC");
                 EXPECT_EQ(std::to_string(part->page), c.page_size);
                 break;
             case CommandSet::Sst28SingleCycle:

@@ -65,7 +65,7 @@ TEST(TwelveVoltFlash, BytesNeedOneToThreeProgramPulses) {
     int most = 0, fewest = 99;
     for (uint32_t a = 0; a < 64; ++a) {
         const int pulses = PulseProgram(chip, a, 0x00);
-        ASSERT_NE(pulses, 0) << a;
+        EXPECT_NE(pulses, 0) << a;
         most = std::max(most, pulses);
         fewest = std::min(fewest, pulses);
         EXPECT_EQ(chip.R(a), 0x00);
