@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,35 +53,45 @@ protected:
     HardwareAccess hardware{*pc};
 };
 
-TEST_F(PhysicalMemory, CopiesExactlyCountBytesForEveryRemainder) {
-    for (uint32_t count : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 9u}) {
-        SCOPED_TRACE(count);
-        SetUp();
-        hardware.CopyPhys(kSource, kDestination, count);
-        EXPECT_EQ(Bytes(kDestination, -1, int(count) + 1),
-                  Expected(count, [](uint32_t i) { return uint8_t(0x10 + i); }));
+enum class Move { Copy, CopyByteByByte, Fill };
+
+struct MoveCase {
+    Move move;
+    uint32_t count;
+};
+
+// Each case on fresh memory: the moved bytes and one untouched on each side,
+// for every remainder of a doubleword move.
+class PhysicalMemoryMove : public PhysicalMemory, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(PhysicalMemoryMove, WritesExactlyCountBytes) {
+    const auto [move, count] = GetParam();
+    switch (move) {
+        case Move::Copy: hardware.CopyPhys(kSource, kDestination, count); break;
+        case Move::CopyByteByByte: hardware.CopyPhysBytes(kSource, kDestination, count); break;
+        case Move::Fill: hardware.FillPhys(kDestination, count, 0x5A); break;
     }
+    EXPECT_EQ(Bytes(kDestination, -1, int(count) + 1), Expected(count, [move](uint32_t i) {
+                  return move == Move::Fill ? uint8_t(0x5A) : uint8_t(0x10 + i);
+              }));
 }
 
-TEST_F(PhysicalMemory, CopiesBytesOneByOneToTheSameResult) {
-    for (uint32_t count : {0u, 1u, 3u, 5u}) {
-        SCOPED_TRACE(count);
-        SetUp();
-        hardware.CopyPhysBytes(kSource, kDestination, count);
-        EXPECT_EQ(Bytes(kDestination, -1, int(count) + 1),
-                  Expected(count, [](uint32_t i) { return uint8_t(0x10 + i); }));
-    }
+std::vector<MoveCase> MoveCases() {
+    std::vector<MoveCase> cases;
+    for (uint32_t count : {0u, 1u, 2u, 3u, 4u, 5u, 7u, 9u}) cases.push_back({Move::Copy, count});
+    for (uint32_t count : {0u, 1u, 3u, 5u}) cases.push_back({Move::CopyByteByByte, count});
+    for (uint32_t count : {0u, 1u, 2u, 3u, 4u, 5u, 6u}) cases.push_back({Move::Fill, count});
+    return cases;
 }
 
-TEST_F(PhysicalMemory, FillsExactlyCountBytesForEveryRemainder) {
-    for (uint32_t count : {0u, 1u, 2u, 3u, 4u, 5u, 6u}) {
-        SCOPED_TRACE(count);
-        SetUp();
-        hardware.FillPhys(kDestination, count, 0x5A);
-        EXPECT_EQ(Bytes(kDestination, -1, int(count) + 1),
-                  Expected(count, [](uint32_t) { return uint8_t(0x5A); }));
-    }
+std::string MoveCaseName(const ::testing::TestParamInfo<MoveCase>& info) {
+    const char* const names[] = {"Copy", "CopyByteByByte", "Fill"};
+    return std::string(names[int(info.param.move)]) + "_" + std::to_string(info.param.count);
 }
+
+void PrintTo(const MoveCase& c, std::ostream* out) { *out << int(c.move) << " of " << c.count << " bytes"; }
+
+INSTANTIATE_TEST_SUITE_P(EveryRemainder, PhysicalMemoryMove, ::testing::ValuesIn(MoveCases()), MoveCaseName);
 
 TEST_F(PhysicalMemory, ComparesExactlyCountBytes) {
     struct Case {
@@ -212,66 +224,65 @@ const CalibrationCase kCalibrationCases[] = {
     {"slow 486", CpuClass::I486, 25, false, false, DelayKind::LoopDelay},
 };
 
-std::unique_ptr<EmulatedPc> MakeCalibrationPc(const CalibrationCase& c) {
-    return MakePc([&](Profile& p) {
+// A machine of one case, calibrated.
+class Calibrated : public ::testing::TestWithParam<CalibrationCase> {
+protected:
+    void SetUp() override { hardware.CalibrateDelay(); }
+
+    const CalibrationCase& c = GetParam();
+    std::unique_ptr<EmulatedPc> pc = MakePc([this](Profile& p) {
         p.cpu.cpu_class = c.cpu_class;
         p.cpu.mhz = c.mhz;
         p.dos.windows = c.windows;
         p.dos.ems = c.ems;
     });
-}
+    HardwareAccess hardware{*pc};
+};
 
-TEST(CalibrateDelay, ChoosesTheDelayByWindowsEmsAndTheTimeStampCounter) {
-    for (const CalibrationCase& c : kCalibrationCases) {
-        SCOPED_TRACE(c.name);
-        auto pc = MakeCalibrationPc(c);
-        HardwareAccess hardware(*pc);
-        hardware.CalibrateDelay();
-        const DelayCalibration& calibration = hardware.Calibration();
-        ASSERT_TRUE(calibration.Kind.has_value());
-        EXPECT_EQ(*calibration.Kind, c.expected);
-        if (c.expected == DelayKind::TscDelay) {
-            EXPECT_EQ(calibration.TscTicksPer100ms, c.mhz * 100'000);
-            EXPECT_EQ(calibration.TscTicksPerMicrosecond, c.mhz);
-        } else {
-            // One loop iteration per clock on the emulated processor.
-            EXPECT_EQ(calibration.LoopsPerMicrosecond, c.mhz);
-        }
-        EXPECT_TRUE(pc->InterruptsEnabled());
-        EXPECT_EQ(pc->Faults().count, 0u) << pc->Faults().last;
+TEST_P(Calibrated, ChoosesTheDelayByWindowsEmsAndTheTimeStampCounter) {
+    const DelayCalibration& calibration = hardware.Calibration();
+    EXPECT_EQ(calibration.Kind, std::optional<DelayKind>(c.expected));
+    if (c.expected == DelayKind::TscDelay) {
+        EXPECT_EQ(calibration.TscTicksPer100ms, c.mhz * 100'000);
+        EXPECT_EQ(calibration.TscTicksPerMicrosecond, c.mhz);
+    } else {
+        // One loop iteration per clock on the emulated processor.
+        EXPECT_EQ(calibration.LoopsPerMicrosecond, c.mhz);
     }
+    EXPECT_TRUE(pc->InterruptsEnabled());
+    EXPECT_EQ(pc->Faults().count, 0u) << pc->Faults().last;
 }
 
-TEST(DelayMicroseconds, EveryWaitTheCallersUseLastsAtLeastItsTimeWithEitherKind) {
-    for (const CalibrationCase& c : kCalibrationCases) {
-        SCOPED_TRACE(c.name);
-        auto pc = MakeCalibrationPc(c);
-        HardwareAccess hardware(*pc);
-        hardware.CalibrateDelay();
-        for (uint32_t us : {1u, 6u, 10u, 50u, 100u, 250u, 300u, 1000u, 5000u, 10000u}) {
-            SCOPED_TRACE(us);
-            const VirtualClock::Picoseconds before = pc->Clock().Now();
-            hardware.DelayMicroseconds(us);
-            const VirtualClock::Picoseconds waited = pc->Clock().Now() - before;
-            EXPECT_GE(waited, us * VirtualClock::kPerMicrosecond);
-            // The calibration is exact on the emulated machine: within 1 %.
-            EXPECT_LE(waited, us * VirtualClock::kPerMicrosecond * 101 / 100);
-        }
-        EXPECT_TRUE(pc->InterruptsEnabled());
-    }
-}
-
-TEST(DelayMicroseconds, TenMicrosecondsAdvanceTheMachineByTenMicroseconds) {
-    for (const CalibrationCase& c : kCalibrationCases) {
-        SCOPED_TRACE(c.name);
-        auto pc = MakeCalibrationPc(c);
-        HardwareAccess hardware(*pc);
-        hardware.CalibrateDelay();
+TEST_P(Calibrated, EveryWaitTheCallersUseLastsAtLeastItsTime) {
+    for (uint32_t us : {1u, 6u, 10u, 50u, 100u, 250u, 300u, 1000u, 5000u, 10000u}) {
+        SCOPED_TRACE(us);
         const VirtualClock::Picoseconds before = pc->Clock().Now();
-        hardware.DelayMicroseconds(10);
-        EXPECT_EQ(pc->Clock().Now() - before, 10 * VirtualClock::kPerMicrosecond);
+        hardware.DelayMicroseconds(us);
+        const VirtualClock::Picoseconds waited = pc->Clock().Now() - before;
+        EXPECT_GE(waited, us * VirtualClock::kPerMicrosecond);
+        // The calibration is exact on the emulated machine: within 1 %.
+        EXPECT_LE(waited, us * VirtualClock::kPerMicrosecond * 101 / 100);
     }
+    EXPECT_TRUE(pc->InterruptsEnabled());
 }
+
+TEST_P(Calibrated, TenMicrosecondsAdvanceTheMachineByTenMicroseconds) {
+    const VirtualClock::Picoseconds before = pc->Clock().Now();
+    hardware.DelayMicroseconds(10);
+    EXPECT_EQ(pc->Clock().Now() - before, 10 * VirtualClock::kPerMicrosecond);
+}
+
+void PrintTo(const CalibrationCase& c, std::ostream* out) { *out << c.name; }
+
+std::string CalibrationCaseName(const ::testing::TestParamInfo<CalibrationCase>& info) {
+    std::string name = info.param.name;
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, Calibrated, ::testing::ValuesIn(kCalibrationCases), CalibrationCaseName);
 
 TEST(DelayMicroseconds, ZeroReturnsAtOnceWithTheTimeStampCounter) {
     auto pc = MakePc();
