@@ -69,18 +69,43 @@ TEST(Log, WithoutLogNoFileIsCreated) {
     EXPECT_FALSE(fs::exists(box.Work() / "ROMSMITH.LOG"));
 }
 
-TEST(BadInput, OddArgumentListsNeverCrash) {
+// The codes of the README's exit-code table.
+bool IsAnExitCodeOfTheTable(int code) { return (code >= 0 && code <= 6) || code == 255; }
+
+// Odd words end the run by itself, never by a signal, with a code of the
+// table: 0 for a list or help, 1 for a fatal error, 255 where the menus run
+// out of keys. None asks for a file, so none is written: no log, no saved
+// image, no archive, and the machine's chip keeps its contents.
+TEST(BadInput, OddArgumentListsEndWithACodeOfTheTableAndWriteNothing) {
+    struct Case {
+        std::vector<std::string> words;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {{""}, 255},
+        {{"-"}, 255},
+        {{"/"}, 255},
+        {{std::string(10000, 'A')}, 255},
+        {{"-" + std::string(10000, 'E')}, 255},
+        {{"-E", std::string(10000, 'x')}, 1},
+        {{"\xC3\xA9\xFF"}, 255},
+        {{"-FORCE", "\xFF\xFE\xFD\xFC"}, 1},
+        {{"-PCIROM", "1"}, 1},
+        {{"-BASE", std::string(500, 'F'), "-CHIPLIST"}, 0},
+        {{"-CTFLASH", "\xE2\x82\xAC", "-H"}, 0},
+    };
     Sandbox box;
-    std::vector<std::vector<std::string>> lists = {
-        {""}, {"-"}, {"/"}, {std::string(10000, 'A')}, {"-" + std::string(10000, 'E')},
-        {"-E", std::string(10000, 'x')}, {"\xC3\xA9\xFF"}, {"-FORCE", "\xFF\xFE\xFD\xFC"},
-        {"-PCIROM", "1"}, {"-BASE", std::string(500, 'F'), "-CHIPLIST"}, {"-CTFLASH", "\xE2\x82\xAC", "-H"}};
-    for (const auto& words : lists) {
-        Result r = box.Run(words);
-        // Ends by itself (0, 1) or, in the menus, as the keys run out (255);
-        // never by a signal.
-        EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1 || r.exit_code == 255)
-            << words[0].substr(0, 20) << " -> " << r.exit_code;
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);  // creates the default machine
+    const std::string flash = ReadFile(box.DefaultMachine() / "flash.bin");
+    ASSERT_FALSE(flash.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0].substr(0, 20));
+        const Result r = box.Run(c.words);
+        EXPECT_TRUE(IsAnExitCodeOfTheTable(r.exit_code)) << r.exit_code << " (128 and more: a signal)\n" << r.err;
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_TRUE(fs::is_empty(box.Work())) << "a file in the working folder";
+        EXPECT_FALSE(fs::exists(box.Data() / "romsmith" / "backups")) << "an archive";
+        EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == flash) << "the chip was written";
     }
 }
 

@@ -205,16 +205,42 @@ TEST(CommandLine, RedirectionDisablesPaging) {
     EXPECT_TRUE(redirected.f.output.PagingDisabled());
 }
 
-TEST(CommandLine, OddWordsNeverCrash) {
-    std::vector<std::vector<std::string>> lists = {
-        {""}, {"", ""}, {"-"}, {"/"}, {std::string(5000, 'A')}, {"-" + std::string(5000, 'E')},
-        {"-E", std::string(5000, 'x')}, {"\xC3\xA9\xFF\x01"}, {"-\xC3\xA9"}, {"-FORCE", "\xFF\xFF\xFF\xFF"},
-        {"-BASE", std::string(300, 'F')}, {"-PCIROM", "999999999999", "x", "y"}, {"/\x7F"}};
-    for (const auto& words : lists) {
-        StartRun run(words);
-        if (run.exit_code) {
-            EXPECT_TRUE(*run.exit_code == 0 || *run.exit_code == 1);
+// Odd words end the reading with a code of the program's own (0 for a list
+// or help, 1 for a fatal error, with its message on the screen) or leave the
+// run to go on; either way nothing is saved, logged or listed unasked.
+TEST(CommandLine, OddWordsEndAsTheProgramSaysAndWriteNothingUnasked) {
+    struct Case {
+        std::vector<std::string> words;
+        std::optional<int> exit_code;  // none: the run goes on
+    };
+    const Case cases[] = {
+        {{""}, std::nullopt},
+        {{"", ""}, std::nullopt},
+        {{"-"}, std::nullopt},
+        {{"/"}, std::nullopt},
+        {{std::string(5000, 'A')}, std::nullopt},
+        {{"-" + std::string(5000, 'E')}, std::nullopt},
+        {{"-E", std::string(5000, 'x')}, 1},
+        {{"\xC3\xA9\xFF\x01"}, std::nullopt},
+        {{"-\xC3\xA9"}, std::nullopt},
+        {{"-FORCE", "\xFF\xFF\xFF\xFF"}, 1},
+        // Numbers are read as the program always read them; the run refuses
+        // the base and finds no card there later.
+        {{"-BASE", std::string(300, 'F')}, std::nullopt},
+        {{"-PCIROM", "999999999999", "x", "y"}, std::nullopt},
+        {{"/\x7F"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0].substr(0, 20) + (c.words.size() > 1 ? " " + c.words[1].substr(0, 20) : ""));
+        StartRun run(c.words);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        if (run.exit_code == 1) {
+            EXPECT_NE(run.f.ScreenText().find_first_not_of('\n'), std::string::npos) << "no message";
         }
+        EXPECT_FALSE(run.f.log.Enabled()) << "a log nobody asked for";
+        EXPECT_FALSE(run.f.settings.OptSave);
+        EXPECT_TRUE(run.cmos_calls.empty());
+        EXPECT_EQ(run.chip_lists, 0);
     }
     // A name too long for the program is refused whole; a cut name could
     // name another file.
