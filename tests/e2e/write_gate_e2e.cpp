@@ -5,49 +5,13 @@
 // through the menus as it always did.
 #include <gtest/gtest.h>
 
+#include "support/gate_watch.h"
 #include "support/traced_run.h"
 
 namespace romsmith::e2e {
 namespace {
 
-constexpr uint32_t kGateBit = 0x00040000;
-constexpr uint32_t kFlashWindow = 0xFFF00000;  // the top megabyte, where detection probes too
 constexpr size_t kChipSize = 256 * 1024;
-
-// The gate's state along the trace.
-class GateWatch {
-public:
-    void operator()(std::string_view line) {
-        const TraceLine t = ParseTraceLine(line);
-        if (t.kind == "OUT32" && t.address == 0x0CF8) {
-            selected_ = t.value;
-        } else if (t.kind.rfind("OUT", 0) == 0 && t.address >= 0x0CFC && t.address <= 0x0CFF &&
-                   selected_ == TraceSummary::kGateAddress) {
-            // The method writes the register as a doubleword; a narrower
-            // write would place the bit elsewhere.
-            if (t.kind == "OUT32") {
-                open_ = (t.value & kGateBit) != 0;
-            } else {
-                ++narrow_gate_writes;
-            }
-        } else if ((t.kind == "MW8" || t.kind == "MWB") && t.address >= kFlashWindow) {
-            if (!open_ && closed_chip_write.empty()) closed_chip_write = std::string(line);
-            chip_writes_open += open_ ? 1 : 0;
-        } else if (t.kind == "IN8" && t.address == 0x0060) {
-            key_reads_open += open_ ? 1 : 0;
-        }
-    }
-    bool open() const { return open_; }
-
-    std::string closed_chip_write;  // the first chip write with the gate closed
-    uint64_t chip_writes_open = 0;
-    uint64_t key_reads_open = 0;
-    uint64_t narrow_gate_writes = 0;
-
-private:
-    uint32_t selected_ = 0;
-    bool open_ = false;
-};
 
 struct GateCase {
     const char* name;
