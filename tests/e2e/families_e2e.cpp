@@ -6,6 +6,8 @@
 // program has to fail loudly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/run_program.h"
 #include "support/traced_run.h"
 
@@ -115,6 +117,54 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"whole_chip_zero_first", "89B4", 128}, FamilyCase{"page_write", "BF01", 128},
                       FamilyCase{"sector_write", "BF13", 512}),
     [](const auto& instance) { return std::string(instance.param.family); });
+
+// A 12-volt part that pulses its erase needs every byte at 00h before the
+// erase, or the cells programmed least erase past zero; a part with an
+// embedded erase programs them itself, and is given none. Read from the bus
+// trace: each program set-up (40h) followed by 00h at an address, up to the
+// first erase command (20h 20h or 30h 30h).
+struct ZeroFirstCase {
+    const char* name;
+    const char* chip_id;
+    bool zeroed_first;
+};
+
+void PrintTo(const ZeroFirstCase& c, std::ostream* out) { *out << c.name; }
+
+class ZeroBeforeErase : public ::testing::TestWithParam<ZeroFirstCase> {};
+
+TEST_P(ZeroBeforeErase, PulseErasePartsAreZeroedFirstAndEmbeddedOnesAreNot) {
+    const ZeroFirstCase& c = GetParam();
+    constexpr uint32_t kSize = 128 * 1024;
+    constexpr uint32_t kWindow = uint32_t(0x100000000ull - kSize);
+    Sandbox box;
+    const fs::path profile = MachineWithChip(box, c.chip_id);
+    WriteFile(FlashFileOf(profile, c.chip_id), RandomImage(kSize, 31));
+    const std::string image = RandomImage(kSize, 32);
+    WriteFile(box.Work() / "new.bin", image);
+
+    std::vector<bool> zeroed(kSize);
+    bool erase_started = false;
+    uint32_t previous = 0x100;  // the chip write before, none yet
+    const Result run = RunTraced(box, On(profile, {"-E", "new.bin"}), [&](std::string_view line) {
+        const TraceLine t = ParseTraceLine(line);
+        if (t.kind != "MW8" || t.address < kWindow || erase_started) return;
+        if (previous == 0x40 && t.value == 0x00) zeroed[t.address - kWindow] = true;
+        erase_started = (t.value == 0x20 || t.value == 0x30) && previous == t.value;
+        previous = t.value;
+    });
+
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, c.chip_id)) == image);
+    EXPECT_TRUE(erase_started) << "the chip was never erased";
+    const auto count = size_t(std::count(zeroed.begin(), zeroed.end(), true));
+    EXPECT_EQ(count, c.zeroed_first ? kSize : 0u) << "bytes set to 00h before the erase";
+}
+
+INSTANTIATE_TEST_SUITE_P(TwelveVolt, ZeroBeforeErase,
+                         ::testing::Values(ZeroFirstCase{"PulseErase28F010", "89B4", true},
+                                           ZeroFirstCase{"EmbeddedErase28F010A", "01A2", false}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace romsmith::e2e

@@ -101,6 +101,11 @@ TEST(LockRegisters, M50Flw080SectorRegistersFollowTheBlockRegister) {
 TEST(LockRegisters, ChipsWithoutLocksHaveNone) {
     const FlashChip chip = Chip(0xBF, 0xB6, "39SF020(A)/5V");
     EXPECT_TRUE(LockRegistersFor(chip, ChipOffset(0x1000)).Used().empty());
+    // A firmware-hub part without lock registers, unlike the maker's other
+    // hubs: nothing is written to a register it does not have.
+    const FlashChip hub = Chip(0xBF, 0x58, "49LF004/3.3V (Firmware Hub)");
+    EXPECT_TRUE(LockRegistersFor(hub, ChipOffset(0x1000)).Used().empty());
+    EXPECT_FALSE(hub.LockWrapped());
 }
 
 TEST(LockWrapped, OpensWithTheMaskRunsTheRoutineAndClosesInTheSameOrder) {

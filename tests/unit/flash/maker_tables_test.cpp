@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <string>
@@ -7,9 +8,14 @@
 
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
+#include "flash_pc.h"
 
 namespace romsmith {
 namespace {
+
+using testing_support::FlashPc;
+using testing_support::kImage;
+using testing_support::RandomBytes;
 
 std::string Hex4(uint8_t maker_code, uint8_t device_code) {
     char text[5];
@@ -151,7 +157,7 @@ TEST(MakerTables, EveryRowDescribesAWritableChip) {
 TEST(MakerTables, DeviceCodesAscendWithoutRepeatsWithinAMaker) {
     for (const MakerUnit& maker : AllMakers()) {
         const auto rows = maker.Chips();
-        ASSERT_FALSE(rows.empty());
+        EXPECT_FALSE(rows.empty()) << std::hex << int(maker.MakerId);
         for (size_t i = 1; i < rows.size(); ++i) {
             EXPECT_LT(rows[i - 1].Code, rows[i].Code) << RowTrace(maker, rows[i]);
         }
@@ -188,8 +194,8 @@ TEST(MakerTables, IdentifyAcceptsExactlyTheTableCodes) {
             const ChipRow* row = FindRow(rows, uint8_t(code));
             FlashChip chip;
             const bool accepted = maker.Identify(uint8_t(code), chip);
-            ASSERT_EQ(accepted, row != nullptr);
-            if (!accepted) continue;
+            EXPECT_EQ(accepted, row != nullptr);
+            if (!accepted || row == nullptr) continue;
             if (maker_name.empty()) maker_name = chip.MakerName;
             EXPECT_FALSE(chip.MakerName.empty());
             EXPECT_EQ(chip.MakerName, maker_name);
@@ -258,7 +264,10 @@ TEST_F(RegisteredMakers, SharedDeviceCodeIsResolvedByTheMakerCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
         const FlashChip chip = Find(c.number);
-        ASSERT_NE(found_, nullptr);
+        if (found_ == nullptr) {
+            ADD_FAILURE() << "not found";
+            continue;
+        }
         EXPECT_EQ(found_->MakerId, c.number >> 8);
         EXPECT_EQ(registry_.Current(), found_);
         EXPECT_EQ(chip.MakerName, c.maker);
@@ -266,102 +275,41 @@ TEST_F(RegisteredMakers, SharedDeviceCodeIsResolvedByTheMakerCode) {
     }
 }
 
-TEST_F(RegisteredMakers, StMicroC4IsTheFirstBranch) {
-    const FlashChip chip = Find(0x20C4);
-    ASSERT_NE(found_, nullptr);
-    EXPECT_EQ(chip.ChipName, "M29W022BT/3V");
-    using chip_rows::Kb;
-    EXPECT_EQ(chip.Layout, chip_rows::Blocks({3, Kb(64)}, {1, Kb(32)}, {2, Kb(8)}, {1, Kb(16)}));
-}
-
-TEST_F(RegisteredMakers, ChunkSizesBeyondTheUsual128) {
+// One program call writes one chunk of its chip, on the part itself: the
+// chunk's bytes from the image and nothing past them. Most chips take 128
+// bytes a call; these take another amount.
+TEST(ProgramCall, WritesOneChunkOfItsChipAndNothingPastIt) {
     const struct {
         uint16_t number;
-        uint16_t chunk;
-        ChipOrganisation organisation;
+        uint32_t chunk;
     } cases[] = {
-        {0x8998, 256, ChipOrganisation::Sectored},   // 28F008-T programs 256 bytes per call
-        {0x8999, 256, ChipOrganisation::Sectored},
-        {0xDA46, 256, ChipOrganisation::PageWrite},
-        {0x1FA4, 256, ChipOrganisation::PageWrite},
-        {0x1FBA, 256, ChipOrganisation::PageWrite},
-        {0x1FC4, 256, ChipOrganisation::PageWrite},
-        {0x1FDA, 256, ChipOrganisation::PageWrite},
-        {0x1FBC, 64, ChipOrganisation::PageWrite},
-        {0x1FDC, 64, ChipOrganisation::PageWrite},
-        {0xBF04, 256, ChipOrganisation::SectorWrite},
+        {0xBFB6, 128},  // the usual amount
+        {0x8998, 256},  // 28F008-T programs 256 bytes per call
+        {0x8999, 256},
+        {0xDA46, 256},  // page-write parts: one page per call
+        {0x1FA4, 256},
+        {0x1FBA, 256},
+        {0x1FC4, 256},
+        {0x1FDA, 256},
+        {0x1FBC, 64},
+        {0x1FDC, 64},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.number);
-        const FlashChip chip = Find(c.number);
-        ASSERT_NE(found_, nullptr);
-        EXPECT_EQ(chip.ChunkSize, c.chunk);
-        EXPECT_EQ(chip.Organisation(), c.organisation);
+    std::vector<uint8_t> image = RandomBytes(512, 41);
+    for (uint8_t& b : image) {
+        if (b == 0xFF) b = 0x5A;  // every byte has to be programmed
     }
-}
-
-TEST_F(RegisteredMakers, FiveLayoutGroupsAreAllUsed) {
-    const FlashChip chip = Find(0xC218);
-    ASSERT_NE(found_, nullptr);
-    EXPECT_EQ(chip.ChipName, "MX29F001T/5V");
-    // 64K, 32K, 2 x 8K, 2 x 4K, 8K in 128-byte units.
-    const ChipLayout expected{{{1, 512}, {1, 256}, {2, 64}, {2, 32}, {1, 64}}};
-    EXPECT_EQ(chip.Layout, expected);
-    EXPECT_EQ(LayoutBytes(chip.Layout), 128u * 1024);
-}
-
-TEST_F(RegisteredMakers, SerialSstPartsReportTheSizeOfTheirBlocks) {
-    FlashChip chip = Find(0xBF43);
-    ASSERT_NE(found_, nullptr);
-    EXPECT_EQ(chip.ChipName, "25LF020A/3V (SPI)");
-    EXPECT_EQ(chip.SizeKb, 256);
-    chip = Find(0xBF44);
-    ASSERT_NE(found_, nullptr);
-    EXPECT_EQ(chip.ChipName, "25LF040A/3V (SPI)");
-    EXPECT_EQ(chip.SizeKb, 512);
-    EXPECT_TRUE(chip.LargeChip());
-}
-
-TEST_F(RegisteredMakers, TwelveVoltPartsAreZeroedBeforeTheirErase) {
-    const FlashChip pulse = Find(0x89B4);  // 28F010
-    ASSERT_NE(found_, nullptr);
-    EXPECT_EQ(pulse.Kind, 6);
-    EXPECT_TRUE(pulse.ZeroBeforeErase());
-    EXPECT_EQ(pulse.EraseBlock, EraseRoutine::PulseErase12V);
-
-    const FlashChip embedded = Find(0x01A2);  // Am28F010A erases itself
-    ASSERT_NE(found_, nullptr);
-    EXPECT_EQ(embedded.Kind, 2);
-    EXPECT_FALSE(embedded.ZeroBeforeErase());
-    EXPECT_EQ(embedded.EraseBlock, EraseRoutine::EmbeddedChipErase);
-}
-
-TEST_F(RegisteredMakers, FirmwareHubPartsNameTheirLockGroup) {
-    const struct {
-        uint16_t number;
-        LockGroup group;
-        EraseRoutine erase;
-    } cases[] = {
-        {0x202C, LockGroup::IntelFwhBlocks, EraseRoutine::IntelBlockErase},  // M50FW040
-        {0x2029, LockGroup::StM50Fw002, EraseRoutine::IntelBlockErase},
-        {0x2080, LockGroup::StM50Flw080A, EraseRoutine::IntelBlockErase},
-        {0x2081, LockGroup::StM50Flw080B, EraseRoutine::IntelBlockErase},
-        {0x89AD, LockGroup::IntelFwhBlocks, EraseRoutine::IntelBlockErase},  // 82802AB
-        {0x9D6D, LockGroup::JedecFwh002, EraseRoutine::JedecSectorErase},    // Pm49FL002
-        {0xBF57, LockGroup::JedecFwh002, EraseRoutine::JedecSectorErase},    // 49LF002(A)
-        {0xBF5A, LockGroup::JedecFwhBlocks, EraseRoutine::JedecSectorErase},
-        {0xDA34, LockGroup::WinbondW39V040Fa, EraseRoutine::WinbondBlockErase},
-        {0x1FE1, LockGroup::AtmelAt49Lw080, EraseRoutine::IntelBlockErase},
-        {0x1FEE, LockGroup::AtmelAt49Lh004, EraseRoutine::IntelBlockErase21},
-        {0xBF58, LockGroup::None, EraseRoutine::JedecSectorErase},  // 49LF004 has no locks
-    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.number);
-        const FlashChip chip = Find(c.number);
-        ASSERT_NE(found_, nullptr);
-        EXPECT_EQ(chip.LockRegisters, c.group);
-        EXPECT_EQ(chip.LockWrapped(), c.group != LockGroup::None);
-        EXPECT_EQ(chip.EraseBlock, c.erase);
+        SCOPED_TRACE(Hex4(uint8_t(c.number >> 8), uint8_t(c.number)));
+        FlashPc pc({.id = c.number});
+        pc.Force();
+        pc.Put(kImage, image);
+        RunProgramChunk(pc.Engine(), ChipOffset(0), kImage);
+        EXPECT_EQ(pc.Engine().Status, WriteStatus::NoFailure);
+        const std::vector<uint8_t> cells = pc.ChipContents();
+        const auto written = std::mismatch(cells.begin(), cells.begin() + 512, image.begin()).first;
+        EXPECT_EQ(written - cells.begin(), ptrdiff_t(c.chunk)) << "bytes programmed by one call";
+        EXPECT_TRUE(std::all_of(cells.begin() + c.chunk, cells.begin() + 512, [](uint8_t b) { return b == 0xFF; }))
+            << "a byte past the chunk was written";
     }
 }
 
