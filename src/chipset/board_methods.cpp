@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <string_view>
 
+#include "chipset/chipset_registers.h"
 #include "platform/conversions.h"
 
 namespace romsmith {
 
 namespace {
+
+using namespace chipset_registers;
 
 using namespace std::string_view_literals;
 
@@ -19,14 +22,34 @@ constexpr std::string_view kMsiBoards[] = {"MSI MS-6380 2.0"sv, "MSI MS-6380E 1.
 constexpr std::string_view kA7v266 = "A7V266\0\0"sv;
 constexpr std::string_view kA7v8xX = "A7V8X-X\0"sv;
 
-// The PIIX4 power-management I/O base the step moves function 3 to.
 // The Award BIOS identification, at the end of the "ROM base: " row.
 constexpr ScreenPos kAwardIdPos = FixedPlace(23, 73);
+// The PIIX4 power-management I/O base the step moves function 3 to, and
+// the GPO bits those boards wire to the flash chip's write protection:
+// GPO9 and GPO26, cleared.
 constexpr uint32_t kPiixPmBase = 0x00006101;
-constexpr uint16_t kPiixGpoPort = 0x6134;
+constexpr uint16_t kPiixGpoPort = uint16_t((kPiixPmBase & ~intel_piix::kPmIoSpaceIndicator) + intel_piix::kGpoRegister);
+constexpr uint8_t kPiixGpo9 = 0x02;   // bit 1 of GPOREG's second byte
+constexpr uint8_t kPiixGpo26 = 0x04;  // bit 2 of its fourth byte
+// The ICH boards' write protection on GPIO23; the VT82C686 boards' on GPO4.
+constexpr uint8_t kIchGpio23 = 0x80;
+constexpr uint32_t kVia686Gpo4 = 0x00000010;
+// Board latches wired to the flash chip's write enable, and their bit.
 constexpr uint16_t kMsiPort = 0x084D;
+constexpr uint8_t kMsiWriteEnable = 0x10;
 constexpr uint16_t kA7v266Port = 0x0370;
+constexpr uint8_t kA7v266WriteEnable = 0x02;
 constexpr uint16_t kA7v8xXPort = 0x0372;
+constexpr uint8_t kA7v8xXWriteEnable = 0x04;
+
+// The A7V266's Winbond chip: pin 2Ah bit 7 selects the GPIO function; GPIO
+// port 1 (logical device 7) bit 6 drives the flash chip's write enable;
+// logical device 0Ch is moved to 370h and activated so the board latch
+// there answers.
+constexpr uint8_t kSioPinSelect = 0x2A, kSioGpioPins = 0x80;
+constexpr uint8_t kSioGpioDevice = 0x07, kSioLatchDevice = 0x0C;
+constexpr uint8_t kSioGpioDirection = 0xF0, kSioGpioData = 0xF1, kSioWriteEnablePin = 0x40;
+constexpr uint8_t kSioLatchControl = 0xF0, kSioLatchControlBit = 0x02;
 
 }  // namespace
 
@@ -120,18 +143,18 @@ void BoardSteps::PiixGpoOn() {
     // something else; the PIIX4 has none.
     if (SouthFunction(4, 0x40) != 0xFFFFFFFF) return;
 
-    piix_.pm_base = SouthFunction(3, 0x40);
+    piix_.pm_base = SouthFunction(3, intel_piix::kPmBase);
     log_.LogLine("Intel method: PM Base = " + HexLong(piix_.pm_base));
     piix_.GpoChanged = true;
-    WriteSouthFunction(3, 0x40, kPiixPmBase);
-    piix_.pm_misc = SouthFunction(3, 0x80);
-    WriteSouthFunction(3, 0x80, piix_.pm_misc | 0x00000001);
-    log_.LogLine("Intel method: PM Base set to " + HexLong(SouthFunction(3, 0x40)));
+    WriteSouthFunction(3, intel_piix::kPmBase, kPiixPmBase);
+    piix_.pm_misc = SouthFunction(3, intel_piix::kPmRegMisc);
+    WriteSouthFunction(3, intel_piix::kPmRegMisc, piix_.pm_misc | intel_piix::kPmIoSpaceEnable);
+    log_.LogLine("Intel method: PM Base set to " + HexLong(SouthFunction(3, intel_piix::kPmBase)));
 
     piix_.gpo = ReadPiixGpo();
     log_.LogLine("Intel method: GPO status " + HexLong(piix_.gpo));
-    AndPort(kPiixGpoPort + 1, 0xFD);
-    AndPort(kPiixGpoPort + 3, 0xFB);
+    AndPort(kPiixGpoPort + 1, uint8_t(~kPiixGpo9));
+    AndPort(kPiixGpoPort + 3, uint8_t(~kPiixGpo26));
     log_.LogLine("Intel method: GPO changed to " + HexLong(ReadPiixGpo()));
 }
 
@@ -143,8 +166,8 @@ void BoardSteps::PiixGpoOff() {
     }
     // The I/O space enable goes back to what it was: the BIOS normally
     // leaves it on for its own power management.
-    WriteSouthFunction(3, 0x80, piix_.pm_misc);
-    WriteSouthFunction(3, 0x40, piix_.pm_base);
+    WriteSouthFunction(3, intel_piix::kPmRegMisc, piix_.pm_misc);
+    WriteSouthFunction(3, intel_piix::kPmBase, piix_.pm_base);
 }
 
 // --- ICH GPIO ----------------------------------------------------------------
@@ -153,15 +176,15 @@ void BoardSteps::IchGpioOn() {
     ich_ = {};
     if (!BiosIdIsOneOf(kIchGpioBoards)) return;
     const DevFn own = chipset_.south.location;
-    if ((pci_.Read(own, 0x5C) & 0x10) == 0) return;
-    ich_.base = uint16_t(pci_.Read(own, 0x58) & 0x00007FC0);
+    if ((pci_.Read(own, intel_ich::kGpioCntl) & intel_ich::kGpioEnable) == 0) return;
+    ich_.base = uint16_t(pci_.Read(own, intel_ich::kGpioBase) & intel_ich::kGpioBaseAddress);
     log_.LogLine("6A69RM4E: GPO at " + HexWord(ich_.base));
-    const Port port(uint16_t(ich_.base + 0x0E));
+    const Port port(uint16_t(ich_.base + intel_ich::kGpioLevel23To16));
     hardware_.OpenPorts(port, 1);
     ich_.value = hardware_.PortIn8(port);
     ich_.changed = true;
     log_.LogLine("6A69RM4E: GPO = " + HexByte(uint8_t(ich_.value)));
-    hardware_.PortOut8(port, uint8_t(ich_.value | 0x80));
+    hardware_.PortOut8(port, uint8_t(ich_.value | kIchGpio23));
     log_.LogLine("6A69RM4E: GPO changed to " + HexByte(hardware_.PortIn8(port)));
 }
 
@@ -169,8 +192,8 @@ void BoardSteps::IchGpioOff() {
     // Only what the switch-on changed is written back: without it there is
     // no saved byte and no base to write it to.
     if (!BiosIdIsOneOf(kIchGpioBoards) || !ich_.changed) return;
-    if ((pci_.Read(chipset_.south.location, 0x5C) & 0x10) == 0) return;
-    const Port port(uint16_t(ich_.base + 0x0E));
+    if ((pci_.Read(chipset_.south.location, intel_ich::kGpioCntl) & intel_ich::kGpioEnable) == 0) return;
+    const Port port(uint16_t(ich_.base + intel_ich::kGpioLevel23To16));
     log_.LogLine("6A69RM4E: restoring GPO from " + HexByte(hardware_.PortIn8(port)));
     hardware_.PortOut8(port, uint8_t(ich_.value));
 }
@@ -180,22 +203,22 @@ void BoardSteps::IchGpioOff() {
 void BoardSteps::Via686GpoOn() {
     via_ = {};
     if (!BiosIdIsOneOf(kVia686GpoBoards)) return;
-    if ((SouthFunction(4, 0x40) & 0x8000) == 0) return;
-    via_.base = uint16_t(SouthFunction(4, 0x48) & 0x0000FFFE);
+    if ((SouthFunction(4, via_amd::kPmControl) & via_amd::kPmIoSpaceEnable) == 0) return;
+    via_.base = uint16_t(SouthFunction(4, via_amd::kPmBase) & via_amd::kPmBaseAddress);
     log_.LogLine("6A6S6A1A: GPO at " + HexWord(via_.base));
-    const Port port(uint16_t(via_.base + 0x4C));
+    const Port port(uint16_t(via_.base + via_amd::kGpoRegister));
     hardware_.OpenPorts(port, 4);
     via_.value = hardware_.PortIn32(port);
     via_.changed = true;
     log_.LogLine("6A6S6A1A: GPO = " + HexLong(via_.value));
-    hardware_.PortOut32(port, via_.value | 0x00000010);
+    hardware_.PortOut32(port, via_.value | kVia686Gpo4);
     log_.LogLine("6A6S6A1A: GPO changed to " + HexLong(hardware_.PortIn32(port)));
 }
 
 void BoardSteps::Via686GpoOff() {
     if (!BiosIdIsOneOf(kVia686GpoBoards) || !via_.changed) return;
-    if ((SouthFunction(4, 0x40) & 0x8000) == 0) return;
-    const Port port(uint16_t(via_.base + 0x4C));
+    if ((SouthFunction(4, via_amd::kPmControl) & via_amd::kPmIoSpaceEnable) == 0) return;
+    const Port port(uint16_t(via_.base + via_amd::kGpoRegister));
     log_.LogLine("6A6S6A1A: restoring GPO from " + HexLong(hardware_.PortIn32(port)));
     hardware_.PortOut32(port, via_.value);
 }
@@ -207,52 +230,52 @@ void BoardSteps::A7v266SuperIo(bool on) {
     auto set = [&](uint8_t reg, uint8_t bits) { super_io_.SioWrite(reg, uint8_t(super_io_.SioRead(reg) | bits)); };
     auto clear = [&](uint8_t reg, uint8_t keep) { super_io_.SioWrite(reg, uint8_t(super_io_.SioRead(reg) & keep)); };
     super_io_.SioEnterConfig();
-    set(0x2A, 0x80);
-    super_io_.SioWrite(0x07, 0x07);
-    clear(0xF0, 0xBF);
+    set(kSioPinSelect, kSioGpioPins);
+    super_io_.SioWrite(super_io::kLogicalDevice, kSioGpioDevice);
+    clear(kSioGpioDirection, uint8_t(~kSioWriteEnablePin));
     if (on) {
-        set(0xF1, 0x40);
+        set(kSioGpioData, kSioWriteEnablePin);
     } else {
-        clear(0xF1, 0xBF);
+        clear(kSioGpioData, uint8_t(~kSioWriteEnablePin));
     }
-    set(0x30, 0x01);
-    super_io_.SioWrite(0x07, 0x0C);
-    clear(0xF0, 0xFD);
-    super_io_.SioWrite(0x60, 0x03);
-    super_io_.SioWrite(0x61, 0x70);
-    set(0x30, 0x01);
+    set(super_io::kActivate, super_io::kActive);
+    super_io_.SioWrite(super_io::kLogicalDevice, kSioLatchDevice);
+    clear(kSioLatchControl, uint8_t(~kSioLatchControlBit));
+    super_io_.SioWrite(super_io::kBaseHigh, uint8_t(kA7v266Port >> 8));
+    super_io_.SioWrite(super_io::kBaseLow, uint8_t(kA7v266Port));
+    set(super_io::kActivate, super_io::kActive);
     super_io_.SioExitWinbond();
 }
 
 void BoardSteps::Vt8233BoardsOn() {
     const std::string& board = identity_.DmiBoardText;
     if (std::find(std::begin(kMsiBoards), std::end(kMsiBoards), board) != std::end(kMsiBoards)) {
-        OrPort(kMsiPort, 0x10);
+        OrPort(kMsiPort, kMsiWriteEnable);
     }
     if (identity_.BiosIdIs(kA7v266)) {
         log_.LogLine("A7V266: enabling write access");
         A7v266SuperIo(true);
-        OrPort(kA7v266Port, 0x02);
+        OrPort(kA7v266Port, kA7v266WriteEnable);
     }
     if (identity_.BiosIdIs(kA7v8xX)) {
         log_.LogLine("A7V8X-X: enabling write access");
-        OrPort(kA7v8xXPort, 0x04);
+        OrPort(kA7v8xXPort, kA7v8xXWriteEnable);
     }
 }
 
 void BoardSteps::Vt8233BoardsOff() {
     const std::string& board = identity_.DmiBoardText;
     if (std::find(std::begin(kMsiBoards), std::end(kMsiBoards), board) != std::end(kMsiBoards)) {
-        AndPort(kMsiPort, 0xEF);
+        AndPort(kMsiPort, uint8_t(~kMsiWriteEnable));
     }
     if (identity_.BiosIdIs(kA7v266)) {
         log_.LogLine("A7V266: disabling write access");
         A7v266SuperIo(false);
-        AndPort(kA7v266Port, 0xFD);
+        AndPort(kA7v266Port, uint8_t(~kA7v266WriteEnable));
     }
     if (identity_.BiosIdIs(kA7v8xX)) {
         log_.LogLine("A7V8X-X: disabling write access");
-        AndPort(kA7v8xXPort, 0xFB);
+        AndPort(kA7v8xXPort, uint8_t(~kA7v8xXWriteEnable));
     }
 }
 

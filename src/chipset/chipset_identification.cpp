@@ -30,24 +30,25 @@ void ChipsetIdentification::ReadBridge(BridgeInfo& bridge, DevFn at) {
     bridge.revision = uint8_t(pci_.Read(at, 0x08));
 }
 
-void ChipsetIdentification::ApplyMethodChoices(BridgeSide side, const BridgeInfo& bridge) {
-    for (const MethodChoiceRow& row : MethodChoiceTable()) {
-        if (row.side != side || row.vendor != bridge.vendor) continue;
-        if (!row.devices.empty()) {
-            bool listed = false;
-            for (const DeviceIds& ids : row.devices) listed = listed || ids.Contains(bridge.device);
-            if (!listed) continue;
-        }
-        if (row.north_method) chipset_.NorthMethod = WriteEnableMethod(*row.north_method);
-        if (row.south_method) chipset_.SouthMethod = WriteEnableMethod(*row.south_method);
-        if (row.south_increment != 0 && (row.when_north_name.empty() || row.when_north_name == chipset_.north.name)) {
-            chipset_.SouthMethod = WriteEnableMethod(uint16_t(chipset_.SouthMethod.code + row.south_increment));
-        }
-        if (row.detect_super_io) {
-            chipset_.LpcMethod = WriteEnableMethod(super_io_.DetectSuperIo());
-            chipset_.super_io_name = super_io_.Name();
+void ChipsetIdentification::Apply(const MethodChoice& choice) {
+    if (choice.north) chipset_.NorthMethod = *choice.north;
+    if (choice.south) chipset_.SouthMethod = *choice.south;
+    if (!choice.with_north_name.empty() && choice.with_north_name == chipset_.north.name) {
+        chipset_.SouthMethod = choice.south_with_north;
+    }
+    if (choice.detect_super_io) {
+        chipset_.LpcMethod = super_io_.DetectSuperIo();
+        chipset_.super_io_name = super_io_.Name();
+    }
+}
+
+void ChipsetIdentification::ChooseMethods(BridgeSide side, const BridgeInfo& bridge, const BridgeRow* row) {
+    for (const VendorMethodRow& vendor : VendorMethodTable()) {
+        if (vendor.side == side && vendor.vendor == bridge.vendor && vendor.devices.Contains(bridge.device)) {
+            Apply(vendor.choice);
         }
     }
+    if (row) Apply(row->choice);
 }
 
 void ChipsetIdentification::ComposeChipsetName() {
@@ -91,19 +92,19 @@ bool ChipsetIdentification::IdentifyChipset() {
     ReadBridge(chipset_.south, south);
 
     chipset_.ChipsetName.clear();
-    chipset_.NorthMethod = {};
-    chipset_.SouthMethod = {};
-    chipset_.LpcMethod = {};
+    chipset_.NorthMethod = NorthMethodCode::None;
+    chipset_.SouthMethod = SouthMethodCode::None;
+    chipset_.LpcMethod = LpcMethodCode::None;
     chipset_.north.name.clear();
     chipset_.south.name.clear();
     chipset_.super_io_name.clear();
 
-    chipset_.north.name =
-        LookUpBridgeName(NorthBridgeTable(), chipset_.north.vendor, chipset_.north.device, chipset_.north.revision);
-    ApplyMethodChoices(BridgeSide::North, chipset_.north);
-    chipset_.south.name =
-        LookUpBridgeName(SouthBridgeTable(), chipset_.south.vendor, chipset_.south.device, chipset_.south.revision);
-    ApplyMethodChoices(BridgeSide::South, chipset_.south);
+    const BridgeRow* north_row = LookUpBridge(NorthBridgeTable(), chipset_.north.vendor, chipset_.north.device);
+    if (north_row) chipset_.north.name = north_row->NameAt(chipset_.north.revision);
+    ChooseMethods(BridgeSide::North, chipset_.north, north_row);
+    const BridgeRow* south_row = LookUpBridge(SouthBridgeTable(), chipset_.south.vendor, chipset_.south.device);
+    if (south_row) chipset_.south.name = south_row->NameAt(chipset_.south.revision);
+    ChooseMethods(BridgeSide::South, chipset_.south, south_row);
 
     chipset_.ChipsetName.clear();
     for (const ChipsetNameRule& rule : ChipsetNameRules()) {

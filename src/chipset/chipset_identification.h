@@ -27,7 +27,9 @@ public:
 
 private:
     void ReadBridge(BridgeInfo& bridge, DevFn at);
-    void ApplyMethodChoices(BridgeSide side, const BridgeInfo& bridge);
+    // The vendor's choices, then the bridge's own (row may be nullptr).
+    void ChooseMethods(BridgeSide side, const BridgeInfo& bridge, const BridgeRow* row);
+    void Apply(const MethodChoice& choice);
     void ComposeChipsetName();
     void AskBiosInterfaces();
 

@@ -3,10 +3,27 @@
 namespace romsmith {
 namespace {
 
+
+using North = NorthMethodCode;
+using South = SouthMethodCode;
+using Lpc = LpcMethodCode;
+
+// Choices shared by several rows.
+constexpr MethodChoice kViaOld = {.north = North::ViaOld};
+constexpr MethodChoice kSisOldAlone = {.north = North::SisOld, .south = South::None};
+constexpr MethodChoice kSis2AndSuperIo = {.south = South::Sis2, .detect_super_io = true};
+constexpr MethodChoice kSis4AndSuperIo = {.south = South::Sis4, .detect_super_io = true};
+// Beside a 430TX host bridge the PIIX4 has no GPO boards.
+constexpr MethodChoice kPiix4 = {
+    .south = South::IntelPiix4, .with_north_name = "i82439TX", .south_with_north = South::IntelPiix4With430Tx};
+constexpr MethodChoice kVt8233AndSuperIo = {.south = South::Vt8233, .detect_super_io = true};
+constexpr MethodChoice kAliA17 = {.south = South::AliA17};
+constexpr MethodChoice kNforce2 = {.south = South::Nforce2};
+
 // The bridge tables group their rows by vendor; the lookup is by vendor and
 // then by device, the first matching row winning.
-constexpr BridgeNameRow kNorthBridges[] = {
-    {0x8086, Id(0x04A3), "i82433NX", 0x10, "i82433LX"},
+constexpr BridgeRow kNorthBridges[] = {
+    {.vendor = 0x8086, .devices = Id(0x04A3), .name = "i82433NX", .revision_from = 0x10, .name_below = "i82433LX"},
     {0x8086, Id(0x122D), "i82437FX"},
     {0x8086, Id(0x1235), "i82437MX"},
     {0x8086, Id(0x1237), "i82441FX"},
@@ -43,13 +60,13 @@ constexpr BridgeNameRow kNorthBridges[] = {
     {0x8086, Id(0x0500), "iE8870"},
     {0x8086, Id(0x2580), "i829xxx"},
     {0x8086, Id(0x2590), "i829xxxM"},
-    {0x1106, Id(0x0505), "VT82C505"},
-    {0x1106, Id(0x0576), "VT82C576M"},
+    {.vendor = 0x1106, .devices = Id(0x0505), .name = "VT82C505", .choice = kViaOld},
+    {.vendor = 0x1106, .devices = Id(0x0576), .name = "VT82C576M", .choice = kViaOld},
     {0x1106, Id(0x0585), "VT82C585VP/VPX"},
     {0x1106, Id(0x0595), "VT82C595/AMD-640"},
     {0x1106, Id(0x0597), "VT82C597"},
     {0x1106, Id(0x0598), "VT82C598(AT)"},
-    {0x1106, Id(0x0685), "VT82C685"},
+    {.vendor = 0x1106, .devices = Id(0x0685), .name = "VT82C685", .choice = kViaOld},
     {0x1106, Id(0x0501), "VT8501"},
     {0x1106, Id(0x0691), "VT82C691/693(A)/694X/T"},
     {0x1106, Id(0x0693), "VT82C693(A)"},
@@ -73,36 +90,36 @@ constexpr BridgeNameRow kNorthBridges[] = {
     {0x1022, Id(0x700E), "AMD-761"},
     {0x1022, Id(0x700C), "AMD-762"},
     {0x1022, Id(0x7454), "AMD-8151"},
-    {0x1039, Id(0x0496), "SiS 85C496+497"},
-    {0x1039, Id(0x0406), "SiS 501/5101/5501"},
-    {0x1039, Id(0x5511), "SiS 5511"},
+    {.vendor = 0x1039, .devices = Id(0x0496), .name = "SiS 85C496+497", .choice = kSisOldAlone},
+    {.vendor = 0x1039, .devices = Id(0x0406), .name = "SiS 501/5101/5501", .choice = {.south = South::Sis1}},
+    {.vendor = 0x1039, .devices = Id(0x5511), .name = "SiS 5511", .choice = {.south = South::Sis2}},
     {0x1039, Id(0x5571), "SiS 5571"},
     {0x1039, Id(0x5591), "SiS 5591/5592"},
-    {0x1039, Id(0x5596), "SiS 5596"},
+    {.vendor = 0x1039, .devices = Id(0x5596), .name = "SiS 5596", .choice = kSis2AndSuperIo},
     {0x1039, Id(0x5597), "SiS 5597/5598/5581/5120"},
     {0x1039, Id(0x0530), "SiS 530"},
-    {0x1039, Id(0x0540), "SiS 540"},
+    {.vendor = 0x1039, .devices = Id(0x0540), .name = "SiS 540", .choice = {.south = South::Sis4}},
     {0x1039, Id(0x5600), "SiS 600"},
     {0x1039, Id(0x0620), "SiS 620"},
-    {0x1039, Id(0x0630), "SiS 630"},
-    {0x1039, Id(0x0635), "SiS 635"},
-    {0x1039, Id(0x0640), "SiS 640"},
-    {0x1039, Id(0x0645), "SiS 645"},
-    {0x1039, Id(0x0646), "SiS 645DX"},
-    {0x1039, Id(0x0648), "SiS 648"},
-    {0x1039, Id(0x0650), "SiS 650"},
-    {0x1039, Id(0x0651), "SiS 651"},
-    {0x1039, Id(0x0655), "SiS 655"},
-    {0x1039, Id(0x0730), "SiS 730"},
-    {0x1039, Id(0x0733), "SiS 733"},
-    {0x1039, Id(0x0735), "SiS 735"},
-    {0x1039, Id(0x0740), "SiS 740"},
-    {0x1039, Id(0x0745), "SiS 745"},
-    {0x1039, Id(0x0746), "SiS 746"},
-    {0x1039, Id(0x0748), "SiS 748"},
-    {0x1039, Id(0x0755), "SiS 755"},
-    {0x10B9, Id(0x1451), "M1451"},
-    {0x10B9, Id(0x1489), "M1489"},
+    {.vendor = 0x1039, .devices = Id(0x0630), .name = "SiS 630", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0635), .name = "SiS 635", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0640), .name = "SiS 640", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0645), .name = "SiS 645", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0646), .name = "SiS 645DX", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0648), .name = "SiS 648", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0650), .name = "SiS 650", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0651), .name = "SiS 651", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0655), .name = "SiS 655", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0730), .name = "SiS 730", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0733), .name = "SiS 733", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0735), .name = "SiS 735", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0740), .name = "SiS 740", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0745), .name = "SiS 745", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0746), .name = "SiS 746", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0748), .name = "SiS 748", .choice = kSis4AndSuperIo},
+    {.vendor = 0x1039, .devices = Id(0x0755), .name = "SiS 755", .choice = kSis4AndSuperIo},
+    {.vendor = 0x10B9, .devices = Id(0x1451), .name = "M1451", .choice = {.north = North::AliOldM1451}},
+    {.vendor = 0x10B9, .devices = Id(0x1489), .name = "M1489", .choice = {.north = North::AliOldM1489}},
     {0x10B9, Id(0x1521), "M1521"},
     {0x10B9, Id(0x1531), "M1531(B)"},
     {0x10B9, Id(0x1541), "M1541/1542"},
@@ -124,7 +141,7 @@ constexpr BridgeNameRow kNorthBridges[] = {
     {0x3388, Id(0x8011), "HiNT VXPro-II North"},
     {0x1060, Id(0x8881), "UMC UM8881F"},
     {0x1344, Id(0x3320), "Micron MT8LLN21PADF"},
-    {0x1080, Id(0x0600), "CY82C599"},
+    {.vendor = 0x1080, .devices = Id(0x0600), .name = "CY82C599", .choice = {.north = North::CypressOld}},
     {0x1080, Id(0xC691), "CY82C691"},
     {0x10DE, Id(0x01A4), "nVidia IGP"},
     {0x10DE, Id(0x01E0), "nVidia IGP2"},
@@ -136,12 +153,17 @@ constexpr BridgeNameRow kNorthBridges[] = {
     {0x10DE, Id(0x03D5), "nVidia 420"},
 };
 
-constexpr BridgeNameRow kSouthBridges[] = {
-    {0x8086, Id(0x0484), "i82379AB SIO.A", 0x88, "i82378ZB SIO"},
-    {0x8086, Id(0x122E), "i82371FB PIIX"},
+constexpr BridgeRow kSouthBridges[] = {
+    {.vendor = 0x8086,
+     .devices = Id(0x0484),
+     .name = "i82379AB SIO.A",
+     .revision_from = 0x88,
+     .name_below = "i82378ZB SIO",
+     .choice = {.south = South::IntelSio}},
+    {.vendor = 0x8086, .devices = Id(0x122E), .name = "i82371FB PIIX", .choice = {.south = South::IntelPiix}},
     {0x8086, Id(0x1234), "i82371MX MPIIX"},
-    {0x8086, Id(0x7000), "i82371SB PIIX3"},
-    {0x8086, Id(0x7110), "i82371AB/EB PIIX4(E)"},
+    {.vendor = 0x8086, .devices = Id(0x7000), .name = "i82371SB PIIX3", .choice = {.south = South::IntelPiix}},
+    {.vendor = 0x8086, .devices = Id(0x7110), .name = "i82371AB/EB PIIX4(E)", .choice = kPiix4},
     {0x8086, Id(0x2410), "i82801AA ICH"},
     {0x8086, Id(0x2420), "i82801AB ICH0"},
     {0x8086, Id(0x2440), "i82801BA ICH2"},
@@ -173,15 +195,15 @@ constexpr BridgeNameRow kSouthBridges[] = {
     {0x8086, Id(0x2918), "i82801IB ICH9"},
     {0x8086, Id(0x2919), "Mobile ICH9"},
     {0x1106, Id(0x0586), "VT82C586(A|B)/AMD-645"},
-    {0x1106, Id(0x0596), "VT82C596(A|B)"},
-    {0x1106, Id(0x0686), "VT82C686(A|B)"},
+    {.vendor = 0x1106, .devices = Id(0x0596), .name = "VT82C596(A|B)", .choice = {.south = South::ViaAmdExtended}},
+    {.vendor = 0x1106, .devices = Id(0x0686), .name = "VT82C686(A|B)", .choice = {.south = South::ViaAmdExtended}},
     {0x1106, Id(0x8231), "VT8231"},
-    {0x1106, Id(0x3074), "VT8233"},
-    {0x1106, Id(0x3109), "VT8233C"},
-    {0x1106, Id(0x3147), "VT8233A"},
-    {0x1106, Id(0x3177), "VT8235"},
-    {0x1106, Id(0x3227), "VT8237"},
-    {0x1106, Id(0x3287), "VT8251"},
+    {.vendor = 0x1106, .devices = Id(0x3074), .name = "VT8233", .choice = kVt8233AndSuperIo},
+    {.vendor = 0x1106, .devices = Id(0x3109), .name = "VT8233C", .choice = kVt8233AndSuperIo},
+    {.vendor = 0x1106, .devices = Id(0x3147), .name = "VT8233A", .choice = kVt8233AndSuperIo},
+    {.vendor = 0x1106, .devices = Id(0x3177), .name = "VT8235", .choice = kVt8233AndSuperIo},
+    {.vendor = 0x1106, .devices = Id(0x3227), .name = "VT8237", .choice = kVt8233AndSuperIo},
+    {.vendor = 0x1106, .devices = Id(0x3287), .name = "VT8251", .choice = kVt8233AndSuperIo},
     {0x1022, Id(0x7408), "AMD-756"},
     {0x1022, Id(0x7410), "AMD-766"},
     {0x1022, Id(0x7440), "AMD-768"},
@@ -198,23 +220,23 @@ constexpr BridgeNameRow kSouthBridges[] = {
     {0x1039, Id(0x0965), "SiS 965"},
     {0x1039, Id(0x0966), "SiS 966"},
     {0x1039, Id(0x0968), "SiS 968"},
-    {0x10B9, Id(0x1449), "M1449"},
+    {.vendor = 0x10B9, .devices = Id(0x1449), .name = "M1449", .choice = {.south = South::None}},
     {0x10B9, Id(0x1523), "M1523(B)"},
-    {0x10B9, Id(0x1533), "M1533"},
-    {0x10B9, Id(0x1535), "M1535"},
-    {0x10B9, Id(0x1543), "M1543"},
-    {0x10B9, Id(0x1563), "M1563"},
-    {0x10B9, Id(0x1567), "M1567"},
-    {0x10B9, Id(0x1573), "M1573"},
-    {0x10B9, Id(0x1575), "M1575"},
-    {0x1055, Id(0x9460), "SMSC SLC90E66"},
-    {0x10AD, Id(0x0565), "Winbond W83C553F/4F"},
-    {0x1283, Id(0x8872), "ITE IT8871F/2F"},
-    {0x1283, Id(0x8888), "ITE IT8888F"},
+    {.vendor = 0x10B9, .devices = Id(0x1533), .name = "M1533", .choice = kAliA17},
+    {.vendor = 0x10B9, .devices = Id(0x1535), .name = "M1535", .choice = kAliA17},
+    {.vendor = 0x10B9, .devices = Id(0x1543), .name = "M1543", .choice = kAliA17},
+    {.vendor = 0x10B9, .devices = Id(0x1563), .name = "M1563", .choice = kAliA17},
+    {.vendor = 0x10B9, .devices = Id(0x1567), .name = "M1567", .choice = kAliA17},
+    {.vendor = 0x10B9, .devices = Id(0x1573), .name = "M1573", .choice = kAliA17},
+    {.vendor = 0x10B9, .devices = Id(0x1575), .name = "M1575", .choice = kAliA17},
+    {.vendor = 0x1055, .devices = Id(0x9460), .name = "SMSC SLC90E66", .choice = {.south = South::Smsc}},
+    {.vendor = 0x10AD, .devices = Id(0x0565), .name = "Winbond W83C553F/4F", .choice = {.south = South::Winbond}},
+    {.vendor = 0x1283, .devices = Id(0x8872), .name = "ITE IT8871F/2F", .choice = {.south = South::Ite1}},
+    {.vendor = 0x1283, .devices = Id(0x8888), .name = "ITE IT8888F", .choice = {.south = South::Ite2}},
     {0x1166, Id(0x0200), "Reliance OSB4"},
     {0x1066, Ids(0x0002, 0x8002), "Vesuvius V3-LS"},
-    {0x100B, Id(0x0500), "Geode SCx200"},
-    {0x100B, Id(0x0510), "Geode SC1100"},
+    {.vendor = 0x100B, .devices = Id(0x0500), .name = "Geode SCx200", .choice = {.detect_super_io = true}},
+    {.vendor = 0x100B, .devices = Id(0x0510), .name = "Geode SC1100", .choice = {.detect_super_io = true}},
     {0x1078, Id(0x0000), "Cyrix Cx5510"},
     {0x1078, Id(0x0002), "Cyrix Cx5520"},
     {0x1078, Id(0x0100), "Cyrix Cx5530(A)"},
@@ -224,104 +246,52 @@ constexpr BridgeNameRow kSouthBridges[] = {
     {0x1060, Id(0x886A), "UMC UM8886BF"},
     {0x1344, Id(0x3470), "Micron MT7LLN22NCNE"},
     {0x1080, Id(0xC693), "CY82C693(U/UB)"},
-    {0x10DE, Id(0x01B2), "nVidia MCP/MCP-D"},
-    {0x10DE, Id(0x0060), "nVidia MCP2"},
-    {0x10DE, Id(0x0080), "nVidia MCP2A/MCP2S"},
-    {0x10DE, Id(0x00D0), "nVidia nForce3 LPC Bridge"},
-    {0x10DE, Id(0x00E0), "nVidia nForce3 250Gb LPC Bridge"},
-    {0x10DE, Id(0x0050), "nVidia nForce4 LPC Bridge"},
-    {0x10DE, Id(0x0030), "nVidia MCP-04"},
-    {0x10DE, Range(0x0260, 0x0263), "nVidia MCP51 LPC Bridge"},
-    {0x10DE, Range(0x0360, 0x0367), "nVidia MCP55 LPC Bridge"},
-    {0x10DE, Range(0x03E0, 0x03E2), "nVidia MCP61 LPC Bridge"},
-    {0x10DE, Range(0x0440, 0x0443), "nVidia MCP65 LPC Bridge"},
-    {0x10DE, Range(0x0540, 0x0543), "nVidia MCP67 LPC Bridge"},
-    {0x10DE, Range(0x07B0, 0x07B3), "nVidia MCP72 LPC Bridge"},
-    {0x10DE, Range(0x07F0, 0x07F3), "nVidia MCP73 LPC Bridge"},
+    {.vendor = 0x10DE, .devices = Id(0x01B2), .name = "nVidia MCP/MCP-D", .choice = {.south = South::Nforce1}},
+    {.vendor = 0x10DE, .devices = Id(0x0060), .name = "nVidia MCP2", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Id(0x0080), .name = "nVidia MCP2A/MCP2S", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Id(0x00D0), .name = "nVidia nForce3 LPC Bridge", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Id(0x00E0), .name = "nVidia nForce3 250Gb LPC Bridge", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Id(0x0050), .name = "nVidia nForce4 LPC Bridge", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Id(0x0030), .name = "nVidia MCP-04", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Range(0x0260, 0x0263), .name = "nVidia MCP51 LPC Bridge", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Range(0x0360, 0x0367), .name = "nVidia MCP55 LPC Bridge", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Range(0x03E0, 0x03E2), .name = "nVidia MCP61 LPC Bridge", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Range(0x0440, 0x0443), .name = "nVidia MCP65 LPC Bridge", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Range(0x0540, 0x0543), .name = "nVidia MCP67 LPC Bridge", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Range(0x07B0, 0x07B3), .name = "nVidia MCP72 LPC Bridge", .choice = kNforce2},
+    {.vendor = 0x10DE, .devices = Range(0x07F0, 0x07F3), .name = "nVidia MCP73 LPC Bridge", .choice = kNforce2},
     {0x1002, Id(0x4377), "IXP SB400"},
     {0x1002, Id(0x438D), "IXP SB600"},
 };
 
-// Device lists of the method choices.
-constexpr DeviceIds kViaOldNorth[] = {Id(0x0505), Id(0x0576), Id(0x0685)};
-constexpr DeviceIds kSis496[] = {Id(0x0496)};
-constexpr DeviceIds kSis406[] = {Id(0x0406)};
-constexpr DeviceIds kSis5511[] = {Id(0x5511)};
-constexpr DeviceIds kSis5596[] = {Id(0x5596)};
-constexpr DeviceIds kSis540[] = {Id(0x0540)};
-constexpr DeviceIds kSisLpcNorth[] = {Id(0x0630), Id(0x0635), Id(0x0640), Id(0x0645), Id(0x0646), Id(0x0648),
-                                      Id(0x0650), Id(0x0651), Id(0x0655), Id(0x0730), Id(0x0733), Id(0x0735),
-                                      Id(0x0740), Id(0x0745), Id(0x0746), Id(0x0748), Id(0x0755)};
-constexpr DeviceIds kAli1451[] = {Id(0x1451)};
-constexpr DeviceIds kAli1489[] = {Id(0x1489)};
-constexpr DeviceIds kCypress599[] = {Id(0x0600)};
-constexpr DeviceIds kIntelIch[] = {Range(0x2400, 0x25FF)};
-constexpr DeviceIds kIntelIch6On[] = {Range(0x2600, 0x29FF)};
-constexpr DeviceIds kIntelSio[] = {Id(0x0484)};
-constexpr DeviceIds kIntelPiixPiix3[] = {Id(0x122E), Id(0x7000)};
-constexpr DeviceIds kIntelPiix4[] = {Id(0x7110)};
-constexpr DeviceIds kViaWithGpoKinds[] = {Id(0x0596), Id(0x0686)};
-constexpr DeviceIds kVt8233Family[] = {Id(0x3074), Id(0x3109), Id(0x3147), Id(0x3177), Id(0x3227), Id(0x3287)};
-constexpr DeviceIds kAli1449[] = {Id(0x1449)};
-constexpr DeviceIds kAliWithA17[] = {Id(0x1533), Id(0x1535), Id(0x1543), Id(0x1563),
-                                     Id(0x1567), Id(0x1573), Id(0x1575)};
-constexpr DeviceIds kSmsc9460[] = {Id(0x9460)};
-constexpr DeviceIds kWinbond565[] = {Id(0x0565)};
-constexpr DeviceIds kIte8872[] = {Id(0x8872)};
-constexpr DeviceIds kIte8888[] = {Id(0x8888)};
-constexpr DeviceIds kGeode[] = {Id(0x0500), Id(0x0510)};
-constexpr DeviceIds kNforceMcp[] = {Id(0x01B2)};
-constexpr DeviceIds kNforceLater[] = {Id(0x0060), Id(0x0080), Id(0x00D0), Id(0x00E0), Id(0x0050),
-                                      Id(0x0030), Range(0x0260, 0x0263), Range(0x0360, 0x0367),
-                                      Range(0x03E0, 0x03E2), Range(0x0440, 0x0443), Range(0x0540, 0x0543),
-                                      Range(0x07B0, 0x07B3), Range(0x07F0, 0x07F3)};
+// The choices a vendor makes for all its devices (or a range of them),
+// before the bridge's own row: a row applies to the devices it covers, in
+// table order, and the bridge's own choice comes last.
+constexpr VendorMethodRow kVendorMethods[] = {
+    {.side = BridgeSide::North, .vendor = 0x1039, .choice = {.south = South::Sis3}},
 
-using enum BridgeSide;
-
-constexpr MethodChoiceRow kMethodChoices[] = {
-    {North, 0x1106, kViaOldNorth, 0x0100},
-    {North, 0x1039, {}, {}, 0x0503},
-    {North, 0x1039, kSis496, 0x0200, 0x0000},
-    {North, 0x1039, kSis406, {}, 0x0501},
-    {North, 0x1039, kSis5511, {}, 0x0502},
-    {North, 0x1039, kSis5596, {}, 0x0502, 0, {}, true},
-    {North, 0x1039, kSis540, {}, 0x0504},
-    {North, 0x1039, kSisLpcNorth, {}, 0x0504, 0, {}, true},
-    {North, 0x10B9, kAli1451, 0x0300},
-    {North, 0x10B9, kAli1489, 0x0301},
-    {North, 0x1080, kCypress599, 0x0400},
-
-    {South, 0x8086, {}, {}, 0x0100},
-    {South, 0x8086, kIntelIch, {}, 0x0200},
-    {South, 0x8086, kIntelIch6On, {}, 0x1700},
-    {South, 0x8086, kIntelSio, {}, 0x0104},
-    {South, 0x8086, kIntelPiixPiix3, {}, {}, 1},
-    {South, 0x8086, kIntelPiix4, {}, {}, 3},
-    {South, 0x8086, kIntelPiix4, {}, {}, 0x10, "i82439TX"},
-    {South, 0x1106, {}, {}, 0x0300},
-    {South, 0x1106, kViaWithGpoKinds, {}, {}, 1},
-    {South, 0x1106, kVt8233Family, {}, 0x0310, 0, {}, true},
-    {South, 0x1022, {}, {}, 0x0300},
-    {South, 0x10B9, {}, {}, 0x0400},
-    {South, 0x10B9, kAli1449, {}, 0x0000},
-    {South, 0x10B9, kAliWithA17, {}, {}, 1},
-    {South, 0x1055, kSmsc9460, {}, 0x0600},
-    {South, 0x10AD, kWinbond565, {}, 0x0700},
-    {South, 0x1283, kIte8872, {}, 0x0801},
-    {South, 0x1283, kIte8888, {}, 0x0802},
-    {South, 0x1166, {}, {}, 0x0900},
-    {South, 0x1066, {}, {}, 0x1000},
-    {South, 0x100B, {}, {}, 0x1100},
-    {South, 0x100B, kGeode, {}, {}, 0, {}, true},
-    {South, 0x1078, {}, {}, 0x1100},
-    {South, 0x1045, {}, {}, 0x1200},
-    {South, 0x3388, {}, {}, 0x1300},
-    {South, 0x1060, {}, {}, 0x1400},
-    {South, 0x1080, {}, {}, 0x1500},
-    {South, 0x10DE, {}, {}, 0x1600},
-    {South, 0x10DE, kNforceMcp, {}, 0x1601},
-    {South, 0x10DE, kNforceLater, {}, 0x1602},
-    {South, 0x1002, {}, {}, 0x0200},
+    {.side = BridgeSide::South, .vendor = 0x8086, .choice = {.south = South::Intel}},
+    {.side = BridgeSide::South,
+     .vendor = 0x8086,
+     .devices = Range(0x2400, 0x25FF),
+     .choice = {.south = South::Intel8xx}},
+    {.side = BridgeSide::South,
+     .vendor = 0x8086,
+     .devices = Range(0x2600, 0x29FF),
+     .choice = {.south = South::Intel9xx}},
+    {.side = BridgeSide::South, .vendor = 0x1106, .choice = {.south = South::ViaAmd}},
+    {.side = BridgeSide::South, .vendor = 0x1022, .choice = {.south = South::ViaAmd}},
+    {.side = BridgeSide::South, .vendor = 0x10B9, .choice = {.south = South::Ali}},
+    {.side = BridgeSide::South, .vendor = 0x1166, .choice = {.south = South::Reliance}},
+    {.side = BridgeSide::South, .vendor = 0x1066, .choice = {.south = South::PicoPower}},
+    {.side = BridgeSide::South, .vendor = 0x100B, .choice = {.south = South::Cyrix}},
+    {.side = BridgeSide::South, .vendor = 0x1078, .choice = {.south = South::Cyrix}},
+    {.side = BridgeSide::South, .vendor = 0x1045, .choice = {.south = South::Opti}},
+    {.side = BridgeSide::South, .vendor = 0x3388, .choice = {.south = South::Utron}},
+    {.side = BridgeSide::South, .vendor = 0x1060, .choice = {.south = South::Umc}},
+    {.side = BridgeSide::South, .vendor = 0x1080, .choice = {.south = South::Cypress}},
+    {.side = BridgeSide::South, .vendor = 0x10DE, .choice = {.south = South::NforceUnknown}},
+    {.side = BridgeSide::South, .vendor = 0x1002, .choice = {.south = South::Intel8xx}},
 };
 
 constexpr ChipsetNameRule::SouthNames kAnySouth = {};
@@ -462,38 +432,40 @@ constexpr ChipsetNameRule kChipsetNames[] = {
 };
 
 constexpr SuperIoChipRow kSuperIoChips[] = {
-    {SuperIoMatch::ExactId, 0x8702, "ITE IT8702F", 0x0000},
-    {SuperIoMatch::ExactId, 0x8705, "ITE IT8700F/05F", 0x0100},
-    {SuperIoMatch::ExactId, 0x8710, "ITE IT8710F", 0x0100},
-    {SuperIoMatch::ExactId, 0x8711, "ITE IT8711F", 0x0000},
-    {SuperIoMatch::ExactId, 0x8712, "ITE IT8712F", 0x0000},
-    {SuperIoMatch::ExactId, 0x8722, "ITE IT8722F", 0x0000},
-    {SuperIoMatch::RevisionMasked, 0x5210, "Winbond W83627(H)F", 0x0000},
-    {SuperIoMatch::RevisionMasked, 0x5230, "Winbond W83627(H)F", 0x0000},
-    {SuperIoMatch::RevisionMasked, 0x5950, "Winbond W83627SF/GF", 0x0000},
-    {SuperIoMatch::RevisionMasked, 0x6010, "Winbond W83697(H)F", 0x0200},
-    {SuperIoMatch::RevisionMasked, 0x6800, "Winbond W83697SF", 0x0200},
-    {SuperIoMatch::RevisionMasked, 0x6810, "Winbond W83697UF", 0x0200},
-    {SuperIoMatch::RevisionMasked, 0x7080, "Winbond W83637HF", 0x0000},
-    {SuperIoMatch::RevisionMasked, 0x8280, "Winbond W83627THF", 0x0000},
+    {SuperIoMatch::ExactId, 0x8702, "ITE IT8702F", Lpc::None},
+    {SuperIoMatch::ExactId, 0x8705, "ITE IT8700F/05F", Lpc::IteLpc},
+    {SuperIoMatch::ExactId, 0x8710, "ITE IT8710F", Lpc::IteLpc},
+    {SuperIoMatch::ExactId, 0x8711, "ITE IT8711F", Lpc::None},
+    {SuperIoMatch::ExactId, 0x8712, "ITE IT8712F", Lpc::None},
+    {SuperIoMatch::ExactId, 0x8722, "ITE IT8722F", Lpc::None},
+    {SuperIoMatch::RevisionMasked, 0x5210, "Winbond W83627(H)F", Lpc::None},
+    {SuperIoMatch::RevisionMasked, 0x5230, "Winbond W83627(H)F", Lpc::None},
+    {SuperIoMatch::RevisionMasked, 0x5950, "Winbond W83627SF/GF", Lpc::None},
+    {SuperIoMatch::RevisionMasked, 0x6010, "Winbond W83697(H)F", Lpc::WinbondLpc},
+    {SuperIoMatch::RevisionMasked, 0x6800, "Winbond W83697SF", Lpc::WinbondLpc},
+    {SuperIoMatch::RevisionMasked, 0x6810, "Winbond W83697UF", Lpc::WinbondLpc},
+    {SuperIoMatch::RevisionMasked, 0x7080, "Winbond W83637HF", Lpc::None},
+    {SuperIoMatch::RevisionMasked, 0x8280, "Winbond W83627THF", Lpc::None},
 };
 
 }  // namespace
 
-std::span<const BridgeNameRow> NorthBridgeTable() { return kNorthBridges; }
-std::span<const BridgeNameRow> SouthBridgeTable() { return kSouthBridges; }
-std::span<const MethodChoiceRow> MethodChoiceTable() { return kMethodChoices; }
+std::span<const BridgeRow> NorthBridgeTable() { return kNorthBridges; }
+std::span<const BridgeRow> SouthBridgeTable() { return kSouthBridges; }
+std::span<const VendorMethodRow> VendorMethodTable() { return kVendorMethods; }
 std::span<const ChipsetNameRule> ChipsetNameRules() { return kChipsetNames; }
 std::span<const SuperIoChipRow> SuperIoChipTable() { return kSuperIoChips; }
 
-std::string_view LookUpBridgeName(std::span<const BridgeNameRow> table, uint16_t vendor, uint16_t device,
+const BridgeRow* LookUpBridge(std::span<const BridgeRow> table, uint16_t vendor, uint16_t device) {
+    for (const BridgeRow& row : table)
+        if (row.vendor == vendor && row.devices.Contains(device)) return &row;
+    return nullptr;
+}
+
+std::string_view LookUpBridgeName(std::span<const BridgeRow> table, uint16_t vendor, uint16_t device,
                                   uint8_t revision) {
-    for (const BridgeNameRow& row : table) {
-        if (row.vendor != vendor || !row.devices.Contains(device)) continue;
-        if (!row.name_below.empty() && revision < row.revision_from) return row.name_below;
-        return row.name;
-    }
-    return {};
+    const BridgeRow* row = LookUpBridge(table, vendor, device);
+    return row ? row->NameAt(revision) : std::string_view{};
 }
 
 }  // namespace romsmith

@@ -1,12 +1,15 @@
 #pragma once
-// The built-in chipset knowledge as data: the north- and south-bridge name
-// tables, the write-enable method choices made while they are looked up, the
-// chipset-name rules over bridge pairs and the Super I/O chips.
+// The built-in chipset knowledge as data: the north- and south-bridge
+// tables (a row per device or device range, with its name and the
+// write-enable methods it chooses), the choices a vendor makes for all its
+// devices, the chipset-name rules over bridge pairs and the Super I/O chips.
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
+
+#include "chipset/chipset_info.h"
 
 namespace romsmith {
 
@@ -23,41 +26,55 @@ constexpr DeviceIds Id(uint16_t device) { return {device, device}; }
 constexpr DeviceIds Ids(uint16_t a, uint16_t b) { return {a, a, b, b}; }
 constexpr DeviceIds Range(uint16_t first, uint16_t last) { return {first, last}; }
 
-struct BridgeNameRow {
+inline constexpr DeviceIds kAnyDevice = Range(0x0000, 0xFFFF);
+
+enum class BridgeSide { North, South };
+
+// The write-enable methods a bridge chooses; an empty field leaves that
+// slot as it was.
+struct MethodChoice {
+    std::optional<NorthMethodCode> north;
+    std::optional<SouthMethodCode> south;
+    // A named variant: with a host bridge of this name, this south method.
+    std::string_view with_north_name = {};
+    SouthMethodCode south_with_north = SouthMethodCode::None;
+    bool detect_super_io = false;
+};
+
+// One bridge: its name and the methods it chooses.
+struct BridgeRow {
     uint16_t vendor = 0;
     DeviceIds devices;
     std::string_view name;
     // A revision rule: below revision_from the bridge is name_below instead.
     uint8_t revision_from = 0;
     std::string_view name_below = {};
+    MethodChoice choice = {};
+
+    constexpr std::string_view NameAt(uint8_t revision) const {
+        return !name_below.empty() && revision < revision_from ? name_below : name;
+    }
 };
 
-std::span<const BridgeNameRow> NorthBridgeTable();
-std::span<const BridgeNameRow> SouthBridgeTable();
+std::span<const BridgeRow> NorthBridgeTable();
+std::span<const BridgeRow> SouthBridgeTable();
 
-// The name of the first row for this vendor and device, empty when none.
-std::string_view LookUpBridgeName(std::span<const BridgeNameRow> table, uint16_t vendor, uint16_t device,
+// The first row for this vendor and device; nullptr when none.
+const BridgeRow* LookUpBridge(std::span<const BridgeRow> table, uint16_t vendor, uint16_t device);
+// The name of that row, empty when none.
+std::string_view LookUpBridgeName(std::span<const BridgeRow> table, uint16_t vendor, uint16_t device,
                                   uint8_t revision);
 
-enum class BridgeSide { North, South };
-
-// One method choice. A row without devices applies to every device of its
-// vendor; such rows come first for their vendor, so a device row overrides
-// them. Effects apply in field order: north code, south code, south
-// increment (only when the north name is when_north_name, if that is set),
-// Super I/O detection.
-struct MethodChoiceRow {
+// A choice a vendor makes for every device (or a range of devices) on one
+// side, listed or not; the bridge's own row, when it has one, comes after.
+struct VendorMethodRow {
     BridgeSide side = BridgeSide::North;
     uint16_t vendor = 0;
-    std::span<const DeviceIds> devices;  // empty: any device
-    std::optional<uint16_t> north_method;
-    std::optional<uint16_t> south_method;
-    uint16_t south_increment = 0;
-    std::string_view when_north_name = {};
-    bool detect_super_io = false;
+    DeviceIds devices = kAnyDevice;
+    MethodChoice choice;
 };
 
-std::span<const MethodChoiceRow> MethodChoiceTable();
+std::span<const VendorMethodRow> VendorMethodTable();
 
 inline constexpr size_t kMaxRuleSouthNames = 5;
 
@@ -90,7 +107,7 @@ struct SuperIoChipRow {
     SuperIoMatch match = SuperIoMatch::ExactId;
     uint16_t id = 0;
     std::string_view name;
-    uint16_t lpc_method = 0;
+    LpcMethodCode lpc_method = LpcMethodCode::None;
 };
 
 std::span<const SuperIoChipRow> SuperIoChipTable();

@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "chipset/chipset_registers.h"
 #include "platform/conversions.h"
 
 namespace romsmith {
 
 namespace {
+using namespace chipset_registers;
 constexpr uint16_t kAliVendor = 0x10B9;
-constexpr uint16_t kAliPmu = 0x7101;
 }  // namespace
 
 void FlashWriteAccess::SetFlashWriteAccess(bool on) {
@@ -20,9 +21,12 @@ void FlashWriteAccess::SetFlashWriteAccess(bool on) {
     } else if (chipset_.asus_interface) {
         on ? bios_.AsusFlashEnable() : bios_.AsusFlashDisable();
     } else if (on) {
-        SwitchOn(MethodSlot::North, chipset_.NorthMethod);
-        SwitchOn(MethodSlot::South, chipset_.SouthMethod);
-        SwitchOn(MethodSlot::Lpc, chipset_.LpcMethod);
+        const bool north = SwitchOn(chipset_.NorthMethod);
+        const bool south = SwitchOn(chipset_.SouthMethod);
+        const bool lpc = SwitchOn(chipset_.LpcMethod);
+        // Without a method the flash stays as the firmware left it; the log
+        // says so, since a write that then fails would otherwise be a riddle.
+        if (!north && !south && !lpc) log_.LogLine("No write-enable method known for this chipset");
     } else {
         SwitchOff(MethodSlot::North);
         SwitchOff(MethodSlot::South);
@@ -32,11 +36,11 @@ void FlashWriteAccess::SetFlashWriteAccess(bool on) {
 }
 
 void FlashWriteAccess::AliEnterHook() {
-    pci_.Write(chipset_.north.location, 0x4C, ali_saved_4c_ & 0x00FF00FF);
+    pci_.Write(chipset_.north.location, ali_old::kM1451RomControl, ali_saved_4c_ & ali_old::kM1451ReadOpen);
 }
 
 void FlashWriteAccess::AliLeaveHook() {
-    pci_.Write(chipset_.north.location, 0x4C, ali_saved_4c_ & 0x00FFFFFF);
+    pci_.Write(chipset_.north.location, ali_old::kM1451RomControl, ali_saved_4c_ & ~ali_old::kM1451RomProtect);
 }
 
 RegisterRef FlashWriteAccess::Resolve(const MethodStep& step) const {
@@ -117,6 +121,16 @@ void FlashWriteAccess::Write(const RegisterRef& reg, uint32_t value) {
     }
 }
 
+uint32_t FlashWriteAccess::ReadBack(const RegisterRef& reg, const MethodStep& step, std::string_view prefix,
+                                    uint32_t written) {
+    const uint32_t now = Read(reg);
+    if (((now ^ written) & step.Decided()) != 0) {
+        log_.LogLine(std::string(prefix) + std::string(step.label) + " did not take the change: wrote " +
+                     HexLong(written) + ", reads " + HexLong(now));
+    }
+    return now;
+}
+
 void FlashWriteAccess::Apply(const MethodRow& row, const MethodStep& step, RegisterJournal& journal) {
     const RegisterRef ref = Resolve(step);
     OpenRegister(ref);
@@ -126,8 +140,10 @@ void FlashWriteAccess::Apply(const MethodRow& row, const MethodStep& step, Regis
             const std::string label(step.label);
             const uint32_t old = Read(ref);
             log_.LogLine(std::string(prefix) + label + " = " + HexLong(old));
-            Write(ref, (old & step.keep) | step.set);
-            if (row.changed_lines) log_.LogLine(std::string(prefix) + label + " changed to " + HexLong(Read(ref)));
+            const uint32_t written = step.Changed(old);
+            Write(ref, written);
+            const uint32_t now = ReadBack(ref, step, prefix, written);
+            if (row.changed_lines) log_.LogLine(std::string(prefix) + label + " changed to " + HexLong(now));
             JournalEntry entry;
             entry.reg = ref;
             entry.prefix = step.restore_prefix.empty() ? prefix : step.restore_prefix;
@@ -178,17 +194,17 @@ void FlashWriteAccess::Board(BoardStep step, RegisterJournal& journal) {
 }
 
 void FlashWriteAccess::AliA17Step(RegisterJournal& journal) {
-    const uint32_t reg54 = pci_.Read(chipset_.south.location, 0x54);
+    const uint32_t reg54 = pci_.Read(chipset_.south.location, ali::kStraps);
     log_.LogLine("ALi method: reg $54 = " + HexLong(reg54));
-    if ((reg54 & 0x10) == 0) return;
+    if ((reg54 & ali::kA17FromPmu) == 0) return;
 
     log_.LogLine("ALi method: using GPO to control A17");
-    PmuLocation = pci_.PciFindById(kAliVendor, kAliPmu);
+    PmuLocation = pci_.PciFindById(kAliVendor, ali::kPmuDevice);
     if (PmuLocation.IsNone()) PmuLocation = chipset_.south.location;
     RegisterRef pmu;
     pmu.kind = RegisterKind::Pci;
     pmu.location = PmuLocation;
-    pmu.reg = 0xC0;
+    pmu.reg = ali::kPmuGpo;
     OpenRegister(pmu);
     const uint32_t saved = Read(pmu);
     log_.LogLine("ALi method: PMU reg $C0 = " + HexLong(saved));
@@ -225,17 +241,18 @@ void FlashWriteAccess::Extra(MethodExtra extra, RegisterJournal& journal) {
     }
 }
 
-void FlashWriteAccess::SwitchOn(MethodSlot slot, WriteEnableMethod method) {
-    RegisterJournal& journal = journals_[size_t(slot)];
+bool FlashWriteAccess::SwitchOn(MethodCode method) {
+    RegisterJournal& journal = journals_[method.index()];
     journal.Clear();
-    const MethodRow* row = FindMethodRow(slot, method);
-    if (!row) return;
+    const MethodRow* row = FindMethodRow(method);
+    if (!row) return false;
     Extra(row->before, journal);
     for (const MethodStep& step : row->steps) Apply(*row, step, journal);
     if (row->before == MethodExtra::HookedReadRoute && !journal.Empty()) {
         ali_saved_4c_ = journal.Entries().front().saved;
     }
     Extra(row->after, journal);
+    return true;
 }
 
 void FlashWriteAccess::SwitchOff(MethodSlot slot) {

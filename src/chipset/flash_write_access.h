@@ -47,7 +47,8 @@ public:
     const RegisterJournal& Journal(MethodSlot slot) const { return journals_[size_t(slot)]; }
 
 private:
-    void SwitchOn(MethodSlot slot, WriteEnableMethod method);
+    // False when the code has no method row: nothing was changed.
+    bool SwitchOn(MethodCode method);
     void SwitchOff(MethodSlot slot);
     void Apply(const MethodRow& row, const MethodStep& step, RegisterJournal& journal);
     void Extra(MethodExtra extra, RegisterJournal& journal);
@@ -58,6 +59,10 @@ private:
     // the machine before its first use.
     void OpenRegister(const RegisterRef& reg);
     uint32_t Read(const RegisterRef& reg);
+    // The register as the step left it, and a line when a decided bit did
+    // not take the value written (a bridge that locks its gate, a missing
+    // device).
+    uint32_t ReadBack(const RegisterRef& reg, const MethodStep& step, std::string_view prefix, uint32_t written);
     void Write(const RegisterRef& reg, uint32_t value);
 
     ChipsetInfo& chipset_;

@@ -35,7 +35,7 @@ void SuperIo::SioExitIte() { SioWrite(0x02, uint8_t(SioRead(0x02) | 0x02)); }
 
 void SuperIo::SioExitWinbond() { hardware_.PortOut8(IndexPort(), 0xAA); }
 
-uint16_t SuperIo::Attempt(uint8_t port) {
+LpcMethodCode SuperIo::Attempt(uint8_t port) {
     SuperIoPort = port;
     name_.clear();
     SioEnterConfig();
@@ -60,12 +60,12 @@ uint16_t SuperIo::Attempt(uint8_t port) {
     }
     SuperIoPort = 0;
     log_.LogLine("Unknown LPC ID " + HexWord(id));
-    return 0;
+    return LpcMethodCode::None;
 }
 
-uint16_t SuperIo::DetectSuperIo() {
+LpcMethodCode SuperIo::DetectSuperIo() {
     log_.LogLine("Detecting LPC Super I/O chip...");
-    uint16_t result = Attempt(kFirstPort);
+    LpcMethodCode result = Attempt(kFirstPort);
     if (SuperIoPort == 0) result = Attempt(kSecondPort);
     if (SuperIoPort != 0) log_.LogLine("Detected " + name_ + " at " + HexByte(SuperIoPort));
     return result;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "chipset/chipset_info.h"
 #include "platform/hardware_access.h"
 #include "platform/log.h"
 
@@ -18,8 +19,8 @@ public:
     SuperIo(HardwareAccess& hardware, Log& log) : hardware_(hardware), log_(log) {}
 
     // Tries 2Eh, then 4Eh when nothing was recognised there; fills
-    // SuperIoPort and the name, and returns the LPC method code.
-    uint16_t DetectSuperIo();
+    // SuperIoPort and the name, and returns the chip's LPC method.
+    LpcMethodCode DetectSuperIo();
 
     // Both makers' entry keys in one sequence: two 87h in a row open a
     // Winbond chip, 87h 01h 55h and then 55h (at 2Eh) or AAh (at 4Eh) an ITE
@@ -41,7 +42,7 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
-    uint16_t Attempt(uint8_t port);
+    LpcMethodCode Attempt(uint8_t port);
     Port IndexPort() const { return Port(SuperIoPort); }
     Port DataPort() const { return Port(uint16_t(SuperIoPort + 1)); }
 

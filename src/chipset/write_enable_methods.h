@@ -1,23 +1,26 @@
 #pragma once
 // The flash write-enable methods as data: each method is a row of register
 // steps that one runner applies at switch-on and replays, from the journal
-// of what it changed, at switch-off. A row is chosen by the slot, the family
-// byte of the method code and a variant pattern; the first matching row wins
-// and a code without a row does nothing.
+// of what it changed, at switch-off. A row belongs to one method code; a
+// code without a row does nothing.
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "chipset/board_methods.h"
 #include "chipset/chipset_info.h"
 
 namespace romsmith {
 
+// In the order of MethodCode's alternatives.
 enum class MethodSlot { North, South, Lpc };
 
+// The method a row implements; the kind of code is its slot.
+using MethodCode = std::variant<NorthMethodCode, SouthMethodCode, LpcMethodCode>;
+
 enum class StepKind {
-    Change,          // read old, log, write (old & keep) | set, log again
+    Change,          // read old, log, write (old & ~clear) | set, read back, log again
     FixedWrite,      // write set, unlogged; written again at the same place on restore
     SioEnter,        // the Super I/O entry keys
     SioExitIte,      // leave configuration mode ITE-style
@@ -42,13 +45,18 @@ struct MethodStep {
     StepTarget target = StepTarget::SouthPci;
     uint8_t reg = 0;
     std::string_view label = {};
-    uint32_t keep = 0xFFFFFFFF;
-    uint32_t set = 0;
+    uint32_t clear = 0;  // bits written as zero
+    uint32_t set = 0;    // bits written as one
     uint16_t port = 0;       // index port or I/O port
     uint16_t data_port = 0;  // data port of an index/data pair
     std::string_view prefix = {};          // empty: the method's prefix
     std::string_view restore_prefix = {};  // empty: the step's prefix
     StepRestore restore = StepRestore::SavedValue;
+
+    constexpr uint32_t Changed(uint32_t old) const { return (old & ~clear) | set; }
+    // The bits the step decides; a read-back that differs in one of them
+    // means the write did not stick.
+    constexpr uint32_t Decided() const { return clear | set; }
 };
 
 // What a row does beside its register steps.
@@ -64,22 +72,19 @@ enum class MethodExtra {
 };
 
 struct MethodRow {
-    MethodSlot slot = MethodSlot::South;
-    uint8_t family = 0;
-    uint8_t variant_mask = 0;  // the row applies when variant & mask == value
-    uint8_t variant_value = 0;
+    MethodCode method;
     std::string_view prefix;
+    // False for the methods that log no "changed to" line.
     bool changed_lines = true;
     MethodExtra before = MethodExtra::None;
     std::span<const MethodStep> steps;
     MethodExtra after = MethodExtra::None;
 
-    constexpr bool Matches(MethodSlot s, WriteEnableMethod method) const {
-        return s == slot && method.Family() == family && (method.Variant() & variant_mask) == variant_value;
-    }
+    constexpr MethodSlot Slot() const { return MethodSlot(method.index()); }
 };
 
 std::span<const MethodRow> MethodTable();
-const MethodRow* FindMethodRow(MethodSlot slot, WriteEnableMethod method);
+// The row of a code; nullptr for None and for a code without a method.
+const MethodRow* FindMethodRow(MethodCode method);
 
 }  // namespace romsmith

@@ -132,7 +132,7 @@ TEST(BoardSteps, A430TxBoardMakesNoGpoChangeAtAll) {
     p.bios.award_id = "6A69KA19";
     BoardFixture b(p);
     ASSERT_TRUE(b.Start());
-    ASSERT_EQ(b.Info().SouthMethod.code, 0x0113);
+    ASSERT_EQ(b.Info().SouthMethod, SouthMethodCode::IntelPiix4With430Tx);
     std::ostringstream trace;
     b.pc->SetTrace(&trace);
     b.support->SetFlashWriteAccess(true);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,15 @@
 #include "platform/text_screen.h"
 #include "support/forwarding_machine.h"
 #include "support/log_lines.h"
+
+namespace romsmith {
+
+// Method codes print as the code they stand for.
+inline void PrintTo(NorthMethodCode code, std::ostream* out) { *out << "north " << std::hex << unsigned(code); }
+inline void PrintTo(SouthMethodCode code, std::ostream* out) { *out << "south " << std::hex << unsigned(code); }
+inline void PrintTo(LpcMethodCode code, std::ostream* out) { *out << "LPC " << std::hex << unsigned(code); }
+
+}  // namespace romsmith
 
 namespace romsmith::testing {
 
@@ -264,5 +274,18 @@ public:
     RecordingRoutes routes;
     std::unique_ptr<ChipsetSupport> support;
 };
+
+// A bare board of these functions, identified; nullptr, after a failure,
+// when no host bridge answers, so a loop over cases goes on to the next.
+inline std::unique_ptr<BoardFixture> IdentifiedBoard(std::vector<PciFunctionProfile> pci) {
+    Profile p = BareProfile();
+    p.pci = std::move(pci);
+    auto board = std::make_unique<BoardFixture>(p);
+    if (!board->Start()) {
+        ADD_FAILURE() << "no host bridge found";
+        return nullptr;
+    }
+    return board;
+}
 
 }  // namespace romsmith::testing

@@ -319,84 +319,88 @@ TEST(ChipsetIdentification, WithoutHostBridgeReportsFailureAndChangesNothing) {
     b.support->ResetChipsetState();
     EXPECT_FALSE(b.support->IdentifyChipset());
     EXPECT_EQ(b.Info().ChipsetName, "");
-    EXPECT_EQ(b.Info().SouthMethod.code, 0);
+    EXPECT_EQ(b.Info().SouthMethod, SouthMethodCode::None);
     EXPECT_FALSE(b.Info().award_interface);
     EXPECT_EQ(b.LogSize(), before);
 }
 
+using North = NorthMethodCode;
+using South = SouthMethodCode;
+using Lpc = LpcMethodCode;
+
 struct MethodCase {
     const char* what;
     std::vector<PciFunctionProfile> pci;
-    uint16_t north, south, lpc;
+    NorthMethodCode north;
+    SouthMethodCode south;
+    LpcMethodCode lpc = LpcMethodCode::None;
 };
 
 TEST(ChipsetIdentification, ChoosesTheWriteEnableMethods) {
     const MethodCase cases[] = {
-        {"440BX with PIIX4", {Host(0x8086, 0x7192), Isa(0x8086, 0x7110)}, 0, 0x0103, 0},
-        {"430TX with PIIX4", {Host(0x8086, 0x7100), Isa(0x8086, 0x7110)}, 0, 0x0113, 0},
-        {"82378 revision 87h", {Host(0x8086, 0x04A3), Isa(0x8086, 0x0484, 0x87)}, 0, 0x0104, 0},
-        {"82379 revision 88h", {Host(0x8086, 0x04A3), Isa(0x8086, 0x0484, 0x88)}, 0, 0x0104, 0},
-        {"PIIX", {Host(0x8086, 0x122D), Isa(0x8086, 0x122E)}, 0, 0x0101, 0},
-        {"PIIX3", {Host(0x8086, 0x1237), Isa(0x8086, 0x7000)}, 0, 0x0101, 0},
-        {"MPIIX", {Host(0x8086, 0x1235), Isa(0x8086, 0x1234)}, 0, 0x0100, 0},
-        {"Intel south bridge outside the table", {Host(0x8086, 0x7190), Isa(0x8086, 0x7777)}, 0, 0x0100, 0},
-        {"ICH outside the table", {Host(0x8086, 0x2570), Isa(0x8086, 0x24FF)}, 0, 0x0200, 0},
-        {"ICH5", {Host(0x8086, 0x2570), Isa(0x8086, 0x24D0)}, 0, 0x0200, 0},
-        {"ICH6 and later outside the table", {Host(0x8086, 0x2580), Isa(0x8086, 0x2699)}, 0, 0x1700, 0},
-        {"ICH9", {Host(0x8086, 0x2580), Isa(0x8086, 0x2918)}, 0, 0x1700, 0},
-        {"SiS host bridge outside the table", {Host(0x1039, 0x9999)}, 0, 0x0503, 0},
-        {"SiS 85C496", {Host(0x1039, 0x0496), Isa(0x1039, 0x0008)}, 0x0200, 0, 0},
-        {"SiS 5501", {Host(0x1039, 0x0406), Isa(0x1039, 0x0008)}, 0, 0x0501, 0},
-        {"SiS 5511", {Host(0x1039, 0x5511), Isa(0x1039, 0x0008)}, 0, 0x0502, 0},
-        {"SiS 5596", {Host(0x1039, 0x5596), Isa(0x1039, 0x0008)}, 0, 0x0502, 0},
-        {"SiS 540", {Host(0x1039, 0x0540), Isa(0x1039, 0x0008)}, 0, 0x0504, 0},
-        {"SiS 630", {Host(0x1039, 0x0630), Isa(0x1039, 0x0008)}, 0, 0x0504, 0},
-        {"SiS host bridge with an ALi south bridge", {Host(0x1039, 0x0630), Isa(0x10B9, 0x1533)}, 0, 0x0401, 0},
-        {"VIA VT82C505", {Host(0x1106, 0x0505)}, 0x0100, 0, 0},
-        {"VIA VT82C576", {Host(0x1106, 0x0576)}, 0x0100, 0, 0},
-        {"VIA VT82C685", {Host(0x1106, 0x0685)}, 0x0100, 0, 0},
-        {"ALi M1451", {Host(0x10B9, 0x1451), Isa(0x10B9, 0x1449)}, 0x0300, 0, 0},
-        {"ALi M1489", {Host(0x10B9, 0x1489)}, 0x0301, 0, 0},
-        {"Cypress CY82C599", {Host(0x1080, 0x0600)}, 0x0400, 0, 0},
-        {"VT82C586", {Host(0x1106, 0x0597), Isa(0x1106, 0x0586)}, 0, 0x0300, 0},
-        {"VT82C596", {Host(0x1106, 0x0598), Isa(0x1106, 0x0596)}, 0, 0x0301, 0},
-        {"VT82C686", {Host(0x1106, 0x0691), Isa(0x1106, 0x0686)}, 0, 0x0301, 0},
-        {"VT8231", {Host(0x1106, 0x0305), Isa(0x1106, 0x8231)}, 0, 0x0300, 0},
-        {"VT8233", {Host(0x1106, 0x3099), Isa(0x1106, 0x3074)}, 0, 0x0310, 0},
-        {"VT8251", {Host(0x1106, 0x3099), Isa(0x1106, 0x3287)}, 0, 0x0310, 0},
-        {"AMD-756", {Host(0x1022, 0x7006), Isa(0x1022, 0x7408)}, 0, 0x0300, 0},
-        {"ALi M1523", {Host(0x10B9, 0x1521), Isa(0x10B9, 0x1523)}, 0, 0x0400, 0},
-        {"ALi M1533", {Host(0x10B9, 0x1541), Isa(0x10B9, 0x1533)}, 0, 0x0401, 0},
-        {"ALi M1575", {Host(0x10B9, 0x1671), Isa(0x10B9, 0x1575)}, 0, 0x0401, 0},
-        {"SMSC SLC90E66", {Host(0x8086, 0x7190), Isa(0x1055, 0x9460)}, 0, 0x0600, 0},
-        {"Winbond W83C553", {Host(0x1234, 0x0001), Isa(0x10AD, 0x0565)}, 0, 0x0700, 0},
-        {"ITE IT8872", {Host(0x1234, 0x0001), Isa(0x1283, 0x8872)}, 0, 0x0801, 0},
-        {"ITE IT8888", {Host(0x1234, 0x0001), Isa(0x1283, 0x8888)}, 0, 0x0802, 0},
-        {"Reliance OSB4", {Host(0x1166, 0x0007), Isa(0x1166, 0x0200)}, 0, 0x0900, 0},
-        {"PicoPower", {Host(0x1066, 0x0001), Isa(0x1066, 0x8002)}, 0, 0x1000, 0},
-        {"National Geode", {Host(0x1078, 0x0001), Isa(0x100B, 0x0510)}, 0, 0x1100, 0},
-        {"Cyrix Cx5530", {Host(0x1078, 0x0001), Isa(0x1078, 0x0100)}, 0, 0x1100, 0},
-        {"OPTi", {Host(0x1045, 0xC557), Isa(0x1045, 0xC558)}, 0, 0x1200, 0},
-        {"Utron", {Host(0x3388, 0x8011), Isa(0x3388, 0x8012)}, 0, 0x1300, 0},
-        {"UMC", {Host(0x1060, 0x8881), Isa(0x1060, 0x886A)}, 0, 0x1400, 0},
-        {"Cypress hyperCache", {Host(0x1080, 0xC691), Isa(0x1080, 0xC693)}, 0, 0x1500, 0},
-        {"nForce south bridge outside the table", {Host(0x10DE, 0x01E0), Isa(0x10DE, 0x0264)}, 0, 0x1600, 0},
-        {"nForce MCP", {Host(0x10DE, 0x01A4), Isa(0x10DE, 0x01B2)}, 0, 0x1601, 0},
-        {"nForce2 MCP2", {Host(0x10DE, 0x01E0), Isa(0x10DE, 0x0060)}, 0, 0x1602, 0},
-        {"nForce MCP51", {Host(0x10DE, 0x03D0), Isa(0x10DE, 0x0263)}, 0, 0x1602, 0},
-        {"nForce MCP73", {Host(0x10DE, 0x03D0), Isa(0x10DE, 0x07F3)}, 0, 0x1602, 0},
-        {"ATI IXP", {Host(0x1234, 0x0001), Isa(0x1002, 0x4377)}, 0, 0x0200, 0},
-        {"Micron south bridge without a method", {Host(0x1344, 0x3320), Isa(0x1344, 0x3470)}, 0, 0, 0},
+        {"440BX with PIIX4", {Host(0x8086, 0x7192), Isa(0x8086, 0x7110)}, North::None, South::IntelPiix4},
+        {"430TX with PIIX4", {Host(0x8086, 0x7100), Isa(0x8086, 0x7110)}, North::None, South::IntelPiix4With430Tx},
+        {"82378 revision 87h", {Host(0x8086, 0x04A3), Isa(0x8086, 0x0484, 0x87)}, North::None, South::IntelSio},
+        {"82379 revision 88h", {Host(0x8086, 0x04A3), Isa(0x8086, 0x0484, 0x88)}, North::None, South::IntelSio},
+        {"PIIX", {Host(0x8086, 0x122D), Isa(0x8086, 0x122E)}, North::None, South::IntelPiix},
+        {"PIIX3", {Host(0x8086, 0x1237), Isa(0x8086, 0x7000)}, North::None, South::IntelPiix},
+        {"MPIIX", {Host(0x8086, 0x1235), Isa(0x8086, 0x1234)}, North::None, South::Intel},
+        {"Intel south bridge outside the table", {Host(0x8086, 0x7190), Isa(0x8086, 0x7777)}, North::None, South::Intel},
+        {"ICH outside the table", {Host(0x8086, 0x2570), Isa(0x8086, 0x24FF)}, North::None, South::Intel8xx},
+        {"ICH5", {Host(0x8086, 0x2570), Isa(0x8086, 0x24D0)}, North::None, South::Intel8xx},
+        {"ICH6 and later outside the table", {Host(0x8086, 0x2580), Isa(0x8086, 0x2699)}, North::None, South::Intel9xx},
+        {"ICH9", {Host(0x8086, 0x2580), Isa(0x8086, 0x2918)}, North::None, South::Intel9xx},
+        {"SiS host bridge outside the table", {Host(0x1039, 0x9999)}, North::None, South::Sis3},
+        {"SiS 85C496", {Host(0x1039, 0x0496), Isa(0x1039, 0x0008)}, North::SisOld, South::None},
+        {"SiS 5501", {Host(0x1039, 0x0406), Isa(0x1039, 0x0008)}, North::None, South::Sis1},
+        {"SiS 5511", {Host(0x1039, 0x5511), Isa(0x1039, 0x0008)}, North::None, South::Sis2},
+        {"SiS 5596", {Host(0x1039, 0x5596), Isa(0x1039, 0x0008)}, North::None, South::Sis2},
+        {"SiS 540", {Host(0x1039, 0x0540), Isa(0x1039, 0x0008)}, North::None, South::Sis4},
+        {"SiS 630", {Host(0x1039, 0x0630), Isa(0x1039, 0x0008)}, North::None, South::Sis4},
+        {"SiS host bridge with an ALi south bridge", {Host(0x1039, 0x0630), Isa(0x10B9, 0x1533)}, North::None, South::AliA17},
+        {"VIA VT82C505", {Host(0x1106, 0x0505)}, North::ViaOld, South::None},
+        {"VIA VT82C576", {Host(0x1106, 0x0576)}, North::ViaOld, South::None},
+        {"VIA VT82C685", {Host(0x1106, 0x0685)}, North::ViaOld, South::None},
+        {"ALi M1451", {Host(0x10B9, 0x1451), Isa(0x10B9, 0x1449)}, North::AliOldM1451, South::None},
+        {"ALi M1489", {Host(0x10B9, 0x1489)}, North::AliOldM1489, South::None},
+        {"Cypress CY82C599", {Host(0x1080, 0x0600)}, North::CypressOld, South::None},
+        {"VT82C586", {Host(0x1106, 0x0597), Isa(0x1106, 0x0586)}, North::None, South::ViaAmd},
+        {"VT82C596", {Host(0x1106, 0x0598), Isa(0x1106, 0x0596)}, North::None, South::ViaAmdExtended},
+        {"VT82C686", {Host(0x1106, 0x0691), Isa(0x1106, 0x0686)}, North::None, South::ViaAmdExtended},
+        {"VT8231", {Host(0x1106, 0x0305), Isa(0x1106, 0x8231)}, North::None, South::ViaAmd},
+        {"VT8233", {Host(0x1106, 0x3099), Isa(0x1106, 0x3074)}, North::None, South::Vt8233},
+        {"VT8251", {Host(0x1106, 0x3099), Isa(0x1106, 0x3287)}, North::None, South::Vt8233},
+        {"AMD-756", {Host(0x1022, 0x7006), Isa(0x1022, 0x7408)}, North::None, South::ViaAmd},
+        {"ALi M1523", {Host(0x10B9, 0x1521), Isa(0x10B9, 0x1523)}, North::None, South::Ali},
+        {"ALi M1533", {Host(0x10B9, 0x1541), Isa(0x10B9, 0x1533)}, North::None, South::AliA17},
+        {"ALi M1575", {Host(0x10B9, 0x1671), Isa(0x10B9, 0x1575)}, North::None, South::AliA17},
+        {"SMSC SLC90E66", {Host(0x8086, 0x7190), Isa(0x1055, 0x9460)}, North::None, South::Smsc},
+        {"Winbond W83C553", {Host(0x1234, 0x0001), Isa(0x10AD, 0x0565)}, North::None, South::Winbond},
+        {"ITE IT8872", {Host(0x1234, 0x0001), Isa(0x1283, 0x8872)}, North::None, South::Ite1},
+        {"ITE IT8888", {Host(0x1234, 0x0001), Isa(0x1283, 0x8888)}, North::None, South::Ite2},
+        {"Reliance OSB4", {Host(0x1166, 0x0007), Isa(0x1166, 0x0200)}, North::None, South::Reliance},
+        {"PicoPower", {Host(0x1066, 0x0001), Isa(0x1066, 0x8002)}, North::None, South::PicoPower},
+        {"National Geode", {Host(0x1078, 0x0001), Isa(0x100B, 0x0510)}, North::None, South::Cyrix},
+        {"Cyrix Cx5530", {Host(0x1078, 0x0001), Isa(0x1078, 0x0100)}, North::None, South::Cyrix},
+        {"OPTi", {Host(0x1045, 0xC557), Isa(0x1045, 0xC558)}, North::None, South::Opti},
+        {"Utron", {Host(0x3388, 0x8011), Isa(0x3388, 0x8012)}, North::None, South::Utron},
+        {"UMC", {Host(0x1060, 0x8881), Isa(0x1060, 0x886A)}, North::None, South::Umc},
+        {"Cypress hyperCache", {Host(0x1080, 0xC691), Isa(0x1080, 0xC693)}, North::None, South::Cypress},
+        {"nForce south bridge outside the table", {Host(0x10DE, 0x01E0), Isa(0x10DE, 0x0264)}, North::None, South::NforceUnknown},
+        {"nForce MCP", {Host(0x10DE, 0x01A4), Isa(0x10DE, 0x01B2)}, North::None, South::Nforce1},
+        {"nForce2 MCP2", {Host(0x10DE, 0x01E0), Isa(0x10DE, 0x0060)}, North::None, South::Nforce2},
+        {"nForce MCP51", {Host(0x10DE, 0x03D0), Isa(0x10DE, 0x0263)}, North::None, South::Nforce2},
+        {"nForce MCP73", {Host(0x10DE, 0x03D0), Isa(0x10DE, 0x07F3)}, North::None, South::Nforce2},
+        {"ATI IXP", {Host(0x1234, 0x0001), Isa(0x1002, 0x4377)}, North::None, South::Intel8xx},
+        {"Micron south bridge without a method", {Host(0x1344, 0x3320), Isa(0x1344, 0x3470)}, North::None, South::None},
     };
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Profile p = BareProfile();
-        p.pci = c.pci;
-        BoardFixture b(p);
-        EXPECT_TRUE(b.Start());
-        EXPECT_EQ(b.Info().NorthMethod.code, c.north);
-        EXPECT_EQ(b.Info().SouthMethod.code, c.south);
-        EXPECT_EQ(b.Info().LpcMethod.code, c.lpc);
+        auto board = IdentifiedBoard(c.pci);
+        if (!board) continue;
+        EXPECT_EQ(board->Info().NorthMethod, c.north);
+        EXPECT_EQ(board->Info().SouthMethod, c.south);
+        EXPECT_EQ(board->Info().LpcMethod, c.lpc);
     }
 }
 
@@ -410,8 +414,8 @@ TEST(ChipsetIdentification, SuperIoDetectionRunsOncePerRowThatAsksForIt) {
     size_t detections = 0;
     for (const std::string& line : b.LogFrom(before)) detections += line == "Detecting LPC Super I/O chip...";
     EXPECT_EQ(detections, 2u);
-    EXPECT_EQ(b.Info().LpcMethod.code, 0x0200);
-    EXPECT_EQ(b.Info().SouthMethod.code, 0x0310);
+    EXPECT_EQ(b.Info().LpcMethod, LpcMethodCode::WinbondLpc);
+    EXPECT_EQ(b.Info().SouthMethod, SouthMethodCode::Vt8233);
     EXPECT_EQ(b.Info().ChipsetName, "SiS 630 + VT8233 + Winbond W83697(H)F");
 }
 

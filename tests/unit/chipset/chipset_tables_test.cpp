@@ -10,8 +10,8 @@
 namespace romsmith {
 namespace {
 
-bool Named(std::span<const BridgeNameRow> table, std::string_view name) {
-    for (const BridgeNameRow& row : table)
+bool Named(std::span<const BridgeRow> table, std::string_view name) {
+    for (const BridgeRow& row : table)
         if (row.name == name || row.name_below == name) return true;
     return false;
 }
@@ -22,7 +22,7 @@ bool Named(std::span<const BridgeNameRow> table, std::string_view name) {
 TEST(ChipsetTables, EveryBridgeRowIsAPciDeviceWithAName) {
     for (auto table : {NorthBridgeTable(), SouthBridgeTable()}) {
         EXPECT_FALSE(table.empty());
-        for (const BridgeNameRow& row : table) {
+        for (const BridgeRow& row : table) {
             SCOPED_TRACE(row.name);
             EXPECT_FALSE(row.name.empty()) << std::hex << row.vendor << ":" << row.devices.first;
             EXPECT_NE(row.vendor, 0x0000);
@@ -92,13 +92,15 @@ TEST(ChipsetTables, NoTwoRulesMatchTheSamePair) {
     }
 }
 
-TEST(ChipsetTables, AnyRowsComeBeforeDeviceRowsOfTheirVendor) {
-    const auto choices = MethodChoiceTable();
-    for (size_t i = 0; i < choices.size(); ++i) {
-        if (!choices[i].devices.empty()) continue;
+// A vendor's rows apply in order, so a row for all its devices after a
+// narrower one would override the narrower one.
+TEST(ChipsetTables, AVendorsRowForAllDevicesComesFirst) {
+    const auto rows = VendorMethodTable();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].devices.first != kAnyDevice.first || rows[i].devices.last != kAnyDevice.last) continue;
         for (size_t j = 0; j < i; ++j) {
-            EXPECT_FALSE(choices[j].side == choices[i].side && choices[j].vendor == choices[i].vendor)
-                << "vendor " << std::hex << choices[i].vendor << " has a row before its any row";
+            EXPECT_FALSE(rows[j].side == rows[i].side && rows[j].vendor == rows[i].vendor)
+                << "vendor " << std::hex << rows[i].vendor << " has a row before its row for all devices";
         }
     }
 }
@@ -126,10 +128,43 @@ TEST(WriteEnableMethodTable, EveryChangeHasALabelAndEveryRowAPrefix) {
             // A byte register cannot take doubleword masks.
             if (step.target == StepTarget::IndexData || step.target == StepTarget::IoPort ||
                 step.target == StepTarget::SuperIo) {
-                EXPECT_EQ(step.set & ~0xFFu, 0u) << row.prefix << step.label;
+                EXPECT_EQ(step.Decided() & ~0xFFu, 0u) << row.prefix << step.label;
             }
         }
     }
+}
+
+// Every method a bridge or a vendor can choose has exactly one row, so a
+// choice never falls silently to "no method"; the one code that means an
+// unknown nVidia bridge has none, as it should.
+TEST(WriteEnableMethodTable, EveryChosenMethodHasOneRow) {
+    auto rows_of = [](MethodCode method) {
+        size_t n = 0;
+        for (const MethodRow& row : MethodTable()) n += row.method == method;
+        return n;
+    };
+    auto check = [&](const MethodChoice& choice, std::string_view where) {
+        if (choice.north && *choice.north != NorthMethodCode::None) {
+            EXPECT_EQ(rows_of(*choice.north), 1u) << where;
+        }
+        if (choice.south && *choice.south != SouthMethodCode::None &&
+            *choice.south != SouthMethodCode::NforceUnknown) {
+            EXPECT_EQ(rows_of(*choice.south), 1u) << where;
+        }
+        if (!choice.with_north_name.empty()) {
+            EXPECT_EQ(rows_of(choice.south_with_north), 1u) << where;
+        }
+    };
+    for (auto table : {NorthBridgeTable(), SouthBridgeTable()})
+        for (const BridgeRow& row : table) check(row.choice, row.name);
+    for (const VendorMethodRow& row : VendorMethodTable()) check(row.choice, "a vendor row");
+    for (const SuperIoChipRow& row : SuperIoChipTable()) {
+        if (row.lpc_method != LpcMethodCode::None) {
+            EXPECT_EQ(rows_of(row.lpc_method), 1u) << row.name;
+        }
+    }
+    EXPECT_EQ(rows_of(SouthMethodCode::NforceUnknown), 0u);
+    EXPECT_EQ(FindMethodRow(SouthMethodCode::None), nullptr);
 }
 
 }  // namespace

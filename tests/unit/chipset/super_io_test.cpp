@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 struct DetectCase {
     const char* what;
     std::optional<machine::SuperIoProfile> chip;
-    uint16_t result;
+    LpcMethodCode result;
     std::string name;
     uint8_t port;
     Lines log;
@@ -23,21 +23,21 @@ struct DetectCase {
 
 TEST(SuperIoDetection, NamesTheChipAndChoosesTheLpcMethod) {
     const DetectCase cases[] = {
-        {"IT8705F at 2Eh", machine::SuperIoProfile{0x2E, 0x8705}, 0x0100, "ITE IT8700F/05F", 0x2E,
+        {"IT8705F at 2Eh", machine::SuperIoProfile{0x2E, 0x8705}, LpcMethodCode::IteLpc, "ITE IT8700F/05F", 0x2E,
          {"Detecting LPC Super I/O chip...", "Detected ITE IT8700F/05F at 2E"}},
-        {"IT8710F at 4Eh", machine::SuperIoProfile{0x4E, 0x8710}, 0x0100, "ITE IT8710F", 0x4E,
+        {"IT8710F at 4Eh", machine::SuperIoProfile{0x4E, 0x8710}, LpcMethodCode::IteLpc, "ITE IT8710F", 0x4E,
          {"Detecting LPC Super I/O chip...", "Unknown LPC ID FFFF", "Detected ITE IT8710F at 4E"}},
-        {"IT8712F needs no method and stops the search", machine::SuperIoProfile{0x2E, 0x8712}, 0, "ITE IT8712F", 0x2E,
+        {"IT8712F needs no method and stops the search", machine::SuperIoProfile{0x2E, 0x8712}, LpcMethodCode::None, "ITE IT8712F", 0x2E,
          {"Detecting LPC Super I/O chip...", "Detected ITE IT8712F at 2E"}},
-        {"W83627HF of revision 7", machine::SuperIoProfile{0x2E, 0x5217}, 0, "Winbond W83627(H)F", 0x2E,
+        {"W83627HF of revision 7", machine::SuperIoProfile{0x2E, 0x5217}, LpcMethodCode::None, "Winbond W83627(H)F", 0x2E,
          {"Detecting LPC Super I/O chip...", "Detected Winbond W83627(H)F at 2E"}},
-        {"W83697HF at 4Eh", machine::SuperIoProfile{0x4E, 0x6014}, 0x0200, "Winbond W83697(H)F", 0x4E,
+        {"W83697HF at 4Eh", machine::SuperIoProfile{0x4E, 0x6014}, LpcMethodCode::WinbondLpc, "Winbond W83697(H)F", 0x4E,
          {"Detecting LPC Super I/O chip...", "Unknown LPC ID FFFF", "Detected Winbond W83697(H)F at 4E"}},
-        {"W83697UF", machine::SuperIoProfile{0x2E, 0x681A}, 0x0200, "Winbond W83697UF", 0x2E,
+        {"W83697UF", machine::SuperIoProfile{0x2E, 0x681A}, LpcMethodCode::WinbondLpc, "Winbond W83697UF", 0x2E,
          {"Detecting LPC Super I/O chip...", "Detected Winbond W83697UF at 2E"}},
-        {"IT8713F is not a known chip", machine::SuperIoProfile{0x2E, 0x8713}, 0, "", 0,
+        {"IT8713F is not a known chip", machine::SuperIoProfile{0x2E, 0x8713}, LpcMethodCode::None, "", 0,
          {"Detecting LPC Super I/O chip...", "Unknown LPC ID 8713", "Unknown LPC ID FFFF"}},
-        {"nothing at either port", std::nullopt, 0, "", 0,
+        {"nothing at either port", std::nullopt, LpcMethodCode::None, "", 0,
          {"Detecting LPC Super I/O chip...", "Unknown LPC ID FFFF", "Unknown LPC ID FFFF"}},
     };
     for (const DetectCase& c : cases) {
@@ -76,7 +76,7 @@ TEST(SuperIoDetection, OnAMachineSharedWithAnOperatingSystemAnUnknownChipIsLeftT
         BoardFixture b(p);
         b.support->SetRealMachine();
         SuperIo& sio = b.support->SuperIoChip();
-        EXPECT_EQ(sio.DetectSuperIo(), 0);
+        EXPECT_EQ(sio.DetectSuperIo(), LpcMethodCode::None);
         EXPECT_EQ(sio.SuperIoPort, 0);
         if (const auto* chip = b.Devices().SuperIo()) {
             EXPECT_FALSE(chip->Configuring());
@@ -105,7 +105,7 @@ TEST(SuperIoDetection, AnUnknownChipAt2eAndAW83697hfAt4e) {
     machine::SuperIoChip second(0x4E, 0x6015);
     b.pc->Ports().Map(0x4E, 0x4F, second);
     const size_t start = b.LogSize();
-    EXPECT_EQ(b.support->SuperIoChip().DetectSuperIo(), 0x0200);
+    EXPECT_EQ(b.support->SuperIoChip().DetectSuperIo(), LpcMethodCode::WinbondLpc);
     EXPECT_EQ(b.LogFrom(start), (Lines{"Detecting LPC Super I/O chip...", "Unknown LPC ID 1234",
                                        "Detected Winbond W83697(H)F at 4E"}));
     EXPECT_FALSE(second.Configuring());

@@ -467,7 +467,10 @@ TEST(FlashWriteAccess, EachMethodOpensTheGateAndRestoresEveryRegister) {
         Profile p = BareProfile();
         c.board(p);
         BoardFixture b(p);
-        ASSERT_TRUE(b.Start());
+        if (!b.Start()) {
+            ADD_FAILURE() << "no host bridge found";
+            continue;
+        }
         c.prepare(b);
         const Registers before = Snapshot(b, p, !c.super_io_keeps_changes);
         EXPECT_FALSE(b.WriteReaches()) << "the gate is open before the method";
@@ -502,24 +505,24 @@ TEST(FlashWriteAccess, IntelMasksFollowTheVariant) {
     struct Case {
         const char* what;
         PciFunctionProfile north, south;
-        uint16_t method;
+        SouthMethodCode method;
         uint32_t mask;
     };
+    using enum SouthMethodCode;
     const Case cases[] = {
-        {"PIIX4 with a 440BX", Host(0x8086, 0x7192), Isa(0x8086, 0x7110), 0x0103, 0x02C40000},
-        {"PIIX4 with a 430TX", Host(0x8086, 0x7100), Isa(0x8086, 0x7110), 0x0113, 0x02C40000},
-        {"82378", Host(0x8086, 0x04A3), Isa(0x8086, 0x0484, 0x87), 0x0104, 0x00C00000},
-        {"PIIX", Host(0x8086, 0x122D), Isa(0x8086, 0x122E), 0x0101, 0x00C40000},
-        {"PIIX3", Host(0x8086, 0x1237), Isa(0x8086, 0x7000), 0x0101, 0x00C40000},
-        {"MPIIX", Host(0x8086, 0x1235), Isa(0x8086, 0x1234), 0x0100, 0x00440000},
+        {"PIIX4 with a 440BX", Host(0x8086, 0x7192), Isa(0x8086, 0x7110), IntelPiix4, 0x02C40000},
+        {"PIIX4 with a 430TX", Host(0x8086, 0x7100), Isa(0x8086, 0x7110), IntelPiix4With430Tx, 0x02C40000},
+        {"82378", Host(0x8086, 0x04A3), Isa(0x8086, 0x0484, 0x87), IntelSio, 0x00C00000},
+        {"PIIX", Host(0x8086, 0x122D), Isa(0x8086, 0x122E), IntelPiix, 0x00C40000},
+        {"PIIX3", Host(0x8086, 0x1237), Isa(0x8086, 0x7000), IntelPiix, 0x00C40000},
+        {"MPIIX", Host(0x8086, 0x1235), Isa(0x8086, 0x1234), Intel, 0x00440000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Profile p = BareProfile();
-        p.pci = {c.north, c.south};
-        BoardFixture b(p);
-        ASSERT_TRUE(b.Start());
-        ASSERT_EQ(b.Info().SouthMethod.code, c.method);
+        auto board = IdentifiedBoard({c.north, c.south});
+        if (!board) continue;
+        BoardFixture& b = *board;
+        EXPECT_EQ(b.Info().SouthMethod, c.method);
         b.Function("00:07.0").Set(0x4C, 0x00000201);
         b.support->SetFlashWriteAccess(true);
         EXPECT_EQ(b.Function("00:07.0").Get(0x4C), 0x00000201u | c.mask);
@@ -561,7 +564,7 @@ TEST(FlashWriteAccess, AnInterfaceFlagKeepsTheChipsetRegistersUntouched) {
     p.bios.interface = machine::BiosInterface::Award;
     BoardFixture b(p);
     ASSERT_TRUE(b.Start());
-    ASSERT_EQ(b.Info().SouthMethod.code, 0x0103);
+    ASSERT_EQ(b.Info().SouthMethod, SouthMethodCode::IntelPiix4);
     std::ostringstream trace;
     b.pc->SetTrace(&trace);
     b.support->SetFlashWriteAccess(true);
@@ -642,16 +645,36 @@ TEST(FlashWriteAccess, Piix4DecodesTheWholeChipOnlyWhileAccessIsOn) {
     EXPECT_EQ(b.pc->Read8(lowest), 0xFF);
 }
 
-TEST(FlashWriteAccess, NoMethodStillFollowsTheSwitch) {
-    Profile p = BareProfile();
-    p.pci = {Host(0x10DE, 0x01E0), Isa(0x10DE, 0x0264)};
-    BoardFixture b(p);
-    ASSERT_TRUE(b.Start());
-    ASSERT_EQ(b.Info().SouthMethod.code, 0x1600);
-    const size_t start = b.LogSize();
-    b.support->SetFlashWriteAccess(true);
-    EXPECT_TRUE(b.Info().WriteAccessEnabled);
-    EXPECT_EQ(b.LogSize(), start);
+// A chipset with no method in any slot changes nothing, but says so each
+// time the access is switched on; one method in one slot is enough to
+// keep the line away.
+TEST(FlashWriteAccess, NoMethodStillFollowsTheSwitchAndSaysSo) {
+    struct Case {
+        const char* what;
+        std::vector<PciFunctionProfile> pci;
+        Lines on;
+    };
+    const Case cases[] = {
+        {"nForce south bridge outside the table", {Host(0x10DE, 0x01E0), Isa(0x10DE, 0x0264)},
+         {"No write-enable method known for this chipset"}},
+        {"Micron chipset", {Host(0x1344, 0x3320), Isa(0x1344, 0x3470)},
+         {"No write-enable method known for this chipset"}},
+        {"VIA north method only", {Host(0x1106, 0x0505)},
+         {"VIA old method: internal reg $11 = 00000000", "VIA old method: internal reg $11 changed to 00000040"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto board = IdentifiedBoard(c.pci);
+        if (!board) continue;
+        BoardFixture& b = *board;
+        for (int round = 0; round < 2; ++round) {
+            const size_t start = b.LogSize();
+            b.support->SetFlashWriteAccess(true);
+            EXPECT_TRUE(b.Info().WriteAccessEnabled);
+            EXPECT_EQ(b.LogFrom(start), c.on) << "round " << round;
+            b.support->SetFlashWriteAccess(false);
+        }
+    }
 }
 
 }  // namespace
