@@ -1,32 +1,9 @@
 #include "machine/chipset_devices.h"
 
-#include <initializer_list>
 
 namespace romsmith::machine {
 
 namespace {
-
-constexpr uint16_t kIntel = 0x8086, kVia = 0x1106, kAli = 0x10B9, kSis = 0x1039, kCypress = 0x1080,
-                   kPicoPower = 0x1066, kServerWorks = 0x1166;
-constexpr uint32_t kIsaBridgeClass = 0x060100;
-
-bool IsIsaBridge(const PciFunctionProfile& f) { return (f.class_code >> 8) == (kIsaBridgeClass >> 8); }
-
-bool IsPiixFamily(const PciFunctionProfile& f) {
-    return f.vendor == kIntel && (f.device == 0x122E || f.device == 0x7000 || f.device == 0x7110);
-}
-bool IsIchLpc(const PciFunctionProfile& f) {
-    return f.vendor == kIntel && IsIsaBridge(f) && ((f.device >> 8) == 0x24 || (f.device >> 8) == 0x25);
-}
-bool IsIch6Lpc(const PciFunctionProfile& f) {
-    return f.vendor == kIntel && IsIsaBridge(f) && (f.device >> 8) >= 0x26 && (f.device >> 8) <= 0x29;
-}
-bool IsVt8233Family(const PciFunctionProfile& f) {
-    if (f.vendor != kVia) return false;
-    for (uint16_t d : std::initializer_list<uint16_t>{0x3074, 0x3109, 0x3147, 0x3177, 0x3227, 0x3287})
-        if (f.device == d) return true;
-    return false;
-}
 
 constexpr uint32_t kPciBridgeClass = 0x060400;
 
@@ -52,16 +29,6 @@ GateProfile PciGate(const PciAddress& at, uint16_t reg, uint32_t mask) {
     return gate;
 }
 
-// A base register whose bit 0 reads 1 (an I/O space indicator) and whose
-// bits below the block size are hard-wired to 0.
-void IoBaseRegister(PciFunction& f, uint8_t reg, uint16_t block_size, uint16_t initial_base) {
-    const uint16_t mask = uint16_t(~(block_size - 1));
-    f.SetWritable(reg, reg, uint8_t(mask));
-    f.SetWritable(uint8_t(reg + 1), uint8_t(reg + 1), uint8_t(mask >> 8));
-    f.SetWritable(uint8_t(reg + 2), uint8_t(reg + 3), 0x00);
-    f.Set(reg, uint32_t(initial_base & mask) | 0x01);
-}
-
 }  // namespace
 
 ChipsetDevices::ChipsetDevices(PortBus& bus, const Profile& profile) : bus_(bus), router_(bus) {
@@ -79,7 +46,10 @@ ChipsetDevices::ChipsetDevices(PortBus& bus, const Profile& profile) : bus_(bus)
     if (!profile.gates.empty()) {
         gates_ = profile.gates;
     } else {
-        for (const PciFunctionProfile& f : profile.pci) AddDefaultGates(f);
+        for (const PciFunctionProfile& f : profile.pci) {
+            const BridgeModel* model = ModelOf(f);
+            if (model && model->gate) gates_.push_back(PciGate(f.at, model->gate->reg, model->gate->mask));
+        }
     }
     for (const GateProfile& gate : gates_) {
         FastGate fast;
@@ -122,62 +92,38 @@ ChipsetDevices::~ChipsetDevices() {
 }
 
 void ChipsetDevices::AddFunction(const PciFunctionProfile& p) {
-    PciFunction& f = pci_.Add(p.at, std::make_unique<PciFunction>(p.vendor, p.device, p.revision, p.class_code));
+    const BridgeModel* model = ModelOf(p);
+    std::unique_ptr<PciFunction> made = model && model->make
+                                            ? model->make(p)
+                                            : std::make_unique<PciFunction>(p.vendor, p.device, p.revision,
+                                                                             p.class_code);
+    PciFunction& f = pci_.Add(p.at, std::move(made));
     f.OnWrite([this] { router_.Refresh(); });
     if ((p.class_code >> 8) == (kPciBridgeClass >> 8)) BridgeHeader(f);
-
-    if (IsPiixFamily(p) && !piix_isa_) piix_isa_ = &f;
-    if (p.vendor == kIntel && p.device == 0x7113) {
-        // As the BIOS leaves it: the block at 4000h, decoding.
-        IoBaseRegister(f, 0x40, 64, 0x4000);
-        f.Set(0x80, 0x01, 1);
-        piix_pm_ = std::make_unique<RegisterFile>(64);
-        piix_pm_->Write(0x34, 0xFFFFFFFF, 4);
-        router_.AddWindowSource([this, &f]() -> std::vector<IoWindow> {
-            const uint16_t base = uint16_t(f.Get(0x40, 2) & 0xFFC0);
-            if (!(f.Get(0x80, 1) & 0x01) || base == 0) return {};
-            return {{base, 64, piix_pm_.get()}};
-        });
-    }
-    if (IsIchLpc(p)) {
-        IoBaseRegister(f, 0x58, 64, 0x0480);
-        f.Set(0x5C, 0x10, 1);
-        ich_gpio_ = std::make_unique<RegisterFile>(64);
-        router_.AddWindowSource([this, &f]() -> std::vector<IoWindow> {
-            const uint16_t base = uint16_t(f.Get(0x58, 2) & 0xFFC0);
-            if (!(f.Get(0x5C, 1) & 0x10) || base == 0) return {};
-            return {{base, 64, ich_gpio_.get()}};
-        });
-    }
-    if (p.vendor == kVia && p.device == 0x3057) {
-        IoBaseRegister(f, 0x48, 128, 0x6000);
-        f.Set(0x41, 0x80, 1);
-        via_pm_ = std::make_unique<RegisterFile>(128);
-        router_.AddWindowSource([this, &f]() -> std::vector<IoWindow> {
-            const uint16_t base = uint16_t(f.Get(0x48, 2) & 0xFF80);
-            if (!(f.Get(0x41, 1) & 0x80) || base == 0) return {};
-            return {{base, 128, via_pm_.get()}};
-        });
-    }
-
-    if (p.vendor == kAli && p.device == 0x1489) AddPair(0x22, 0x23, IndexDataPair::Lock{0x03, 0xC5});
-    if ((p.vendor == kCypress && p.device == 0x0600) || (p.vendor == kSis && (p.device == 0x5511 || p.device == 0x5596))) {
-        AddPair(0x22, 0x23);
-    }
-    if (p.vendor == kVia && (p.device == 0x0505 || p.device == 0x0576 || p.device == 0x0685)) AddPair(0xA8, 0xA9);
-    if (p.vendor == kPicoPower && (p.device == 0x0001 || p.device == 0x0002 || p.device == 0x8002)) {
-        AddPair(0x24, 0x26);
-    }
-    if (p.vendor == kServerWorks && p.device == 0x0200) AddLatch(0x0C6F, 0x00);
+    if (model && model->wire) model->wire(f, *this);
     // What the firmware set up before the program starts, over the defaults.
     for (const PciRegisterPreset& preset : p.registers) f.ConfigWrite(preset.offset, preset.value, 1);
 }
 
-void ChipsetDevices::AddDefaultGates(const PciFunctionProfile& f) {
-    if (IsPiixFamily(f)) gates_.push_back(PciGate(f.at, 0x4C, 0x00040000));
-    if (IsIchLpc(f)) gates_.push_back(PciGate(f.at, 0x4C, 0x00010000));
-    if (IsIch6Lpc(f)) gates_.push_back(PciGate(f.at, 0xDC, 0x00000001));
-    if (IsVt8233Family(f)) gates_.push_back(PciGate(f.at, 0x40, 0x00000010));
+RegisterFile& ChipsetDevices::AddIoBlock(IoBlock block, uint16_t size, std::function<uint16_t()> base) {
+    auto& owned = blocks_[block];
+    owned = std::make_unique<RegisterFile>(size);
+    RegisterFile* registers = owned.get();
+    router_.AddWindowSource([registers, size, base = std::move(base)]() -> std::vector<IoWindow> {
+        const uint16_t at = base();
+        if (at == 0) return {};
+        return {{at, size, registers}};
+    });
+    return *registers;
+}
+
+RegisterFile* ChipsetDevices::Block(IoBlock block) {
+    auto it = blocks_.find(block);
+    return it == blocks_.end() ? nullptr : it->second.get();
+}
+
+void ChipsetDevices::DecodeBiosThrough(PciFunction& bridge) {
+    if (!piix_isa_) piix_isa_ = &bridge;
 }
 
 void ChipsetDevices::AddPair(uint16_t index_port, uint16_t data_port, std::optional<IndexDataPair::Lock> lock) {

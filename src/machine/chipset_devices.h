@@ -6,37 +6,18 @@
 // the write gates of [[gate]] that decide whether a write cycle reaches the
 // flash chip.
 //
-// Models, from the chips' data sheets:
-// - PIIX, PIIX3, PIIX4 (8086:122E, 7000, 7110): the BIOS write enable (bit 2
-//   of register 4Eh) as the default gate, and the BIOS decode: only the top
-//   128 KB below 4 GB until bit 6 of 4Eh adds FFF80000h-FFFDFFFFh and bit 7
-//   adds FFF00000h-FFF7FFFFh.
-// - PIIX4 power management (8086:7113): the I/O base in 40h (bit 0 reads 1)
-//   decoded while bit 0 of 80h is set; GPO register at base + 34h.
-// - ICH to ICH5 LPC bridges (8086:24xxh/25xxh of class 0601h): BIOS write
-//   enable bit 0 of 4Eh as the default gate; GPIO base in 58h (bit 0 reads
-//   1) decoded while bit 4 of 5Ch is set.
-// - ICH6 and later LPC bridges (8086:26xxh-29xxh of class 0601h): BIOS
-//   write enable bit 0 of DCh as the default gate.
-// - VT82C686 power management (1106:3057): I/O base in 48h (bit 0 reads 1)
-//   decoded while bit 15 of 40h is set; GPO at base + 4Ch.
-// - VT8233-family south bridges: ROM write enable bit 4 of 40h as the
-//   default gate.
-// - Index/data pairs: ALi M1489 at 22h/23h (locked until register 03h holds
-//   C5h), Cypress CY82C599 and SiS 5511/5596 at 22h/23h, VIA VT82C505,
-//   VT82C576 and VT82C685 at A8h/A9h, PicoPower Vesuvius at 24h/26h, and a
-//   plain pair for every "index" gate at other ports.
-// - ServerWorks OSB4 (1166:0200): the byte port 0C6Fh.
-// - A board latch for every "port" gate that nothing else answers; it powers
-//   up in the state that keeps the flash protected.
-// The ALi windows below 1 MB are AliBiosWindows'. Not modelled: any register
-// side effect beyond the ones listed.
+// The bridges' own behaviour is their family's model (bridge_models.h);
+// here: a plain index/data pair for every "index" gate at other ports, and
+// a board latch for every "port" gate that nothing else answers, which
+// powers up in the state that keeps the flash protected. The ALi windows
+// below 1 MB are AliBiosWindows'.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "machine/bridge_models.h"
 #include "machine/chipset_ports.h"
 #include "machine/pci_bus.h"
 #include "machine/port_bus.h"
@@ -45,7 +26,7 @@
 
 namespace romsmith::machine {
 
-class ChipsetDevices {
+class ChipsetDevices final : private BridgeWiring {
 public:
     // Builds the devices and maps them on the bus. The bus must outlive them.
     ChipsetDevices(PortBus& bus, const Profile& profile);
@@ -64,17 +45,12 @@ public:
     }
     // Whether the bridges pass a cycle at this address (top of 4 GB) on to
     // the flash chip.
-    // PIIX-family BIOS control register (XBCS) and its extended BIOS decode
-    // bits: 22 adds FFF80000h-FFFDFFFFh, 23 FFF00000h-FFF7FFFFh.
-    static constexpr uint8_t kPiixBiosControl = 0x4C;
-    static constexpr uint32_t kPiixExtendedBiosDecode = 0x00C00000;
-
     bool Decodes(uint32_t address) const {
         if (!piix_isa_) return true;
         if (address >= 0xFFFE0000u) return true;
         const uint32_t xbcs = piix_isa_->Get(kPiixBiosControl);
-        if (address >= 0xFFF80000u) return (xbcs & 0x00400000) != 0;
-        if (address >= 0xFFF00000u) return (xbcs & 0x00800000) != 0;
+        if (address >= 0xFFF80000u) return (xbcs & kPiixLowerExtendedDecode) != 0;
+        if (address >= 0xFFF00000u) return (xbcs & kPiixUpperExtendedDecode) != 0;
         return false;
     }
 
@@ -103,15 +79,19 @@ public:
     PortRouter& Router() { return router_; }
     // The register block of a power-management or GPIO block (nullptr when
     // the board has no such function).
-    RegisterFile* PiixPmBlock() { return piix_pm_.get(); }
-    RegisterFile* IchGpioBlock() { return ich_gpio_.get(); }
-    RegisterFile* Via686PmBlock() { return via_pm_.get(); }
+    RegisterFile* PiixPmBlock() { return Block(IoBlock::PiixPm); }
+    RegisterFile* IchGpioBlock() { return Block(IoBlock::IchGpio); }
+    RegisterFile* Via686PmBlock() { return Block(IoBlock::Via686Pm); }
 
 private:
     void AddFunction(const PciFunctionProfile& profile);
-    void AddPair(uint16_t index_port, uint16_t data_port, std::optional<IndexDataPair::Lock> lock = std::nullopt);
-    void AddLatch(uint16_t port, uint8_t initial);
-    void AddDefaultGates(const PciFunctionProfile& profile);
+    // BridgeWiring, for the bridge models.
+    void AddPair(uint16_t index_port, uint16_t data_port,
+                 std::optional<IndexDataPair::Lock> lock = std::nullopt) override;
+    void AddLatch(uint16_t port, uint8_t initial) override;
+    RegisterFile& AddIoBlock(IoBlock block, uint16_t size, std::function<uint16_t()> base) override;
+    void DecodeBiosThrough(PciFunction& bridge) override;
+    RegisterFile* Block(IoBlock block);
     std::optional<uint8_t> PortValue(uint16_t port) const;
     uint32_t GateValue(const GateProfile& gate) const;
     void SetGateValue(const GateProfile& gate, uint32_t value);
@@ -137,7 +117,7 @@ private:
         return f != nullptr && ((f->Get(gate.reg, 4) ^ gate.value) & gate.mask) == 0;
     }
     bool EveryGateHolds() const;
-    std::unique_ptr<RegisterFile> piix_pm_, ich_gpio_, via_pm_;
+    std::map<IoBlock, std::unique_ptr<RegisterFile>> blocks_;
     PciFunction* piix_isa_ = nullptr;  // the bridge whose BIOS decode applies
     std::vector<uint32_t> firmware_saved_;
     uint32_t firmware_saved_decode_ = 0;

@@ -645,6 +645,49 @@ TEST(FlashWriteAccess, Piix4DecodesTheWholeChipOnlyWhileAccessIsOn) {
     EXPECT_EQ(b.pc->Read8(lowest), 0xFF);
 }
 
+// A bridge whose firmware locks the BIOS write enable (the ICH's BIOS lock
+// enable, set before the program starts): the method's bit does not stick,
+// the log says so, the flow goes on, and the restore puts back what was.
+TEST(FlashWriteAccess, AGateBitThatDoesNotStickIsLogged) {
+    struct Case {
+        const char* what;
+        PciFunctionProfile north, south;
+        uint8_t bios_cntl;
+        Lines on;
+    };
+    const Case cases[] = {
+        {"ICH5", Host(0x8086, 0x2570), Isa(0x8086, 0x24D0), 0x4E,
+         {"Intel 8xx method: reg $4C = 00020000",
+          "Intel 8xx method: reg $4C did not take the change: wrote 00030000, reads 00020000",
+          "Intel 8xx method: reg $4C changed to 00020000", "Intel 8xx method: reg $E0 = 00000000",
+          "Intel 8xx method: reg $E0 changed to FF000000"}},
+        {"ICH6", Host(0x8086, 0x2580), Isa(0x8086, 0x2640), 0xDC,
+         {"Intel 9xx method: reg $DC = 00000002",
+          "Intel 9xx method: reg $DC did not take the change: wrote 00000003, reads 00000002",
+          "Intel 9xx method: reg $DC changed to 00000002", "Intel 9xx method: reg $D8 = 00000000",
+          "Intel 9xx method: reg $D8 changed to 0000FF0F"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile p = BareProfile();
+        p.pci = {c.north, c.south};
+        p.pci[1].registers = {{c.bios_cntl, 0x02}};
+        BoardFixture b(p);
+        if (!b.Start()) {
+            ADD_FAILURE() << "no host bridge found";
+            continue;
+        }
+        const Registers before = Snapshot(b, p);
+        const size_t start = b.LogSize();
+        b.support->SetFlashWriteAccess(true);
+        EXPECT_EQ(b.LogFrom(start), c.on);
+        EXPECT_FALSE(b.WriteReaches()) << "the locked gate opened";
+        EXPECT_TRUE(b.Info().WriteAccessEnabled);
+        b.support->SetFlashWriteAccess(false);
+        EXPECT_TRUE(Snapshot(b, p) == before) << "a register was not restored";
+    }
+}
+
 // A chipset with no method in any slot changes nothing, but says so each
 // time the access is switched on; one method in one slot is enough to
 // keep the line away.

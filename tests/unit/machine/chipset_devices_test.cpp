@@ -66,6 +66,40 @@ TEST(ChipsetDevices, BridgesBringTheirOwnWriteGates) {
     EXPECT_TRUE(Rig(none).devices.FlashWritesEnabled()) << "an unknown board has no gate";
 }
 
+// BIOS_CNTL of the ICH families: with the BIOS lock enable (bit 1) set, a
+// write that sets the write enable (bit 0) is undone by the firmware's SMI
+// handler; the lock itself cannot be cleared; without it the bit sticks.
+TEST(ChipsetDevices, IchBiosLockEnableKeepsTheWriteEnableOff) {
+    struct Case {
+        const char* what;
+        uint16_t device;
+        uint8_t reg;     // the doubleword holding BIOS_CNTL
+        unsigned shift;  // of BIOS_CNTL within it
+    };
+    const Case cases[] = {
+        {"ICH5", 0x24D0, 0x4C, 16},
+        {"ICH6", 0x2640, 0xDC, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile p;
+        p.pci = {Fn(0x1F, 0, 0x8086, c.device, 0x060100)};
+        Rig rig(p);
+        PciFunction& lpc = *rig.devices.Function(0x1F, 0);
+
+        rig.Config(0x1F, 0, c.reg, 1u << c.shift);
+        EXPECT_TRUE(rig.devices.FlashWritesEnabled()) << "without the lock the write enable sticks";
+        rig.Config(0x1F, 0, c.reg, 0);
+
+        rig.Config(0x1F, 0, c.reg, 2u << c.shift);
+        rig.Config(0x1F, 0, c.reg, 3u << c.shift);
+        EXPECT_EQ(lpc.Get(c.reg), 2u << c.shift) << "the write enable did not stay off";
+        EXPECT_FALSE(rig.devices.FlashWritesEnabled());
+        rig.Config(0x1F, 0, c.reg, 0);
+        EXPECT_EQ(lpc.Get(c.reg), 2u << c.shift) << "the lock was cleared";
+    }
+}
+
 TEST(ChipsetDevices, EveryProfileGateMustHold) {
     Profile p;
     p.pci = {Fn(7, 0, 0x8086, 0x7110, 0x060100)};
