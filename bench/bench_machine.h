@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "flash/chip_routines.h"
 #include "flash/detection.h"
 #include "flash/flash_engine.h"
 #include "flash/makers/makers.h"
+#include "flash/write_range.h"
 #include "machine/default_machine.h"
 #include "machine/emulated_board.h"
 #include "machine/emulated_pc.h"
@@ -169,51 +169,27 @@ private:
     std::unique_ptr<machine::EmulatedBoard> board_;
 };
 
-// The whole chip written from image as the shell's write loop does it:
-// block by block by the layout (erase, then its chunks), page by page or
-// sector by sector, or blanked to 00h, erased and programmed as one. False
-// when a call reported a failure.
+// Counts the calls of a write that reported a failure.
+class FailedCalls final : public WriteObserver {
+public:
+    void PhaseStarted(WritePhase, uint32_t) override {}
+    void Erased(ChipOffset, WriteStatus status) override { Count(status); }
+    void Programmed(ChipOffset, WriteStatus status) override { Count(status); }
+    void PartVerified(PartCheck) override {}
+    uint32_t count = 0;
+
+private:
+    void Count(WriteStatus status) { count += status != WriteStatus::NoFailure ? 1 : 0; }
+};
+
+// The whole chip written from image through the program's write, blanked
+// from zero_chunk where the chip needs it. False when a call reported a
+// failure.
 inline bool WriteWholeChip(FlashEngine& engine, PhysAddr image, PhysAddr zero_chunk) {
-    const FlashChip& chip = engine.Chip;
-    const uint32_t size = chip.SizeBytes();
-    const uint32_t chunk = chip.ChunkSize;
-    bool ok = true;
-    const auto erase = [&](uint32_t offset) {
-        RunEraseBlock(engine, ChipOffset(offset));
-        ok = ok && engine.Status == WriteStatus::NoFailure;
-    };
-    const auto program_range = [&](uint32_t start, uint32_t length) {
-        for (uint32_t p = 0; p < length; p += chunk) {
-            RunProgramChunk(engine, ChipOffset(start + p), image + (start + p));
-            ok = ok && engine.Status == WriteStatus::NoFailure;
-        }
-    };
-    switch (chip.Organisation()) {
-        case ChipOrganisation::Sectored: {
-            uint32_t start = 0;
-            for (const LayoutEntry& group : chip.Layout) {
-                if (group.BlockCount == 0) break;
-                const uint32_t block = uint32_t(group.BlockUnits) * kLayoutUnitBytes;
-                for (uint32_t b = 0; b < group.BlockCount; ++b, start += block) {
-                    erase(start);
-                    program_range(start, block);
-                }
-            }
-            break;
-        }
-        case ChipOrganisation::WholeChip:
-            if (chip.ZeroBeforeErase()) {
-                for (uint32_t p = 0; p < size; p += chunk) RunProgramChunk(engine, ChipOffset(p), zero_chunk);
-            }
-            erase(0);
-            program_range(0, size);
-            break;
-        case ChipOrganisation::PageWrite:
-        case ChipOrganisation::SectorWrite:
-            program_range(0, size);
-            break;
-    }
-    return ok;
+    const uint32_t size = engine.Chip.SizeBytes();
+    FailedCalls failed;
+    WriteRange(engine, PlanWrite(engine.Chip, size, 0, size), image, {zero_chunk, zero_chunk}, failed);
+    return failed.count == 0;
 }
 
 }  // namespace romsmith::bench

@@ -1,7 +1,6 @@
-// Whole-chip writes through the program's own erase and program routines
-// on the chip models, as the shell's write loop makes them: every block
-// erased, every byte of an image without FFh programmed, and detection on
-// the default machine. Images alternate, so each pass has to undo the last.
+// Whole-chip writes through the program's own write and its erase and
+// program routines on the chip models: every block erased, every byte of an
+// image without FFh programmed, and detection on the default machine. Images alternate, so each pass has to undo the last.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +20,6 @@ void ProgramWholeChip(benchmark::State& state, uint16_t id) {
     const uint32_t size = pc.Engine().Chip.SizeBytes();
     pc.Put(kFirstImage, ImageWithoutErasedBytes(size, 5));
     pc.Put(kSecondImage, ImageWithoutErasedBytes(size, 6));
-    pc.Put(kZeroChunk, std::vector<uint8_t>(pc.Engine().Chip.ChunkSize, 0x00));
     bool ok = true;
     PhysAddr last = kFirstImage;
     const dos_runtime::VirtualClock::Picoseconds started = pc.pc->Clock().Now();

@@ -1,6 +1,6 @@
 #pragma once
 // The routines behind a chip record's labels, and the two entry points
-// through which the shell's write loop calls them.
+// through which the write of a range (flash/write_range.h) calls them.
 #include "flash/chip_context.h"
 #include "flash/flash_engine.h"
 

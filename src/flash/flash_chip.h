@@ -99,6 +99,8 @@ constexpr uint32_t LayoutBytes(const ChipLayout& layout) {
     return bytes;
 }
 
+inline constexpr uint16_t kMaxChunkSize = 256;
+
 struct FlashChip {
     std::string_view MakerName;  // constant text owned by the maker's unit
     std::string_view ChipName;   // constant text owned by the maker's unit
@@ -107,7 +109,7 @@ struct FlashChip {
     LockGroup LockRegisters = LockGroup::None;  // wraps both routines when set
     ChipLayout Layout{};
     uint16_t SizeKb = 0;
-    uint16_t ChunkSize = 0;  // bytes per ProgramChunk call, at most 256
+    uint16_t ChunkSize = 0;  // bytes per ProgramChunk call, at most kMaxChunkSize
     uint8_t Kind = 0;        // organisation in bits 0-1, kZeroBeforeErase
 
     constexpr ChipOrganisation Organisation() const {

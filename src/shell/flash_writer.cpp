@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "flash/chip_routines.h"
+#include "flash/write_range.h"
 #include "platform/conversions.h"
 #include "platform/progress_box.h"
 #include "shell/image_checks.h"
@@ -13,160 +15,98 @@
 
 namespace romsmith::shell {
 namespace {
-constexpr uint32_t kCacheDisableBits = 0x60000000;  // CR0.CD and CR0.NW
 // Retries an assumed yes (--assume=yes) makes after a failed verification.
 constexpr int kAssumedRetries = 3;
-}
+// Blanking's 00h chunk lies at the transfer buffer's end, away from a boot
+// block the write takes from the buffer's start.
+constexpr uint32_t kZeroChunkPlace = kTransferBufferSize - kMaxChunkSize;
 
-void FlashWriter::StartProgress(MessageId title, uint32_t chunks) {
-    EndProgress();
-    ShowProgressBox(shell_.Screen(), shell_.Message(title));
-    progress_ = Progress{(chunks + progress::kCells - 1) / progress::kCells, 0, shell_.Message(title), 0, true};
-}
+static_assert(uint32_t(progress::kCells) == kVerifyParts, "the box has one cell per verified part");
 
-void FlashWriter::TellProgress(std::string_view title, uint32_t cells, uint32_t& quarters_told) {
-    const uint32_t quarters = std::min<uint32_t>(4, cells * 4 / uint32_t(progress::kCells));
-    while (quarters_told < quarters) {
-        ++quarters_told;
-        shell_.Say(std::string(title) + ": " + IntToText(int32_t(quarters_told * 25)) + "%");
+MessageId TitleOf(WritePhase phase) {
+    switch (phase) {
+        case WritePhase::Blanking: return MessageId::BlankingInProgress;
+        case WritePhase::Writing: return MessageId::FlashingInProgress;
+        case WritePhase::Verifying: return MessageId::VerifyingData;
     }
+    return MessageId::FlashingInProgress;
 }
 
-void FlashWriter::EndProgress() {
-    if (!progress_.active) return;
-    progress_.active = false;
-    TellProgress(progress_.title, uint32_t(progress::kCells), progress_.quarters_told);
-}
+// A write on the progress box: a cell for every box's share of program
+// calls, green when the cell's last call reported no failure and red
+// otherwise; a cell for each part of the verification. The transcript gets
+// a line for each quarter of a box.
+class ProgressCells final : public WriteObserver {
+public:
+    explicit ProgressCells(ShellContext& shell) : shell_(shell) {}
 
-void FlashWriter::ProgramChunk(uint32_t offset, PhysAddr source, Progress* progress) {
-    RunProgramChunk(engine_, ChipOffset(offset), source);
-    if (!progress || progress->step == 0) return;
-    if (++progress->calls % progress->step != 0) return;
-    Console& screen = shell_.Screen();
-    screen.SetTextColor(engine_.Status == WriteStatus::NoFailure ? colour::kGreen : colour::kRed);
-    screen.Write(std::string(1, progress::kFullCell));
-    TellProgress(progress->title, progress->calls / progress->step, progress->quarters_told);
-}
+    void PhaseStarted(WritePhase phase, uint32_t steps) override {
+        End();
+        title_ = shell_.Message(TitleOf(phase));
+        ShowProgressBox(shell_.Screen(), title_);
+        calls_per_cell_ = (steps + progress::kCells - 1) / progress::kCells;
+        calls_ = cells_ = quarters_told_ = 0;
+        // A verification fills its own cells: nothing is left to tell.
+        writing_ = phase != WritePhase::Verifying;
+    }
+    void Erased(ChipOffset, WriteStatus) override {}
+    void Programmed(ChipOffset, WriteStatus status) override {
+        if (calls_per_cell_ == 0 || ++calls_ % calls_per_cell_ != 0) return;
+        Console& screen = shell_.Screen();
+        screen.SetTextColor(status == WriteStatus::NoFailure ? colour::kGreen : colour::kRed);
+        screen.Write(std::string(1, progress::kFullCell));
+        Tell(calls_ / calls_per_cell_);
+    }
+    void PartVerified(PartCheck check) override {
+        const char cell = check == PartCheck::OutsideRange ? progress::kEmptyCell
+                          : check == PartCheck::Equal      ? progress::kFullCell
+                                                           : progress::kFailedCell;
+        shell_.Screen().Write(std::string(1, cell));
+        Tell(++cells_);
+    }
+    // A write's box left behind is full: its missing quarters are told.
+    void End() {
+        if (!writing_) return;
+        writing_ = false;
+        Tell(uint32_t(progress::kCells));
+    }
 
-void FlashWriter::EraseBlock(uint32_t offset) { RunEraseBlock(engine_, ChipOffset(offset)); }
-
-void FlashWriter::MergeIntoWorkBuffer(uint32_t block_start, uint32_t block_size, PhysAddr source, uint32_t from,
-                                      uint32_t count) {
-    // The block's present contents keep the bytes outside the range.
-    engine_.Bus.ReadBlock(ChipOffset(block_start), target_.WorkBuffer, block_size);
-    shell_.hardware.CopyPhys(source, target_.WorkBuffer + (from - block_start), count);
-}
-
-void FlashWriter::ProgramFromWorkBuffer(uint32_t block_start, uint32_t block_size, Progress* progress) {
-    uint32_t chunk = engine_.Chip.ChunkSize;
-    for (uint32_t p = 0; p < block_size / chunk; ++p)
-        ProgramChunk(block_start + p * chunk, target_.WorkBuffer + p * chunk, progress);
-}
-
-void FlashWriter::WriteBlocks(PhysAddr source, uint32_t offset, uint32_t length, const std::vector<uint32_t>& ends) {
-    const FlashChip& chip = engine_.Chip;
-    uint32_t chunk = chip.ChunkSize;
-    uint32_t range_end = offset + length;
-    size_t first = 0;
-    while (first + 1 < ends.size() && ends[first + 1] <= offset) ++first;
-    uint32_t touched = 0;
-    for (size_t k = first; k + 1 < ends.size() && ends[k] < range_end; ++k) touched += ends[k + 1] - ends[k];
-
-    bool merged_before_blanking = false;
-    if (chip.Organisation() == ChipOrganisation::WholeChip && chip.ZeroBeforeErase()) {
-        // Blanking programs every byte to 00h: what the range does not cover
-        // has to be taken from the chip before that.
-        if (offset != 0 || length != target_.ChipSize) {
-            MergeIntoWorkBuffer(0, target_.ChipSize, source, offset, length);
-            merged_before_blanking = true;
+private:
+    // The transcript's line for each quarter the box has reached.
+    void Tell(uint32_t cells) {
+        const uint32_t quarters = std::min<uint32_t>(4, cells * 4 / uint32_t(progress::kCells));
+        while (quarters_told_ < quarters) {
+            ++quarters_told_;
+            shell_.Say(title_ + ": " + IntToText(int32_t(quarters_told_ * 25)) + "%");
         }
-        StartProgress(MessageId::BlankingInProgress, target_.ChipSize / chunk);
-        shell_.hardware.FillPhys(transfer_buffer_, chunk, 0);
-        for (uint32_t j = 0; j < target_.ChipSize / chunk; ++j) ProgramChunk(j * chunk, transfer_buffer_, &progress_);
     }
 
-    StartProgress(MessageId::FlashingInProgress, touched / chunk);
-    uint32_t done = 0;
-    for (size_t k = first; k + 1 < ends.size() && done < length; ++k) {
-        uint32_t start = ends[k], end = ends[k + 1], size = end - start;
-        uint32_t from = offset + done;
-        uint32_t count = std::min(end - from, length - done);
-        bool partial = from > start || count < size;
-        // The present contents are read before the block is erased.
-        if (partial && !merged_before_blanking) MergeIntoWorkBuffer(start, size, source + done, from, count);
-        EraseBlock(start);
-        if (partial) {
-            ProgramFromWorkBuffer(start, size, &progress_);
-        } else {
-            for (uint32_t p = 0; p < size / chunk; ++p)
-                ProgramChunk(start + p * chunk, source + done + p * chunk, &progress_);
-        }
-        done += count;
-    }
-}
+    ShellContext& shell_;
+    std::string title_;
+    uint32_t calls_per_cell_ = 0;
+    uint32_t calls_ = 0;
+    uint32_t cells_ = 0;
+    uint32_t quarters_told_ = 0;
+    bool writing_ = false;
+};
 
-void FlashWriter::WriteChunks(PhysAddr source, uint32_t offset, uint32_t length) {
-    // Pages (and sectors, which the chip erases itself) the range covers
-    // completely come straight from the source; a partly covered one is
-    // merged with its present contents.
-    uint32_t chunk = engine_.Chip.ChunkSize;
-    StartProgress(MessageId::FlashingInProgress, length / chunk);
-    uint32_t done = 0;
-    while (done < length) {
-        uint32_t at = offset + done;
-        uint32_t start = at - at % chunk;
-        uint32_t count = std::min(start + chunk - at, length - done);
-        if (at == start && count == chunk) {
-            ProgramChunk(start, source + done, &progress_);
-        } else {
-            MergeIntoWorkBuffer(start, chunk, source + done, at, count);
-            ProgramChunk(start, target_.WorkBuffer, nullptr);
-        }
-        done += count;
-    }
-}
+}  // namespace
 
-void FlashWriter::WriteRange(PhysAddr source, uint32_t offset, uint32_t length) {
-    Machine& machine = shell_.hardware.machine();
-    uint32_t cr0 = machine.ReadCr0();
-    machine.WriteCr0(cr0 | kCacheDisableBits);
-    machine.WriteBackAndInvalidateCaches();
-
-    const FlashChip& chip = engine_.Chip;
-    switch (chip.Organisation()) {
-        case ChipOrganisation::PageWrite:
-        case ChipOrganisation::SectorWrite: WriteChunks(source, offset, length); break;
-        case ChipOrganisation::WholeChip: WriteBlocks(source, offset, length, {0, target_.ChipSize}); break;
-        case ChipOrganisation::Sectored: WriteBlocks(source, offset, length, LayoutBlockEnds(chip)); break;
-    }
-    EndProgress();
-    machine.WriteCr0(cr0);
-}
-
-bool FlashWriter::Verify(PhysAddr source, uint32_t offset, uint32_t length) {
-    StartProgress(MessageId::VerifyingData, 0);
-    progress_.active = false;
-    uint32_t compared = 0, differing = 0, quarters_told = 0;
-    uint32_t part = target_.ChipSize / progress::kCells;
-    Console& screen = shell_.Screen();
-    for (uint32_t i = 0; i < uint32_t(progress::kCells); ++i) {
-        if (part == 0 || i * part >= length) {
-            screen.Write(std::string(1, progress::kEmptyCell));
-        } else {
-            uint32_t count = std::min(part, length - i * part);
-            bool equal = engine_.Bus.CompareBlock(ChipOffset(offset + i * part), source + i * part, count);
-            ++compared;
-            if (!equal) ++differing;
-            screen.Write(std::string(1, equal ? progress::kFullCell : progress::kFailedCell));
-        }
-        TellProgress(progress_.title, i + 1, quarters_told);
-    }
-    if (differing == 0)
+bool FlashWriter::WriteAndVerify(PhysAddr source, uint32_t offset, uint32_t length) {
+    ProgressCells progress(shell_);
+    const WritePlan plan = PlanWrite(engine_.Chip, target_.ChipSize, offset, length);
+    WriteRange(engine_, plan, source, {target_.WorkBuffer, transfer_buffer_ + kZeroChunkPlace}, progress);
+    progress.End();
+    shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " + IntToText(int32_t(offset)));
+    const VerifyOutcome verified = VerifyRange(engine_, source, offset, length, target_.ChipSize, progress);
+    if (verified.Passed()) {
         shell_.Say("Verification passed");
-    else
-        shell_.Say("Verification failed: " + IntToText(int32_t(differing)) + " of " + IntToText(int32_t(compared)) +
-                   " parts differ");
-    return differing == 0;
+        return true;
+    }
+    shell_.Say("Verification failed: " + IntToText(int32_t(verified.differing)) + " of " +
+               IntToText(int32_t(verified.compared)) + " parts differ");
+    ReportMismatch(source, offset, length);
+    return false;
 }
 
 void FlashWriter::ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length) {
@@ -201,11 +141,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     for (;;) {
         {
             WriteGate::Range open(gate_);
-            WriteRange(source, offset, length);
-            shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " +
-                           IntToText(int32_t(offset)));
-            target_.LastWriteFailed = !Verify(source, offset, length);
-            if (target_.LastWriteFailed) ReportMismatch(source, offset, length);
+            target_.LastWriteFailed = !WriteAndVerify(source, offset, length);
         }
         if (!target_.LastWriteFailed) break;
         screen.SetTextColor(colour::kLightRed);

@@ -1,11 +1,9 @@
 #pragma once
-// Writing the chip: a contiguous range becomes erase and program calls of
-// the chip's routines, block by block or page by page, and is then verified
-// in 32 parts with a retry on a mismatch.
+// Flashing the chip from the screen: the safety net first, then the range
+// written and verified by the flash layer while the progress box shows it,
+// with a retry on a mismatch; and the image file's reading and checks.
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "flash/flash_engine.h"
 #include "platform/file_layer.h"
@@ -31,8 +29,7 @@ public:
           gate_(gate),
           transfer_buffer_(transfer_buffer) {}
 
-    void WriteRange(PhysAddr source, uint32_t offset, uint32_t length);
-    // WriteRange and verification with the write gate open, then the retry
+    // The range written and verified with the write gate open, then the retry
     // question (the gate closed again on a per-write gate) and log lines; sets
     // LastWriteFailed. First the safety net: when it refuses, nothing is
     // written, LastWriteFailed is kept and the answer is false (in
@@ -51,28 +48,9 @@ public:
     FileFlash FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block);
 
 private:
-    struct Progress {
-        uint32_t step = 0;  // program calls per cell; 0: no cells
-        uint32_t calls = 0;
-        std::string title;
-        uint32_t quarters_told = 0;  // transcript lines given: one per quarter of the box
-        bool active = false;
-    };
-    void StartProgress(MessageId title, uint32_t chunks);
-    // The transcript's progress line for each quarter the box has reached.
-    void TellProgress(std::string_view title, uint32_t cells, uint32_t& quarters_told);
-    // A box left behind is full: its missing quarters are told.
-    void EndProgress();
-    void ProgramChunk(uint32_t offset, PhysAddr source, Progress* progress);
-    void EraseBlock(uint32_t offset);
-    // Programs one block (or page or sector) whose start lies at
-    // block_start, from a merged copy in WorkBuffer.
-    void ProgramFromWorkBuffer(uint32_t block_start, uint32_t block_size, Progress* progress);
-    void MergeIntoWorkBuffer(uint32_t block_start, uint32_t block_size, PhysAddr source, uint32_t from,
-                             uint32_t count);
-    void WriteBlocks(PhysAddr source, uint32_t offset, uint32_t length, const std::vector<uint32_t>& ends);
-    void WriteChunks(PhysAddr source, uint32_t offset, uint32_t length);
-    bool Verify(PhysAddr source, uint32_t offset, uint32_t length);
+    // One attempt with the gate open: the range written, logged and
+    // verified, a mismatch reported. True when it verified.
+    bool WriteAndVerify(PhysAddr source, uint32_t offset, uint32_t length);
     // Logs where and how the chip differs from the source after a failed
     // verification.
     void ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length);
@@ -85,7 +63,6 @@ private:
     SafetyNet& safety_;
     WriteGate& gate_;
     PhysAddr transfer_buffer_;
-    Progress progress_;
 };
 
 }  // namespace romsmith::shell

@@ -36,31 +36,6 @@ std::string Count(uint32_t n, const char* one, const char* many) {
 
 }  // namespace
 
-std::vector<uint32_t> LayoutBlockEnds(const FlashChip& chip) {
-    std::vector<uint32_t> ends{0};
-    for (const LayoutEntry& entry : chip.Layout) {
-        if (entry.BlockCount == 0) break;
-        for (uint16_t b = 0; b < entry.BlockCount; ++b)
-            ends.push_back(ends.back() + uint32_t(entry.BlockUnits) * kLayoutUnitBytes);
-    }
-    return ends;
-}
-
-std::vector<uint32_t> EraseBlockEnds(const FlashChip& chip, uint32_t chip_size) {
-    std::vector<uint32_t> ends{0};
-    switch (chip.Organisation()) {
-        case ChipOrganisation::Sectored: ends = LayoutBlockEnds(chip); break;
-        case ChipOrganisation::PageWrite:
-        case ChipOrganisation::SectorWrite:
-            if (chip.ChunkSize == 0) break;
-            for (uint32_t at = chip.ChunkSize; at < chip_size; at += chip.ChunkSize) ends.push_back(at);
-            break;
-        case ChipOrganisation::WholeChip: break;
-    }
-    if (ends.back() != chip_size) ends.push_back(chip_size);
-    return ends;
-}
-
 std::vector<std::string> VerifyReport(std::span<const uint8_t> expected, std::span<const uint8_t> found,
                                       uint32_t offset, std::optional<uint32_t> chip_base,
                                       const std::vector<uint32_t>& block_ends, size_t max_ranges) {

@@ -8,18 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "flash/flash_chip.h"
 
 namespace romsmith::shell {
-
-// Chip offsets at which the layout's blocks begin, from 0, ending with the
-// end of the last block.
-std::vector<uint32_t> LayoutBlockEnds(const FlashChip& chip);
-
-// Chip offsets at which the chip's erase blocks begin, from 0, ending with
-// the chip size: the layout's blocks, one block for a whole-chip part, one
-// page or sector for the parts that rewrite those.
-std::vector<uint32_t> EraseBlockEnds(const FlashChip& chip, uint32_t chip_size);
 
 // The log lines for a verification of the range at chip offset offset:
 // expected is what was written, found what the chip reads back (of equal

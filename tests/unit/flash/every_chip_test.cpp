@@ -1,8 +1,8 @@
 // Every chip of the makers' tables on an emulated PC carrying that chip's
 // model: detection finds it at the top of 4 GB, and a whole-chip write of a
-// random image through the chip's own erase and program routines reads back
-// equal. Where the part disagrees with the program's row (kModelDifferences)
-// the run ends as that row says.
+// random image through the program's write and its chip's routines reads
+// back equal and verifies. Where the part disagrees with the program's row
+// (kModelDifferences) the run ends as that row says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,12 +73,14 @@ TEST_P(EveryChip, IsDetectedAndTakesAWholeRandomImage) {
 
     const std::vector<uint8_t> image = RandomBytes(size, seed ^ 0x5A5A5A5A);
     pc.Put(kImage, image);
-    pc.Put(kScratch, std::vector<uint8_t>(256, 0x00));
-    const std::vector<CallStatus> failures = WriteWholeChip(pc.Engine(), kImage, kScratch);
+    WriteRecord record;
+    WriteRange(pc.Engine(), PlanWrite(pc.Engine().Chip, size, 0, size), kImage, {kScratch, kScratch}, record);
+    const VerifyOutcome verified = VerifyRange(pc.Engine(), kImage, 0, size, size, record);
+    const std::vector<CallStatus>& failures = record.failures;
     if (difference) {
         ASSERT_EQ(difference->outcome, Outcome::FailsLoudly);
         EXPECT_FALSE(failures.empty()) << "the routines report the failure: " << difference->reason;
-        EXPECT_FALSE(pc.Bus().CompareBlock(ChipOffset(0), kImage, size)) << "and the verify differs";
+        EXPECT_FALSE(verified.Passed()) << "and the verify differs";
         return;
     }
     EXPECT_TRUE(failures.empty()) << failures.size() << " failing calls, first " << failures[0];
@@ -86,7 +88,7 @@ TEST_P(EveryChip, IsDetectedAndTakesAWholeRandomImage) {
     std::copy(image.begin(), image.end(), expected.end() - size);
     const std::optional<uint32_t> differs = FirstDifference(pc.ChipContents(), expected);
     EXPECT_FALSE(differs.has_value()) << "first difference at " << std::hex << *differs;
-    EXPECT_TRUE(pc.Bus().CompareBlock(ChipOffset(0), kImage, size));
+    EXPECT_TRUE(verified.Passed()) << verified.differing << " of " << verified.compared << " parts differ";
 }
 
 void PrintTo(const TableChip& row, std::ostream* out) {

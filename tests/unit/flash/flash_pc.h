@@ -20,6 +20,7 @@
 #include "flash/detection.h"
 #include "flash/flash_engine.h"
 #include "flash/makers/makers.h"
+#include "flash/write_range.h"
 #include "machine/emulated_pc.h"
 #include "machine/flash_mapping.h"
 #include "machine/profile.h"
@@ -152,53 +153,40 @@ struct CallStatus {
     WriteStatus status;
 };
 
-// Writes the whole chip from image as the shell's write loop does: block by
-// block by the layout (erase, then its chunks), page by page or sector by
-// sector, or blanked to 00h, erased and programmed as one. Returns every call
-// that reported a failure.
-inline std::vector<CallStatus> WriteWholeChip(FlashEngine& engine, PhysAddr image,
-                                              PhysAddr zero_chunk) {
-    const FlashChip& chip = engine.Chip;
-    const uint32_t size = chip.SizeBytes();
-    const uint32_t chunk = chip.ChunkSize;
+// Keeps every erase or program call that reported a failure, and the order
+// of the phases and calls for tests of the write's steps.
+class WriteRecord final : public WriteObserver {
+public:
+    void PhaseStarted(WritePhase phase, uint32_t steps) override { phases.push_back({phase, steps}); }
+    void Erased(ChipOffset unit_start, WriteStatus status) override { Call(unit_start, true, status); }
+    void Programmed(ChipOffset chunk_start, WriteStatus status) override { Call(chunk_start, false, status); }
+    void PartVerified(PartCheck check) override { parts.push_back(check); }
+
+    struct Phase {
+        WritePhase phase;
+        uint32_t steps;
+        bool operator==(const Phase&) const = default;
+    };
+    std::vector<Phase> phases;
+    std::vector<CallStatus> calls;
     std::vector<CallStatus> failures;
-    const auto erase = [&](uint32_t offset) {
-        RunEraseBlock(engine, ChipOffset(offset));
-        if (engine.Status != WriteStatus::NoFailure) failures.push_back({offset, true, engine.Status});
-    };
-    const auto program = [&](uint32_t offset, PhysAddr source) {
-        RunProgramChunk(engine, ChipOffset(offset), source);
-        if (engine.Status != WriteStatus::NoFailure) failures.push_back({offset, false, engine.Status});
-    };
-    const auto program_range = [&](uint32_t start, uint32_t length) {
-        for (uint32_t p = 0; p < length; p += chunk) program(start + p, image + (start + p));
-    };
-    switch (chip.Organisation()) {
-        case ChipOrganisation::Sectored: {
-            uint32_t start = 0;
-            for (const LayoutEntry& group : chip.Layout) {
-                if (group.BlockCount == 0) break;
-                const uint32_t block = uint32_t(group.BlockUnits) * kLayoutUnitBytes;
-                for (uint32_t b = 0; b < group.BlockCount; ++b, start += block) {
-                    erase(start);
-                    program_range(start, block);
-                }
-            }
-            break;
-        }
-        case ChipOrganisation::WholeChip:
-            if (chip.ZeroBeforeErase()) {
-                for (uint32_t p = 0; p < size; p += chunk) program(p, zero_chunk);
-            }
-            erase(0);
-            program_range(0, size);
-            break;
-        case ChipOrganisation::PageWrite:
-        case ChipOrganisation::SectorWrite:
-            program_range(0, size);
-            break;
+    std::vector<PartCheck> parts;
+
+private:
+    void Call(ChipOffset at, bool erase, WriteStatus status) {
+        calls.push_back({at.value, erase, status});
+        if (status != WriteStatus::NoFailure) failures.push_back(calls.back());
     }
-    return failures;
+};
+
+// Writes the whole chip from image through the program's write, blanking
+// from scratch where the chip needs it (a whole-chip range merges nothing).
+// Returns every call that reported a failure.
+inline std::vector<CallStatus> WriteWholeChip(FlashEngine& engine, PhysAddr image, PhysAddr scratch) {
+    const uint32_t size = engine.Chip.SizeBytes();
+    WriteRecord record;
+    WriteRange(engine, PlanWrite(engine.Chip, size, 0, size), image, {scratch, scratch}, record);
+    return record.failures;
 }
 
 inline std::ostream& operator<<(std::ostream& out, const CallStatus& call) {

@@ -99,7 +99,7 @@ void CheckRow(const ChipRow& row) {
     EXPECT_TRUE(std::has_single_bit(size_kb) || (size_kb % 3 == 0 && std::has_single_bit(size_kb / 3)))
         << size_kb << " KB";
     EXPECT_GT(row.ChunkSize, 0);
-    EXPECT_LE(row.ChunkSize, 256);
+    EXPECT_LE(row.ChunkSize, kMaxChunkSize);
     EXPECT_EQ(row.Kind & ~(kOrganisationMask | kZeroBeforeErase), 0) << "unknown Kind bits";
     EXPECT_NE(row.Routines.ProgramChunk, ProgramRoutine::None);
     if (chip.ZeroBeforeErase()) {

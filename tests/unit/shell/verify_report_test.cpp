@@ -87,23 +87,5 @@ TEST(Report, ManyFailedRangesAreCountedAfterTheFirstOnes) {
               "failed (bits stayed erased)");
 }
 
-TEST(EraseBlocks, FollowTheLayoutThePagesOrTheWholeChip) {
-    FlashChip sectored;
-    sectored.Kind = KindOf(ChipOrganisation::Sectored);
-    sectored.Layout = {LayoutEntry{2, 256}, LayoutEntry{1, 128}, LayoutEntry{2, 64}};
-    EXPECT_EQ(EraseBlockEnds(sectored, 0x18000),
-              (std::vector<uint32_t>{0, 0x8000, 0x10000, 0x14000, 0x16000, 0x18000}));
-    FlashChip pages;
-    pages.Kind = KindOf(ChipOrganisation::PageWrite);
-    pages.ChunkSize = 128;
-    std::vector<uint32_t> page_ends = EraseBlockEnds(pages, 0x20000);
-    EXPECT_EQ(page_ends.size(), 0x20000u / 128 + 1);
-    EXPECT_EQ(page_ends[1], 128u);
-    EXPECT_EQ(page_ends.back(), 0x20000u);
-    FlashChip whole;
-    whole.Kind = KindOf(ChipOrganisation::WholeChip);
-    EXPECT_EQ(EraseBlockEnds(whole, 0x40000), (std::vector<uint32_t>{0, 0x40000}));
-}
-
 }  // namespace
 }  // namespace romsmith::shell

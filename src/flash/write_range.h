@@ -1,0 +1,100 @@
+#pragma once
+// Writing a range of the chip: the erase units and program chunks the range
+// takes (a partly covered unit merged with the chip's present contents), the
+// erase and program calls with the caches off, and the verification of the
+// range in parts. Each step is told to an observer, which draws it; the
+// program, the unit tests and the benchmarks all write through here.
+#include <cstdint>
+#include <vector>
+
+#include "flash/flash_chip.h"
+#include "flash/flash_engine.h"
+#include "flash/write_status.h"
+#include "platform/addresses.h"
+
+namespace romsmith {
+
+// Chip offsets at which the chip's erase blocks begin, from 0, ending with
+// the chip size: the layout's blocks, one block for a whole-chip part, one
+// page or sector for the parts that rewrite those.
+std::vector<uint32_t> EraseBlockEnds(const FlashChip& chip, uint32_t chip_size);
+
+// One erase unit a write touches: a layout block, the whole chip, or a page
+// or sector of the parts that erase those themselves as they program.
+struct WriteUnit {
+    uint32_t start = 0;  // chip offset of the unit
+    uint32_t size = 0;
+    uint32_t from = 0;   // chip offset of the range's first byte in the unit
+    uint32_t count = 0;  // bytes of the range in the unit
+    bool erase = false;  // an erase call comes before the unit's program calls
+
+    // What the range does not cover has to be kept: the unit is programmed
+    // from a copy of its present contents with the range's bytes put in.
+    bool Partial() const { return from > start || count < size; }
+};
+
+struct WritePlan {
+    uint32_t offset = 0;  // the range, in chip offsets
+    uint32_t length = 0;
+    uint32_t chunk = 0;  // bytes per program call
+    // Bytes programmed to 00h from offset 0 before the erase: the whole chip
+    // for the parts that must be zero before they erase, otherwise 0. Such
+    // a plan has one unit, the whole chip.
+    uint32_t blank_bytes = 0;
+    std::vector<WriteUnit> units;  // in chip order
+
+    uint32_t ProgramCalls() const;
+    uint32_t BlankingCalls() const { return chunk == 0 ? 0 : blank_bytes / chunk; }
+};
+
+// The units of the range [offset, offset + length) on a chip of chip_size
+// bytes. An empty range, or a chip without a chunk size, plans nothing.
+WritePlan PlanWrite(const FlashChip& chip, uint32_t chip_size, uint32_t offset, uint32_t length);
+
+enum class WritePhase : uint8_t { Blanking, Writing, Verifying };
+
+// What a part of the verification found.
+enum class PartCheck : uint8_t { OutsideRange, Equal, Differs };
+
+// Told every step of a write and its verification, in order. A failing
+// routine does not stop the write: its status is told and the verification
+// decides the outcome.
+class WriteObserver {
+public:
+    // steps: the phase's program calls, or its parts for the verification.
+    virtual void PhaseStarted(WritePhase phase, uint32_t steps) = 0;
+    virtual void Erased(ChipOffset unit_start, WriteStatus status) = 0;
+    virtual void Programmed(ChipOffset chunk_start, WriteStatus status) = 0;
+    virtual void PartVerified(PartCheck check) = 0;
+
+protected:
+    ~WriteObserver() = default;
+};
+
+// Where a write keeps what it makes on its way.
+struct WriteBuffers {
+    PhysAddr work;   // room for the largest unit (the whole chip for a whole-chip part)
+    PhysAddr zeros;  // one chunk, filled with 00h for blanking; not the source
+};
+
+// Writes the plan's range from source (the range's first byte) with the
+// processor's caches off: blanking first where the plan has it, then each
+// unit erased and programmed chunk by chunk.
+void WriteRange(FlashEngine& engine, const WritePlan& plan, PhysAddr source, const WriteBuffers& buffers,
+                WriteObserver& observer);
+
+// The verification is split into this many parts of chip_size / kVerifyParts
+// bytes from the range's start; the parts past its end are not compared.
+inline constexpr uint32_t kVerifyParts = 32;
+
+struct VerifyOutcome {
+    uint32_t compared = 0;
+    uint32_t differing = 0;
+    bool Passed() const { return differing == 0; }
+};
+
+// Compares the range with source through the bus, part by part.
+VerifyOutcome VerifyRange(FlashEngine& engine, PhysAddr source, uint32_t offset, uint32_t length,
+                          uint32_t chip_size, WriteObserver& observer);
+
+}  // namespace romsmith
