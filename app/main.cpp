@@ -34,9 +34,9 @@
 #include "machine/profile_loader.h"
 #include "platform/conversions.h"
 #include "platform/exit_chain.h"
-#include "platform/text_screen.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
+#include "ui/text_screen.h"
 
 using namespace romsmith;
 

@@ -13,9 +13,9 @@
 #include "chipset/flash_write_access.h"
 #include "chipset/pci_config.h"
 #include "chipset/super_io.h"
-#include "platform/console.h"
 #include "platform/hardware_access.h"
 #include "platform/log.h"
+#include "ui/console.h"
 
 namespace romsmith {
 

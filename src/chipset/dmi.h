@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/hardware_access.h"
 #include "platform/log.h"
+#include "ui/console.h"
 
 namespace romsmith {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "host/host_status.h"
-#include "platform/text_screen.h"
-#include "platform/transcript.h"
+#include "ui/text_screen.h"
+#include "ui/transcript.h"
 
 namespace romsmith::host {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/host_status.h"
-#include "platform/text_screen.h"
+#include "ui/text_screen.h"
 
 struct screen;  // ncurses' SCREEN, kept out of this header with its macros
 

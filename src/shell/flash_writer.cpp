@@ -8,10 +8,10 @@
 
 #include "flash/write_range.h"
 #include "platform/conversions.h"
-#include "platform/progress_box.h"
 #include "shell/image_checks.h"
 #include "shell/screen_layout.h"
 #include "shell/verify_report.h"
+#include "ui/progress_box.h"
 
 namespace romsmith::shell {
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/interactive_mode.h"
 
-#include "platform/line_editor.h"
 #include "shell/screen_layout.h"
+#include "ui/line_editor.h"
 
 namespace romsmith::shell {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <functional>
 
-#include "platform/console_kit.h"
-#include "platform/menu.h"
 #include "shell/main_flow.h"
 #include "shell/menu_operations.h"
 #include "shell/menu_rows.h"
+#include "ui/console_kit.h"
+#include "ui/menu.h"
 
 namespace romsmith::shell {
 

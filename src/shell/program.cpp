@@ -5,9 +5,6 @@
 #include "flash/flash_engine.h"
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
-#include "platform/console.h"
-#include "platform/console_kit.h"
-#include "platform/console_out.h"
 #include "platform/extended_memory.h"
 #include "platform/file_layer.h"
 #include "platform/hardware_access.h"
@@ -24,6 +21,9 @@
 #include "shell/settings.h"
 #include "shell/shell_context.h"
 #include "shell/shell_output.h"
+#include "ui/console.h"
+#include "ui/console_kit.h"
+#include "ui/console_out.h"
 
 namespace romsmith::shell {
 namespace {

@@ -11,10 +11,10 @@
 #include "platform/exit_chain.h"
 #include "platform/file_layer.h"
 #include "platform/machine.h"
-#include "platform/text_screen.h"
-#include "platform/transcript.h"
 #include "shell/safety_options.h"
 #include "shell/shell_context.h"
+#include "ui/text_screen.h"
+#include "ui/transcript.h"
 
 namespace romsmith::shell {
 

@@ -4,7 +4,7 @@
 // values start in column 32. The menu area (rows 10 to 22) is the menu
 // engine's; the shell's prompts, messages and questions use its rows 20 and
 // 22, from column 11 where the progress area starts.
-#include "platform/text_screen.h"
+#include "ui/text_screen.h"
 
 namespace romsmith::shell::layout {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/console_out.h"
 #include "platform/exit_chain.h"
 #include "platform/log.h"
 #include "shell/settings.h"
+#include "ui/console.h"
+#include "ui/console_out.h"
 
 namespace romsmith::shell {
 

@@ -18,10 +18,10 @@
 #include "host/dos_file.h"
 #include "machine/emulated_board.h"
 #include "machine/emulated_pc.h"
-#include "platform/console.h"
 #include "platform/hardware_access.h"
 #include "platform/log.h"
-#include "platform/text_screen.h"
+#include "ui/console.h"
+#include "ui/text_screen.h"
 
 using namespace romsmith;
 

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "host/dos_file.h"
-#include "platform/console.h"
-#include "platform/console_out.h"
 #include "platform/exit_chain.h"
 #include "platform/log.h"
-#include "platform/text_screen.h"
 #include "shell/message_catalogue.h"
 #include "shell/settings.h"
 #include "shell/shell_output.h"
+#include "ui/console.h"
+#include "ui/console_out.h"
+#include "ui/text_screen.h"
 
 namespace romsmith::shell::testing {
 

@@ -21,12 +21,12 @@
 #include "machine/emulated_board.h"
 #include "machine/emulated_pc.h"
 #include "machine/profile.h"
-#include "platform/console.h"
 #include "platform/hardware_access.h"
 #include "platform/log.h"
-#include "platform/text_screen.h"
 #include "support/forwarding_machine.h"
 #include "support/log_lines.h"
+#include "ui/console.h"
+#include "ui/text_screen.h"
 
 namespace romsmith {
 

@@ -26,14 +26,15 @@ struct LayerRule {
 };
 
 const std::vector<LayerRule> kLayerRules = {
-    {"app", {"app", "shell", "flash", "chipset", "platform", "dos_runtime", "machine", "host"}},
-    {"shell", {"shell", "flash", "chipset", "platform"}},
+    {"app", {"app", "shell", "flash", "chipset", "ui", "platform", "dos_runtime", "machine", "host"}},
+    {"shell", {"shell", "flash", "chipset", "ui", "platform"}},
     {"flash", {"flash", "chipset", "platform"}},
-    {"chipset", {"chipset", "platform"}},
+    {"chipset", {"chipset", "ui", "platform"}},
+    {"ui", {"ui", "platform"}},
     {"platform", {"platform"}},
     {"dos_runtime", {"dos_runtime", "platform"}},
     {"machine", {"machine", "dos_runtime", "platform"}},
-    {"host", {"host", "dos_runtime", "platform"}},
+    {"host", {"host", "dos_runtime", "ui", "platform"}},
 };
 
 // Libraries beyond the standard one and the system's own headers, and the
@@ -201,11 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
                       IncludeCase{"src/chipset/dmi.cpp", "flash/flash_bus.h", false},
                       IncludeCase{"src/platform/log.cpp", "shell/settings.h", false},
                       IncludeCase{"src/platform/log.cpp", "dos_runtime/fault_log.h", false},
+                      IncludeCase{"src/platform/keyboard.cpp", "ui/console.h", false},
+                      IncludeCase{"src/ui/menu.cpp", "platform/keyboard.h", true},
+                      IncludeCase{"src/ui/menu.cpp", "shell/settings.h", false},
+                      IncludeCase{"src/ui/console.cpp", "host/key.h", false},
+                      IncludeCase{"src/shell/program.cpp", "ui/console_kit.h", true},
+                      IncludeCase{"src/host/screen_dump.h", "ui/text_screen.h", true},
                       IncludeCase{"src/dos_runtime/xms_driver.h", "platform/machine.h", true},
                       IncludeCase{"src/dos_runtime/xms_driver.h", "machine/profile.h", false},
                       IncludeCase{"src/machine/flash/jedec_flash.cpp", "dos_runtime/virtual_clock.h", true},
                       IncludeCase{"src/machine/emulated_pc.cpp", "host/dos_file.h", false},
                       IncludeCase{"src/machine/emulated_pc.cpp", "flash/flash_chip.h", false},
+                      IncludeCase{"src/machine/emulated_pc.cpp", "ui/text_screen.h", false},
+                      IncludeCase{"src/dos_runtime/dos_services.cpp", "ui/console.h", false},
                       IncludeCase{"src/host/native/native_machine.h", "dos_runtime/xms_driver.h", true},
                       IncludeCase{"src/host/native/native_machine.h", "machine/emulated_pc.h", false},
                       IncludeCase{"src/host/key.h", "chipset/dmi.h", false},

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "emulated_pc_fixture.h"
 #include "platform/exit_chain.h"
+#include "support/emulated_pc_fixture.h"
 #include "support/forwarding_machine.h"
 
 namespace romsmith {

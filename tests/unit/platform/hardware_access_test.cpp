@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "emulated_pc_fixture.h"
+#include "support/emulated_pc_fixture.h"
 #include "support/forwarding_machine.h"
 
 namespace romsmith {

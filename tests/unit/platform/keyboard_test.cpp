@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dos_runtime/key_source.h"
-#include "emulated_pc_fixture.h"
+#include "support/emulated_pc_fixture.h"
 
 namespace romsmith {
 namespace {

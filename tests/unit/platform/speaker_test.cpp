@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "emulated_pc_fixture.h"
+#include "support/emulated_pc_fixture.h"
 
 namespace romsmith {
 namespace {

@@ -14,9 +14,9 @@
 #include "machine/profile.h"
 #include "machine/profile_loader.h"
 #include "platform/exit_chain.h"
-#include "platform/text_screen.h"
 #include "shell/program.h"
 #include "support/fake_file_layer.h"
+#include "ui/text_screen.h"
 
 namespace romsmith::shell {
 namespace {

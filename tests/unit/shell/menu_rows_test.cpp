@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/menu.h"
 #include "shell/message_catalogue.h"
+#include "ui/menu.h"
 
 namespace romsmith::shell {
 namespace {

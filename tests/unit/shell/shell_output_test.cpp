@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/transcript.h"
+#include "ui/transcript.h"
 
 #include "support/shell_fixture.h"
 

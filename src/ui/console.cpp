@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "ui/console.h"
 
 namespace romsmith {
 

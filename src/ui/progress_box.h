@@ -3,7 +3,7 @@
 // runs fill from left to right.
 #include <string_view>
 
-#include "platform/console.h"
+#include "ui/console.h"
 
 namespace romsmith {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_kit.h"
+#include "ui/console_kit.h"
 
 namespace romsmith {
 

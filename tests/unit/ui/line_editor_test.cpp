@@ -1,4 +1,4 @@
-#include "platform/line_editor.h"
+#include "ui/line_editor.h"
 
 #include <gtest/gtest.h>
 

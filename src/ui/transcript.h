@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_screen.h"
+#include "ui/text_screen.h"
 
 namespace romsmith {
 

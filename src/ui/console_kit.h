@@ -5,10 +5,10 @@
 // the file selector share.
 #include <cstdint>
 
-#include "platform/console.h"
 #include "platform/file_layer.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "ui/console.h"
 
 namespace romsmith {
 

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "emulated_pc_fixture.h"
 #include "host/dos_file.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
-#include "platform/console_kit.h"
 #include "platform/hardware_access.h"
+#include "support/emulated_pc_fixture.h"
 #include "support/temporary_folder.h"
+#include "ui/console_kit.h"
 
 namespace romsmith::testing_pc {
 

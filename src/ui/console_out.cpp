@@ -1,4 +1,4 @@
-#include "platform/console_out.h"
+#include "ui/console_out.h"
 
 namespace romsmith {
 

@@ -1,4 +1,4 @@
-#include "platform/console_kit.h"
+#include "ui/console_kit.h"
 
 namespace romsmith {
 

@@ -1,4 +1,4 @@
-#include "platform/menu.h"
+#include "ui/menu.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "platform/line_editor.h"
+#include "ui/line_editor.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/file_selector.h"
+#include "ui/file_selector.h"
 
 namespace romsmith {
 namespace {

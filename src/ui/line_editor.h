@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console_kit.h"
+#include "ui/console_kit.h"
 
 namespace romsmith {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/text_screen.h"
-#include "platform/transcript.h"
+#include "ui/text_screen.h"
+#include "ui/transcript.h"
 
 namespace romsmith {
 

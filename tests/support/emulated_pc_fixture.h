@@ -1,6 +1,6 @@
 #pragma once
-// An emulated PC for the platform tests, built from the default profile with
-// whatever a test changes, and a capture of its bus trace.
+// An emulated PC for the platform and ui tests, built from the default
+// profile with whatever a test changes, and a capture of its bus trace.
 #include <gtest/gtest.h>
 
 #include <functional>

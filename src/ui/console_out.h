@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/console.h"
+#include "ui/console.h"
 
 namespace romsmith {
 

@@ -1,4 +1,4 @@
-#include "platform/transcript.h"
+#include "ui/transcript.h"
 
 #include <gtest/gtest.h>
 

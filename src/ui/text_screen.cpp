@@ -1,4 +1,4 @@
-#include "platform/text_screen.h"
+#include "ui/text_screen.h"
 
 #include <string>
 

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console_kit.h"
 #include "platform/file_layer.h"
+#include "ui/console_kit.h"
 
 namespace romsmith {
 

@@ -1,4 +1,4 @@
-#include "platform/progress_box.h"
+#include "ui/progress_box.h"
 
 #include <string>
 
