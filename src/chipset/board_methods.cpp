@@ -29,8 +29,8 @@ constexpr ScreenPos kAwardIdPos = FixedPlace(23, 73);
 // GPO9 and GPO26, cleared.
 constexpr uint32_t kPiixPmBase = 0x00006101;
 constexpr uint16_t kPiixGpoPort = uint16_t((kPiixPmBase & ~intel_piix::kPmIoSpaceIndicator) + intel_piix::kGpoRegister);
-constexpr uint8_t kPiixGpo9 = 0x02;   // bit 1 of GPOREG's second byte
-constexpr uint8_t kPiixGpo26 = 0x04;  // bit 2 of its fourth byte
+constexpr uint32_t kPiixGpo9 = uint32_t(1) << 9;
+constexpr uint32_t kPiixGpo26 = uint32_t(1) << 26;
 // The ICH boards' write protection on GPIO23; the VT82C686 boards' on GPO4.
 constexpr uint8_t kIchGpio23 = 0x80;
 constexpr uint32_t kVia686Gpo4 = 0x00000010;
@@ -136,6 +136,15 @@ uint32_t BoardSteps::ReadPiixGpo() {
     return value;
 }
 
+void BoardSteps::LogGpoChange(std::string_view prefix, uint32_t written, uint32_t now, uint32_t decided,
+                              std::string shown) {
+    if (((written ^ now) & decided) != 0) {
+        log_.LogLine(std::string(prefix) + "GPO did not take the change: wrote " + HexLong(written) + ", reads " +
+                     HexLong(now));
+    }
+    log_.LogLine(std::string(prefix) + "GPO changed to " + shown);
+}
+
 void BoardSteps::PiixGpoOn() {
     piix_ = {};
     if (!BiosIdIsOneOf(kPiixGpoBoards)) return;
@@ -153,9 +162,10 @@ void BoardSteps::PiixGpoOn() {
 
     piix_.gpo = ReadPiixGpo();
     log_.LogLine("Intel method: GPO status " + HexLong(piix_.gpo));
-    AndPort(kPiixGpoPort + 1, uint8_t(~kPiixGpo9));
-    AndPort(kPiixGpoPort + 3, uint8_t(~kPiixGpo26));
-    log_.LogLine("Intel method: GPO changed to " + HexLong(ReadPiixGpo()));
+    AndPort(kPiixGpoPort + 1, uint8_t(~(kPiixGpo9 >> 8)));
+    AndPort(kPiixGpoPort + 3, uint8_t(~(kPiixGpo26 >> 24)));
+    const uint32_t now = ReadPiixGpo();
+    LogGpoChange("Intel method: ", piix_.gpo & ~(kPiixGpo9 | kPiixGpo26), now, kPiixGpo9 | kPiixGpo26, HexLong(now));
 }
 
 void BoardSteps::PiixGpoOff() {
@@ -185,7 +195,8 @@ void BoardSteps::IchGpioOn() {
     ich_.changed = true;
     log_.LogLine("6A69RM4E: GPO = " + HexByte(uint8_t(ich_.value)));
     hardware_.PortOut8(port, uint8_t(ich_.value | kIchGpio23));
-    log_.LogLine("6A69RM4E: GPO changed to " + HexByte(hardware_.PortIn8(port)));
+    const uint8_t now = hardware_.PortIn8(port);
+    LogGpoChange("6A69RM4E: ", ich_.value | kIchGpio23, now, kIchGpio23, HexByte(now));
 }
 
 void BoardSteps::IchGpioOff() {
@@ -212,7 +223,8 @@ void BoardSteps::Via686GpoOn() {
     via_.changed = true;
     log_.LogLine("6A6S6A1A: GPO = " + HexLong(via_.value));
     hardware_.PortOut32(port, via_.value | kVia686Gpo4);
-    log_.LogLine("6A6S6A1A: GPO changed to " + HexLong(hardware_.PortIn32(port)));
+    const uint32_t now = hardware_.PortIn32(port);
+    LogGpoChange("6A6S6A1A: ", via_.value | kVia686Gpo4, now, kVia686Gpo4, HexLong(now));
 }
 
 void BoardSteps::Via686GpoOff() {

@@ -181,6 +181,26 @@ TEST(BoardSteps, IchGpioKeysAndTheDisabledBlock) {
     EXPECT_EQ(rig.b.Devices().IchGpioBlock()->Byte(0x0E), 0x00);
 }
 
+// GPIO23 set as an input on this board: its level ignores the write. The
+// step goes on as before and the log says the output did not take it.
+TEST(BoardSteps, AGpoThatDoesNotTakeTheWriteIsLogged) {
+    struct InputPins final : dos_runtime::PortDevice {
+        uint32_t In(uint16_t, unsigned) override { return 0x00; }
+        void Out(uint16_t, uint32_t, unsigned) override {}
+    } pins;
+    StepRig rig(IchBoard());
+    rig.Id("6A69RM4E");
+    rig.b.pc->Ports().Map(0x048E, 0x048E, pins);
+    const size_t start = rig.b.LogSize();
+    rig.steps->SwitchOn(BoardStep::IchGpio);
+    EXPECT_EQ(rig.b.LogFrom(start),
+              (std::vector<std::string>{"6A69RM4E: GPO at 0480", "6A69RM4E: GPO = 00",
+                     "6A69RM4E: GPO did not take the change: wrote 00000080, reads 00000000",
+                     "6A69RM4E: GPO changed to 00"}));
+    rig.steps->SwitchOff(BoardStep::IchGpio);
+    rig.b.pc->Ports().Unmap(0x048E, 0x048E);
+}
+
 TEST(BoardSteps, Via686GpoKeysRestoreTheirSavedOutput) {
     for (const char* key : {"6A6S6A1A", "6A6LMA19", "6A6LMA1A"}) {
         SCOPED_TRACE(key);
