@@ -6,8 +6,10 @@
 //
 // - Intel PIIX, PIIX3, PIIX4 (8086:122E, 7000, 7110): the BIOS write enable
 //   (bit 2 of XBCS at 4Eh) as the gate, and the BIOS decode: only the top
-//   128 KB below 4 GB until bit 6 of 4Eh adds FFF80000h-FFFDFFFFh and bit 7
-//   adds FFF00000h-FFF7FFFFh.
+//   128 KB below 4 GB until bit 7 of 4Eh (extended BIOS enable) adds
+//   FFF80000h-FFFDFFFFh and, on the PIIX4 alone, bit 9 (1-Meg extended BIOS
+//   enable) adds FFF00000h-FFF7FFFFh; the PIIX and PIIX3 never decode the
+//   lower 512 KB of a megabyte.
 // - PIIX4 power management (8086:7113): the I/O base in 40h (bit 0 reads 1)
 //   decoded while bit 0 of 80h is set; GPO register at base + 34h.
 // - Intel ICH to ICH5 LPC bridges (8086:24xxh/25xxh of class 0601h): BIOS
@@ -79,11 +81,13 @@ std::span<const BridgeModel> BridgeModels();
 // The model of a function's family; nullptr when it has none.
 const BridgeModel* ModelOf(const PciFunctionProfile& function);
 
-// The BIOS decode of the PIIX family's XBCS register: its doubleword and
-// the two bits that add the ranges below the top 128 KB.
+// The BIOS decode of the PIIX family's XBCS register (4Eh, the upper word
+// of the doubleword at 4Ch) and the two bits that add the ranges below the
+// top 128 KB.
 inline constexpr uint8_t kPiixBiosControl = 0x4C;
-inline constexpr uint32_t kPiixLowerExtendedDecode = 0x00400000;  // FFF80000h-FFFDFFFFh
-inline constexpr uint32_t kPiixUpperExtendedDecode = 0x00800000;  // FFF00000h-FFF7FFFFh
-inline constexpr uint32_t kPiixExtendedBiosDecode = kPiixLowerExtendedDecode | kPiixUpperExtendedDecode;
+inline constexpr uint32_t kPiixExtendedBiosDecode = 0x00800000;  // bit 7: FFF80000h-FFFDFFFFh
+inline constexpr uint32_t kPiixOneMegBiosDecode = 0x02000000;    // bit 9, PIIX4 only: FFF00000h-FFF7FFFFh
+inline constexpr uint32_t kPiixWholeBiosDecode = kPiixExtendedBiosDecode | kPiixOneMegBiosDecode;
+inline constexpr uint16_t kPiix4IsaDevice = 0x7110;
 
 }  // namespace romsmith::machine

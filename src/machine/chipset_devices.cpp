@@ -123,7 +123,9 @@ RegisterFile* ChipsetDevices::Block(IoBlock block) {
 }
 
 void ChipsetDevices::DecodeBiosThrough(PciFunction& bridge) {
-    if (!piix_isa_) piix_isa_ = &bridge;
+    if (piix_isa_) return;
+    piix_isa_ = &bridge;
+    piix_decodes_one_meg_ = bridge.Device() == kPiix4IsaDevice;
 }
 
 void ChipsetDevices::AddPair(uint16_t index_port, uint16_t data_port, std::optional<IndexDataPair::Lock> lock) {
@@ -223,10 +225,10 @@ void ChipsetDevices::SetGateValue(const GateProfile& gate, uint32_t value) {
 void ChipsetDevices::FirmwareOpenGates() {
     if (firmware_open_) return;
     // The BIOS flash code reaches the whole chip: on PIIX bridges it opens
-    // the decode of FFF00000h-FFFDFFFFh (4Ch bits 22 and 23) first.
+    // the decode of FFF00000h-FFFDFFFFh (XBCS bits 7 and 9) first.
     if (piix_isa_) {
-        firmware_saved_decode_ = piix_isa_->Get(kPiixBiosControl) & kPiixExtendedBiosDecode;
-        piix_isa_->ConfigWrite(kPiixBiosControl, piix_isa_->Get(kPiixBiosControl) | kPiixExtendedBiosDecode, 4);
+        firmware_saved_decode_ = piix_isa_->Get(kPiixBiosControl) & kPiixWholeBiosDecode;
+        piix_isa_->ConfigWrite(kPiixBiosControl, piix_isa_->Get(kPiixBiosControl) | kPiixWholeBiosDecode, 4);
     }
     firmware_saved_.clear();
     for (const GateProfile& gate : gates_) {
@@ -242,7 +244,7 @@ void ChipsetDevices::FirmwareCloseGates() {
     for (size_t i = gates_.size(); i-- > 0;) SetGateValue(gates_[i], firmware_saved_[i]);
     if (piix_isa_) {
         const uint32_t now = piix_isa_->Get(kPiixBiosControl);
-        piix_isa_->ConfigWrite(kPiixBiosControl, (now & ~kPiixExtendedBiosDecode) | firmware_saved_decode_, 4);
+        piix_isa_->ConfigWrite(kPiixBiosControl, (now & ~kPiixWholeBiosDecode) | firmware_saved_decode_, 4);
     }
     firmware_open_ = false;
 }

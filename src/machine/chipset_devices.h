@@ -49,8 +49,8 @@ public:
         if (!piix_isa_) return true;
         if (address >= 0xFFFE0000u) return true;
         const uint32_t xbcs = piix_isa_->Get(kPiixBiosControl);
-        if (address >= 0xFFF80000u) return (xbcs & kPiixLowerExtendedDecode) != 0;
-        if (address >= 0xFFF00000u) return (xbcs & kPiixUpperExtendedDecode) != 0;
+        if (address >= 0xFFF80000u) return (xbcs & kPiixExtendedBiosDecode) != 0;
+        if (address >= 0xFFF00000u) return piix_decodes_one_meg_ && (xbcs & kPiixOneMegBiosDecode) != 0;
         return false;
     }
 
@@ -119,6 +119,7 @@ private:
     bool EveryGateHolds() const;
     std::map<IoBlock, std::unique_ptr<RegisterFile>> blocks_;
     PciFunction* piix_isa_ = nullptr;  // the bridge whose BIOS decode applies
+    bool piix_decodes_one_meg_ = false;  // a PIIX4, which has the 1-Meg decode
     std::vector<uint32_t> firmware_saved_;
     uint32_t firmware_saved_decode_ = 0;
     bool firmware_open_ = false;

@@ -131,19 +131,41 @@ TEST(ChipsetDevices, AGateOnSomethingAbsentNeverHolds) {
     EXPECT_FALSE(Rig(p).devices.FlashWritesEnabled());
 }
 
+// XBCS is the upper word of the doubleword at 4Ch: bit 7 (bit 23 here) is
+// the extended BIOS enable, bit 9 (bit 25) the PIIX4's 1-Meg extended BIOS
+// enable; bit 6 (bit 22) is the lower BIOS enable of E0000h, no top range.
+struct PiixDecodeCase {
+    const char* name;
+    uint16_t isa_device;
+    uint32_t reg_4c;
+    bool upper_half;  // FFF80000h-FFFDFFFFh
+    bool lower_half;  // FFF00000h-FFF7FFFFh
+};
+
 TEST(ChipsetDevices, PiixDecodesTheTop128KbUntilTheExtendedBitsAreSet) {
-    Profile p;
-    p.pci = {Fn(7, 0, 0x8086, 0x7110, 0x060100)};
-    Rig rig(p);
-    EXPECT_TRUE(rig.devices.Decodes(0xFFFE0000));
-    EXPECT_FALSE(rig.devices.Decodes(0xFFFDFFFF));
-    EXPECT_FALSE(rig.devices.Decodes(0xFFF00000));
-    rig.Config(7, 0, 0x4C, 0x00400000);
-    EXPECT_TRUE(rig.devices.Decodes(0xFFF80000));
-    EXPECT_FALSE(rig.devices.Decodes(0xFFF7FFFF));
-    rig.Config(7, 0, 0x4C, 0x00C00000);
-    EXPECT_TRUE(rig.devices.Decodes(0xFFF00000));
-    EXPECT_FALSE(rig.devices.Decodes(0xFFEFFFFF));
+    const PiixDecodeCase cases[] = {
+        {"Piix4AtReset", 0x7110, 0x00000000, false, false},
+        {"Piix4LowerBiosEnableOnly", 0x7110, 0x00400000, false, false},
+        {"Piix4ExtendedBios", 0x7110, 0x00800000, true, false},
+        {"Piix4OneMegWithoutExtended", 0x7110, 0x02000000, false, true},
+        {"Piix4Both", 0x7110, 0x02C40000, true, true},
+        {"Piix3ExtendedBios", 0x7000, 0x00C40000, true, false},
+        {"Piix3HasNoOneMegDecode", 0x7000, 0x02C40000, true, false},
+    };
+    for (const PiixDecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Profile p;
+        p.pci = {Fn(7, 0, 0x8086, c.isa_device, 0x060100)};
+        Rig rig(p);
+        rig.Config(7, 0, 0x4C, c.reg_4c);
+        EXPECT_TRUE(rig.devices.Decodes(0xFFFE0000));
+        EXPECT_TRUE(rig.devices.Decodes(0xFFFFFFFF));
+        EXPECT_EQ(rig.devices.Decodes(0xFFFDFFFF), c.upper_half);
+        EXPECT_EQ(rig.devices.Decodes(0xFFF80000), c.upper_half);
+        EXPECT_EQ(rig.devices.Decodes(0xFFF7FFFF), c.lower_half);
+        EXPECT_EQ(rig.devices.Decodes(0xFFF00000), c.lower_half);
+        EXPECT_FALSE(rig.devices.Decodes(0xFFEFFFFF));
+    }
     Profile other;
     other.pci = {Fn(0x11, 0, 0x1106, 0x3074, 0x060100)};
     EXPECT_TRUE(Rig(other).devices.Decodes(0xFFC00000));
@@ -224,8 +246,9 @@ TEST(ChipsetDevices, FirmwareOpensEveryGateAndPutsBackWhatItFound) {
     rig.devices.SuperIo()->SetGlobalRegister(0x24, 0x81);
     rig.devices.FirmwareOpenGates();
     EXPECT_TRUE(rig.devices.FlashWritesEnabled());
-    // The gate's bit 18, and the PIIX decode of the chip's lower half (bits 22, 23).
-    EXPECT_EQ(rig.devices.Pci().Read32({0, 7, 0}, 0x4C), 0x00C40003u);
+    // The gate's bit 18, and the PIIX4's decode of the whole megabyte
+    // (XBCS bits 7 and 9).
+    EXPECT_EQ(rig.devices.Pci().Read32({0, 7, 0}, 0x4C), 0x02840003u);
     EXPECT_TRUE(rig.devices.Decodes(0xFFF00000));
     EXPECT_EQ(rig.devices.SuperIo()->GlobalRegister(0x24), 0x01);
     rig.devices.FirmwareCloseGates();

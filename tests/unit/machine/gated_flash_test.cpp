@@ -11,12 +11,12 @@ namespace romsmith::machine {
 namespace {
 
 constexpr uint32_t kChipSize = 0x100000;     // FFF00000h-FFFFFFFFh
-constexpr uint32_t kLowOffset = 0x00000;      // FFF00000h: decoded by bit 23 of 4Ch
-constexpr uint32_t kMiddleOffset = 0x80000;   // FFF80000h: by bit 22
+constexpr uint32_t kLowOffset = 0x00000;      // FFF00000h: decoded by bit 25 of 4Ch
+constexpr uint32_t kMiddleOffset = 0x80000;   // FFF80000h: by bit 23
 constexpr uint32_t kTopOffset = 0xFFFF0;      // the top 128 KB: always decoded
 constexpr uint32_t kWriteEnable = 0x00040000;  // 4Eh bit 2: the PIIX BIOS write enable
-constexpr uint32_t kDecodeFff8 = 0x00400000;
-constexpr uint32_t kDecodeFff0 = 0x00800000;
+constexpr uint32_t kDecodeFff8 = 0x00800000;  // XBCS bit 7, the extended BIOS enable
+constexpr uint32_t kDecodeFff0 = 0x02000000;  // XBCS bit 9, the PIIX4's 1-Meg extended BIOS enable
 
 // A chip that keeps every write cycle it is given.
 class RecordingChip final : public dos_runtime::MemoryDevice {
