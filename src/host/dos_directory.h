@@ -3,7 +3,7 @@
 // codes, behind the host's file layer.
 #include <string_view>
 
-#include "host/dos_error.h"
+#include "host/errno_to_dos.h"
 #include "platform/file_layer.h"
 
 namespace romsmith::host {

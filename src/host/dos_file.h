@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "host/dos_error.h"
+#include "host/errno_to_dos.h"
 #include "platform/file_layer.h"
 
 namespace romsmith::host {

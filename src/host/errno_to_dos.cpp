@@ -1,4 +1,4 @@
-#include "host/dos_error.h"
+#include "host/errno_to_dos.h"
 
 #include <cerrno>
 #include <filesystem>
