@@ -66,19 +66,22 @@ struct Timing {
     uint32_t chip_erase_us = 0;
 };
 
+// A row names every field it sets; the fields with a default are the ones a
+// part may lack (no unit or block erase command, no lock registers), and a
+// row leaves them out for such a part.
 struct EmulatedChip {
     uint16_t jedec_id;  // maker code << 8 | device code
     uint16_t size_kb;
     CommandSet commands;
-    uint8_t unit_erase;   // command erasing one of units (80h set-up first on JEDEC parts); 0: none
-    BlockList units;      // the erase units
-    uint8_t block_erase;  // second erase command, of uniform blocks of block_size; 0: none
-    uint32_t block_size;
+    uint8_t unit_erase = 0;   // command erasing one of units (80h set-up first on JEDEC parts); 0: none
+    BlockList units = {};     // the erase units; empty: the whole chip
+    uint8_t block_erase = 0;  // second erase command, of uniform blocks of block_size; 0: none
+    uint32_t block_size = 0;
     bool chip_erase;
     UnlockDecode unlock;
     IdEntry id_entry;
-    Timing timing;
-    LockRegisters locks;
+    Timing timing;  // in microseconds; a step the part lacks takes 0
+    LockRegisters locks = LockRegisters::None;
     uint16_t page;  // page, sector or program chunk in bytes
     ChipSource source;
     BlockList lock_blocks = {};  // TwoPlanesPerLockBlock: the blocks each register locks

@@ -6,36 +6,60 @@ namespace {
 
 using namespace chip_terms;
 
-// ID, KB, command set, unit erase command and its units, block erase command
-// and block, chip erase, unlock decoding, ID entry, timings (program, unit,
-// block and chip erase in microseconds), lock registers, page bytes, source.
 constexpr EmulatedChip kChips[] = {
     // CAT29F(N)002B/5V
-    {0x3134, 256, JedecByteProgram, 0x30, Blocks({1, 16 * kKb}, {2, 8 * kKb}, {1, 32 * kKb}, {3, 64 * kKb}), 0, 0, true, A0_A14, ThreeCycle, {15, 100'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x3134, .size_kb = 256, .commands = JedecByteProgram, .unit_erase = 0x30,
+     .units = Blocks({1, 16 * kKb}, {2, 8 * kKb}, {1, 32 * kKb}, {3, 64 * kKb}), .chip_erase = true, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 15, .unit_erase_us = 100'000, .chip_erase_us = 2'000'000},
+     .page = 128, .source = Datasheet},
     // CAT28F002T/12V
-    {0x317C, 256, IntelCommandUser, 0x20, Blocks({1, 128 * kKb}, {1, 96 * kKb}, {2, 8 * kKb}, {1, 16 * kKb}), 0, 0, false, A0_A14, ThreeCycle, {12, 600'000, 0, 0}, None, 128, Datasheet},
+    {.jedec_id = 0x317C, .size_kb = 256, .commands = IntelCommandUser, .unit_erase = 0x20,
+     .units = Blocks({1, 128 * kKb}, {1, 96 * kKb}, {2, 8 * kKb}, {1, 16 * kKb}), .chip_erase = false, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 12, .unit_erase_us = 600'000}, .page = 128, .source = Datasheet},
     // CAT28F002B/12V
-    {0x317D, 256, IntelCommandUser, 0x20, Blocks({1, 16 * kKb}, {2, 8 * kKb}, {1, 96 * kKb}, {1, 128 * kKb}), 0, 0, false, A0_A14, ThreeCycle, {12, 600'000, 0, 0}, None, 128, Datasheet},
+    {.jedec_id = 0x317D, .size_kb = 256, .commands = IntelCommandUser, .unit_erase = 0x20,
+     .units = Blocks({1, 16 * kKb}, {2, 8 * kKb}, {1, 96 * kKb}, {1, 128 * kKb}), .chip_erase = false, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 12, .unit_erase_us = 600'000}, .page = 128, .source = Datasheet},
     // CAT28F150T/12V
-    {0x3184, 192, IntelCommandUser, 0x20, Blocks({1, 64 * kKb}, {1, 96 * kKb}, {2, 8 * kKb}, {1, 16 * kKb}), 0, 0, false, A0_A14, ThreeCycle, {12, 600'000, 0, 0}, None, 128, Datasheet},
+    {.jedec_id = 0x3184, .size_kb = 192, .commands = IntelCommandUser, .unit_erase = 0x20,
+     .units = Blocks({1, 64 * kKb}, {1, 96 * kKb}, {2, 8 * kKb}, {1, 16 * kKb}), .chip_erase = false, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 12, .unit_erase_us = 600'000}, .page = 128, .source = Datasheet},
     // CAT28F150B/12V
-    {0x3185, 192, IntelCommandUser, 0x20, Blocks({1, 16 * kKb}, {2, 8 * kKb}, {1, 96 * kKb}, {1, 64 * kKb}), 0, 0, false, A0_A14, ThreeCycle, {12, 600'000, 0, 0}, None, 128, Datasheet},
+    {.jedec_id = 0x3185, .size_kb = 192, .commands = IntelCommandUser, .unit_erase = 0x20,
+     .units = Blocks({1, 16 * kKb}, {2, 8 * kKb}, {1, 96 * kKb}, {1, 64 * kKb}), .chip_erase = false, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 12, .unit_erase_us = 600'000}, .page = 128, .source = Datasheet},
     // CAT28F001T/12V
-    {0x3194, 128, IntelCommandUser, 0x20, Blocks({1, 112 * kKb}, {2, 4 * kKb}, {1, 8 * kKb}), 0, 0, false, A0_A14, ThreeCycle, {12, 600'000, 0, 0}, None, 128, Datasheet},
+    {.jedec_id = 0x3194, .size_kb = 128, .commands = IntelCommandUser, .unit_erase = 0x20,
+     .units = Blocks({1, 112 * kKb}, {2, 4 * kKb}, {1, 8 * kKb}), .chip_erase = false, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 12, .unit_erase_us = 600'000}, .page = 128, .source = Datasheet},
     // CAT28F001B/12V
-    {0x3195, 128, IntelCommandUser, 0x20, Blocks({1, 8 * kKb}, {2, 4 * kKb}, {1, 112 * kKb}), 0, 0, false, A0_A14, ThreeCycle, {12, 600'000, 0, 0}, None, 128, Datasheet},
+    {.jedec_id = 0x3195, .size_kb = 128, .commands = IntelCommandUser, .unit_erase = 0x20,
+     .units = Blocks({1, 8 * kKb}, {2, 4 * kKb}, {1, 112 * kKb}), .chip_erase = false, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 12, .unit_erase_us = 600'000}, .page = 128, .source = Datasheet},
     // CAT29F(N)002T/5V
-    {0x31B0, 256, JedecByteProgram, 0x30, Blocks({3, 64 * kKb}, {1, 32 * kKb}, {2, 8 * kKb}, {1, 16 * kKb}), 0, 0, true, A0_A14, ThreeCycle, {15, 100'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x31B0, .size_kb = 256, .commands = JedecByteProgram, .unit_erase = 0x30,
+     .units = Blocks({3, 64 * kKb}, {1, 32 * kKb}, {2, 8 * kKb}, {1, 16 * kKb}), .chip_erase = true, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 15, .unit_erase_us = 100'000, .chip_erase_us = 2'000'000},
+     .page = 128, .source = Datasheet},
     // CAT28F015T/12V
-    {0x31B1, 192, TwelveVoltPulse, 0, {}, 0, 0, true, A0_A14, ThreeCycle, {14, 0, 0, 1'500'000}, None, 128, Datasheet},
+    {.jedec_id = 0x31B1, .size_kb = 192, .commands = TwelveVoltPulse, .chip_erase = true, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 14, .chip_erase_us = 1'500'000}, .page = 128,
+     .source = Datasheet},
     // CAT28F015B/12V
-    {0x31B2, 192, TwelveVoltPulse, 0, {}, 0, 0, true, A0_A14, ThreeCycle, {14, 0, 0, 1'500'000}, None, 128, Datasheet},
+    {.jedec_id = 0x31B2, .size_kb = 192, .commands = TwelveVoltPulse, .chip_erase = true, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 14, .chip_erase_us = 1'500'000}, .page = 128,
+     .source = Datasheet},
     // CAT28F010/12V
-    {0x31B4, 128, TwelveVoltPulse, 0, {}, 0, 0, true, A0_A14, ThreeCycle, {14, 0, 0, 1'500'000}, None, 128, Datasheet},
+    {.jedec_id = 0x31B4, .size_kb = 128, .commands = TwelveVoltPulse, .chip_erase = true, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 14, .chip_erase_us = 1'500'000}, .page = 128,
+     .source = Datasheet},
     // CAT28F512/12V; record: CAT28F512, OK
-    {0x31B8, 64, TwelveVoltPulse, 0, {}, 0, 0, true, A0_A14, ThreeCycle, {14, 0, 0, 1'500'000}, None, 128, Record},
+    {.jedec_id = 0x31B8, .size_kb = 64, .commands = TwelveVoltPulse, .chip_erase = true, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 14, .chip_erase_us = 1'500'000}, .page = 128, .source = Record},
     // CAT28F020/12V
-    {0x31BD, 256, TwelveVoltPulse, 0, {}, 0, 0, true, A0_A14, ThreeCycle, {14, 0, 0, 1'500'000}, None, 128, Datasheet},
+    {.jedec_id = 0x31BD, .size_kb = 256, .commands = TwelveVoltPulse, .chip_erase = true, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 14, .chip_erase_us = 1'500'000}, .page = 128,
+     .source = Datasheet},
 };
 
 }  // namespace

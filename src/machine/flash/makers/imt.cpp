@@ -6,30 +6,57 @@ namespace {
 
 using namespace chip_terms;
 
-// ID, KB, command set, unit erase command and its units, block erase command
-// and block, chip erase, unlock decoding, ID entry, timings (program, unit,
-// block and chip erase in microseconds), lock registers, page bytes, source.
 constexpr EmulatedChip kChips[] = {
     // IM29F001T/5V
-    {0x7FA0, 128, JedecByteProgram, 0x30, Blocks({256, 512}), 0, 0, true, A0_A14, ThreeCycle, {15, 25'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x7FA0, .size_kb = 128, .commands = JedecByteProgram, .unit_erase = 0x30, .units = Blocks({256, 512}),
+     .chip_erase = true, .unlock = A0_A14, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
     // IM29F002T/5V
-    {0x7FA1, 256, JedecByteProgram, 0x30, Blocks({512, 512}), 0, 0, true, A0_A14, ThreeCycle, {15, 25'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x7FA1, .size_kb = 256, .commands = JedecByteProgram, .unit_erase = 0x30, .units = Blocks({512, 512}),
+     .chip_erase = true, .unlock = A0_A14, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
     // IM29F002B/5V
-    {0x7FA2, 256, JedecByteProgram, 0x30, Blocks({512, 512}), 0, 0, true, A0_A14, ThreeCycle, {15, 25'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x7FA2, .size_kb = 256, .commands = JedecByteProgram, .unit_erase = 0x30, .units = Blocks({512, 512}),
+     .chip_erase = true, .unlock = A0_A14, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
     // IM29F001B/5V
-    {0x7FA3, 128, JedecByteProgram, 0x30, Blocks({256, 512}), 0, 0, true, A0_A14, ThreeCycle, {15, 25'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x7FA3, .size_kb = 128, .commands = JedecByteProgram, .unit_erase = 0x30, .units = Blocks({256, 512}),
+     .chip_erase = true, .unlock = A0_A14, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
     // IM29LV001T/3.3V
-    {0x7FA5, 128, JedecByteProgram, 0x30, Blocks({256, 512}), 0, 0, true, A0_A14, ThreeCycle, {15, 25'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x7FA5, .size_kb = 128, .commands = JedecByteProgram, .unit_erase = 0x30, .units = Blocks({256, 512}),
+     .chip_erase = true, .unlock = A0_A14, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
     // IM29LV001B/3.3V
-    {0x7FA6, 128, JedecByteProgram, 0x30, Blocks({256, 512}), 0, 0, true, A0_A14, ThreeCycle, {15, 25'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x7FA6, .size_kb = 128, .commands = JedecByteProgram, .unit_erase = 0x30, .units = Blocks({256, 512}),
+     .chip_erase = true, .unlock = A0_A14, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
     // IM29LV004T/3.3V
-    {0x7FA7, 512, JedecByteProgram, 0x30, Blocks({512, 1 * kKb}), 0, 0, true, A0_A10, ThreeCycle, {15, 25'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x7FA7, .size_kb = 512, .commands = JedecByteProgram, .unit_erase = 0x30,
+     .units = Blocks({512, 1 * kKb}), .chip_erase = true, .unlock = A0_A10, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
     // IM29LV004B/3.3V
-    {0x7FA8, 512, JedecByteProgram, 0x30, Blocks({512, 1 * kKb}), 0, 0, true, A0_A10, ThreeCycle, {15, 25'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x7FA8, .size_kb = 512, .commands = JedecByteProgram, .unit_erase = 0x30,
+     .units = Blocks({512, 1 * kKb}), .chip_erase = true, .unlock = A0_A10, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
     // IM29F004B/5V
-    {0x7FAE, 512, JedecByteProgram, 0x30, Blocks({512, 1 * kKb}), 0, 0, true, A0_A10, ThreeCycle, {15, 25'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x7FAE, .size_kb = 512, .commands = JedecByteProgram, .unit_erase = 0x30,
+     .units = Blocks({512, 1 * kKb}), .chip_erase = true, .unlock = A0_A10, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
     // IM29F004T/5V
-    {0x7FAF, 512, JedecByteProgram, 0x30, Blocks({512, 1 * kKb}), 0, 0, true, A0_A10, ThreeCycle, {15, 25'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x7FAF, .size_kb = 512, .commands = JedecByteProgram, .unit_erase = 0x30,
+     .units = Blocks({512, 1 * kKb}), .chip_erase = true, .unlock = A0_A10, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
 };
 
 }  // namespace

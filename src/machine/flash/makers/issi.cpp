@@ -6,14 +6,15 @@ namespace {
 
 using namespace chip_terms;
 
-// ID, KB, command set, unit erase command and its units, block erase command
-// and block, chip erase, unlock decoding, ID entry, timings (program, unit,
-// block and chip erase in microseconds), lock registers, page bytes, source.
 constexpr EmulatedChip kChips[] = {
     // IS28F010/12V
-    {0xD5B4, 128, TwelveVoltPulse, 0, {}, 0, 0, true, A0_A14, ThreeCycle, {14, 0, 0, 1'500'000}, None, 128, Datasheet},
+    {.jedec_id = 0xD5B4, .size_kb = 128, .commands = TwelveVoltPulse, .chip_erase = true, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 14, .chip_erase_us = 1'500'000}, .page = 128,
+     .source = Datasheet},
     // IS28F020/12V
-    {0xD5BD, 256, TwelveVoltPulse, 0, {}, 0, 0, true, A0_A14, ThreeCycle, {14, 0, 0, 1'500'000}, None, 128, Datasheet},
+    {.jedec_id = 0xD5BD, .size_kb = 256, .commands = TwelveVoltPulse, .chip_erase = true, .unlock = A0_A14,
+     .id_entry = ThreeCycle, .timing = {.program_us = 14, .chip_erase_us = 1'500'000}, .page = 128,
+     .source = Datasheet},
 };
 
 }  // namespace

@@ -6,12 +6,12 @@ namespace {
 
 using namespace chip_terms;
 
-// ID, KB, command set, unit erase command and its units, block erase command
-// and block, chip erase, unlock decoding, ID entry, timings (program, unit,
-// block and chip erase in microseconds), lock registers, page bytes, source.
 constexpr EmulatedChip kChips[] = {
     // TMS29xF040 (3.3/2.7V)
-    {0x9794, 512, JedecByteProgram, 0x30, Blocks({8, 64 * kKb}), 0, 0, true, A0_A10, ThreeCycle, {15, 100'000, 0, 2'000'000}, None, 128, Datasheet},
+    {.jedec_id = 0x9794, .size_kb = 512, .commands = JedecByteProgram, .unit_erase = 0x30,
+     .units = Blocks({8, 64 * kKb}), .chip_erase = true, .unlock = A0_A10, .id_entry = ThreeCycle,
+     .timing = {.program_us = 15, .unit_erase_us = 100'000, .chip_erase_us = 2'000'000}, .page = 128,
+     .source = Datasheet},
 };
 
 }  // namespace
