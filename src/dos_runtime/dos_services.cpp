@@ -98,76 +98,88 @@ CpuRegs DosServices::Disk(CpuRegs regs) {
 CpuRegs DosServices::Dos(CpuRegs regs) {
     regs.carry = false;
     switch (regs.ah()) {
-        case 0x0E:
-            if (DriveExists(uint8_t(regs.dx() & 0xFF))) current_drive_ = uint8_t(regs.dx());
-            SetAl(regs, kLogicalDrives);
-            return regs;
+        case 0x0E: return SelectDisk(regs);
         case 0x19:
             SetAl(regs, current_drive_);
             return regs;
-        case 0x29: {
-            // Only the drive check of the parser: "X:" names a drive that
-            // must exist; the FCB's drive byte gets its number.
-            const uint32_t text = uint32_t(regs.ds) * 16 + uint16_t(regs.esi);
-            const uint8_t letter = uint8_t(std::toupper(memory_.Read8(text)));
-            uint8_t drive = 0;
-            bool valid = true;
-            if (memory_.Read8(text + 1) == ':' && letter >= 'A' && letter <= 'Z') {
-                drive = uint8_t(letter - 'A' + 1);
-                valid = DriveExists(uint8_t(drive - 1));
-            }
-            memory_.Write8(uint32_t(regs.es) * 16 + uint16_t(regs.edi), drive);
-            SetAl(regs, valid ? 0x00 : 0xFF);
-            return regs;
-        }
-        case 0x2A: {
-            const LocalTime t = local_time_();
-            SetAl(regs, uint8_t(t.weekday));
-            regs.set_cx(uint16_t(t.year));
-            regs.set_dx(uint16_t(t.month << 8 | t.day));
-            return regs;
-        }
-        case 0x2C: {
-            const LocalTime t = local_time_();
-            regs.set_cx(uint16_t(t.hour << 8 | t.minute));
-            regs.set_dx(uint16_t(t.second << 8 | t.hundredths));
-            SetAl(regs, 0);
-            return regs;
-        }
+        case 0x29: return ParseFileName(regs);
+        case 0x2A: return GetDate(regs);
+        case 0x2C: return GetTime(regs);
         case 0x30:
             regs.set_ax(0x1606);  // 6.22
             regs.set_bx(0);
             regs.set_cx(0);
             return regs;
-        case 0x48: {
-            const uint16_t wanted = regs.bx();
-            const uint16_t largest = LargestFreeParagraphs();
-            if (wanted > largest) {
-                regs = DosError(regs, kInsufficientMemory);
-                regs.set_bx(largest);
-                return regs;
-            }
-            const uint16_t segment = uint16_t(next_block_ + 1);
-            next_block_ = uint16_t(segment + wanted);
-            allocated_.push_back({segment, false});
-            regs.set_ax(segment);
-            return regs;
-        }
-        case 0x49: {
-            auto it = std::find_if(allocated_.begin(), allocated_.end(),
-                                   [&](const Allocation& a) { return a.segment == regs.es; });
-            if (it == allocated_.end() || it->freed) return DosError(regs, kInvalidBlock);
-            it->freed = true;
-            // Freed blocks at the end of the arena join the free space.
-            while (!allocated_.empty() && allocated_.back().freed) {
-                next_block_ = uint16_t(allocated_.back().segment - 1);
-                allocated_.pop_back();
-            }
-            return regs;
-        }
-        default:
-            return DosError(regs, kInvalidFunction);
+        case 0x48: return AllocateMemory(regs);
+        case 0x49: return FreeMemory(regs);
+        default: return DosError(regs, kInvalidFunction);
     }
+}
+
+CpuRegs DosServices::SelectDisk(CpuRegs regs) {
+    if (DriveExists(uint8_t(regs.dx() & 0xFF))) current_drive_ = uint8_t(regs.dx());
+    SetAl(regs, kLogicalDrives);
+    return regs;
+}
+
+// Only the drive check of the parser: "X:" names a drive that must exist;
+// the FCB's drive byte gets its number.
+CpuRegs DosServices::ParseFileName(CpuRegs regs) {
+    const uint32_t text = uint32_t(regs.ds) * 16 + uint16_t(regs.esi);
+    const uint8_t letter = uint8_t(std::toupper(memory_.Read8(text)));
+    uint8_t drive = 0;
+    bool valid = true;
+    if (memory_.Read8(text + 1) == ':' && letter >= 'A' && letter <= 'Z') {
+        drive = uint8_t(letter - 'A' + 1);
+        valid = DriveExists(uint8_t(drive - 1));
+    }
+    memory_.Write8(uint32_t(regs.es) * 16 + uint16_t(regs.edi), drive);
+    SetAl(regs, valid ? 0x00 : 0xFF);
+    return regs;
+}
+
+CpuRegs DosServices::GetDate(CpuRegs regs) {
+    const LocalTime t = local_time_();
+    SetAl(regs, uint8_t(t.weekday));
+    regs.set_cx(uint16_t(t.year));
+    regs.set_dx(uint16_t(t.month << 8 | t.day));
+    return regs;
+}
+
+CpuRegs DosServices::GetTime(CpuRegs regs) {
+    const LocalTime t = local_time_();
+    regs.set_cx(uint16_t(t.hour << 8 | t.minute));
+    regs.set_dx(uint16_t(t.second << 8 | t.hundredths));
+    SetAl(regs, 0);
+    return regs;
+}
+
+CpuRegs DosServices::AllocateMemory(CpuRegs regs) {
+    const uint16_t wanted = regs.bx();
+    const uint16_t largest = LargestFreeParagraphs();
+    if (wanted > largest) {
+        regs = DosError(regs, kInsufficientMemory);
+        regs.set_bx(largest);
+        return regs;
+    }
+    const uint16_t segment = uint16_t(next_block_ + 1);
+    next_block_ = uint16_t(segment + wanted);
+    allocated_.push_back({segment, false});
+    regs.set_ax(segment);
+    return regs;
+}
+
+CpuRegs DosServices::FreeMemory(CpuRegs regs) {
+    auto it = std::find_if(allocated_.begin(), allocated_.end(),
+                           [&](const Allocation& a) { return a.segment == regs.es; });
+    if (it == allocated_.end() || it->freed) return DosError(regs, kInvalidBlock);
+    it->freed = true;
+    // Freed blocks at the end of the arena join the free space.
+    while (!allocated_.empty() && allocated_.back().freed) {
+        next_block_ = uint16_t(allocated_.back().segment - 1);
+        allocated_.pop_back();
+    }
+    return regs;
 }
 
 CpuRegs DosServices::Multiplex(CpuRegs regs) {

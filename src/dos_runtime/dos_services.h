@@ -47,6 +47,13 @@ private:
     CpuRegs Video(CpuRegs regs);
     CpuRegs Disk(CpuRegs regs);
     CpuRegs Dos(CpuRegs regs);
+    // The INT 21h functions, one each (AH 0Eh, 29h, 2Ah, 2Ch, 48h, 49h).
+    CpuRegs SelectDisk(CpuRegs regs);
+    CpuRegs ParseFileName(CpuRegs regs);
+    CpuRegs GetDate(CpuRegs regs);
+    CpuRegs GetTime(CpuRegs regs);
+    CpuRegs AllocateMemory(CpuRegs regs);
+    CpuRegs FreeMemory(CpuRegs regs);
     CpuRegs Multiplex(CpuRegs regs);
     static bool DriveExists(uint8_t drive);  // 0 = A
 

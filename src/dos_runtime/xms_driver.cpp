@@ -102,17 +102,11 @@ bool XmsDriver::SwitchA20(bool on) {
     return a20_.Enabled() == on;
 }
 
-void XmsDriver::Allocate(CpuRegs& regs, uint32_t size_kb) {
+CpuRegs XmsDriver::Allocate(CpuRegs regs, uint32_t size_kb) {
     const uint16_t handle = NewHandle();
-    if (handle == 0) {
-        regs = Fail(regs, kNoHandles);
-        return;
-    }
+    if (handle == 0) return Fail(regs, kNoHandles);
     const uint32_t base = size_kb == 0 ? pool_base_ : Place(size_kb);
-    if (base == 0) {
-        regs = Fail(regs, kNoMemory);
-        return;
-    }
+    if (base == 0) return Fail(regs, kNoMemory);
     Block block{handle, base, size_kb, 0};
     blocks_.insert(std::upper_bound(blocks_.begin(), blocks_.end(), block,
                                     [](const Block& a, const Block& b) { return a.base < b.base; }),
@@ -120,196 +114,204 @@ void XmsDriver::Allocate(CpuRegs& regs, uint32_t size_kb) {
     regs = Succeed(regs);
     regs.set_dx(handle);
     SetBl(regs, 0);
+    return regs;
 }
 
-void XmsDriver::Reallocate(CpuRegs& regs, uint16_t handle, uint32_t size_kb) {
+CpuRegs XmsDriver::Reallocate(CpuRegs regs, uint16_t handle, uint32_t size_kb) {
     Block* block = Find(handle);
-    if (!block) {
-        regs = Fail(regs, kInvalidHandle);
-        return;
-    }
-    if (block->locks) {
-        regs = Fail(regs, kLocked);
-        return;
-    }
+    if (!block) return Fail(regs, kInvalidHandle);
+    if (block->locks) return Fail(regs, kLocked);
     uint32_t limit = pool_end_;
     for (const Block& b : blocks_)
         if (b.size_kb && b.base > block->base) limit = std::min(limit, b.base);
-    if (uint64_t(size_kb) * 1024 > uint64_t(limit) - block->base) {
-        regs = Fail(regs, kNoMemory);
-        return;
-    }
+    if (uint64_t(size_kb) * 1024 > uint64_t(limit) - block->base) return Fail(regs, kNoMemory);
     block->size_kb = size_kb;
     regs = Succeed(regs);
     SetBl(regs, 0);
+    return regs;
 }
 
-void XmsDriver::Move(CpuRegs& regs) {
+// Handle 0 is conventional memory, the offset a segment:offset pair. Gives
+// 0 and the address, or the error code.
+uint8_t XmsDriver::ResolveMoveEnd(const MoveEnd& end, uint32_t length, uint32_t& address) {
+    if (end.handle == 0) {
+        address = (end.offset >> 16) * 16 + (end.offset & 0xFFFF);
+        return 0;
+    }
+    const Block* block = Find(end.handle);
+    if (!block) return end.bad_handle;
+    const uint64_t size = uint64_t(block->size_kb) * 1024;
+    if (end.offset > size) return end.bad_offset;
+    if (end.offset + uint64_t(length) > size) return kInvalidLength;
+    address = block->base + end.offset;
+    return 0;
+}
+
+CpuRegs XmsDriver::MoveBlock(CpuRegs regs) {
     const uint32_t table = uint32_t(regs.ds) * 16 + uint16_t(regs.esi);
     const uint32_t length = Dword(memory_, table);
-    const uint16_t source_handle = uint16_t(Dword(memory_, table + 4));
-    const uint32_t source_offset = Dword(memory_, table + 6);
-    const uint16_t destination_handle = uint16_t(Dword(memory_, table + 10));
-    const uint32_t destination_offset = Dword(memory_, table + 12);
-    if (length & 1) {
-        regs = Fail(regs, kInvalidLength);
-        return;
-    }
-    // Handle 0 is conventional memory, the offset a segment:offset pair.
-    auto resolve = [&](uint16_t handle, uint32_t offset, uint8_t bad_handle, uint8_t bad_offset,
-                       uint32_t& address) -> uint8_t {
-        if (handle == 0) {
-            address = (offset >> 16) * 16 + (offset & 0xFFFF);
-            return 0;
-        }
-        const Block* block = Find(handle);
-        if (!block) return bad_handle;
-        const uint64_t size = uint64_t(block->size_kb) * 1024;
-        if (offset > size) return bad_offset;
-        if (offset + uint64_t(length) > size) return kInvalidLength;
-        address = block->base + offset;
-        return 0;
-    };
+    const MoveEnd source{uint16_t(Dword(memory_, table + 4)), Dword(memory_, table + 6), kInvalidSourceHandle,
+                         kInvalidSourceOffset};
+    const MoveEnd destination{uint16_t(Dword(memory_, table + 10)), Dword(memory_, table + 12),
+                              kInvalidDestinationHandle, kInvalidDestinationOffset};
+    if (length & 1) return Fail(regs, kInvalidLength);
     uint32_t from = 0, to = 0;
-    if (uint8_t e = resolve(source_handle, source_offset, kInvalidSourceHandle,
-                            kInvalidSourceOffset, from)) {
-        regs = Fail(regs, e);
-        return;
-    }
-    if (uint8_t e = resolve(destination_handle, destination_offset, kInvalidDestinationHandle,
-                            kInvalidDestinationOffset, to)) {
-        regs = Fail(regs, e);
-        return;
-    }
+    if (uint8_t e = ResolveMoveEnd(source, length, from)) return Fail(regs, e);
+    if (uint8_t e = ResolveMoveEnd(destination, length, to)) return Fail(regs, e);
     // The driver opens A20 for the move and restores it afterwards.
     memory_.SetA20(true);
     memory_.Copy(from, to, length);
     memory_.SetA20(a20_.Enabled());
     regs = Succeed(regs);
     SetBl(regs, 0);
+    return regs;
+}
+
+CpuRegs XmsDriver::Version(CpuRegs regs) {
+    regs.set_ax(0x0300);
+    regs.set_bx(0x0350);
+    regs.set_dx(1);  // the high memory area exists
+    return regs;
+}
+
+CpuRegs XmsDriver::GlobalEnableA20(CpuRegs regs) {
+    if (!SwitchA20(true)) return Fail(regs, kA20Error);
+    global_enable_ = true;
+    regs = Succeed(regs);
+    SetBl(regs, 0);
+    return regs;
+}
+
+CpuRegs XmsDriver::GlobalDisableA20(CpuRegs regs) {
+    global_enable_ = false;
+    if (local_enables_ > 0) return Fail(regs, kA20StillEnabled);
+    if (!SwitchA20(false)) return Fail(regs, kA20Error);
+    regs = Succeed(regs);
+    SetBl(regs, 0);
+    return regs;
+}
+
+CpuRegs XmsDriver::LocalEnableA20(CpuRegs regs) {
+    if (!SwitchA20(true)) return Fail(regs, kA20Error);
+    ++local_enables_;
+    regs = Succeed(regs);
+    SetBl(regs, 0);
+    return regs;
+}
+
+CpuRegs XmsDriver::LocalDisableA20(CpuRegs regs) {
+    if (local_enables_ == 0) return Fail(regs, kA20StillEnabled);
+    if (--local_enables_ == 0 && !global_enable_ && !SwitchA20(false)) return Fail(regs, kA20Error);
+    regs = Succeed(regs);
+    SetBl(regs, 0);
+    return regs;
+}
+
+CpuRegs XmsDriver::QueryA20(CpuRegs regs) {
+    regs.set_ax(a20_.Enabled() ? 1 : 0);
+    SetBl(regs, 0);
+    return regs;
+}
+
+CpuRegs XmsDriver::QueryFree(CpuRegs regs) {
+    const uint32_t largest = LargestFreeKb();
+    regs.set_ax(Clamp16(largest));
+    regs.set_dx(Clamp16(TotalFreeKb()));
+    SetBl(regs, largest == 0 ? kNoMemory : 0);
+    return regs;
+}
+
+CpuRegs XmsDriver::QueryAnyFree(CpuRegs regs) {
+    const uint32_t largest = LargestFreeKb();
+    regs.eax = largest;
+    regs.edx = TotalFreeKb();
+    regs.ecx = pool_end_ - 1;
+    SetBl(regs, largest == 0 ? kNoMemory : 0);
+    return regs;
+}
+
+CpuRegs XmsDriver::Free(CpuRegs regs) {
+    Block* block = Find(regs.dx());
+    if (!block) return Fail(regs, kInvalidHandle);
+    if (block->locks) return Fail(regs, kLocked);
+    blocks_.erase(blocks_.begin() + (block - blocks_.data()));
+    regs = Succeed(regs);
+    SetBl(regs, 0);
+    return regs;
+}
+
+CpuRegs XmsDriver::Lock(CpuRegs regs) {
+    Block* block = Find(regs.dx());
+    if (!block) return Fail(regs, kInvalidHandle);
+    if (block->locks == 0xFF) return Fail(regs, kLockOverflow);
+    ++block->locks;
+    regs = Succeed(regs);
+    regs.set_dx(uint16_t(block->base >> 16));
+    regs.set_bx(uint16_t(block->base));
+    return regs;
+}
+
+CpuRegs XmsDriver::Unlock(CpuRegs regs) {
+    Block* block = Find(regs.dx());
+    if (!block) return Fail(regs, kInvalidHandle);
+    if (block->locks == 0) return Fail(regs, kNotLocked);
+    --block->locks;
+    regs = Succeed(regs);
+    SetBl(regs, 0);
+    return regs;
+}
+
+CpuRegs XmsDriver::HandleInformation(CpuRegs regs) {
+    const Block* block = Find(regs.dx());
+    if (!block) return Fail(regs, kInvalidHandle);
+    regs = Succeed(regs);
+    SetBh(regs, block->locks);
+    SetBl(regs, uint8_t(FreeHandles()));
+    regs.set_dx(Clamp16(block->size_kb));
+    return regs;
+}
+
+CpuRegs XmsDriver::AnyHandleInformation(CpuRegs regs) {
+    const Block* block = Find(regs.dx());
+    if (!block) return Fail(regs, kInvalidHandle);
+    regs = Succeed(regs);
+    SetBh(regs, block->locks);
+    regs.set_cx(uint16_t(FreeHandles()));
+    regs.edx = block->size_kb;
+    return regs;
+}
+
+CpuRegs XmsDriver::RequestUmb(CpuRegs regs) {
+    regs = Fail(regs, kNoUmb);
+    regs.set_dx(0);
+    return regs;
 }
 
 CpuRegs XmsDriver::Call(CpuRegs regs) {
-    const uint8_t function = regs.ah();
-    switch (function) {
-        case 0x00:
-            regs.set_ax(0x0300);
-            regs.set_bx(0x0350);
-            regs.set_dx(1);  // the high memory area exists
-            return regs;
-        case 0x01: return Fail(regs, kHmaInUse);
-        case 0x02: return Fail(regs, kHmaNotAllocated);
-        case 0x03:
-            if (!SwitchA20(true)) return Fail(regs, kA20Error);
-            global_enable_ = true;
-            regs = Succeed(regs);
-            SetBl(regs, 0);
-            return regs;
-        case 0x04:
-            global_enable_ = false;
-            if (local_enables_ > 0) return Fail(regs, kA20StillEnabled);
-            if (!SwitchA20(false)) return Fail(regs, kA20Error);
-            regs = Succeed(regs);
-            SetBl(regs, 0);
-            return regs;
-        case 0x05:
-            if (!SwitchA20(true)) return Fail(regs, kA20Error);
-            ++local_enables_;
-            regs = Succeed(regs);
-            SetBl(regs, 0);
-            return regs;
-        case 0x06:
-            if (local_enables_ == 0) return Fail(regs, kA20StillEnabled);
-            if (--local_enables_ == 0 && !global_enable_ && !SwitchA20(false)) {
-                return Fail(regs, kA20Error);
-            }
-            regs = Succeed(regs);
-            SetBl(regs, 0);
-            return regs;
-        case 0x07:
-            regs.set_ax(a20_.Enabled() ? 1 : 0);
-            SetBl(regs, 0);
-            return regs;
-        case 0x08: {
-            const uint32_t largest = LargestFreeKb();
-            regs.set_ax(Clamp16(largest));
-            regs.set_dx(Clamp16(TotalFreeKb()));
-            SetBl(regs, largest == 0 ? kNoMemory : 0);
-            return regs;
-        }
-        case 0x88: {
-            const uint32_t largest = LargestFreeKb();
-            regs.eax = largest;
-            regs.edx = TotalFreeKb();
-            regs.ecx = pool_end_ - 1;
-            SetBl(regs, largest == 0 ? kNoMemory : 0);
-            return regs;
-        }
-        case 0x09:
-            Allocate(regs, regs.dx());
-            return regs;
-        case 0x89:
-            Allocate(regs, regs.edx);
-            return regs;
-        case 0x0A: {
-            Block* block = Find(regs.dx());
-            if (!block) return Fail(regs, kInvalidHandle);
-            if (block->locks) return Fail(regs, kLocked);
-            blocks_.erase(blocks_.begin() + (block - blocks_.data()));
-            regs = Succeed(regs);
-            SetBl(regs, 0);
-            return regs;
-        }
-        case 0x0B:
-            Move(regs);
-            return regs;
-        case 0x0C: {
-            Block* block = Find(regs.dx());
-            if (!block) return Fail(regs, kInvalidHandle);
-            if (block->locks == 0xFF) return Fail(regs, kLockOverflow);
-            ++block->locks;
-            regs = Succeed(regs);
-            regs.set_dx(uint16_t(block->base >> 16));
-            regs.set_bx(uint16_t(block->base));
-            return regs;
-        }
-        case 0x0D: {
-            Block* block = Find(regs.dx());
-            if (!block) return Fail(regs, kInvalidHandle);
-            if (block->locks == 0) return Fail(regs, kNotLocked);
-            --block->locks;
-            regs = Succeed(regs);
-            SetBl(regs, 0);
-            return regs;
-        }
-        case 0x0E:
-        case 0x8E: {
-            Block* block = Find(regs.dx());
-            if (!block) return Fail(regs, kInvalidHandle);
-            regs = Succeed(regs);
-            SetBh(regs, block->locks);
-            const uint32_t free_handles = kHandles - uint32_t(blocks_.size());
-            if (function == 0x0E) {
-                SetBl(regs, uint8_t(free_handles));
-                regs.set_dx(Clamp16(block->size_kb));
-            } else {
-                regs.set_cx(uint16_t(free_handles));
-                regs.edx = block->size_kb;
-            }
-            return regs;
-        }
-        case 0x0F:
-            Reallocate(regs, regs.dx(), regs.bx());
-            return regs;
-        case 0x8F:
-            Reallocate(regs, regs.dx(), regs.ebx);
-            return regs;
-        case 0x10:
-            regs = Fail(regs, kNoUmb);
-            regs.set_dx(0);
-            return regs;
-        case 0x11:
-        case 0x12: return Fail(regs, kInvalidUmb);
+    switch (regs.ah()) {
+        case 0x00: return Version(regs);
+        case 0x01: return Fail(regs, kHmaInUse);         // request HMA: DOS holds it
+        case 0x02: return Fail(regs, kHmaNotAllocated);  // release HMA
+        case 0x03: return GlobalEnableA20(regs);
+        case 0x04: return GlobalDisableA20(regs);
+        case 0x05: return LocalEnableA20(regs);
+        case 0x06: return LocalDisableA20(regs);
+        case 0x07: return QueryA20(regs);
+        case 0x08: return QueryFree(regs);
+        case 0x88: return QueryAnyFree(regs);
+        case 0x09: return Allocate(regs, regs.dx());
+        case 0x89: return Allocate(regs, regs.edx);
+        case 0x0A: return Free(regs);
+        case 0x0B: return MoveBlock(regs);
+        case 0x0C: return Lock(regs);
+        case 0x0D: return Unlock(regs);
+        case 0x0E: return HandleInformation(regs);
+        case 0x8E: return AnyHandleInformation(regs);
+        case 0x0F: return Reallocate(regs, regs.dx(), regs.bx());
+        case 0x8F: return Reallocate(regs, regs.dx(), regs.ebx);
+        case 0x10: return RequestUmb(regs);
+        case 0x11:                                        // release UMB
+        case 0x12: return Fail(regs, kInvalidUmb);        // reallocate UMB
         default: return Fail(regs, kNotImplemented);
     }
 }

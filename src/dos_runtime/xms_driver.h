@@ -35,14 +35,42 @@ private:
         uint8_t locks = 0;
     };
 
+    // One end of a move: a handle and offset, and the error codes that name
+    // this end.
+    struct MoveEnd {
+        uint16_t handle;
+        uint32_t offset;
+        uint8_t bad_handle;
+        uint8_t bad_offset;
+    };
+
     Block* Find(uint16_t handle);
     // First address with room for size_kb, or 0.
     uint32_t Place(uint32_t size_kb) const;
     uint16_t NewHandle() const;
-    void Allocate(CpuRegs& regs, uint32_t size_kb);
-    void Reallocate(CpuRegs& regs, uint16_t handle, uint32_t size_kb);
-    void Move(CpuRegs& regs);
+    uint32_t FreeHandles() const { return kHandles - uint32_t(blocks_.size()); }
     bool SwitchA20(bool on);
+    uint8_t ResolveMoveEnd(const MoveEnd& end, uint32_t length, uint32_t& address);
+
+    // One handler per driver function (AH); the "Any" forms are the 32-bit
+    // functions of XMS 3.0.
+    CpuRegs Version(CpuRegs regs);
+    CpuRegs GlobalEnableA20(CpuRegs regs);
+    CpuRegs GlobalDisableA20(CpuRegs regs);
+    CpuRegs LocalEnableA20(CpuRegs regs);
+    CpuRegs LocalDisableA20(CpuRegs regs);
+    CpuRegs QueryA20(CpuRegs regs);
+    CpuRegs QueryFree(CpuRegs regs);
+    CpuRegs QueryAnyFree(CpuRegs regs);
+    CpuRegs Allocate(CpuRegs regs, uint32_t size_kb);
+    CpuRegs Free(CpuRegs regs);
+    CpuRegs MoveBlock(CpuRegs regs);
+    CpuRegs Lock(CpuRegs regs);
+    CpuRegs Unlock(CpuRegs regs);
+    CpuRegs HandleInformation(CpuRegs regs);
+    CpuRegs AnyHandleInformation(CpuRegs regs);
+    CpuRegs Reallocate(CpuRegs regs, uint16_t handle, uint32_t size_kb);
+    CpuRegs RequestUmb(CpuRegs regs);
 
     AddressSpace& memory_;
     A20Gate& a20_;
