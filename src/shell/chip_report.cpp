@@ -78,7 +78,7 @@ void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
         } else {
             target.ChipSize = 0x20000;
             uint32_t base = bus.ChipBase().value;
-            if (settings.BaseOverride == 0 && (base == 0 || base == 0xFFF00000u)) bus.SetChipBase(PhysAddr(0xFFFE0000u));
+            if (!settings.BaseOverride && (base == 0 || base == 0xFFF00000u)) bus.SetChipBase(PhysAddr(0xFFFE0000u));
         }
         target.BackupImage = allocate(target.ChipSize);
         target.FileImage = target.WorkBuffer = PhysAddr(0);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 #include "platform/conversions.h"
 #include "shell/screen_layout.h"
@@ -35,6 +36,37 @@ uint8_t DecimalByte(std::string_view word) {
     return uint8_t(value);
 }
 
+// Only these makers' parts take the ID repair sequence.
+bool Repairable(uint16_t chip_id) {
+    const uint8_t maker = uint8_t(chip_id >> 8);
+    return maker == 0xBF || maker == 0xDA;
+}
+
+// How many words after words[at] form its option's parameter; none when the
+// words that follow do not fit it.
+std::optional<size_t> ParameterWords(CommandLine::Parameter parameter, const std::vector<std::string>& words,
+                                     size_t at) {
+    const auto word_after = [&](size_t k) -> const std::string* {
+        return at + k < words.size() ? &words[at + k] : nullptr;
+    };
+    const auto parameter_at = [&](size_t k) { return word_after(k) && !StartsWithSwitch(*word_after(k)); };
+    switch (parameter) {
+        case CommandLine::Parameter::None: return 0;
+        case CommandLine::Parameter::FileName: return word_after(1) ? std::optional<size_t>(1) : std::nullopt;
+        case CommandLine::Parameter::PciLocation:
+            if (!parameter_at(1)) return 0;
+            return parameter_at(2) && parameter_at(3) ? std::optional<size_t>(3) : std::nullopt;
+        case CommandLine::Parameter::OptionalPort: return parameter_at(1) ? 1 : 0;
+        case CommandLine::Parameter::FourHexDigits:
+            if (!word_after(1) || word_after(1)->size() != 4 || !AllHexDigits(*word_after(1))) return std::nullopt;
+            return 1;
+        case CommandLine::Parameter::FiveHexDigits:
+            if (!word_after(1) || word_after(1)->size() < 5 || !AllHexDigits(*word_after(1))) return std::nullopt;
+            return 1;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string NormalizeOption(std::string_view word) {
@@ -50,37 +82,19 @@ std::vector<std::string> IgnoredWords(const std::vector<std::string>& words, int
         if (!first.empty() && first[0] == '0') return ignored;
         if (!first.empty() && first[0] >= '1' && first[0] - '0' <= language_count) i = 1;
     }
-    auto word_after = [&](size_t k) -> const std::string* { return i + k < words.size() ? &words[i + k] : nullptr; };
-    auto parameter_follows = [&] { return word_after(1) && !StartsWithSwitch(*word_after(1)); };
-    std::string forced;  // the -FORCE number as written, none yet
+    std::optional<uint16_t> forced;  // the -FORCE number, none yet
     for (; i < words.size(); ++i) {
-        const std::string n = NormalizeOption(words[i]).substr(0, kMaxOptionLength);
-        if (n == "H" || n == "?" || n == "CHIPLIST") return ignored;
-        if (n == "E" || n == "SAVE" || n == "CMOSS" || n == "CMOSR") {
-            if (!word_after(1)) return ignored;
-            ++i;
-        } else if (n == "PCIROM") {
-            if (parameter_follows()) {
-                if (!word_after(2) || StartsWithSwitch(*word_after(2)) || !word_after(3) ||
-                    StartsWithSwitch(*word_after(3)))
-                    return ignored;
-                i += 3;
-            }
-        } else if (n == "CTFLASH") {
-            if (parameter_follows()) ++i;
-        } else if (n == "FORCE") {
-            if (!word_after(1) || word_after(1)->size() != 4 || !AllHexDigits(*word_after(1))) return ignored;
-            forced = UpperCase(*word_after(1));
-            ++i;
-        } else if (n == "REPAIR") {
-            if (forced.rfind("BF", 0) != 0 && forced.rfind("DA", 0) != 0) return ignored;
-        } else if (n == "BASE") {
-            if (!word_after(1) || word_after(1)->size() < 5 || !AllHexDigits(*word_after(1))) return ignored;
-            ++i;
-        } else if (n != "AMI" && n != "ASUS" && n != "MONO" && n != "LOG" && n != "UNLOCK" &&
-                   n != "CMOSC" && n != "QUIT" && n != "REBOOT") {
+        const CommandLine::Option* option = CommandLine::FindOption(words[i]);
+        if (!option) {
             ignored.push_back(words[i]);
+            continue;
         }
+        if (option->ends == CommandLine::Ends::Run) return ignored;
+        const std::optional<size_t> taken = ParameterWords(option->parameter, words, i);
+        if (!taken) return ignored;
+        if (option->word == "FORCE") forced = uint16_t(ParseHex(words[i + 1]));
+        if (option->word == "REPAIR" && !(forced && Repairable(*forced))) return ignored;
+        i += *taken;
     }
     return ignored;
 }
@@ -128,13 +142,12 @@ void CommandLine::Read(const std::vector<std::string>& words) {
 // A backup saved over the image about to be flashed would replace the new
 // image with the old BIOS, which would then be flashed back.
 void CommandLine::RefuseBackupOverImage() {
-    if (!settings_.OptSave || !settings_.EmergencyMode) return;
+    if (!settings_.SaveFileName || !settings_.EmergencyFile) return;
+    const std::string& backup = *settings_.SaveFileName;
     std::error_code error;
-    const bool same = settings_.SaveFileName == settings_.EmergencyFile ||
-                      std::filesystem::equivalent(settings_.SaveFileName, settings_.EmergencyFile, error);
-    if (same) {
-        output_.ShowFatal("-SAVE " + settings_.SaveFileName + " names the image that -E flashes: nothing done");
-    }
+    const bool same =
+        backup == *settings_.EmergencyFile || std::filesystem::equivalent(backup, *settings_.EmergencyFile, error);
+    if (same) output_.ShowFatal("-SAVE " + backup + " names the image that -E flashes: nothing done");
 }
 
 size_t CommandLine::SelectLanguage(const std::vector<std::string>& words) {
@@ -188,112 +201,130 @@ void CommandLine::ShowChipList() {
     output_.Exits().End(exit_code::kSuccess);
 }
 
-void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t first) {
-    size_t i = first;
-    // The next word as written, when there is one.
-    auto next_word = [&]() -> const std::string* { return i + 1 < words.size() ? &words[i + 1] : nullptr; };
-    auto take_file_name = [&](const char* option) -> std::string {
-        const std::string* word = next_word();
-        if (!word) Fatal(MessageId::MissingFileName, option);
-        ++i;
-        return *word;
-    };
-    // The image and backup names hold up to 127 characters; a longer one is
-    // refused whole, never cut to another file's name.
-    auto take_short_file_name = [&](const char* option) -> std::string {
-        std::string name = take_file_name(option);
-        if (name.size() > kLongestFileName) {
-            output_.ShowFatal("File name after -" + std::string(option) + " is longer than " +
-                              std::to_string(kLongestFileName) + " characters: " + name);
-        }
-        return name;
-    };
+const CommandLine::Option* CommandLine::FindOption(const std::string& word) {
+    const std::string name = NormalizeOption(word).substr(0, kMaxOptionLength);
+    if (name.empty()) return nullptr;
+    for (const Option& option : Options())
+        if (option.word == name) return &option;
+    return nullptr;
+}
 
-    for (; i < words.size(); ++i) {
-        std::string n = NormalizeOption(words[i]).substr(0, kMaxOptionLength);
-        if (n.empty()) continue;
-        if (n == "E") {
-            settings_.EmergencyFile = take_short_file_name("E");
-            settings_.EmergencyMode = true;
-        } else if (n == "H" || n == "?") {
-            ShowHelp();
-        } else if (n == "PCIROM") {
-            const std::string* word = next_word();
-            if (word && !StartsWithSwitch(*word)) {
-                const std::string* device = i + 2 < words.size() ? &words[i + 2] : nullptr;
-                const std::string* function = i + 3 < words.size() ? &words[i + 3] : nullptr;
-                if (!device || StartsWithSwitch(*device) || !function || StartsWithSwitch(*function))
-                    Fatal(MessageId::PciRomParameters);
-                settings_.PciBus = DecimalByte(*word);
-                settings_.PciDevice = DecimalByte(*device);
-                settings_.PciFunction = DecimalByte(*function);
-                i += 3;
-            }
-            settings_.OptPciRom = true;
-        } else if (n == "CTFLASH") {
-            uint32_t port = 0;
-            const std::string* word = next_word();
-            if (word && !StartsWithSwitch(*word)) {
-                port = ParseHex(*word);
-                ++i;
-            }
-            port &= 0xFFFC;
-            if (port < 0x200 || port > 0x3FC) port = 0;
-            settings_.CtPort = uint16_t(port);
-            settings_.OptCtFlash = true;
-        } else if (n == "AMI") {
-            settings_.OptAmi = true;
-        } else if (n == "ASUS") {
-            settings_.OptAsus = true;
-        } else if (n == "MONO") {
-            settings_.OptMono = true;
-            output_.Screen().SetMono(true);
-        } else if (n == "LOG") {
-            output_.Logger().Enable();
-            output_.Logger().LogStart();
-            if (!machine_line_.empty()) output_.Logger().LogLine(machine_line_);
-        } else if (n == "CHIPLIST") {
-            ShowChipList();
-        } else if (n == "FORCE") {
-            const std::string* word = next_word();
-            if (!word || word->size() != 4 || !AllHexDigits(*word)) Fatal(MessageId::ForceNeedsFourHexDigits);
-            settings_.ForcedId = uint16_t(ParseHex(*word));
-            settings_.OptForce = true;
-            ++i;
-        } else if (n == "REPAIR") {
-            if (!settings_.OptForce) Fatal(MessageId::RepairNeedsForce);
-            uint8_t maker = uint8_t(settings_.ForcedId >> 8);
-            if (maker != 0xBF && maker != 0xDA) Fatal(MessageId::RepairOnlyWinbondSst);
-            settings_.OptRepair = true;
-        } else if (n == "UNLOCK") {
-            settings_.OptUnlock = true;
-        } else if (n == "SAVE") {
-            settings_.SaveFileName = take_short_file_name("SAVE");
-            settings_.OptSave = true;
-        } else if (n == "CMOSS") {
-            std::string name = take_file_name("CMOSS");
-            settings_.OptCmos = true;
-            if (actions_.save_cmos) actions_.save_cmos(name);
-        } else if (n == "CMOSR") {
-            std::string name = take_file_name("CMOSR");
-            settings_.OptCmos = true;
-            if (actions_.restore_cmos) actions_.restore_cmos(name);
-        } else if (n == "CMOSC") {
-            settings_.OptCmos = true;
-            if (actions_.clear_cmos) actions_.clear_cmos();
-        } else if (n == "QUIT") {
-            settings_.OptQuit = true;
-        } else if (n == "REBOOT") {
-            settings_.OptReboot = true;
-        } else if (n == "BASE") {
-            const std::string* word = next_word();
-            if (!word || word->size() < 5 || !AllHexDigits(*word)) Fatal(MessageId::BaseNeedsFiveHexDigits);
-            uint32_t value = 0;
-            for (char c : *word) value = (value << 4) + ParseHex(std::string_view(&c, 1));
-            settings_.BaseOverride = value;
-            ++i;
-        }
+std::span<const CommandLine::Option> CommandLine::Options() {
+    using Words = std::span<const std::string>;
+    using enum Parameter;
+    static constexpr Option kOptions[] = {
+        {"E", FileName, [](CommandLine& c, Words p) { c.settings_.EmergencyFile = c.ShortFileName("E", p[0]); }},
+        {"H", None, [](CommandLine& c, Words) { c.ShowHelp(); }, Ends::Run},
+        {"?", None, [](CommandLine& c, Words) { c.ShowHelp(); }, Ends::Run},
+        {"PCIROM", PciLocation, [](CommandLine& c, Words p) { c.SetPciRom(p); }},
+        {"CTFLASH", OptionalPort, [](CommandLine& c, Words p) { c.SetCtFlash(p); }},
+        {"AMI", None, [](CommandLine& c, Words) { c.settings_.OptAmi = true; }},
+        {"ASUS", None, [](CommandLine& c, Words) { c.settings_.OptAsus = true; }},
+        {"MONO", None, [](CommandLine& c, Words) { c.SetMono(); }},
+        {"LOG", None, [](CommandLine& c, Words) { c.StartLog(); }},
+        {"CHIPLIST", None, [](CommandLine& c, Words) { c.ShowChipList(); }, Ends::Run},
+        {"FORCE", FourHexDigits, [](CommandLine& c, Words p) { c.settings_.OptForce = uint16_t(ParseHex(p[0])); }},
+        {"REPAIR", None, [](CommandLine& c, Words) { c.SetRepair(); }},
+        {"UNLOCK", None, [](CommandLine& c, Words) { c.settings_.OptUnlock = true; }},
+        {"SAVE", FileName, [](CommandLine& c, Words p) { c.settings_.SaveFileName = c.ShortFileName("SAVE", p[0]); }},
+        {"CMOSS", FileName, [](CommandLine& c, Words p) { c.SaveCmos(p[0]); }},
+        {"CMOSR", FileName, [](CommandLine& c, Words p) { c.RestoreCmos(p[0]); }},
+        {"CMOSC", None, [](CommandLine& c, Words) { c.ClearCmos(); }},
+        {"QUIT", None, [](CommandLine& c, Words) { c.settings_.OptQuit = true; }},
+        {"REBOOT", None, [](CommandLine& c, Words) { c.settings_.OptReboot = true; }},
+        {"BASE", FiveHexDigits, [](CommandLine& c, Words p) { c.SetBase(p[0]); }},
+    };
+    return kOptions;
+}
+
+void CommandLine::ReadOptions(const std::vector<std::string>& words, size_t first) {
+    for (size_t i = first; i < words.size(); ++i) {
+        const Option* option = FindOption(words[i]);
+        if (!option) continue;
+        const std::optional<size_t> taken = ParameterWords(option->parameter, words, i);
+        if (!taken) RefuseParameter(*option);
+        option->apply(*this, std::span<const std::string>(words).subspan(i + 1, *taken));
+        i += *taken;
     }
+}
+
+void CommandLine::RefuseParameter(const Option& option) {
+    switch (option.parameter) {
+        case Parameter::PciLocation: Fatal(MessageId::PciRomParameters);
+        case Parameter::FourHexDigits: Fatal(MessageId::ForceNeedsFourHexDigits);
+        case Parameter::FiveHexDigits: Fatal(MessageId::BaseNeedsFiveHexDigits);
+        case Parameter::FileName:
+        case Parameter::None:  // None and OptionalPort fit any words that follow
+        case Parameter::OptionalPort: break;
+    }
+    Fatal(MessageId::MissingFileName, option.word);
+}
+
+// The image and backup names hold up to 127 characters; a longer one is
+// refused whole, never cut to another file's name.
+std::string CommandLine::ShortFileName(std::string_view option, const std::string& name) {
+    if (name.size() > kLongestFileName) {
+        output_.ShowFatal("File name after -" + std::string(option) + " is longer than " +
+                          std::to_string(kLongestFileName) + " characters: " + name);
+    }
+    return name;
+}
+
+void CommandLine::SetPciRom(std::span<const std::string> location) {
+    if (location.size() == 3) {
+        settings_.PciBus = DecimalByte(location[0]);
+        settings_.PciDevice = DecimalByte(location[1]);
+        settings_.PciFunction = DecimalByte(location[2]);
+    }
+    settings_.OptPciRom = true;
+}
+
+void CommandLine::SetCtFlash(std::span<const std::string> port_word) {
+    uint32_t port = port_word.empty() ? 0 : ParseHex(port_word[0]);
+    port &= 0xFFFC;
+    if (port < 0x200 || port > 0x3FC) port = 0;
+    settings_.CtPort = uint16_t(port);
+    settings_.OptCtFlash = true;
+}
+
+void CommandLine::SetMono() {
+    settings_.OptMono = true;
+    output_.Screen().SetMono(true);
+}
+
+void CommandLine::StartLog() {
+    output_.Logger().Enable();
+    output_.Logger().LogStart();
+    if (!machine_line_.empty()) output_.Logger().LogLine(machine_line_);
+}
+
+void CommandLine::SetRepair() {
+    if (!settings_.OptForce) Fatal(MessageId::RepairNeedsForce);
+    if (!Repairable(*settings_.OptForce)) Fatal(MessageId::RepairOnlyWinbondSst);
+    settings_.OptRepair = true;
+}
+
+void CommandLine::SaveCmos(const std::string& name) {
+    settings_.OptCmos = true;
+    if (actions_.save_cmos) actions_.save_cmos(name);
+}
+
+void CommandLine::RestoreCmos(const std::string& name) {
+    settings_.OptCmos = true;
+    if (actions_.restore_cmos) actions_.restore_cmos(name);
+}
+
+void CommandLine::ClearCmos() {
+    settings_.OptCmos = true;
+    if (actions_.clear_cmos) actions_.clear_cmos();
+}
+
+// Each digit shifts the value left by four bits, so of a longer number the
+// last eight digits count. An address of 0 is no address: the chip's own.
+void CommandLine::SetBase(const std::string& digits) {
+    uint32_t value = 0;
+    for (char c : digits) value = (value << 4) + ParseHex(std::string_view(&c, 1));
+    settings_.BaseOverride = value == 0 ? std::nullopt : std::optional<uint32_t>(value);
 }
 
 }  // namespace romsmith::shell

@@ -2,6 +2,7 @@
 // Start-up up to the end of the command line: banner, language switch,
 // option loop with its parameter rules, help screen and chip list.
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,12 +56,49 @@ public:
     [[noreturn]] void ListLanguages();
     [[noreturn]] void ShowChipList();
 
+    // What follows an option word on the command line.
+    enum class Parameter {
+        None,
+        FileName,       // the next word, whatever it is
+        PciLocation,    // none, or three words without "-" or "/": bus, device, function
+        OptionalPort,   // the next word when it has no "-" or "/"
+        FourHexDigits,  // exactly four
+        FiveHexDigits,  // at least five
+    };
+    enum class Ends { Nothing, Run };  // Run: the option ends the program
+
+    // One row per option: its word (upper case), its parameter, what it
+    // sets or does with the parameter's words.
+    struct Option {
+        std::string_view word;
+        Parameter parameter;
+        void (*apply)(CommandLine& line, std::span<const std::string> parameter);
+        Ends ends = Ends::Nothing;
+    };
+
 private:
+    friend std::vector<std::string> IgnoredWords(const std::vector<std::string>& words, int language_count);
+    static std::span<const Option> Options();
+    // The option a word names ("-x" or "/x", any case); nullptr for none.
+    static const Option* FindOption(const std::string& word);
+
     size_t SelectLanguage(const std::vector<std::string>& words);
     void ReadOptions(const std::vector<std::string>& words, size_t first);
+    [[noreturn]] void RefuseParameter(const Option& option);
     void RefuseBackupOverImage();
     static constexpr size_t kLongestFileName = 127;
     [[noreturn]] void Fatal(MessageId message, std::string_view suffix = {});
+
+    std::string ShortFileName(std::string_view option, const std::string& name);
+    void SetPciRom(std::span<const std::string> location);
+    void SetCtFlash(std::span<const std::string> port_word);
+    void SetMono();
+    void StartLog();
+    void SetRepair();
+    void SaveCmos(const std::string& name);
+    void RestoreCmos(const std::string& name);
+    void ClearCmos();
+    void SetBase(const std::string& digits);
 
     ShellOutput& output_;
     Settings& settings_;

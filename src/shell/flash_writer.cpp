@@ -132,7 +132,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     // The archive is the first step of the write: a break waits for it too.
     BreakControl::Guard hold_breaks(shell_.breaks);
     if (!safety_.BeforeWrite()) {
-        if (shell_.settings.EmergencyMode) shell_.output.ShowFatal(SafetyNet::kNotArchived);
+        if (shell_.settings.EmergencyFile) shell_.output.ShowFatal(SafetyNet::kNotArchived);
         shell_.ShowStatus(SafetyNet::kNotArchived);
         return false;
     }
@@ -146,7 +146,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         if (!target_.LastWriteFailed) break;
         screen.SetTextColor(colour::kLightRed);
         screen.MoveTo(layout::kWideQuestion);
-        bool emergency = shell_.settings.EmergencyMode;
+        const bool emergency = shell_.settings.EmergencyFile.has_value();
         if (emergency)
             shell_.speaker.SpeakerOn(1000);
         else
@@ -222,7 +222,7 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
         shell_.ShowStatus(refusal);
         return {false, refusal};
     }
-    if (shell_.settings.EmergencyMode) {
+    if (shell_.settings.EmergencyFile) {
         shell_.hardware.DelayMilliseconds(1000);
         shell_.speaker.Beep(1000, 500);
     }

@@ -52,7 +52,7 @@ void MainFlow::SetUpMemory() {
 
 void MainFlow::SelectTarget() {
     Settings& settings = shell_.settings;
-    engine_.Bus.SetChipBase(PhysAddr(settings.BaseOverride));
+    engine_.Bus.SetChipBase(PhysAddr(settings.BaseOverride.value_or(0)));
     if (cards_.SelectCardTarget()) return;
     // A base that is not flash would have the chip's commands and data
     // written into memory: refused before anything is read or written.
@@ -63,15 +63,15 @@ void MainFlow::SelectTarget() {
 
 void MainFlow::RefuseBaseUnlessFlash(uint32_t chip_size) {
     const Settings& settings = shell_.settings;
-    if (settings.BaseOverride == 0 || settings.OptPciRom || settings.OptCtFlash) return;
-    std::string refusal = ChipBaseRefusal(settings.BaseOverride, chip_size);
+    if (!settings.BaseOverride || settings.OptPciRom || settings.OptCtFlash) return;
+    std::string refusal = ChipBaseRefusal(*settings.BaseOverride, chip_size);
     if (!refusal.empty()) shell_.output.ShowFatal(refusal);
 }
 
 void MainFlow::IdentifyChip() {
     Settings& settings = shell_.settings;
     if (settings.OptForce) {
-        ForceChip(engine_, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
+        ForceChip(engine_, uint8_t(*settings.OptForce >> 8), uint8_t(*settings.OptForce));
     } else {
         DetectChip(engine_);
     }
@@ -101,10 +101,10 @@ void MainFlow::EmergencyFlash() {
     if (engine_.Status != WriteStatus::NoFailure) shell_.output.ShowFatal(shell_.Message(MessageId::UnknownFlashChip));
     shell_.speaker.Beep(1000, 500);
     DosFile file;
-    if (shell_.files.OpenRead(file, settings.EmergencyFile) != kDosOk) {
+    if (shell_.files.OpenRead(file, *settings.EmergencyFile) != kDosOk) {
         (void)shell_.files.TakeError();
         const std::string why = shell_.files.TakeNotice();
-        shell_.output.ShowFatal(why.empty() ? shell_.Message(MessageId::UnableToOpenFile) + settings.EmergencyFile +
+        shell_.output.ShowFatal(why.empty() ? shell_.Message(MessageId::UnableToOpenFile) + *settings.EmergencyFile +
                                                   shell_.Message(MessageId::FileErrorEnd)
                                             : why);
     }
@@ -116,7 +116,7 @@ void MainFlow::EmergencyFlash() {
     // An image larger than the chip cannot be placed; refuse it before
     // anything is written.
     if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(MessageId::FileSizeMismatch));
-    if (size.size == 0) shell_.output.ShowFatal("Image file " + settings.EmergencyFile + " is empty: nothing flashed");
+    if (size.size == 0) shell_.output.ShowFatal("Image file " + *settings.EmergencyFile + " is empty: nothing flashed");
     FlashWriter::FileFlash flash = writer_.FlashImageFile(file, uint32_t(size.size), BootBlock::Including);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
@@ -139,7 +139,7 @@ void MainFlow::EmergencyFlash() {
 }
 
 void MainFlow::Redetect() {
-    shell_.settings.OptForce = false;
+    shell_.settings.OptForce.reset();
     safety_.BeforeRedetect();
     shell_.LogLine("Restarting RomSmith...");
     cards_.RestorePciCard();
@@ -163,14 +163,14 @@ void MainFlow::Redetect() {
 void MainFlow::Run(bool cmos_options_failed) {
     Settings& settings = shell_.settings;
     Console& screen = shell_.Screen();
-    if (settings.OptCmos && !settings.EmergencyMode && !settings.OptSave)
+    if (settings.OptCmos && !settings.EmergencyFile && !settings.SaveFileName)
         exits_.End(cmos_options_failed ? exit_code::kFatal : exit_code::kSuccess);
 
     if (shell_.hardware.IsWindowsRunning()) shell_.output.ShowFatal(shell_.Message(MessageId::NotUnderWindows));
     if (transfer_buffer_.value == 0) shell_.output.ShowFatal(shell_.Message(MessageId::NotEnoughMemory));
 
     bool pci_found = chipset_.identify();
-    if (!pci_found && settings.BaseOverride == 0 && !settings.OptCtFlash)
+    if (!pci_found && !settings.BaseOverride && !settings.OptCtFlash)
         shell_.output.ShowFatal(shell_.Message(MessageId::NoPciBus));
     std::string chipset_name = chipset_.chipset_name();
     screen.MoveTo(layout::kTargetLabel);
@@ -195,10 +195,10 @@ void MainFlow::Run(bool cmos_options_failed) {
     gate_.TargetRead();
     safety_.BackupRead();
 
-    if (settings.OptSave) {
+    if (settings.SaveFileName) {
         // The backup on disk is what keeps the old BIOS safe: a run that
         // could not save it stops before anything else happens.
-        if (!files_.SaveBackupImage(settings.SaveFileName))
+        if (!files_.SaveBackupImage(*settings.SaveFileName))
             shell_.output.ShowFatal(shell_.Message(MessageId::UnableToWriteFile));
         screen.MoveTo(layout::kMemoryLine);
     }
@@ -208,11 +208,11 @@ void MainFlow::Run(bool cmos_options_failed) {
     if (settings.OptRepair) {
         {
             WriteGate::Range open(gate_);
-            RepairChipId(engine_.Bus, uint8_t(settings.ForcedId >> 8), uint8_t(settings.ForcedId));
+            RepairChipId(engine_.Bus, uint8_t(*settings.OptForce >> 8), uint8_t(*settings.OptForce));
         }
         // The chip shows its repaired ID only after a power cycle, so the
         // run cannot check it: it says what it sent.
-        shell_.Report("Chip ID repair sequence sent for ID " + HexWord(settings.ForcedId) +
+        shell_.Report("Chip ID repair sequence sent for ID " + HexWord(*settings.OptForce) +
                       "; a restart shows the result");
         safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
@@ -226,7 +226,7 @@ void MainFlow::Run(bool cmos_options_failed) {
         safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }
-    if (settings.EmergencyMode) EmergencyFlash();
+    if (settings.EmergencyFile) EmergencyFlash();
 
     start_directory_ = shell_.files.CurrentDirectory().path;
     if (interactive_mode_) interactive_mode_();

@@ -18,7 +18,7 @@ std::string SafetyNet::TargetName() const {
 
 uint16_t SafetyNet::ChipNumber() const {
     const Settings& settings = shell_.settings;
-    if (settings.OptForce) return settings.ForcedId;
+    if (settings.OptForce) return *settings.OptForce;
     return uint16_t(engine_.Ids.MakerId << 8 | engine_.Ids.DeviceId);
 }
 

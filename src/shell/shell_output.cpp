@@ -32,7 +32,7 @@ void ShellOutput::ShowFatal(std::string_view text) {
     devices_.log.LogLine(text);
     PrintIndented("\a" + std::string(text));
     console.SetTextColor(colour::kLightGrey);
-    if (settings_.EmergencyMode && devices_.speaker_on) devices_.speaker_on(1000);
+    if (settings_.EmergencyFile && devices_.speaker_on) devices_.speaker_on(1000);
     // A fatal end must not look like success to a calling script.
     devices_.exits.End(exit_code::kFatal);
 }

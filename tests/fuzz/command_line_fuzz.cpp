@@ -50,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const shell::Settings& s = f.settings;
-    fuzz::Require(s.EmergencyFile.size() <= 127 && s.SaveFileName.size() <= 127, "file names hold at most 127 characters");
+    fuzz::Require(s.EmergencyFile.value_or("").size() <= 127 && s.SaveFileName.value_or("").size() <= 127, "file names hold at most 127 characters");
     return 0;
 }

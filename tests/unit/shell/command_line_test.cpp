@@ -80,7 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CommandLine, EWithNextOptionTakesItAsFileName) {
     StartRun run({"-E", "-LOG"});
     EXPECT_FALSE(run.exit_code);
-    EXPECT_TRUE(run.f.settings.EmergencyMode);
     EXPECT_EQ(run.f.settings.EmergencyFile, "-LOG");
     EXPECT_FALSE(run.f.log.Enabled());
 }
@@ -88,7 +87,6 @@ TEST(CommandLine, EWithNextOptionTakesItAsFileName) {
 TEST(CommandLine, OptionsInAnyCaseWithDashOrSlash) {
     for (const char* word : {"-e", "/E", "-E"}) {
         StartRun run({word, "file.bin"});
-        EXPECT_TRUE(run.f.settings.EmergencyMode) << word;
         EXPECT_EQ(run.f.settings.EmergencyFile, "file.bin") << "parameters keep their case";
     }
 }
@@ -124,8 +122,7 @@ TEST(CommandLine, CtFlashPorts) {
 
 TEST(CommandLine, ForceAndRepair) {
     StartRun run({"-FORCE", "bf07"});
-    EXPECT_TRUE(run.f.settings.OptForce);
-    EXPECT_EQ(run.f.settings.ForcedId, 0xBF07);
+    EXPECT_EQ(run.f.settings.OptForce, 0xBF07);
     StartRun repair({"-FORCE", "DA8C", "-REPAIR"});
     EXPECT_TRUE(repair.f.settings.OptRepair);
     StartRun sst({"-FORCE", "BFB6", "-repair"});
@@ -137,12 +134,16 @@ TEST(CommandLine, BaseKeepsTheLastEightDigits) {
     EXPECT_EQ(run.f.settings.BaseOverride, 0xFFFE0u);
     StartRun longer({"-BASE", "12FFFC0000"});
     EXPECT_EQ(longer.f.settings.BaseOverride, 0xFFFC0000u);
+    StartRun zero({"-BASE", "00000"});
+    EXPECT_FALSE(zero.f.settings.BaseOverride) << "address 0 leaves the chip's own";
+    StartRun none({"-LOG"});
+    EXPECT_FALSE(none.f.settings.BaseOverride || none.f.settings.OptForce);
 }
 
 TEST(CommandLine, SimpleSwitches) {
     StartRun run({"-AMI", "-ASUS", "-MONO", "-UNLOCK", "-QUIT", "-REBOOT", "-SAVE", "Old.Bin", "ignored", "-nothing"});
     const Settings& s = run.f.settings;
-    EXPECT_TRUE(s.OptAmi && s.OptAsus && s.OptMono && s.OptUnlock && s.OptQuit && s.OptReboot && s.OptSave);
+    EXPECT_TRUE(s.OptAmi && s.OptAsus && s.OptMono && s.OptUnlock && s.OptQuit && s.OptReboot);
     EXPECT_EQ(s.SaveFileName, "Old.Bin");
     EXPECT_TRUE(run.f.console.Mono());
     EXPECT_FALSE(run.exit_code);
@@ -182,7 +183,7 @@ TEST(CommandLine, LanguageSwitch) {
 
     StartRun english({"/1", "-E", "x.bin"});
     EXPECT_EQ(english.f.settings.CurrentLanguage, 1);
-    EXPECT_TRUE(english.f.settings.EmergencyMode);
+    EXPECT_TRUE(english.f.settings.EmergencyFile.has_value());
 
     StartRun unknown({"/2", "-QUIT"});
     EXPECT_EQ(unknown.f.settings.CurrentLanguage, 1);
@@ -195,7 +196,7 @@ TEST(CommandLine, ChipListEndsTheRun) {
     StartRun run({"-CHIPLIST", "-E"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.chip_lists, 1);
-    EXPECT_FALSE(run.f.settings.EmergencyMode);
+    EXPECT_FALSE(run.f.settings.EmergencyFile);
 }
 
 TEST(CommandLine, RedirectionDisablesPaging) {
@@ -238,7 +239,7 @@ TEST(CommandLine, OddWordsEndAsTheProgramSaysAndWriteNothingUnasked) {
             EXPECT_NE(run.f.ScreenText().find_first_not_of('\n'), std::string::npos) << "no message";
         }
         EXPECT_FALSE(run.f.log.Enabled()) << "a log nobody asked for";
-        EXPECT_FALSE(run.f.settings.OptSave);
+        EXPECT_FALSE(run.f.settings.SaveFileName);
         EXPECT_TRUE(run.cmos_calls.empty());
         EXPECT_EQ(run.chip_lists, 0);
     }
@@ -246,9 +247,9 @@ TEST(CommandLine, OddWordsEndAsTheProgramSaysAndWriteNothingUnasked) {
     // name another file.
     StartRun long_e({"-E", std::string(128, 'x')});
     EXPECT_EQ(long_e.exit_code, std::optional<int>(1));
-    EXPECT_TRUE(long_e.f.settings.EmergencyFile.empty()) << long_e.f.settings.EmergencyFile.size();
+    EXPECT_FALSE(long_e.f.settings.EmergencyFile) << long_e.f.settings.EmergencyFile->size();
     StartRun longest_e({"-E", std::string(127, 'x')});
-    EXPECT_EQ(longest_e.f.settings.EmergencyFile.size(), 127u) << "127 characters are a name";
+    EXPECT_EQ(longest_e.f.settings.EmergencyFile.value_or("").size(), 127u) << "127 characters are a name";
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(ShowFatal, ANameShowsAGlyphPerCharacterAndIsTranscribedAsOnDisk) {
 
 TEST(ShowFatal, EmergencyModeLeavesTheToneOn) {
     ShellFixture f;
-    f.settings.EmergencyMode = true;
+    f.settings.EmergencyFile = "image.bin";
     EXPECT_THROW(f.output.ShowFatal("x"), ProgramEnded);
     EXPECT_EQ(f.tone, 1000);
 }
