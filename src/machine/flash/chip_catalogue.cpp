@@ -97,6 +97,93 @@ bool HasEraseBlocks(const EmulatedChip& row) {
     }
 }
 
+// What every model is built from: the row, the setup the models share, the
+// contents and the clock.
+struct ModelParts {
+    const EmulatedChip& row;
+    FlashChipSetup setup;
+    std::vector<uint8_t> contents;
+    dos_runtime::VirtualClock& clock;
+};
+
+// One factory per command set: each turns the row into its model's
+// configuration.
+std::unique_ptr<FlashModel> MakeJedecFlash(ModelParts parts) {
+    const EmulatedChip& row = parts.row;
+    JedecFlashConfig c;
+    c.unlock = AddressesOf(row.unlock);
+    c.six_cycle_id = row.id_entry == IdEntry::SixCycleToo;
+    c.sector_erase_command = row.unit_erase;
+    c.block_erase_command = row.block_erase;
+    c.block_size = row.block_size;
+    c.chip_erase = row.chip_erase;
+    c.program_us = row.timing.program_us;
+    c.sector_erase_us = row.timing.unit_erase_us;
+    c.block_erase_us = row.timing.block_erase_us;
+    c.chip_erase_us = row.timing.chip_erase_us;
+    if (row.commands == CommandSet::JedecSectorProgram) c.alt_program_command = 0x10;
+    return std::make_unique<JedecFlash>(parts.setup, c, std::move(parts.contents), parts.clock);
+}
+
+std::unique_ptr<FlashModel> MakeIntelFlash(ModelParts parts) {
+    const EmulatedChip& row = parts.row;
+    IntelFlashConfig c;
+    c.sharp_locks = row.commands == CommandSet::SharpCommandUser;
+    if (row.unit_erase != 0x20) c.alt_erase_setup = row.unit_erase;
+    c.program_us = row.timing.program_us;
+    c.erase_us = row.timing.unit_erase_us;
+    return std::make_unique<IntelFlash>(parts.setup, c, std::move(parts.contents), parts.clock);
+}
+
+std::unique_ptr<FlashModel> MakeTwelveVoltFlash(ModelParts parts) {
+    const EmulatedChip& row = parts.row;
+    TwelveVoltFlashConfig c;
+    c.embedded = row.commands == CommandSet::TwelveVoltEmbedded;
+    c.program_us = row.timing.program_us;
+    c.chip_erase_us = row.timing.chip_erase_us;
+    return std::make_unique<TwelveVoltFlash>(parts.setup, c, std::move(parts.contents), parts.clock);
+}
+
+std::unique_ptr<FlashModel> MakeJedecPageFlash(ModelParts parts) {
+    const EmulatedChip& row = parts.row;
+    JedecPageFlashConfig c;
+    c.page_size = row.page;
+    c.six_cycle_id = row.id_entry == IdEntry::SixCycleToo;
+    c.write_cycle_us = row.timing.program_us;
+    c.chip_erase_us = row.timing.chip_erase_us;
+    return std::make_unique<JedecPageFlash>(parts.setup, c, std::move(parts.contents), parts.clock);
+}
+
+std::unique_ptr<FlashModel> MakeMacronixSingleCycleFlash(ModelParts parts) {
+    SingleCycleFlashConfig c;
+    c.program_setup = 0x40;
+    c.program_us = parts.row.timing.program_us;
+    c.erase_us = parts.row.timing.unit_erase_us;
+    return std::make_unique<SingleCycleFlash>(parts.setup, c, std::move(parts.contents), parts.clock);
+}
+
+std::unique_ptr<FlashModel> MakeSst28Flash(ModelParts parts) {
+    const EmulatedChip& row = parts.row;
+    SingleCycleFlashConfig c;
+    c.program_setup = 0x10;
+    c.chip_erase = row.chip_erase;
+    c.protect_reads = true;
+    c.program_us = row.timing.program_us;
+    c.erase_us = row.timing.unit_erase_us;
+    c.chip_erase_us = row.timing.chip_erase_us;
+    return std::make_unique<SingleCycleFlash>(parts.setup, c, std::move(parts.contents), parts.clock);
+}
+
+std::unique_ptr<FlashModel> MakeMacronixPageFlash(ModelParts parts) {
+    const EmulatedChip& row = parts.row;
+    MacronixPageFlashConfig c;
+    c.page_size = row.page;
+    c.page_program_us = row.timing.program_us;
+    c.sector_erase_us = row.timing.unit_erase_us;
+    c.chip_erase_us = row.timing.chip_erase_us;
+    return std::make_unique<MacronixPageFlash>(parts.setup, c, std::move(parts.contents), parts.clock);
+}
+
 }  // namespace
 
 std::span<const CatalogueRow> ChipCatalogue() { return AllRows(); }
@@ -141,75 +228,19 @@ std::unique_ptr<FlashModel> MakeFlashModel(uint16_t jedec_id, std::vector<uint8_
     setup.faults = faults;
     setup.lock_planes = LockPlanesOf(*row, setup.erase_units);
     contents.resize(setup.size, 0xFF);
-    const Timing& t = row->timing;
+    ModelParts parts{*row, setup, std::move(contents), clock};
 
     switch (row->commands) {
         case CommandSet::JedecByteProgram:
-        case CommandSet::JedecSectorProgram: {
-            JedecFlashConfig c;
-            c.unlock = AddressesOf(row->unlock);
-            c.six_cycle_id = row->id_entry == IdEntry::SixCycleToo;
-            c.sector_erase_command = row->unit_erase;
-            c.block_erase_command = row->block_erase;
-            c.block_size = row->block_size;
-            c.chip_erase = row->chip_erase;
-            c.program_us = t.program_us;
-            c.sector_erase_us = t.unit_erase_us;
-            c.block_erase_us = t.block_erase_us;
-            c.chip_erase_us = t.chip_erase_us;
-            if (row->commands == CommandSet::JedecSectorProgram) c.alt_program_command = 0x10;
-            return std::make_unique<JedecFlash>(setup, c, std::move(contents), clock);
-        }
+        case CommandSet::JedecSectorProgram: return MakeJedecFlash(std::move(parts));
         case CommandSet::IntelCommandUser:
-        case CommandSet::SharpCommandUser: {
-            IntelFlashConfig c;
-            c.sharp_locks = row->commands == CommandSet::SharpCommandUser;
-            if (row->unit_erase != 0x20) c.alt_erase_setup = row->unit_erase;
-            c.program_us = t.program_us;
-            c.erase_us = t.unit_erase_us;
-            return std::make_unique<IntelFlash>(setup, c, std::move(contents), clock);
-        }
+        case CommandSet::SharpCommandUser: return MakeIntelFlash(std::move(parts));
         case CommandSet::TwelveVoltPulse:
-        case CommandSet::TwelveVoltEmbedded: {
-            TwelveVoltFlashConfig c;
-            c.embedded = row->commands == CommandSet::TwelveVoltEmbedded;
-            c.program_us = t.program_us;
-            c.chip_erase_us = t.chip_erase_us;
-            return std::make_unique<TwelveVoltFlash>(setup, c, std::move(contents), clock);
-        }
-        case CommandSet::JedecPageWrite: {
-            JedecPageFlashConfig c;
-            c.page_size = row->page;
-            c.six_cycle_id = row->id_entry == IdEntry::SixCycleToo;
-            c.write_cycle_us = t.program_us;
-            c.chip_erase_us = t.chip_erase_us;
-            return std::make_unique<JedecPageFlash>(setup, c, std::move(contents), clock);
-        }
-        case CommandSet::MacronixSingleCycle: {
-            SingleCycleFlashConfig c;
-            c.program_setup = 0x40;
-            c.program_us = t.program_us;
-            c.erase_us = t.unit_erase_us;
-            return std::make_unique<SingleCycleFlash>(setup, c, std::move(contents), clock);
-        }
-        case CommandSet::Sst28SingleCycle: {
-            SingleCycleFlashConfig c;
-            c.program_setup = 0x10;
-            c.chip_erase = row->chip_erase;
-            c.protect_reads = true;
-            c.program_us = t.program_us;
-            c.erase_us = t.unit_erase_us;
-            c.chip_erase_us = t.chip_erase_us;
-            return std::make_unique<SingleCycleFlash>(setup, c, std::move(contents), clock);
-        }
-        case CommandSet::MacronixPageWrite: {
-            MacronixPageFlashConfig c;
-            c.page_size = row->page;
-            c.page_program_us = t.program_us;
-            c.sector_erase_us = t.unit_erase_us;
-            c.chip_erase_us = t.chip_erase_us;
-            return std::make_unique<MacronixPageFlash>(setup, c, std::move(contents), clock);
-        }
+        case CommandSet::TwelveVoltEmbedded: return MakeTwelveVoltFlash(std::move(parts));
+        case CommandSet::JedecPageWrite: return MakeJedecPageFlash(std::move(parts));
+        case CommandSet::MacronixSingleCycle: return MakeMacronixSingleCycleFlash(std::move(parts));
+        case CommandSet::Sst28SingleCycle: return MakeSst28Flash(std::move(parts));
+        case CommandSet::MacronixPageWrite: return MakeMacronixPageFlash(std::move(parts));
     }
     return nullptr;
 }
