@@ -146,28 +146,35 @@ DosError DosFileLayer::CreateReplacing(DosFile& file, std::string_view name) {
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) return Note(kDosAccessDenied);
-    if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
-        // Never replaced by a plain file: the data goes into it. A FIFO is
-        // opened without waiting, so one that nobody reads is refused
-        // instead of hanging the run.
-        const int no_follow = policy_.follow_symbolic_links ? 0 : O_NOFOLLOW;
-        const int descriptor = OpenRetrying(target, O_WRONLY | O_NONBLOCK | no_follow);
-        if (descriptor < 0) {
-            const int error = errno;
-            if (error == ENXIO) return Refuse(given + " is a FIFO that nobody reads: nothing written", kDosAccessDenied);
-            return Note(OpenFailure(error, target, IoDirection::Write));
-        }
-        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-        Attach(file, std::make_unique<HostFileState>(descriptor), FileMode::Create, given);
-        Tell(given + (S_ISFIFO(old.st_mode) ? " is a FIFO" : " is a device") + ": written into directly");
-        return kDosOk;
-    }
+    if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) return WriteInto(file, given, target, old);
     if (exists && !S_ISREG(old.st_mode)) {
         return Refuse(given + (S_ISBLK(old.st_mode) ? " is a block device" : " is not a regular file") +
                           ": never replaced",
                       kDosAccessDenied);
     }
+    return CreateTemporary(file, given, target, exists ? &old : nullptr);
+}
 
+// A device or a FIFO is never replaced by a plain file: the data goes into
+// it. A FIFO is opened without waiting, so one that nobody reads is refused
+// instead of hanging the run.
+DosError DosFileLayer::WriteInto(DosFile& file, const std::string& given, const std::string& target,
+                                 const struct stat& old) {
+    const int no_follow = policy_.follow_symbolic_links ? 0 : O_NOFOLLOW;
+    const int descriptor = OpenRetrying(target, O_WRONLY | O_NONBLOCK | no_follow);
+    if (descriptor < 0) {
+        const int error = errno;
+        if (error == ENXIO) return Refuse(given + " is a FIFO that nobody reads: nothing written", kDosAccessDenied);
+        return Note(OpenFailure(error, target, IoDirection::Write));
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    Attach(file, std::make_unique<HostFileState>(descriptor), FileMode::Create, given);
+    Tell(given + (S_ISFIFO(old.st_mode) ? " is a FIFO" : " is a device") + ": written into directly");
+    return kDosOk;
+}
+
+DosError DosFileLayer::CreateTemporary(DosFile& file, const std::string& given, const std::string& target,
+                                       const struct stat* old) {
     const std::filesystem::path target_path(target);
     const std::string base = target_path.filename().string();
     if (base.empty()) return Note(DosErrorForMissing(target));
@@ -196,23 +203,30 @@ DosError DosFileLayer::CreateReplacing(DosFile& file, std::string_view name) {
             return Note(OpenFailure(errno, target, IoDirection::Write));
         }
         auto state = std::make_unique<HostFileState>(descriptor, temporary, target);
-        mode_t permissions = mode_t(policy_.new_file_permissions);
-        if (exists) {
-            permissions = old.st_mode & 07777;
-            if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-                ::fchown(descriptor, old.st_uid, old.st_gid) != 0) {
-                return Refuse(given + ": cannot keep the file's owner: nothing written", kDosAccessDenied);
-            }
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            permissions &= ~mask;
-        }
-        if (::fchmod(descriptor, permissions) != 0) return Note(DosErrorFromErrno(errno, IoDirection::Write));
+        if (const DosError error = TakeOwnerAndPermissions(descriptor, given, old); error != kDosOk) return error;
         Attach(file, std::move(state), FileMode::Replace, given);
         return kDosOk;
     }
     return Note(kDosAccessDenied);
+}
+
+// A replaced file keeps its owner and permissions; a new one gets the
+// policy's permissions under the umask.
+DosError DosFileLayer::TakeOwnerAndPermissions(int descriptor, const std::string& given, const struct stat* old) {
+    mode_t permissions = mode_t(policy_.new_file_permissions);
+    if (old) {
+        permissions = old->st_mode & 07777;
+        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+            ::fchown(descriptor, old->st_uid, old->st_gid) != 0) {
+            return Refuse(given + ": cannot keep the file's owner: nothing written", kDosAccessDenied);
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        permissions &= ~mask;
+    }
+    if (::fchmod(descriptor, permissions) != 0) return Note(DosErrorFromErrno(errno, IoDirection::Write));
+    return kDosOk;
 }
 
 TransferResult DosFileLayer::Read(DosFile& file, std::span<uint8_t> into) {

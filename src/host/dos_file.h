@@ -3,8 +3,11 @@
 // CreateReplacing is written to a temporary file in the target's folder and
 // takes the target's name only when it is closed after every write
 // succeeded; a failed or abandoned one leaves no temporary file.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "host/errno_to_dos.h"
@@ -49,6 +52,12 @@ public:
 
 private:
     DosError Open(DosFile& file, std::string_view name, FileMode mode);
+    // The steps of CreateReplacing: given is the name as asked, target the
+    // file it names (a symbolic link's target); old is the file there, if any.
+    DosError WriteInto(DosFile& file, const std::string& given, const std::string& target, const struct stat& old);
+    DosError CreateTemporary(DosFile& file, const std::string& given, const std::string& target,
+                             const struct stat* old);
+    DosError TakeOwnerAndPermissions(int descriptor, const std::string& given, const struct stat* old);
 
     uint64_t temporary_serial_ = 0;  // makes temporary names unique
     ReplacePolicy policy_;
