@@ -7,6 +7,28 @@
 
 namespace romsmith::shell {
 
+namespace {
+
+// The work buffer of the write loop, by the chip's organisation.
+uint32_t WorkSizeOf(const FlashChip& chip, uint32_t chip_size) {
+    switch (chip.Organisation()) {
+        case ChipOrganisation::Sectored: {
+            uint16_t largest = 0;
+            for (const LayoutEntry& entry : chip.Layout) {
+                if (entry.BlockCount == 0) break;
+                largest = std::max(largest, entry.BlockUnits);
+            }
+            return (uint32_t(largest) + 1) * 128;
+        }
+        case ChipOrganisation::PageWrite:
+        case ChipOrganisation::SectorWrite: return chip.ChunkSize;
+        case ChipOrganisation::WholeChip: return chip_size;
+    }
+    return chip_size;
+}
+
+}  // namespace
+
 std::string OrganisationText(const FlashEngine& engine, const MessageCatalogue& catalogue) {
     if (engine.Status != WriteStatus::NoFailure) return catalogue.GetMessage(MessageId::OrganisationNotAvailable);
     const FlashChip& chip = engine.Chip;
@@ -42,64 +64,11 @@ std::string OrganisationText(const FlashEngine& engine, const MessageCatalogue& 
 }
 
 void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
-    Settings& settings = shell_.settings;
+    const bool identified = engine_.Status == WriteStatus::NoFailure;
+    SizeTarget(target, card_rom_size, identified);
+    ShowChipName(identified);
+
     Console& screen = shell_.Screen();
-    const FlashChip& chip = engine_.Chip;
-    FlashBus& bus = engine_.Bus;
-    bool identified = engine_.Status == WriteStatus::NoFailure;
-    auto allocate = [&](uint32_t size) {
-        uint32_t address = memory_.AllocateMemoryBlock(size);
-        if (address == 0) shell_.output.ShowFatal(shell_.Message(MessageId::NotEnoughMemory));
-        return PhysAddr(address);
-    };
-
-    if (identified) {
-        target.ChipSize = chip.SizeBytes();
-        switch (chip.Organisation()) {
-            case ChipOrganisation::Sectored: {
-                uint16_t largest = 0;
-                for (const LayoutEntry& entry : chip.Layout) {
-                    if (entry.BlockCount == 0) break;
-                    largest = std::max(largest, entry.BlockUnits);
-                }
-                target.WorkSize = (uint32_t(largest) + 1) * 128;
-                break;
-            }
-            case ChipOrganisation::PageWrite:
-            case ChipOrganisation::SectorWrite: target.WorkSize = chip.ChunkSize; break;
-            case ChipOrganisation::WholeChip: target.WorkSize = target.ChipSize; break;
-        }
-        target.BackupImage = allocate(target.ChipSize);
-        target.FileImage = allocate(target.ChipSize);
-        target.WorkBuffer = allocate(target.WorkSize);
-    } else {
-        if (settings.OptPciRom) {
-            target.ChipSize = card_rom_size;
-        } else {
-            target.ChipSize = 0x20000;
-            uint32_t base = bus.ChipBase().value;
-            if (!settings.BaseOverride && (base == 0 || base == 0xFFF00000u)) bus.SetChipBase(PhysAddr(0xFFFE0000u));
-        }
-        target.BackupImage = allocate(target.ChipSize);
-        target.FileImage = target.WorkBuffer = PhysAddr(0);
-        target.WorkSize = 0;
-    }
-
-    std::string name = std::string(chip.MakerName) + " " + std::string(chip.ChipName);
-    shell_.ClearRowFrom(layout::kChipLabel);
-    screen.SetTextColor(colour::kYellow);
-    screen.Write(shell_.Message(MessageId::ChipLabel));
-    screen.SetTextColor(colour::kWhite);
-    screen.Write(identified ? name : shell_.Message(MessageId::UnknownChip));
-    if (settings.OptForce) screen.Write(" (forced)");
-
-    if (settings.OptForce)
-        shell_.LogLine("Flash ROM chip forced: " + (identified ? name : shell_.Message(MessageId::UnknownChip)));
-    else if (!identified)
-        shell_.LogLine("Flash ROM chip not detected");
-    else
-        shell_.LogLine("Flash ROM chip detected: " + name);
-
     const DetectedIds& id = engine_.Ids;
     std::string id_text = HexByte(id.MakerId) + HexByte(id.DeviceId) + "," + HexByte(id.FirstMethodMakerId) +
                           HexByte(id.FirstMethodDeviceId);
@@ -116,6 +85,58 @@ void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {
     screen.Write(OrganisationText(engine_, shell_.catalogue));
     screen.TranscribeRow(layout::kOrganisationRow);
     screen.MoveTo(layout::kLastWriteLabel);
+}
+
+// The chip's size and the buffers of the run; an unknown chip gets the
+// backup buffer only.
+void ChipReport::SizeTarget(FlashTarget& target, uint32_t card_rom_size, bool identified) {
+    const Settings& settings = shell_.settings;
+    const FlashChip& chip = engine_.Chip;
+    FlashBus& bus = engine_.Bus;
+    auto allocate = [&](uint32_t size) {
+        uint32_t address = memory_.AllocateMemoryBlock(size);
+        if (address == 0) shell_.output.ShowFatal(shell_.Message(MessageId::NotEnoughMemory));
+        return PhysAddr(address);
+    };
+
+    if (identified) {
+        target.ChipSize = chip.SizeBytes();
+        target.WorkSize = WorkSizeOf(chip, target.ChipSize);
+        target.BackupImage = allocate(target.ChipSize);
+        target.FileImage = allocate(target.ChipSize);
+        target.WorkBuffer = allocate(target.WorkSize);
+        return;
+    }
+    if (settings.OptPciRom) {
+        target.ChipSize = card_rom_size;
+    } else {
+        target.ChipSize = 0x20000;
+        uint32_t base = bus.ChipBase().value;
+        if (!settings.BaseOverride && (base == 0 || base == 0xFFF00000u)) bus.SetChipBase(PhysAddr(0xFFFE0000u));
+    }
+    target.BackupImage = allocate(target.ChipSize);
+    target.FileImage = target.WorkBuffer = PhysAddr(0);
+    target.WorkSize = 0;
+}
+
+void ChipReport::ShowChipName(bool identified) {
+    const Settings& settings = shell_.settings;
+    Console& screen = shell_.Screen();
+    const FlashChip& chip = engine_.Chip;
+    std::string name = std::string(chip.MakerName) + " " + std::string(chip.ChipName);
+    shell_.ClearRowFrom(layout::kChipLabel);
+    screen.SetTextColor(colour::kYellow);
+    screen.Write(shell_.Message(MessageId::ChipLabel));
+    screen.SetTextColor(colour::kWhite);
+    screen.Write(identified ? name : shell_.Message(MessageId::UnknownChip));
+    if (settings.OptForce) screen.Write(" (forced)");
+
+    if (settings.OptForce)
+        shell_.LogLine("Flash ROM chip forced: " + (identified ? name : shell_.Message(MessageId::UnknownChip)));
+    else if (!identified)
+        shell_.LogLine("Flash ROM chip not detected");
+    else
+        shell_.LogLine("Flash ROM chip detected: " + name);
 }
 
 void ChipReport::ShowMemoryLine() {

@@ -26,6 +26,9 @@ public:
     void ShowMemoryLine();
 
 private:
+    void SizeTarget(FlashTarget& target, uint32_t card_rom_size, bool identified);
+    void ShowChipName(bool identified);
+
     ShellContext& shell_;
     ExtendedMemory& memory_;
     FlashEngine& engine_;

@@ -37,6 +37,68 @@ DosTime ReadDosTime(Machine& machine) {
     return DosTime{uint8_t(out.cx() >> 8), uint8_t(out.cx()), uint8_t(out.dx() >> 8), uint8_t(out.dx())};
 }
 
+// The program passes over words that match no option without a word; a
+// script learns of a mistyped option here, or is stopped by --strict.
+void WarnOfIgnoredWords(ProgramHost& host, const std::vector<std::string>& words, int language_count) {
+    const std::vector<std::string> ignored = IgnoredWords(words, language_count);
+    for (const std::string& word : ignored) {
+        if (!host.warn) break;
+        host.warn(StartsWithSwitchCharacter(word) ? "'" + word + "' matches no option and is ignored"
+                                                  : "'" + word + "' is no option's parameter and is ignored");
+    }
+    if (host.strict && !ignored.empty()) {
+        if (host.warn) host.warn("refused by --strict; nothing was done");
+        host.exits.End(exit_code::kHostUsage);
+    }
+}
+
+CommandLineActions ActionsOf(ShellOutput& output, MakerRegistry& registry, Keyboard& keyboard,
+                             CmosOperations& cmos_operations) {
+    CommandLineActions actions;
+    actions.list_chips = [&output, &registry] { return ListChips(output, registry); };
+    actions.flush_keyboard = [&keyboard] { keyboard.FlushKeyboardBuffer(); };
+    actions.save_cmos = [&cmos_operations](const std::string& name) { cmos_operations.SaveOption(name); };
+    actions.restore_cmos = [&cmos_operations](const std::string& name) { cmos_operations.RestoreOption(name); };
+    actions.clear_cmos = [&cmos_operations] { cmos_operations.ClearOption(); };
+    return actions;
+}
+
+ChipsetServices ServicesOf(ChipsetSupport& chipset) {
+    auto starts_with_award = [](const std::string& text) { return text.rfind("Award", 0) == 0; };
+    return ChipsetServices{
+        [&chipset] { return chipset.IdentifyChipset(); },
+        [&chipset] { return chipset.ChipsetName(); },
+        [&chipset](bool on) { chipset.SetFlashWriteAccess(on); },
+        [&chipset, starts_with_award] {
+            chipset.ClearBiosId();
+            bool found = chipset.FindDmiBoardInfo();
+            if (!found || starts_with_award(chipset.Dmi().DmiBiosVendor) ||
+                starts_with_award(chipset.Dmi().DmiBiosVersion))
+                chipset.ReadAwardBiosId();
+        }};
+}
+
+// What follows the command line: extended memory, the flash engine and its
+// routes, the chipset, then the main flow with the menus behind it.
+[[noreturn]] void RunMainFlow(ProgramHost& host, ShellContext& shell, MakerRegistry& registry,
+                              CmosOperations& cmos_operations, CmosRam& cmos) {
+    Log& log = shell.Logger();
+    Console& console = shell.Screen();
+    ExitChain& exits = host.exits;
+    ExtendedMemory memory(shell.hardware, [&log](std::string_view text) { log.LogLine(text); }, &exits);
+    FlashEngine engine(shell.hardware, registry, [&log](std::string_view text) { log.LogLine(text); });
+    PciConfig route_pci(shell.hardware);
+    FlashRoutes routes(engine.Bus, route_pci);
+    ChipsetSupport chipset(shell.hardware, log, console, routes);
+    if (host.real_machine) chipset.SetRealMachine();
+    chipset.ResetChipsetState();
+    MainFlow flow(shell, memory, engine, ServicesOf(chipset), exits, nullptr);
+    ConsoleKit kit(console, shell.keyboard, host.machine, host.files);
+    InteractiveMode interactive(shell, flow, cmos_operations, cmos, kit, flow.TransferBuffer());
+    flow.SetInteractiveMode([&interactive] { interactive.Run(); });
+    flow.Run(cmos_operations.AnyFailed());
+}
+
 }  // namespace
 
 void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
@@ -53,19 +115,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     RegisterAllMakers(registry);
     MessageCatalogue catalogue;
     RegisterLanguages(catalogue);
-
-    // The program passes over words that match no option without a word;
-    // a script learns of a mistyped option here, or is stopped by --strict.
-    const std::vector<std::string> ignored = IgnoredWords(words, catalogue.LanguageCount());
-    for (const std::string& word : ignored) {
-        if (!host.warn) break;
-        host.warn(StartsWithSwitchCharacter(word) ? "'" + word + "' matches no option and is ignored"
-                                                  : "'" + word + "' is no option's parameter and is ignored");
-    }
-    if (host.strict && !ignored.empty()) {
-        if (host.warn) host.warn("refused by --strict; nothing was done");
-        exits.End(exit_code::kHostUsage);
-    }
+    WarnOfIgnoredWords(host, words, catalogue.LanguageCount());
 
     Keyboard keyboard(hardware, ctrl_break);
     Speaker speaker(hardware);
@@ -104,40 +154,11 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     CmosRam cmos(hardware);
     CmosOperations cmos_operations(shell, cmos);
 
-    CommandLineActions actions;
-    actions.list_chips = [&] { return ListChips(output, registry); };
-    actions.flush_keyboard = [&keyboard] { keyboard.FlushKeyboardBuffer(); };
-    actions.save_cmos = [&](const std::string& name) { cmos_operations.SaveOption(name); };
-    actions.restore_cmos = [&](const std::string& name) { cmos_operations.RestoreOption(name); };
-    actions.clear_cmos = [&] { cmos_operations.ClearOption(); };
-    CommandLine command_line(output, settings, catalogue, actions, host.version);
+    CommandLine command_line(output, settings, catalogue, ActionsOf(output, registry, keyboard, cmos_operations),
+                             host.version);
     command_line.SetMachineLine(host.machine_line);
     command_line.Read(words);
-
-    ExtendedMemory memory(hardware, [&log](std::string_view text) { log.LogLine(text); }, &exits);
-    FlashEngine engine(hardware, registry, [&log](std::string_view text) { log.LogLine(text); });
-    PciConfig route_pci(hardware);
-    FlashRoutes routes(engine.Bus, route_pci);
-    ChipsetSupport chipset(hardware, log, console, routes);
-    if (host.real_machine) chipset.SetRealMachine();
-    chipset.ResetChipsetState();
-    auto starts_with_award = [](const std::string& text) { return text.rfind("Award", 0) == 0; };
-    ChipsetServices services{
-        [&chipset] { return chipset.IdentifyChipset(); },
-        [&chipset] { return chipset.ChipsetName(); },
-        [&chipset](bool on) { chipset.SetFlashWriteAccess(on); },
-        [&] {
-            chipset.ClearBiosId();
-            bool found = chipset.FindDmiBoardInfo();
-            if (!found || starts_with_award(chipset.Dmi().DmiBiosVendor) ||
-                starts_with_award(chipset.Dmi().DmiBiosVersion))
-                chipset.ReadAwardBiosId();
-        }};
-    MainFlow flow(shell, memory, engine, std::move(services), exits, nullptr);
-    ConsoleKit kit(console, keyboard, machine, host.files);
-    InteractiveMode interactive(shell, flow, cmos_operations, cmos, kit, flow.TransferBuffer());
-    flow.SetInteractiveMode([&interactive] { interactive.Run(); });
-    flow.Run(cmos_operations.AnyFailed());
+    RunMainFlow(host, shell, registry, cmos_operations, cmos);
 }
 
 }  // namespace romsmith::shell
