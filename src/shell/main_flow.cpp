@@ -169,18 +169,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     if (shell_.hardware.IsWindowsRunning()) shell_.output.ShowFatal(shell_.Message(MessageId::NotUnderWindows));
     if (transfer_buffer_.value == 0) shell_.output.ShowFatal(shell_.Message(MessageId::NotEnoughMemory));
 
-    bool pci_found = chipset_.identify();
-    if (!pci_found && !settings.BaseOverride && !settings.OptCtFlash)
-        shell_.output.ShowFatal(shell_.Message(MessageId::NoPciBus));
-    std::string chipset_name = chipset_.chipset_name();
-    screen.MoveTo(layout::kTargetLabel);
-    screen.SetTextColor(colour::kYellow);
-    screen.Write(shell_.Message(MessageId::ChipsetLabel));
-    screen.SetTextColor(colour::kWhite);
-    screen.Write(chipset_name);
-    screen.TranscribeRow(layout::kTargetRow);
-    shell_.LogLine("Chipset detected: " + chipset_name);
-
+    IdentifyChipset();
     SetUpMemory();
     settings.CmosTop = CmosRam(shell_.hardware).DetectCmosSize();
     shell_.LogLine("CMOS size detected: " + IntToText(settings.CmosTop + 1) + "b");
@@ -203,8 +192,35 @@ void MainFlow::Run(bool cmos_options_failed) {
         screen.MoveTo(layout::kMemoryLine);
     }
     if (settings.OptQuit) exits_.End(exit_code::kSuccess);
-    if ((settings.OptRepair || settings.OptUnlock) && !safety_.BeforeWrite())
-        shell_.output.ShowFatal(SafetyNet::kNotArchived);
+    if (settings.OptRepair || settings.OptUnlock) SendChipSequence();
+    if (settings.EmergencyFile) EmergencyFlash();
+
+    start_directory_ = shell_.files.CurrentDirectory().path;
+    if (interactive_mode_) interactive_mode_();
+    screen.MoveTo(layout::kMemoryLine);
+    exits_.End(exit_code::kSuccess);
+}
+
+void MainFlow::IdentifyChipset() {
+    const Settings& settings = shell_.settings;
+    Console& screen = shell_.Screen();
+    bool pci_found = chipset_.identify();
+    if (!pci_found && !settings.BaseOverride && !settings.OptCtFlash)
+        shell_.output.ShowFatal(shell_.Message(MessageId::NoPciBus));
+    std::string chipset_name = chipset_.chipset_name();
+    screen.MoveTo(layout::kTargetLabel);
+    screen.SetTextColor(colour::kYellow);
+    screen.Write(shell_.Message(MessageId::ChipsetLabel));
+    screen.SetTextColor(colour::kWhite);
+    screen.Write(chipset_name);
+    screen.TranscribeRow(layout::kTargetRow);
+    shell_.LogLine("Chipset detected: " + chipset_name);
+}
+
+// -REPAIR or -UNLOCK: the chip's sequence is sent and the run ends.
+void MainFlow::SendChipSequence() {
+    const Settings& settings = shell_.settings;
+    if (!safety_.BeforeWrite()) shell_.output.ShowFatal(SafetyNet::kNotArchived);
     if (settings.OptRepair) {
         {
             WriteGate::Range open(gate_);
@@ -226,12 +242,6 @@ void MainFlow::Run(bool cmos_options_failed) {
         safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }
-    if (settings.EmergencyFile) EmergencyFlash();
-
-    start_directory_ = shell_.files.CurrentDirectory().path;
-    if (interactive_mode_) interactive_mode_();
-    screen.MoveTo(layout::kMemoryLine);
-    exits_.End(exit_code::kSuccess);
 }
 
 }  // namespace romsmith::shell

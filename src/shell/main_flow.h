@@ -55,6 +55,9 @@ public:
     WriteGate& Gate() { return gate_; }
 
 private:
+    // Identifies the chipset (fatal without a PCI bus unless the target
+    // needs none) and shows and logs its name.
+    void IdentifyChipset();
     void SetUpMemory();
     void SelectTarget();
     void IdentifyChip();
@@ -62,6 +65,7 @@ private:
     // 0: before the chip is known).
     void RefuseBaseUnlessFlash(uint32_t chip_size);
     void EmergencyFlash();
+    void SendChipSequence();
     void ExitHandler();
     PhysAddr AllocateTransferBuffer();
 
