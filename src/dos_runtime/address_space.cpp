@@ -74,31 +74,37 @@ void AddressSpace::Rebuild() {
             segments_.back().end = end;
             continue;
         }
-        Segment segment;
-        segment.begin = begin;
-        segment.end = end;
-        if (top != kNoMapping) {
-            const Mapping& m = mappings_[top];
-            segment.backing = m.backing;
-            switch (m.backing) {
-                case Backing::Host:
-                    segment.host = m.data + (begin - m.begin);
-                    segment.writable = m.writable;
-                    break;
-                case Backing::Device:
-                    segment.device = m.device;
-                    segment.device_offset = uint32_t(begin - m.begin);
-                    segment.device_bias = segment.device_offset - uint32_t(begin);
-                    break;
-                case Backing::None:
-                    break;
-            }
-        }
-        segments_.push_back(segment);
+        segments_.push_back(top == kNoMapping ? Segment{.begin = begin, .end = end}
+                                              : SegmentOf(mappings_[top], begin, end));
         owner.push_back(top);
     }
 
     DecideSingles();
+    IndexPages();
+}
+
+AddressSpace::Segment AddressSpace::SegmentOf(const Mapping& m, uint64_t begin, uint64_t end) {
+    Segment segment;
+    segment.begin = begin;
+    segment.end = end;
+    segment.backing = m.backing;
+    switch (m.backing) {
+        case Backing::Host:
+            segment.host = m.data + (begin - m.begin);
+            segment.writable = m.writable;
+            break;
+        case Backing::Device:
+            segment.device = m.device;
+            segment.device_offset = uint32_t(begin - m.begin);
+            segment.device_bias = segment.device_offset - uint32_t(begin);
+            break;
+        case Backing::None:
+            break;
+    }
+    return segment;
+}
+
+void AddressSpace::IndexPages() {
     // The segments cover the space without a gap, so each segment writes the
     // pages that lie wholly inside it, and the page it starts inside of, if
     // any, is shared: every entry is written once, segment by segment.

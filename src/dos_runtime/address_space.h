@@ -138,6 +138,9 @@ private:
     static constexpr unsigned kPageShift = 16;
 
     void Rebuild();
+    // The segment from begin to end of the mapping that answers there.
+    static Segment SegmentOf(const Mapping& m, uint64_t begin, uint64_t end);
+    void IndexPages();
     void DecideSingles();
     // A device read that asks the device for an offer afterwards.
     [[gnu::noinline]] uint8_t AskingRead(Segment& segment, uint32_t physical);

@@ -95,10 +95,11 @@ std::vector<uint8_t> BuildDmiTable(const BiosProfile& bios, uint16_t& structures
     return table;
 }
 
-void WriteBiosSegment(std::span<uint8_t> segment, const BiosProfile& bios) {
-    using L = BiosSegmentLayout;
-    if (segment.size() != L::kSize) return;
+namespace {
 
+// Signatures already in the image are wiped, so that only the tables the
+// profile asks for are there.
+void WipeSignatures(std::span<uint8_t> segment) {
     for (size_t at = 0; at + 16 <= segment.size(); at += 16) {
         if (At(segment, at, kDmiAnchor)) Wipe(segment, at, kDmiAnchor.size());
         if (At(segment, at, kSmbiosAnchor)) Wipe(segment, at, kSmbiosAnchor.size());
@@ -107,29 +108,29 @@ void WriteBiosSegment(std::span<uint8_t> segment, const BiosProfile& bios) {
         if (At(segment, at, kAwardSignature)) Wipe(segment, at, kAwardSignature.size());
         if (At(segment, at, kAsusSignature)) Wipe(segment, at, kAsusSignature.size());
     }
+}
 
-    if (bios.dmi) {
-        uint16_t count = 0;
-        std::vector<uint8_t> table = BuildDmiTable(bios, count);
-        table.resize(std::min<size_t>(table.size(), L::kDmiRoom));
-        std::copy(table.begin(), table.end(), segment.begin() + L::kDmiTable);
-        std::span<uint8_t> entry = segment.subspan(L::kDmiEntry, 16);
-        std::fill(entry.begin(), entry.end(), 0);
-        std::copy(kDmiAnchor.begin(), kDmiAnchor.end(), entry.begin());
-        PutWord(entry, 0x06, uint16_t(table.size()));
-        PutLong(entry, 0x08, 0xF0000u + L::kDmiTable);
-        PutWord(entry, 0x0C, count);
-        entry[0x0E] = bios.dmi_revision;
-        uint8_t sum = 0;
-        for (size_t i = 0; i < 15; ++i) sum = uint8_t(sum + entry[i]);
-        entry[0x05] = uint8_t(-sum);
-    }
+void WriteDmi(std::span<uint8_t> segment, const BiosProfile& bios) {
+    using L = BiosSegmentLayout;
+    uint16_t count = 0;
+    std::vector<uint8_t> table = BuildDmiTable(bios, count);
+    table.resize(std::min<size_t>(table.size(), L::kDmiRoom));
+    std::copy(table.begin(), table.end(), segment.begin() + L::kDmiTable);
+    std::span<uint8_t> entry = segment.subspan(L::kDmiEntry, 16);
+    std::fill(entry.begin(), entry.end(), 0);
+    std::copy(kDmiAnchor.begin(), kDmiAnchor.end(), entry.begin());
+    PutWord(entry, 0x06, uint16_t(table.size()));
+    PutLong(entry, 0x08, 0xF0000u + L::kDmiTable);
+    PutWord(entry, 0x0C, count);
+    entry[0x0E] = bios.dmi_revision;
+    uint8_t sum = 0;
+    for (size_t i = 0; i < 15; ++i) sum = uint8_t(sum + entry[i]);
+    entry[0x05] = uint8_t(-sum);
+}
 
-    Wipe(segment, L::kIdText, L::kIdTextLength);
-    const std::string_view text = std::string_view(bios.id_text).substr(0, L::kIdTextLength);
-    std::copy(text.begin(), text.end(), segment.begin() + L::kIdText);
-
-    switch (bios.interface) {
+void WriteInterfaceTable(std::span<uint8_t> segment, BiosInterface kind) {
+    using L = BiosSegmentLayout;
+    switch (kind) {
         case BiosInterface::None:
         case BiosInterface::Ami:
             break;
@@ -156,6 +157,19 @@ void WriteBiosSegment(std::span<uint8_t> segment, const BiosProfile& bios) {
             segment[L::kAsusEnable] = kFarReturn;
             break;
     }
+}
+
+}  // namespace
+
+void WriteBiosSegment(std::span<uint8_t> segment, const BiosProfile& bios) {
+    using L = BiosSegmentLayout;
+    if (segment.size() != L::kSize) return;
+    WipeSignatures(segment);
+    if (bios.dmi) WriteDmi(segment, bios);
+    Wipe(segment, L::kIdText, L::kIdTextLength);
+    const std::string_view text = std::string_view(bios.id_text).substr(0, L::kIdTextLength);
+    std::copy(text.begin(), text.end(), segment.begin() + L::kIdText);
+    WriteInterfaceTable(segment, bios.interface);
 }
 
 BiosFirmware::BiosFirmware(EmulatedPc& pc, ChipsetDevices& chipset)

@@ -15,45 +15,31 @@ constexpr std::array<Choice<GateKind>, 4> kGateKinds = {{
     {"pci", GateKind::Pci}, {"port", GateKind::Port}, {"index", GateKind::Index},
     {"superio", GateKind::SuperIo}}};
 
-}  // namespace
-
-bool ReadGate(TomlReader& r, const Scope& s, const Profile& profile, GateProfile& gate) {
-    if (!(r.Require(s, "kind", "\"pci\", \"port\", \"index\" or \"superio\"") &&
-          r.Enum(s, "kind", kGateKinds, gate.kind))) {
-        return false;
-    }
+// The keys a gate of a kind has, those it needs besides mask and value (with
+// a hint of what each holds), and the widest mask.
+struct GateShape {
     Keys keys;
-    uint32_t max_mask = 0xFF;
     std::vector<std::pair<std::string_view, std::string_view>> required;
-    switch (gate.kind) {
+    uint32_t max_mask = 0xFF;
+};
+
+GateShape ShapeOf(GateKind kind) {
+    switch (kind) {
         case GateKind::Pci:
-            keys = kPciGateKeys;
-            max_mask = 0xFFFFFFFF;
-            required = {{"at", "the PCI function, like \"00:07.0\""},
-                        {"reg", "a configuration doubleword, like 0x4C"}};
-            break;
-        case GateKind::Port:
-            keys = kPortGateKeys;
-            required = {{"port", "the I/O port"}};
-            break;
+            return {kPciGateKeys,
+                    {{"at", "the PCI function, like \"00:07.0\""}, {"reg", "a configuration doubleword, like 0x4C"}},
+                    0xFFFFFFFF};
+        case GateKind::Port: return {kPortGateKeys, {{"port", "the I/O port"}}};
         case GateKind::Index:
-            keys = kIndexGateKeys;
-            required = {{"index_port", "the index port"}, {"data_port", "the data port"},
-                        {"reg", "the register index"}};
-            break;
-        case GateKind::SuperIo:
-            keys = kSuperIoGateKeys;
-            required = {{"reg", "the configuration register"}};
-            break;
+            return {kIndexGateKeys,
+                    {{"index_port", "the index port"}, {"data_port", "the data port"}, {"reg", "the register index"}}};
+        case GateKind::SuperIo: return {kSuperIoGateKeys, {{"reg", "the configuration register"}}};
     }
-    const std::string kind_text = "unknown key for a gate of kind " +
-                                  std::string(Quoted(s.Find("kind")->as_string()->get()));
-    if (!r.KnownKeys(s, keys, kind_text)) return false;
-    required.push_back({"mask", "the bits that decide"});
-    required.push_back({"value", "what the masked bits must be"});
-    for (auto [key, hint] : required) {
-        if (!r.Require(s, key, hint)) return false;
-    }
+    return {};
+}
+
+// Where the gate's bits are: the register or ports of its kind.
+bool ReadGatePlace(TomlReader& r, const Scope& s, const Profile& profile, GateProfile& gate) {
     switch (gate.kind) {
         case GateKind::Pci: {
             if (!r.Formatted(s, "at", kPciAddressForm, ParsePciAddress, gate.at)) return false;
@@ -68,11 +54,9 @@ bool ReadGate(TomlReader& r, const Scope& s, const Profile& profile, GateProfile
                 return r.Fail(s.Name("reg"), "must be a doubleword register, a multiple of 4 (got " +
                                                  Hex(gate.reg) + ")");
             }
-            break;
+            return true;
         }
-        case GateKind::Port:
-            if (!r.Integer(s, "port", {0, 0xFFFF, true}, gate.port)) return false;
-            break;
+        case GateKind::Port: return r.Integer(s, "port", {0, 0xFFFF, true}, gate.port);
         case GateKind::Index:
             if (!(r.Integer(s, "index_port", {0, 0xFFFF, true}, gate.index_port) &&
                   r.Integer(s, "data_port", {0, 0xFFFF, true}, gate.data_port) &&
@@ -83,12 +67,15 @@ bool ReadGate(TomlReader& r, const Scope& s, const Profile& profile, GateProfile
                 return r.Fail(s.Name("data_port"), "must differ from index_port (got " +
                                                        Hex(gate.data_port) + ")");
             }
-            break;
+            return true;
         case GateKind::SuperIo:
             if (!profile.superio) return r.Fail(s.Name("kind"), "a \"superio\" gate needs a [superio] table");
-            if (!r.Integer(s, "reg", {0, 0xFF, true}, gate.reg)) return false;
-            break;
+            return r.Integer(s, "reg", {0, 0xFF, true}, gate.reg);
     }
+    return false;
+}
+
+bool ReadGateBits(TomlReader& r, const Scope& s, uint32_t max_mask, GateProfile& gate) {
     if (!(r.Integer(s, "mask", {0, max_mask, true}, gate.mask) &&
           r.Integer(s, "value", {0, max_mask, true}, gate.value))) {
         return false;
@@ -99,6 +86,25 @@ bool ReadGate(TomlReader& r, const Scope& s, const Profile& profile, GateProfile
                                            Hex(gate.mask) + "), so the gate could never hold");
     }
     return true;
+}
+
+}  // namespace
+
+bool ReadGate(TomlReader& r, const Scope& s, const Profile& profile, GateProfile& gate) {
+    if (!(r.Require(s, "kind", "\"pci\", \"port\", \"index\" or \"superio\"") &&
+          r.Enum(s, "kind", kGateKinds, gate.kind))) {
+        return false;
+    }
+    GateShape shape = ShapeOf(gate.kind);
+    const std::string kind_text = "unknown key for a gate of kind " +
+                                  std::string(Quoted(s.Find("kind")->as_string()->get()));
+    if (!r.KnownKeys(s, shape.keys, kind_text)) return false;
+    shape.required.push_back({"mask", "the bits that decide"});
+    shape.required.push_back({"value", "what the masked bits must be"});
+    for (auto [key, hint] : shape.required) {
+        if (!r.Require(s, key, hint)) return false;
+    }
+    return ReadGatePlace(r, s, profile, gate) && ReadGateBits(r, s, shape.max_mask, gate);
 }
 
 }  // namespace romsmith::machine::profile_reading
