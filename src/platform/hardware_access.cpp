@@ -17,24 +17,6 @@ constexpr uint8_t kTimer2Latch = 0x80;
 constexpr uint32_t kFlagsId = 1u << 21;
 constexpr uint32_t kCpuidTimeStampCounter = 1u << 4;
 
-// Restores the interrupt flag on leaving a scope that disabled interrupts.
-class InterruptGuard {
-public:
-    explicit InterruptGuard(Machine& machine)
-        : machine_(machine), were_enabled_(machine.InterruptsEnabled()) {
-        machine_.DisableInterrupts();
-    }
-    ~InterruptGuard() {
-        if (were_enabled_) machine_.EnableInterrupts();
-    }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    Machine& machine_;
-    bool were_enabled_;
-};
-
 }  // namespace
 
 uint16_t HardwareAccess::ReadPhysWord(PhysAddr address) {

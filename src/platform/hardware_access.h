@@ -21,6 +21,24 @@ struct DelayCalibration {
     uint16_t LoopsPerMicrosecond = 0;     // calibration-loop iterations per microsecond
 };
 
+// Interrupts off for the guard's scope; on leaving it the interrupt flag is
+// restored as it was found.
+class InterruptGuard {
+public:
+    explicit InterruptGuard(Machine& machine) : machine_(machine), were_enabled_(machine.InterruptsEnabled()) {
+        machine_.DisableInterrupts();
+    }
+    ~InterruptGuard() {
+        if (were_enabled_) machine_.EnableInterrupts();
+    }
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    Machine& machine_;
+    bool were_enabled_;
+};
+
 class HardwareAccess {
 public:
     // Ticks of timer channel 2 per second.

@@ -7,35 +7,14 @@ namespace romsmith::shell {
 namespace {
 
 constexpr uint8_t kIdRegister = 0x00;
-constexpr uint8_t kCommandRegister = 0x04;
 constexpr uint8_t kHeaderRegister = 0x0C;
-constexpr uint8_t kRomRegister = 0x30;
-constexpr uint32_t kMemorySpaceEnable = 1u << 1;
 constexpr uint32_t kMultiFunction = 1u << 23;
 constexpr uint8_t kHeaderLayout = 0x7F;  // of the header type byte
-constexpr uint32_t kRomEnable = 1u;
 constexpr uint8_t kEnter = 0x0D;
 constexpr uint8_t kEscape = 0x1B;
 constexpr int kSelectColumn = 17;
 
 uint16_t VendorOf(uint32_t id) { return uint16_t(id); }
-
-// Interrupts off for the guard's scope, restored as they were found.
-class InterruptsOff {
-public:
-    explicit InterruptsOff(Machine& machine) : machine_(machine), were_on_(machine.InterruptsEnabled()) {
-        machine_.DisableInterrupts();
-    }
-    ~InterruptsOff() {
-        if (were_on_) machine_.EnableInterrupts();
-    }
-    InterruptsOff(const InterruptsOff&) = delete;
-    InterruptsOff& operator=(const InterruptsOff&) = delete;
-
-private:
-    Machine& machine_;
-    bool were_on_;
-};
 
 std::string LocationText(uint8_t bus, uint8_t device, uint8_t function) {
     return HexByte(bus) + ":" + HexByte(device) + ":" + HexByte(function);
@@ -43,33 +22,8 @@ std::string LocationText(uint8_t bus, uint8_t device, uint8_t function) {
 
 }  // namespace
 
-uint32_t ProbeRomSize(HardwareAccess& hardware, PciConfig& pci, uint8_t bus, uint8_t device, uint8_t function) {
-    InterruptsOff no_interrupts(hardware.machine());
-    hardware.OpenConfigRegister(bus, DevFn::Of(device, function), kCommandRegister);
-    hardware.OpenConfigRegister(bus, DevFn::Of(device, function), kRomRegister);
-    const uint32_t command = pci.PciRead32(bus, device, function, kCommandRegister);
-    pci.PciWrite32(bus, device, function, kCommandRegister, command | kMemorySpaceEnable);
-    const uint32_t rom = pci.PciRead32(bus, device, function, kRomRegister);
-    pci.PciWrite32(bus, device, function, kRomRegister, 0xFFFFFFFF);
-    const uint32_t all_ones = pci.PciRead32(bus, device, function, kRomRegister);
-    pci.PciWrite32(bus, device, function, kRomRegister, kRomEnable);
-    const uint32_t enable_only = pci.PciRead32(bus, device, function, kRomRegister);
-    pci.PciWrite32(bus, device, function, kCommandRegister, command);
-    pci.PciWrite32(bus, device, function, kRomRegister, rom);
-
-    // The address bits the register implements are those that follow the
-    // writes; they must run unbroken from the lowest one up to bit 31.
-    const uint32_t mask = all_ones ^ enable_only;
-    for (unsigned bit = 1; bit < 32; ++bit) {
-        const uint32_t lowest = 1u << bit;
-        if ((mask & lowest) == 0) continue;
-        return mask == uint32_t(0 - lowest) ? lowest : 0;
-    }
-    return 0;
-}
-
 CardTarget::CardTarget(ShellContext& shell, FlashEngine& engine)
-    : shell_(shell), engine_(engine), pci_(shell.hardware), pci_cards_(engine, pci_), ct_(engine) {}
+    : shell_(shell), engine_(engine), pci_(shell.hardware), pci_cards_(engine, pci_), ct_(engine), rom_(pci_) {}
 
 bool CardTarget::SelectCardTarget() {
     const Settings& settings = shell_.settings;
@@ -225,22 +179,15 @@ void CardTarget::MapChosenCard() {
     settings.PciFunction = card.Location.Function();
     const uint8_t bus = settings.PciBus, device = settings.PciDevice, function = settings.PciFunction;
 
-    mapping_.SavedPciCommand = pci_.PciRead32(bus, device, function, kCommandRegister);
-    pci_.PciWrite32(bus, device, function, kCommandRegister, mapping_.SavedPciCommand | kMemorySpaceEnable);
-    mapping_.SavedPciRomBar = pci_.PciRead32(bus, device, function, kRomRegister);
+    rom_.EnableMemoryDecode(bus, device, function);
     // 80000000h on a DOS PC; a machine where that can be RAM or another
     // device's range chooses a free place, or refuses the card.
     const std::optional<PhysAddr> place = shell_.hardware.machine().PlaceExpansionRom(bus, card.Location, card.RomSize);
     if (!place) {
-        pci_.PciWrite32(bus, device, function, kCommandRegister, mapping_.SavedPciCommand);
+        rom_.CancelMemoryDecode();
         shell_.output.ShowFatal("No free address range for the PCI card's ROM.");
     }
-    pci_.PciWrite32(bus, device, function, kRomRegister, place->value | kRomEnable);
-    mapping_.PciCardMapped = true;
-    // The register implements the address bits from the ROM's size up; a
-    // place it does not hold would send the chip's cycles elsewhere.
-    const uint32_t read_back = pci_.PciRead32(bus, device, function, kRomRegister) & ~kRomEnable;
-    if ((read_back & uint32_t(0 - card.RomSize)) != place->value) {
+    if (!rom_.MapAt(*place, card.RomSize)) {
         RestorePciCard();
         shell_.output.ShowFatal("The PCI card's ROM register did not take the address " + HexLong(place->value) +
                                 ".");
@@ -250,14 +197,8 @@ void CardTarget::MapChosenCard() {
 }
 
 void CardTarget::RestorePciCard() {
-    if (!mapping_.PciCardMapped) return;
-    const Settings& settings = shell_.settings;
-    pci_.PciWrite32(settings.PciBus, settings.PciDevice, settings.PciFunction, kCommandRegister,
-                    mapping_.SavedPciCommand);
-    pci_.PciWrite32(settings.PciBus, settings.PciDevice, settings.PciFunction, kRomRegister, mapping_.SavedPciRomBar);
-    // The mapping is undone; should a redetection end before it maps the
-    // card again, the exit handler finds nothing left to restore.
-    mapping_.PciCardMapped = false;
+    if (!rom_.Saved().PciCardMapped) return;
+    rom_.Restore();
     pci_cards_.SelectPciCard(SelectedLocation(), false);
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "chipset/expansion_rom.h"
 #include "chipset/pci_config.h"
 #include "flash/ct_flasher.h"
 #include "flash/flash_engine.h"
@@ -31,19 +32,6 @@ struct PciRomCards {
     uint8_t SelectedCard = 0;  // 0: none chosen
 };
 
-// The chosen card's registers before the shell changed them.
-struct PciCardMapping {
-    uint32_t SavedPciCommand = 0;
-    uint32_t SavedPciRomBar = 0;
-    bool PciCardMapped = false;
-};
-
-// Bytes the function's expansion ROM register decodes, 0 when it decodes
-// none. Its command and ROM registers are written back before the function
-// returns; interrupts are off throughout, as the ROM briefly decodes at the
-// probe addresses (the top of 4 GB, then 0).
-uint32_t ProbeRomSize(HardwareAccess& hardware, PciConfig& pci, uint8_t bus, uint8_t device, uint8_t function);
-
 class CardTarget {
 public:
     CardTarget(ShellContext& shell, FlashEngine& engine);
@@ -65,7 +53,7 @@ public:
     void RestorePciCard();
 
     const PciRomCards& Cards() const { return cards_; }
-    const PciCardMapping& Mapping() const { return mapping_; }
+    const PciCardMapping& Mapping() const { return rom_.Saved(); }
     const PciCards& Pci() const { return pci_cards_; }
     const CtFlasher& Ct() const { return ct_; }
 
@@ -85,7 +73,7 @@ private:
     PciCards pci_cards_;
     CtFlasher ct_;
     PciRomCards cards_;
-    PciCardMapping mapping_;
+    ExpansionRomMapping rom_;
 };
 
 }  // namespace romsmith::shell

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cmos_ram.h"
 #include "platform/file_layer.h"
-#include "shell/cmos_ram.h"
 #include "shell/shell_context.h"
 
 namespace romsmith::shell {

@@ -2,8 +2,8 @@
 
 #include "flash/detection.h"
 #include "flash/repair.h"
+#include "platform/cmos_ram.h"
 #include "platform/conversions.h"
-#include "shell/cmos_ram.h"
 #include "shell/screen_layout.h"
 
 namespace romsmith::shell {

@@ -4,7 +4,7 @@
 
 #include "chipset_fixture.h"
 #include "flash/flash_bus.h"
-#include "shell/flash_routes.h"
+#include "flash/flash_routes.h"
 
 namespace romsmith::testing {
 namespace {
@@ -19,7 +19,7 @@ struct AliBoard {
     }
     BoardFixture b;
     FlashBus bus;
-    shell::FlashRoutes routes;
+    FlashRoutes routes;
 };
 
 TEST(AliRoutes, M1489WritesThroughSegmentF000InTheSelectedBank) {

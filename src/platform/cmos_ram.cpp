@@ -1,8 +1,8 @@
-#include "shell/cmos_ram.h"
+#include "platform/cmos_ram.h"
 
 #include <algorithm>
 
-namespace romsmith::shell {
+namespace romsmith {
 namespace {
 constexpr Port kLowerIndex{0x70}, kLowerData{0x71}, kUpperIndex{0x72}, kUpperData{0x73};
 }
@@ -71,4 +71,4 @@ bool CmosRam::WriteAndVerify(uint8_t cmos_top, std::span<const uint8_t> settings
     return std::equal(back.begin(), back.end(), settings.begin(), settings.end());
 }
 
-}  // namespace romsmith::shell
+}  // namespace romsmith

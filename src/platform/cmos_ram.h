@@ -8,7 +8,7 @@
 
 #include "platform/hardware_access.h"
 
-namespace romsmith::shell {
+namespace romsmith {
 
 constexpr uint8_t kFirstSettingsRegister = 14;
 // Bytes of the settings for a top register: 50, 114 or 242.
@@ -37,4 +37,4 @@ private:
     HardwareAccess& hardware_;
 };
 
-}  // namespace romsmith::shell
+}  // namespace romsmith

@@ -5,7 +5,7 @@
 #include "chipset/pci_config.h"
 #include "flash/flash_bus.h"
 
-namespace romsmith::shell {
+namespace romsmith {
 
 class FlashRoutes final : public FlashRouteControl {
 public:
@@ -20,4 +20,4 @@ private:
     PciConfig& pci_;
 };
 
-}  // namespace romsmith::shell
+}  // namespace romsmith

@@ -1,11 +1,11 @@
-#include "shell/flash_routes.h"
+#include "flash/flash_routes.h"
 
 #include <memory>
 
 #include "flash/banked_routes.h"
 #include "flash/hooked_read_route.h"
 
-namespace romsmith::shell {
+namespace romsmith {
 namespace {
 constexpr uint8_t kBankRegister = 0xC0;
 }
@@ -26,4 +26,4 @@ void FlashRoutes::InstallBanked128Route(DevFn pmu) {
     bus_.Install(std::make_unique<Banked128Route>(bus_, std::move(bank)));
 }
 
-}  // namespace romsmith::shell
+}  // namespace romsmith
