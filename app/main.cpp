@@ -121,6 +121,13 @@ host::NativeOptions NativeOptionsOf(const std::vector<std::string>& program_word
     return options;
 }
 
+// -MONO asks the program for its monochrome attributes; the terminal then
+// shows no colour either.
+bool AsksForMonochrome(const std::vector<std::string>& program_words) {
+    return std::any_of(program_words.begin(), program_words.end(),
+                       [](const std::string& word) { return shell::NormalizeOption(word) == "MONO"; });
+}
+
 // Images kept before a write go beside the default machine's folder:
 // $XDG_DATA_HOME/romsmith/backups (else ~/.local/share/romsmith/backups).
 shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
@@ -360,6 +367,10 @@ int main(int argc, char** argv) {
                 (run.options.screen == host::ScreenMode::Automatic && !stdout_tty);
     // A pipe sees each line as it is shown, progress included.
     if (run.plain) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    // NO_COLOR (no-color.org): present and not empty.
+    const char* no_color = std::getenv("NO_COLOR");
+    const bool colour_refused = no_color != nullptr && *no_color != '\0';
+    if (colour_refused || AsksForMonochrome(parsed.program_words)) run.renderer.ForbidColour();
     if (run.terminal) {
         host::HostStatus started = run.renderer.Start();
         if (!started.ok()) HostError(started.error);
@@ -443,9 +454,7 @@ int main(int argc, char** argv) {
     program.assume = run.options.assume == host::Assume::Yes  ? shell::AssumedAnswer::Yes
                      : run.options.assume == host::Assume::No ? shell::AssumedAnswer::No
                                                               : shell::AssumedAnswer::None;
-    // NO_COLOR (no-color.org): present and not empty.
-    const char* no_color = std::getenv("NO_COLOR");
-    program.mono = no_color != nullptr && *no_color != '\0';
+    program.mono = colour_refused;
     program.safety.accept_image = run.options.accept_image;
     if (run.options.archive) program.safety.archive = StoreInArchive;
     program.safety.dry_run = run.options.dry_run;

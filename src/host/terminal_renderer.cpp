@@ -163,8 +163,11 @@ HostStatus TerminalRenderer::Start(std::FILE* output, std::FILE* input, const ch
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
     set_escdelay(25);
-    if (has_colors()) start_color();
-    colour_mode_ = ChooseColourMode(has_colors(), COLORS, COLOR_PAIRS);
+    // Without start_color curses sends no colour sequence, not even the
+    // one that resets the terminal's colours.
+    const bool colours = has_colors() && !colour_forbidden_;
+    if (colours) start_color();
+    colour_mode_ = colours ? ChooseColourMode(true, COLORS, COLOR_PAIRS) : ColourMode::Monochrome;
     InitialisePairs(colour_mode_);
     cursor_shown_ = -1;
     erase();

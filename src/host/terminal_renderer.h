@@ -60,6 +60,9 @@ public:
     TerminalRenderer& operator=(const TerminalRenderer&) = delete;
     ~TerminalRenderer();
 
+    // No colour is sent at all (-MONO, NO_COLOR): cells keep their bold,
+    // reverse and blink attributes. Takes effect at the next Start.
+    void ForbidColour() { colour_forbidden_ = true; }
     // Takes over the terminal of standard input and output. Refuses a
     // terminal smaller than 80x24, leaving it as it was.
     HostStatus Start();
@@ -86,6 +89,7 @@ private:
     bool unicode_ = false;
     int cursor_shown_ = -1;  // curs_set state last set, -1 before the first
     bool too_small_ = false;  // the notice is shown in place of the screen
+    bool colour_forbidden_ = false;
 };
 
 }  // namespace romsmith::host

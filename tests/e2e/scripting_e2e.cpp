@@ -3,6 +3,7 @@
 // named at the start, and sequences that say what they sent.
 #include <gtest/gtest.h>
 
+#include "support/colour_escapes.h"
 #include "support/tmux_session.h"
 
 namespace romsmith::e2e {
@@ -104,27 +105,33 @@ TEST(Scripting, RepairAndUnlockSayWhatTheySent) {
     }
 }
 
-TEST(Scripting, NoColorInTheEnvironmentDrawsAsMono) {
+// NO_COLOR and -MONO: not one colour reaches the terminal, the selected
+// item stays marked by reverse video.
+TEST(Scripting, NoColorAndMonoSendNoColour) {
     if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (./run-tests installs it)";
     struct Case {
         const char* environment;
+        const char* words;
         bool coloured;
     };
-    const Case cases[] = {{"", true}, {"NO_COLOR=1", false}, {"NO_COLOR=", true}};
+    const Case cases[] = {
+        {"", "", true}, {"NO_COLOR=1", "", false}, {"NO_COLOR=", "", true}, {"", " -MONO", false}, {"", " /mono", false},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.environment);
+        SCOPED_TRACE(std::string(c.environment) + c.words);
         Sandbox box;
         fs::path profile = MachineWithChip(box, "BFB6");
         TmuxSession session(box, std::string("env ") + c.environment + " TERM=tmux-256color " + ROMSMITH_BINARY +
-                                     " --machine=" + profile.string());
+                                     " --machine=" + profile.string() + c.words);
         if (!session.WaitFor("Write backup BIOS image from memory to file")) {
             ADD_FAILURE() << "the main menu did not come\n" << session.Screen();
             continue;
         }
         const std::string screen = session.ScreenWithAttributes();
-        // Yellow labels (colour 14) show as bright yellow: 93, or 38;5;11.
-        const bool coloured = Has(screen, "\x1B[93m") || Has(screen, "38;5;11");
-        EXPECT_EQ(coloured, c.coloured) << screen;
+        EXPECT_EQ(testing_support::SetsAColour(screen), c.coloured) << screen;
+        if (!c.coloured) {
+            EXPECT_TRUE(testing_support::SetsReverseVideo(screen)) << screen;
+        }
         EXPECT_TRUE(Has(screen, "Flash ROM chip:"));
         session.Keys("Escape");
         EXPECT_TRUE(session.WaitFor("EXIT=0")) << session.Screen();

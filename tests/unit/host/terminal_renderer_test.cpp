@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pseudo_terminal.h"
+#include "support/colour_escapes.h"
 
 namespace romsmith::host {
 namespace {
@@ -190,6 +191,46 @@ TEST_F(TerminalRendererTest, DrawsTheScreenInUnicodeAndGivesTheTerminalBack) {
     renderer_.Bell();
     // xterm's alternate screen is left at the end.
     EXPECT_TRUE(terminal.WaitFor("\x1B[?1049l"));
+}
+
+// -MONO and NO_COLOR: a colour terminal is sent no colour at all, from the
+// start to the terminal given back; the highlight stays as reverse video.
+TEST_F(TerminalRendererTest, ForbiddenColourSendsNoColourSequence) {
+    struct Case {
+        const char* terminal_type;
+        bool forbidden;
+        bool coloured;
+    };
+    const Case cases[] = {
+        {"xterm-256color", false, true},
+        {"xterm-256color", true, false},
+        {"xterm", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.terminal_type << (c.forbidden ? " without colour" : ""));
+        TextScreen screen;
+        TerminalRenderer renderer(screen);
+        if (c.forbidden) renderer.ForbidColour();
+        testing::PseudoTerminal terminal(80, 25);
+        ASSERT_TRUE(renderer.Start(terminal.output(), terminal.input(), c.terminal_type).ok());
+        EXPECT_EQ(renderer.Colours() == ColourMode::Monochrome, c.forbidden);
+        screen.SetTextColor(14);
+        screen.SetTextBackground(1);
+        screen.Write("yellow on blue");
+        screen.MoveTo({.row = 3, .column = 1});
+        screen.SetTextColor(0);
+        screen.SetTextBackground(7);
+        screen.Write("selected item");
+        renderer.Refresh();
+        EXPECT_TRUE(terminal.WaitFor("selected item"));
+        renderer.Stop();
+        EXPECT_TRUE(terminal.WaitFor("\x1B[?1049l"));
+        const std::string sent = terminal.Written();
+        EXPECT_EQ(testing_support::SetsAColour(sent), c.coloured);
+        if (c.forbidden) {
+            EXPECT_TRUE(testing_support::SetsReverseVideo(sent));
+        }
+    }
 }
 
 TEST_F(TerminalRendererTest, ATerminalWithoutUnicodeShowsAscii) {
