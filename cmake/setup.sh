@@ -46,21 +46,23 @@ romsmith_build() {
   cmake --build "$dir" --parallel "$(nproc)" >&2 || exit 2
 }
 
-# romsmith_build_quietly DIR: as romsmith_build, for running the program:
-# nothing is said when the build is up to date, one line when there is
-# something to build, and the whole output when it fails.
+# romsmith_build_quietly DIR: for running the program, the program alone is
+# built (./run-tests builds the tests and benchmarks): nothing is said when
+# it is up to date, one line when something is compiled, and the whole
+# output when the build fails.
 romsmith_build_quietly() {
   local dir=$1; shift
-  local output
+  local output why="after a change"
+  [ -f "$dir/build.ninja" ] || why="its first build"
   output=$(mktemp)
   if ! romsmith_configure "$dir" "$@" > "$output" 2>&1; then
     cat "$output" >&2; rm -f "$output"; exit 2
   fi
   # The line comes as soon as the first file is compiled; the rest of the
   # output is kept for a failure.
-  cmake --build "$dir" --parallel "$(nproc)" 2>&1 | tee "$output" | {
+  cmake --build "$dir" --parallel "$(nproc)" --target romsmith 2>&1 | tee "$output" | {
     if grep -Eq -m1 'Building|Linking'; then
-      echo "romsmith: building in $dir (after a change; errors are shown in full)" >&2
+      echo "romsmith: building the program in $dir ($why; errors are shown in full)" >&2
       cat > /dev/null
     fi
   }
