@@ -65,7 +65,7 @@ read_only = []
 #   stuck_zero_bits = [[0x100, 0x80]]  [offset, mask]: bits that read 0
 #   write_protect = true               the chip ignores every write (WP pin)
 #   id_erased = true                   ID mode answers FF FF
-#   boot_block_locked = true
+#   boot_block_locked = true           locked boot block (a new machine's; -UNLOCK stays)
 #   lock_down = true                   firmware-hub lock registers locked down
 #   power_fail_after_writes = 5000     the power fails at that write cycle
 [flash]

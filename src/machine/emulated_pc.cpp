@@ -77,7 +77,7 @@ std::string EmulatedPc::Load() {
         return profile_.flash.contents.string() + ": holds " + std::to_string(flash.size()) +
                " bytes, a flash ROM holds 1 byte to 16 MB";
     }
-    if (std::string error = LoadChipId(); !error.empty()) return error;
+    if (std::string error = LoadChipState(); !error.empty()) return error;
 
     if (std::string error = conventional_.Reserve("conventional memory", kConventionalEnd); !error.empty()) {
         return error;
@@ -127,11 +127,14 @@ std::string EmulatedPc::Load() {
     return {};
 }
 
-std::string EmulatedPc::LoadChipId() {
+std::string EmulatedPc::LoadChipState() {
     if (profile_.flash.contents.empty()) return {};
     LoadedChipId saved = LoadSavedChipId(profile_.flash.contents);
     saved_chip_id_ = saved.cells;
-    return saved.error;
+    if (!saved.ok()) return saved.error;
+    LoadedBootLock lock = LoadSavedBootLock(profile_.flash.contents);
+    saved_boot_lock_ = lock.locked;
+    return lock.error;
 }
 
 std::string EmulatedPc::LoadCmos() {

@@ -132,6 +132,8 @@ public:
     // The chip's ID cells (maker, device code) as a former run left them, when
     // ChipIdFileOf the flash file exists.
     const std::optional<std::array<uint8_t, 2>>& SavedChipId() const { return saved_chip_id_; }
+    // The boot block lock state the chip kept from an earlier run, if any.
+    std::optional<bool> SavedBootBlockLock() const { return saved_boot_lock_; }
 
     // --- Host side -------------------------------------------------------------
     // Not owned; nullptr: the program waits for keys in vain (treated as the
@@ -190,7 +192,7 @@ private:
     explicit EmulatedPc(const Profile& profile);
     std::string Load();
     std::string LoadCmos();
-    std::string LoadChipId();
+    std::string LoadChipState();
     void SetUpDevices();
     void SetUpBiosDataArea();
 
@@ -226,6 +228,7 @@ private:
 
     std::unique_ptr<dos_runtime::MemoryDevice> flash_rom_;
     std::optional<std::array<uint8_t, 2>> saved_chip_id_;
+    std::optional<bool> saved_boot_lock_;
     std::unique_ptr<dos_runtime::A20Gate> a20_;
     std::unique_ptr<dos_runtime::SystemControlPortA> port92_;
     std::unique_ptr<PitSpeaker> pit_;

@@ -17,6 +17,12 @@ dos_runtime::FileResult FlashSocket::SaveContents() {
         if (!written.ok()) return written;
         saved_.Record(contents_file_, generation);
     }
+    dos_runtime::FileResult id_saved = SaveIdCells();
+    if (!id_saved.ok()) return id_saved;
+    return SaveBootLock();
+}
+
+dos_runtime::FileResult FlashSocket::SaveIdCells() {
     const std::filesystem::path id_file = ChipIdFileOf(contents_file_);
     const uint64_t id_generation = model_->IdGeneration();
     if (id_generation == 0 && !dos_runtime::StampOf(id_file)) return {};  // never rewritten: the chip's own ID
@@ -24,6 +30,19 @@ dos_runtime::FileResult FlashSocket::SaveContents() {
     const std::array<uint8_t, 2> id = model_->IdCells();
     dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(id_file, id);
     if (written.ok()) saved_id_.Record(id_file, id_generation);
+    return written;
+}
+
+// Until a run changes the lock the chip is as its profile says and needs
+// no file; from then on the file holds the lock, so an unlock stays.
+dos_runtime::FileResult FlashSocket::SaveBootLock() {
+    const std::filesystem::path lock_file = BootLockFileOf(contents_file_);
+    const bool locked = model_->BootBlockLocked();
+    if (locked == lock_at_start_ && !dos_runtime::StampOf(lock_file)) return {};
+    if (saved_lock_.Holds(lock_file, locked)) return {};
+    const std::array<uint8_t, 1> state = {uint8_t(locked ? 1 : 0)};
+    dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(lock_file, state);
+    if (written.ok()) saved_lock_.Record(lock_file, locked);
     return written;
 }
 
@@ -43,12 +62,15 @@ FlashModel* MapFlashChip(EmulatedPc& pc) {
     if (model == nullptr) return nullptr;
     const bool id_saved = pc.SavedChipId().has_value();
     if (id_saved) model->RestoreIdCells(*pc.SavedChipId());
+    const bool lock_saved = pc.SavedBootBlockLock().has_value();
+    if (lock_saved) model->RestoreBootBlockLock(*pc.SavedBootBlockLock());
 
     FlashModel& chip = *model;
     const uint32_t size = chip.Size();
     const uint32_t base = FlashChipBase(size);
     pc.UnmapDevice(rom);
-    auto socket = std::make_unique<FlashSocket>(std::move(model), profile.flash.contents, loaded == size, id_saved);
+    auto socket = std::make_unique<FlashSocket>(std::move(model), profile.flash.contents, loaded == size, id_saved,
+                                               lock_saved);
     FlashSocket& placed = *socket;
     // The model decodes its pins modulo its power-of-two span; a chip smaller
     // than its span sits at the span's top, so the span is what gets mapped.

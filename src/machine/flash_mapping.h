@@ -25,13 +25,15 @@ class FlashSocket final : public dos_runtime::MemoryDevice, public PersistentDev
 public:
     // file_holds_cells: the flash file already holds exactly the model's
     // cells (it was loaded whole into them); id_file_exists: the ID file
-    // holds the model's ID cells.
+    // holds the model's ID cells; lock_file_exists: the boot lock file holds
+    // the model's lock state.
     FlashSocket(std::unique_ptr<FlashModel> model, std::filesystem::path contents_file, bool file_holds_cells,
-                bool id_file_exists)
-        : model_(std::move(model)), contents_file_(std::move(contents_file)) {
+                bool id_file_exists, bool lock_file_exists = false)
+        : model_(std::move(model)), contents_file_(std::move(contents_file)), lock_at_start_(model_->BootBlockLocked()) {
         if (contents_file_.empty()) return;
         if (file_holds_cells) saved_.Record(contents_file_, model_->CellGeneration());
         if (id_file_exists) saved_id_.Record(ChipIdFileOf(contents_file_), model_->IdGeneration());
+        if (lock_file_exists) saved_lock_.Record(BootLockFileOf(contents_file_), model_->BootBlockLocked());
     }
 
     uint8_t Read(uint32_t offset) override { return model_->Read(offset); }
@@ -48,7 +50,8 @@ public:
     // Nothing to save when the profile keeps the flash in memory only, nor
     // when the file holds the cells already (no program or erase reached
     // them since it was loaded or last saved, and the file is untouched).
-    // The ID file is written once a rewrite has changed the ID cells.
+    // The ID file is written once a rewrite has changed the ID cells, the
+    // boot lock file once a run has locked or unlocked the boot block.
     dos_runtime::FileResult SaveContents() override;
 
     FlashModel& Model() { return *model_; }
@@ -58,6 +61,11 @@ private:
     std::filesystem::path contents_file_;
     SavedState<uint64_t> saved_;     // by the model's cell generation
     SavedState<uint64_t> saved_id_;  // by the model's ID generation
+    SavedState<bool> saved_lock_;    // by the boot block's lock state
+    bool lock_at_start_;
+
+    dos_runtime::FileResult SaveIdCells();
+    dos_runtime::FileResult SaveBootLock();
 };
 
 // Physical address of the chip's offset 0: the chip ends at FFFFFFFFh.

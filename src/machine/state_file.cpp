@@ -37,21 +37,48 @@ dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path,
     return loaded;
 }
 
+namespace {
+
+// A state file kept beside a flash file once a run has changed what it
+// holds: none while it does not exist, else its bytes (or why they cannot
+// be read).
+std::optional<dos_runtime::FileContents> ReadIfPresent(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    return dos_runtime::ReadWholeFile(file);
+}
+
+}  // namespace
+
 std::filesystem::path ChipIdFileOf(const std::filesystem::path& flash_contents) {
     return flash_contents.string() + ".id";
 }
 
 LoadedChipId LoadSavedChipId(const std::filesystem::path& flash_contents) {
     const std::filesystem::path file = ChipIdFileOf(flash_contents);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return {};
-    dos_runtime::FileContents loaded = dos_runtime::ReadWholeFile(file);
-    if (!loaded.ok()) return {{}, loaded.error};
-    if (loaded.bytes.size() != 2) {
-        return {{}, file.string() + ": holds " + std::to_string(loaded.bytes.size()) +
+    const std::optional<dos_runtime::FileContents> loaded = ReadIfPresent(file);
+    if (!loaded) return {};
+    if (!loaded->ok()) return {{}, loaded->error};
+    if (loaded->bytes.size() != 2) {
+        return {{}, file.string() + ": holds " + std::to_string(loaded->bytes.size()) +
                         " bytes, the chip's ID cells are 2"};
     }
-    return {std::array<uint8_t, 2>{loaded.bytes[0], loaded.bytes[1]}, {}};
+    return {std::array<uint8_t, 2>{loaded->bytes[0], loaded->bytes[1]}, {}};
+}
+
+std::filesystem::path BootLockFileOf(const std::filesystem::path& flash_contents) {
+    return flash_contents.string() + ".bootlock";
+}
+
+LoadedBootLock LoadSavedBootLock(const std::filesystem::path& flash_contents) {
+    const std::filesystem::path file = BootLockFileOf(flash_contents);
+    const std::optional<dos_runtime::FileContents> loaded = ReadIfPresent(file);
+    if (!loaded) return {};
+    if (!loaded->ok()) return {{}, loaded->error};
+    if (loaded->bytes.size() != 1 || loaded->bytes[0] > 1) {
+        return {{}, file.string() + ": holds no boot block lock state (one byte, 0 unlocked or 1 locked)"};
+    }
+    return {loaded->bytes[0] == 1, {}};
 }
 
 }  // namespace romsmith::machine

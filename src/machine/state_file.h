@@ -59,4 +59,18 @@ struct [[nodiscard]] LoadedChipId {
 // The ID cells kept beside flash_contents; a file that is not 2 bytes long is refused.
 LoadedChipId LoadSavedChipId(const std::filesystem::path& flash_contents);
 
+// The file beside a flash file that holds the boot block's lock state (one
+// byte, 1 locked, 0 unlocked) once a run has changed it: an unlock outlives
+// the run, as on a real chip, whatever the profile says.
+std::filesystem::path BootLockFileOf(const std::filesystem::path& flash_contents);
+
+struct [[nodiscard]] LoadedBootLock {
+    std::optional<bool> locked;  // none: the chip starts as its profile says
+    std::string error;
+    bool ok() const { return error.empty(); }
+};
+// The lock state kept beside flash_contents; a file that is not the one
+// byte 0 or 1 is refused.
+LoadedBootLock LoadSavedBootLock(const std::filesystem::path& flash_contents);
+
 }  // namespace romsmith::machine

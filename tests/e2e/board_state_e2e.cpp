@@ -103,6 +103,50 @@ TEST(LockedBootBlock, ABottomBootPartKeepsOnlyItsBottomBlock) {
     EXPECT_TRUE(cells.substr(kBootBlock) == image.substr(kBootBlock)) << "every other byte was written";
 }
 
+// -UNLOCK takes effect on the chip, and the chip keeps it: the next run
+// flashes the boot block of a W29C020 whose profile says it is locked.
+TEST(LockedBootBlock, AnUnlockLastsIntoTheNextRun) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "DA45", "boot_block_locked = true\n");
+    const std::string old = RandomImage(kChipSize, 3);
+    WriteFile(FlashFileOf(profile, "DA45"), old);
+    const std::string image = RandomImage(kChipSize, 4);
+    WriteFile(box.Work() / "new.bin", image);
+    constexpr size_t kBootBlock = 16 * 1024;
+
+    // Locked: the flash leaves the top 16 KB and fails.
+    Result locked = box.Run(On(profile, {"--assume=no", "-E", "new.bin"}));
+    EXPECT_EQ(locked.exit_code, 3) << locked.out << locked.err;
+    std::string cells = ReadFile(FlashFileOf(profile, "DA45"));
+    ASSERT_EQ(cells.size(), kChipSize);
+    EXPECT_TRUE(cells.substr(kChipSize - kBootBlock) == old.substr(kChipSize - kBootBlock));
+
+    Result unlocked = box.Run(On(profile, {"-UNLOCK"}));
+    EXPECT_EQ(unlocked.exit_code, 0) << unlocked.out << unlocked.err;
+    EXPECT_EQ(ReadFile(FlashFileOf(profile, "DA45").string() + ".bootlock"), std::string(1, '\0'));
+
+    Result flashed = box.Run(On(profile, {"-E", "new.bin"}));
+    EXPECT_EQ(flashed.exit_code, 0) << flashed.out << flashed.err;
+    EXPECT_NE(flashed.out.find("Flashing completed successfully"), std::string::npos) << flashed.out;
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, "DA45")) == image) << "the whole chip, boot block included, is new";
+}
+
+// The lock file is the chip's state: one holding anything but 0 or 1 is
+// refused before the run, and kept.
+TEST(LockedBootBlock, ALockFileOfOtherContentsIsRefusedAndKept) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "DA45", "boot_block_locked = true\n");
+    const fs::path lock_file = FlashFileOf(profile, "DA45").string() + ".bootlock";
+    for (const std::string& contents : {std::string("\x02"), std::string(2, '\0'), std::string()}) {
+        SCOPED_TRACE(contents.size());
+        WriteFile(lock_file, contents);
+        Result run = box.Run(On(profile, {"-QUIT"}));
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_NE(run.err.find(lock_file.filename().string()), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFile(lock_file), contents);
+    }
+}
+
 }  // namespace
 }  // namespace romsmith::e2e
 

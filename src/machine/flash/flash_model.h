@@ -102,6 +102,10 @@ public:
         id_cells_[1] = cells[1];
     }
     const BootBlock& BootBlockRange() const { return boot_block_; }
+    // The boot block's lock is state of the chip as well; a saved state's
+    // lock replaces the one the chip started with.
+    bool BootBlockLocked() const { return boot_locked_; }
+    void RestoreBootBlockLock(bool locked) { boot_locked_ = locked; }
 
     // Called once, at the write cycle during which the power fails; the
     // model is left powered down (reads FFh, ignores writes).
@@ -162,7 +166,6 @@ protected:
     void RewriteIdByte(uint32_t pin, uint8_t value);
 
     bool InBootBlock(uint32_t offset) const { return offset - boot_block_.start < boot_block_.size; }
-    bool BootBlockLocked() const { return boot_locked_; }
     // The range overlaps a locked boot block.
     bool TouchesLockedBootBlock(uint32_t start, uint32_t length) const {
         return boot_locked_ && start < boot_block_.start + boot_block_.size && boot_block_.start < start + length;
