@@ -116,6 +116,7 @@ std::string HostHelpText() {
            "  --realtime             pace the emulated machine's waits to the wall clock\n"
            "  --strict               refuse program words that match no option (exit code 2)\n"
            "  --assume=yes|no        answer every yes/no question with Y or N\n"
+           "  --hardware=emulated    run on the emulated PC (default)\n"
            "  --hardware=native      run on this real machine (Linux, root; see the README)\n"
            "  --no-archive           do not store the backup image under\n"
            "                         $XDG_DATA_HOME/romsmith/backups/ before the first write\n"

@@ -12,25 +12,30 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 cmake --install "$BUILD" --prefix "$SCRATCH/prefix" > "$SCRATCH/install.txt" 2>&1 || { cat "$SCRATCH/install.txt"; fail "cmake --install"; }
-for file in bin/romsmith share/man/man1/romsmith.1 share/bash-completion/completions/romsmith; do
+for file in bin/romsmith share/man/man1/romsmith.1.gz share/bash-completion/completions/romsmith share/doc/romsmith/copyright; do
     [ -f "$SCRATCH/prefix/$file" ] || fail "not installed: $file"
 done
 "$SCRATCH/prefix/bin/romsmith" --version | grep -q '^RomSmith ' || fail "the installed program does not run"
+"$SCRATCH/prefix/bin/romsmith" --help | grep -q -- '--hardware=emulated' || fail "--help does not name --hardware=emulated"
+gzip -t "$SCRATCH/prefix/share/man/man1/romsmith.1.gz" 2> /dev/null || fail "the man page is not compressed"
+grep -q '^Copyright: ' "$SCRATCH/prefix/share/doc/romsmith/copyright" || fail "the copyright file names no copyright"
 
 if command -v man > /dev/null; then
-    page=$(MANWIDTH=80 man --warnings -l "$SCRATCH/prefix/share/man/man1/romsmith.1" 2> "$SCRATCH/man.err")
+    page=$(MANWIDTH=80 man --warnings -l "$SCRATCH/prefix/share/man/man1/romsmith.1.gz" 2> "$SCRATCH/man.err")
     [ -s "$SCRATCH/man.err" ] && { cat "$SCRATCH/man.err"; fail "man page warnings"; }
     for section in NAME SYNOPSIS "HOST OPTIONS" "PROGRAM OPTIONS" "THE DEFAULT MACHINE AND PROFILES" \
                    "REAL MACHINES" FILES "EXIT STATUS" EXAMPLES; do
         grep -q "^$section\$" <<< "$page" || fail "man page without section $section"
     done
-    grep -q -- "--screen=plain" <<< "$page" || fail "man page does not describe --screen=plain"
+    for option in --screen=plain --hardware=emulated --hardware=native; do
+        grep -q -- "$option" <<< "$page" || fail "man page does not describe $option"
+    done
 else
     echo "SKIP: man is not installed (./run-tests installs man-db)"
 fi
 
 complete_word() {
-    bash -c 'source "$1"; COMP_WORDS=(romsmith "$2"); COMP_CWORD=1; _romsmith; printf "%s\n" "${COMPREPLY[@]}"' \
+    bash -c 'source "$1"; COMP_LINE="romsmith $2"; COMP_POINT=${#COMP_LINE}; COMP_WORDBREAKS=" "; _romsmith; printf "%s\n" "${COMPREPLY[@]}"' \
         _ "$SCRATCH/prefix/share/bash-completion/completions/romsmith" "$1"
 }
 while IFS='|' read -r word expected; do
@@ -52,8 +57,13 @@ else
     for dependency in libncursesw6 libtomlplusplus3 libstdc++6 libc6; do
         grep -q "^ Depends:.*$dependency" <<< "$info" || fail "Depends lacks $dependency: $(grep Depends <<< "$info")"
     done
+    maintainer=$(sed -n 's/^ Maintainer: //p' <<< "$info")
+    expected_maintainer=$(sed -n 's/^ROMSMITH_MAINTAINER:STRING=//p' "$BUILD/CMakeCache.txt")
+    [ -n "$expected_maintainer" ] || expected_maintainer=$(git -C "$SOURCE" log -1 '--format=%an <%ae>')
+    [ "$maintainer" = "$expected_maintainer" ] || fail "Maintainer is '$maintainer', not '$expected_maintainer'"
     contents=$(dpkg-deb --contents "$deb")
-    for file in ./usr/bin/romsmith ./usr/share/man/man1/romsmith.1 ./usr/share/bash-completion/completions/romsmith; do
+    for file in ./usr/bin/romsmith ./usr/share/man/man1/romsmith.1.gz ./usr/share/bash-completion/completions/romsmith \
+                ./usr/share/doc/romsmith/copyright; do
         grep -q " $file\$" <<< "$contents" || fail "the package lacks $file"
     done
 fi
