@@ -458,6 +458,7 @@ int main(int argc, char** argv) {
     program.safety.accept_image = run.options.accept_image;
     if (run.options.archive) program.safety.archive = StoreInArchive;
     program.safety.dry_run = run.options.dry_run;
+    program.safety.all_blocks = run.options.all_blocks;
     program.safety.twin = [](uint16_t jedec_id, std::vector<uint8_t> contents, HardwareAccess& hardware) {
         // On the emulated PC the twin of its own chip has that chip's faults
         // and follows the machine's clock.

@@ -176,6 +176,7 @@ public:
     void Erased(ChipOffset, WriteStatus status) override { Count(status); }
     void Programmed(ChipOffset, WriteStatus status) override { Count(status); }
     void PartVerified(PartCheck) override {}
+    void Skipped(ChipOffset, uint32_t) override {}
     uint32_t count = 0;
 
 private:

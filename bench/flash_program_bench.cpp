@@ -78,6 +78,51 @@ BENCHMARK(BM_ProgramWholeChip_PageWrite)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The emulated machine's time of one write phase: the plan compared with
+// the chip unless every unit is written, then erase, program and the
+// verification of the whole range. False when a call failed or the chip
+// does not verify.
+bool TimedWrite(BenchMachine& pc, PhysAddr image, bool every_unit, double& machine_s) {
+    const uint32_t size = pc.Engine().Chip.SizeBytes();
+    const dos_runtime::VirtualClock::Picoseconds started = pc.pc->Clock().Now();
+    WritePlan plan = PlanWrite(pc.Engine().Chip, size, 0, size);
+    if (!every_unit) MarkUnchangedUnits(pc.Engine(), plan, image);
+    FailedCalls failed;
+    WriteRange(pc.Engine(), plan, image, {kZeroChunk, kZeroChunk}, failed);
+    const bool verified = VerifyRange(pc.Engine(), image, 0, size, size, failed).Passed();
+    machine_s += double(pc.pc->Clock().Now() - started) / double(dos_runtime::VirtualClock::kPerMillisecond) / 1e3;
+    return verified && failed.count == 0;
+}
+
+// A write of an image that differs from the chip in one 4 KB sector against
+// the whole flash of the same image on the default machine's SST 39SF020A:
+// the machine's time of the write phases, their ratio the figure.
+void BM_ChangedSectorAgainstWholeFlash(benchmark::State& state) {
+    BenchMachine pc(Board::WithoutPci, machine::kDefaultFlashId);
+    if (!pc.Place()) return state.SkipWithError("chip not detected");
+    const uint32_t size = pc.Engine().Chip.SizeBytes();
+    std::vector<uint8_t> first = ImageWithoutErasedBytes(size, 5);
+    std::vector<uint8_t> second = first;
+    for (uint32_t i = 0; i < 4096; ++i) second[0x9000 + i] = uint8_t(first[0x9000 + i] ^ 0x5A);
+    pc.Put(kFirstImage, first);
+    pc.Put(kSecondImage, second);
+    double whole_s = 0, changed_s = 0;
+    bool ok = TimedWrite(pc, kFirstImage, true, whole_s);
+    whole_s = 0;
+    // Each pass: the whole first image over the second, then the second,
+    // one sector apart, over the first.
+    for (auto _ : state) {
+        ok = TimedWrite(pc, kFirstImage, true, whole_s) && ok;
+        ok = TimedWrite(pc, kSecondImage, false, changed_s) && ok;
+    }
+    if (!ok) return state.SkipWithError("a write failed or did not verify");
+    const double runs = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["whole_machine_s"] = whole_s / runs;
+    state.counters["changed_machine_s"] = changed_s / runs;
+    state.counters["changed_over_whole"] = changed_s / whole_s;
+}
+BENCHMARK(BM_ChangedSectorAgainstWholeFlash)->Unit(benchmark::kMillisecond);
+
 // Detection as at start-up, with the chip not placed: the program tries
 // the window sizes from the smallest until the chip answers.
 void BM_DetectDefaultMachine(benchmark::State& state) {

@@ -41,11 +41,15 @@ public:
     void Run() {
         // Blanking overwrites every byte: the bytes outside the range are
         // taken from the chip before it.
-        const bool merged_first = plan_.blank_bytes != 0 && !plan_.units.empty() && plan_.units.front().Partial();
+        const bool merged_first = plan_.BlankingCalls() != 0 && !plan_.units.empty() && plan_.units.front().Partial();
         if (merged_first) Merge(plan_.units.front());
-        if (plan_.blank_bytes != 0) Blank();
+        if (plan_.BlankingCalls() != 0) Blank();
         observer_.PhaseStarted(WritePhase::Writing, plan_.ProgramCalls());
         for (const WriteUnit& unit : plan_.units) {
+            if (unit.unchanged) {
+                observer_.Skipped(ChipOffset(unit.start), unit.size / plan_.chunk);
+                continue;
+            }
             // The present contents are read before the unit is erased.
             if (unit.Partial() && !merged_first) Merge(unit);
             if (unit.erase) Erase(unit.start);
@@ -97,6 +101,32 @@ uint32_t WritePlan::ProgramCalls() const {
     uint32_t calls = 0;
     for (const WriteUnit& unit : units) calls += unit.size / chunk;
     return calls;
+}
+
+uint32_t WritePlan::ChangedUnits() const {
+    return uint32_t(std::count_if(units.begin(), units.end(), [](const WriteUnit& unit) { return !unit.unchanged; }));
+}
+
+uint32_t MarkUnchangedUnits(FlashEngine& engine, WritePlan& plan, PhysAddr source) {
+    for (WriteUnit& unit : plan.units)
+        unit.unchanged = engine.Bus.CompareBlock(ChipOffset(unit.from), source + (unit.from - plan.offset), unit.count);
+    return plan.ChangedUnits();
+}
+
+const char* UnitNoun(const FlashChip& chip) {
+    switch (chip.Organisation()) {
+        case ChipOrganisation::Sectored: {
+            // Parts of equal small blocks call them sectors; mixed or large
+            // ones blocks.
+            const bool small = chip.Layout[0].BlockCount != 0 && chip.Layout[1].BlockCount == 0 &&
+                               uint32_t(chip.Layout[0].BlockUnits) * kLayoutUnitBytes <= 4096;
+            return small ? "sectors" : "blocks";
+        }
+        case ChipOrganisation::PageWrite: return "pages";
+        case ChipOrganisation::SectorWrite: return "sectors";
+        case ChipOrganisation::WholeChip: return "chip";
+    }
+    return "blocks";
 }
 
 WritePlan PlanWrite(const FlashChip& chip, uint32_t chip_size, uint32_t offset, uint32_t length) {

@@ -27,6 +27,9 @@ struct WriteUnit {
     uint32_t from = 0;   // chip offset of the range's first byte in the unit
     uint32_t count = 0;  // bytes of the range in the unit
     bool erase = false;  // an erase call comes before the unit's program calls
+    // The chip already holds the range's bytes of the unit: it is neither
+    // erased nor programmed.
+    bool unchanged = false;
 
     // What the range does not cover has to be kept: the unit is programmed
     // from a copy of its present contents with the range's bytes put in.
@@ -43,13 +46,27 @@ struct WritePlan {
     uint32_t blank_bytes = 0;
     std::vector<WriteUnit> units;  // in chip order
 
+    // Every unit's calls, the skipped ones included: a skipped unit counts
+    // as done on the way through the range.
     uint32_t ProgramCalls() const;
-    uint32_t BlankingCalls() const { return chunk == 0 ? 0 : blank_bytes / chunk; }
+    // Nothing when every unit is unchanged: the blanking is skipped too.
+    uint32_t BlankingCalls() const { return chunk == 0 || ChangedUnits() == 0 ? 0 : blank_bytes / chunk; }
+    uint32_t ChangedUnits() const;
 };
 
 // The units of the range [offset, offset + length) on a chip of chip_size
 // bytes. An empty range, or a chip without a chunk size, plans nothing.
 WritePlan PlanWrite(const FlashChip& chip, uint32_t chip_size, uint32_t offset, uint32_t length);
+
+// Marks each unit whose range bytes the chip already holds as unchanged,
+// comparing through the bus with source (the range's first byte), so that
+// the write leaves it alone. A whole-chip part's one unit is skipped only
+// when the whole range is equal. Returns the units left to write.
+uint32_t MarkUnchangedUnits(FlashEngine& engine, WritePlan& plan, PhysAddr source);
+
+// What a plan's units are called in the transcript: "sectors", "pages",
+// "blocks" or "chip".
+const char* UnitNoun(const FlashChip& chip);
 
 enum class WritePhase : uint8_t { Blanking, Writing, Verifying };
 
@@ -65,6 +82,8 @@ public:
     virtual void PhaseStarted(WritePhase phase, uint32_t steps) = 0;
     virtual void Erased(ChipOffset unit_start, WriteStatus status) = 0;
     virtual void Programmed(ChipOffset chunk_start, WriteStatus status) = 0;
+    // An unchanged unit passed over: its program_calls count as done.
+    virtual void Skipped(ChipOffset unit_start, uint32_t program_calls) = 0;
     virtual void PartVerified(PartCheck check) = 0;
 
 protected:
@@ -79,7 +98,7 @@ struct WriteBuffers {
 
 // Writes the plan's range from source (the range's first byte) with the
 // processor's caches off: blanking first where the plan has it, then each
-// unit erased and programmed chunk by chunk.
+// unit erased and programmed chunk by chunk; an unchanged unit is skipped.
 void WriteRange(FlashEngine& engine, const WritePlan& plan, PhysAddr source, const WriteBuffers& buffers,
                 WriteObserver& observer);
 

@@ -46,6 +46,8 @@ ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
             o.archive = false;
         } else if (word == "--dry-run") {
             o.dry_run = true;
+        } else if (word == "--all-blocks") {
+            o.all_blocks = true;
         } else if (TakeValue(word, "--machine", value)) {
             need_value("--machine");
             o.machine = value;
@@ -123,6 +125,8 @@ std::string HostHelpText() {
            "  --accept-image         flash an image that fails the image checks\n"
            "  --dry-run              send every write to an emulated twin of the chip;\n"
            "                         the chip itself is not written\n"
+           "  --all-blocks           write every erase block of the range, also those the\n"
+           "                         chip already holds\n"
            "  --write-gate=per-write open the chipset's flash write access only for each\n"
            "                         write (default on a real machine)\n"
            "  --write-gate=session   keep it open from target selection to the end of the\n"

@@ -50,13 +50,9 @@ public:
         writing_ = phase != WritePhase::Verifying;
     }
     void Erased(ChipOffset, WriteStatus) override {}
-    void Programmed(ChipOffset, WriteStatus status) override {
-        if (calls_per_cell_ == 0 || ++calls_ % calls_per_cell_ != 0) return;
-        Console& screen = shell_.Screen();
-        screen.SetTextColor(status == WriteStatus::NoFailure ? colour::kGreen : colour::kRed);
-        screen.Write(std::string(1, progress::kFullCell));
-        Tell(calls_ / calls_per_cell_);
-    }
+    void Programmed(ChipOffset, WriteStatus status) override { Advance(1, status); }
+    // An unchanged unit is done: its cells fill as if it were written.
+    void Skipped(ChipOffset, uint32_t program_calls) override { Advance(program_calls, WriteStatus::NoFailure); }
     void PartVerified(PartCheck check) override {
         const char cell = check == PartCheck::OutsideRange ? progress::kEmptyCell
                           : check == PartCheck::Equal      ? progress::kFullCell
@@ -72,6 +68,17 @@ public:
     }
 
 private:
+    void Advance(uint32_t calls, WriteStatus status) {
+        if (calls_per_cell_ == 0) return;
+        Console& screen = shell_.Screen();
+        for (uint32_t k = 0; k < calls; ++k) {
+            if (++calls_ % calls_per_cell_ != 0) continue;
+            screen.SetTextColor(status == WriteStatus::NoFailure ? colour::kGreen : colour::kRed);
+            screen.Write(std::string(1, progress::kFullCell));
+            Tell(calls_ / calls_per_cell_);
+        }
+    }
+
     // The transcript's line for each quarter the box has reached.
     void Tell(uint32_t cells) {
         const uint32_t quarters = std::min<uint32_t>(4, cells * 4 / uint32_t(progress::kCells));
@@ -92,9 +99,26 @@ private:
 
 }  // namespace
 
-bool FlashWriter::WriteAndVerify(PhysAddr source, uint32_t offset, uint32_t length) {
+WritePlan FlashWriter::PlanAgainstChip(PhysAddr source, uint32_t offset, uint32_t length) {
+    WritePlan plan = PlanWrite(engine_.Chip, target_.ChipSize, offset, length);
+    if (!shell_.safety.all_blocks) MarkUnchangedUnits(engine_, plan, source);
+    return plan;
+}
+
+void FlashWriter::TellPlan(const WritePlan& plan) {
+    const std::string noun = UnitNoun(engine_.Chip);
+    const std::string changed = IntToText(int32_t(plan.ChangedUnits()));
+    if (noun == "chip")
+        shell_.Say("The chip erases only as a whole: all of it is written");
+    else if (shell_.safety.all_blocks)
+        shell_.Say("All " + IntToText(int32_t(plan.units.size())) + " " + noun + " written (--all-blocks)");
+    else
+        shell_.Say(changed + " of " + IntToText(int32_t(plan.units.size())) + " " + noun + " changed");
+}
+
+bool FlashWriter::WriteAndVerify(const WritePlan& plan, PhysAddr source) {
+    const uint32_t offset = plan.offset, length = plan.length;
     ProgressCells progress(shell_);
-    const WritePlan plan = PlanWrite(engine_.Chip, target_.ChipSize, offset, length);
     WriteRange(engine_, plan, source, {target_.WorkBuffer, transfer_buffer_ + kZeroChunkPlace}, progress);
     progress.End();
     shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " + IntToText(int32_t(offset)));
@@ -131,6 +155,15 @@ void FlashWriter::ReportMismatch(PhysAddr source, uint32_t offset, uint32_t leng
 bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
     // The archive is the first step of the write: a break waits for it too.
     BreakControl::Guard hold_breaks(shell_.breaks);
+    // The chip is compared before anything is archived or erased: what it
+    // already holds is left alone, and an equal image writes nothing.
+    WritePlan plan = PlanAgainstChip(source, offset, length);
+    if (!plan.units.empty() && plan.ChangedUnits() == 0) {
+        target_.LastWriteFailed = false;
+        shell_.Report("The chip already holds this image: nothing was written");
+        return true;
+    }
+    TellPlan(plan);
     if (!safety_.BeforeWrite()) {
         if (shell_.settings.EmergencyFile) shell_.output.ShowFatal(SafetyNet::kNotArchived);
         shell_.ShowStatus(SafetyNet::kNotArchived);
@@ -141,7 +174,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     for (;;) {
         {
             WriteGate::Range open(gate_);
-            target_.LastWriteFailed = !WriteAndVerify(source, offset, length);
+            target_.LastWriteFailed = !WriteAndVerify(plan, source);
         }
         if (!target_.LastWriteFailed) break;
         screen.SetTextColor(colour::kLightRed);
@@ -156,6 +189,9 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         if (emergency) shell_.speaker.SpeakerOff();
         shell_.ClearRowFrom(layout::kQuestion);
         if (answer != shell_.settings.YesKey) break;
+        // A retry writes what differs now.
+        plan = PlanAgainstChip(source, offset, length);
+        TellPlan(plan);
     }
     if (!target_.LastWriteFailed) {
         for (uint16_t frequency : std::initializer_list<uint16_t>{500, 1000, 1500}) shell_.speaker.Beep(frequency, 100);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flash/flash_engine.h"
+#include "flash/write_range.h"
 #include "platform/file_layer.h"
 #include "shell/flash_target.h"
 #include "shell/image_checks.h"
@@ -48,9 +49,14 @@ public:
     FileFlash FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block);
 
 private:
-    // One attempt with the gate open: the range written, logged and
-    // verified, a mismatch reported. True when it verified.
-    bool WriteAndVerify(PhysAddr source, uint32_t offset, uint32_t length);
+    // The range's units, those the chip already holds marked unchanged
+    // (all written under --all-blocks).
+    WritePlan PlanAgainstChip(PhysAddr source, uint32_t offset, uint32_t length);
+    // The transcript's line of how many units the plan writes.
+    void TellPlan(const WritePlan& plan);
+    // One attempt with the gate open: the plan written, logged and the whole
+    // range verified, a mismatch reported. True when it verified.
+    bool WriteAndVerify(const WritePlan& plan, PhysAddr source);
     // Logs where and how the chip differs from the source after a failed
     // verification.
     void ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length);

@@ -37,6 +37,8 @@ struct SafetyOptions {
     std::function<ArchiveResult(const ArchiveRequest&)> archive;
     // Images that fail the content checks are flashed all the same.
     bool accept_image = false;
+    // Every erase unit of a range is written, the unchanged ones too.
+    bool all_blocks = false;
     // Writes go to a twin of the chip made by this factory.
     bool dry_run = false;
     ChipTwinFactory twin;

@@ -359,6 +359,10 @@ protected:
         if (cell.fault == Fault::WriteProtect) words.insert(words.begin(), {"-FORCE", c.id});
         if (cell.method == Method::Emergency) words.insert(words.end(), {"-E", "img.bin"});
         if (!keys.empty()) words.push_back("--keys=" + keys);
+        // Every unit of the range is written, those the chip already holds
+        // too, so each fault place meets the write (the changed-blocks
+        // write has its own tests).
+        words.push_back("--all-blocks");
         words.push_back("--screen-trace=" + screens.string());
         words.push_back("--screen-dump=" + dump.string());
         Run run;

@@ -161,6 +161,10 @@ public:
     void Erased(ChipOffset unit_start, WriteStatus status) override { Call(unit_start, true, status); }
     void Programmed(ChipOffset chunk_start, WriteStatus status) override { Call(chunk_start, false, status); }
     void PartVerified(PartCheck check) override { parts.push_back(check); }
+    void Skipped(ChipOffset unit_start, uint32_t program_calls) override {
+        skipped.push_back(unit_start.value);
+        skipped_calls += program_calls;
+    }
 
     struct Phase {
         WritePhase phase;
@@ -171,6 +175,8 @@ public:
     std::vector<CallStatus> calls;
     std::vector<CallStatus> failures;
     std::vector<PartCheck> parts;
+    std::vector<uint32_t> skipped;  // the unchanged units' offsets
+    uint32_t skipped_calls = 0;
 
 private:
     void Call(ChipOffset at, bool erase, WriteStatus status) {

@@ -26,6 +26,15 @@ std::vector<uint32_t> EraseOffsets(const WriteRecord& record) {
     return offsets;
 }
 
+// The size the chip table gives chip id; 0 when the table has no such chip.
+uint32_t TableSize(uint16_t id) {
+    MakerRegistry registry;
+    RegisterAllMakers(registry);
+    FlashChip table_chip;
+    if (registry.FindChip(uint8_t(id >> 8), uint8_t(id), table_chip) == nullptr) return 0;
+    return table_chip.SizeBytes();
+}
+
 struct RangeCase {
     const char* name;
     uint16_t id;
@@ -39,11 +48,8 @@ class PartialRange : public testing::TestWithParam<RangeCase> {};
 
 TEST_P(PartialRange, ErasesTheTouchedUnitsAndKeepsTheBytesOutside) {
     const RangeCase& c = GetParam();
-    MakerRegistry registry;
-    RegisterAllMakers(registry);
-    FlashChip table_chip;
-    ASSERT_NE(registry.FindChip(uint8_t(c.id >> 8), uint8_t(c.id), table_chip), nullptr);
-    const uint32_t size = table_chip.SizeBytes();
+    const uint32_t size = TableSize(c.id);
+    ASSERT_NE(size, 0u) << "chip " << std::hex << c.id << " is in the table";
     const std::vector<uint8_t> old = RandomBytes(size, c.id);
     FlashPc pc({.id = c.id, .contents = old});
     const FlashChip& chip = pc.Force();
@@ -149,6 +155,59 @@ TEST(VerifyRange, ComparesThePartsOfTheRangeAndNamesTheOneThatDiffers) {
     }
     EXPECT_EQ(record.phases.back(), (WriteRecord::Phase{WritePhase::Verifying, kVerifyParts}));
 }
+
+struct ChangedCase {
+    const char* name;
+    uint16_t id;
+    std::vector<uint32_t> changed_bytes;  // chip offsets where the image differs from the chip
+    std::vector<uint32_t> erased;         // the erase calls' offsets
+    uint32_t changed_units;
+};
+
+void PrintTo(const ChangedCase& c, std::ostream* out) { *out << c.name; }
+
+class UnchangedUnits : public testing::TestWithParam<ChangedCase> {};
+
+TEST_P(UnchangedUnits, AreNeitherErasedNorProgrammedAndCountAsDone) {
+    const ChangedCase& c = GetParam();
+    const uint32_t size = TableSize(c.id);
+    ASSERT_NE(size, 0u) << "chip " << std::hex << c.id << " is in the table";
+    const std::vector<uint8_t> old = RandomBytes(size, c.id);
+    FlashPc pc({.id = c.id, .contents = old});
+    const FlashChip& chip = pc.Force();
+    std::vector<uint8_t> image = old;
+    for (uint32_t at : c.changed_bytes) image[at] = uint8_t(~image[at]);
+    pc.Put(kImage, image);
+
+    WritePlan plan = PlanWrite(chip, size, 0, size);
+    EXPECT_EQ(MarkUnchangedUnits(pc.Engine(), plan, kImage), c.changed_units);
+    WriteRecord record;
+    WriteRange(pc.Engine(), plan, kImage, {kWork, kScratch}, record);
+
+    EXPECT_EQ(EraseOffsets(record), c.erased);
+    const uint32_t programmed = uint32_t(record.calls.size() - EraseOffsets(record).size());
+    uint32_t changed_calls = 0;
+    for (const WriteUnit& unit : plan.units)
+        if (!unit.unchanged) changed_calls += unit.size / plan.chunk;
+    EXPECT_EQ(programmed, plan.BlankingCalls() + changed_calls) << "only the changed units are programmed";
+    EXPECT_EQ(record.skipped_calls + programmed - plan.BlankingCalls(), plan.ProgramCalls())
+        << "every call is either made or counted as skipped";
+    EXPECT_EQ(record.skipped.size(), plan.units.size() - c.changed_units);
+    const std::optional<uint32_t> differs = FirstDifference(pc.ChipContents(), image);
+    EXPECT_FALSE(differs.has_value()) << "first difference at " << std::hex << *differs;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Organisations, UnchangedUnits,
+    testing::Values(ChangedCase{"OneSector", 0xBFB6, {0x5123}, {0x5000}, 1},
+                    ChangedCase{"FirstAndLastSectors", 0xBFB6, {0x0, 0x3FFFF}, {0x0, 0x3F000}, 2},
+                    ChangedCase{"EqualImage", 0xBFB6, {}, {}, 0},
+                    ChangedCase{"MixedBlocks", 0x01B6, {0x4001, 0x7000}, {0x4000, 0x6000}, 2},
+                    ChangedCase{"OnePage", 0xBF10, {300}, {}, 1},
+                    ChangedCase{"WholeChipWrittenWhole", 0x1F03, {0x100}, {0}, 1},
+                    ChangedCase{"WholeChipEqual", 0x1F03, {}, {}, 0},
+                    ChangedCase{"BlankedChipEqual", 0x01A7, {}, {}, 0}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(PlanWrite, PlansNothingForAnEmptyRange) {
     FlashChip blanked;
