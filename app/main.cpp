@@ -450,7 +450,7 @@ int main(int argc, char** argv) {
     program.warn = [](std::string_view text) {
         std::fprintf(stderr, "romsmith: warning: %.*s\n", int(text.size()), text.data());
     };
-    program.strict = run.options.strict;
+    program.lenient = run.options.lenient;
     program.assume = run.options.assume == host::Assume::Yes  ? shell::AssumedAnswer::Yes
                      : run.options.assume == host::Assume::No ? shell::AssumedAnswer::No
                                                               : shell::AssumedAnswer::None;

@@ -31,7 +31,9 @@ ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
         } else if (word == "--realtime") {
             o.realtime = true;
         } else if (word == "--strict") {
-            o.strict = true;
+            o.lenient = false;  // the default, kept for the scripts that ask for it
+        } else if (word == "--lenient") {
+            o.lenient = true;
         } else if (TakeValue(word, "--assume", value)) {
             if (value == "yes") {
                 o.assume = Assume::Yes;
@@ -116,7 +118,9 @@ std::string HostHelpText() {
            "  --screen-trace=FILE    append the screen to FILE at every key wait\n"
            "  --trace=FILE           write the bus trace to FILE\n"
            "  --realtime             pace the emulated machine's waits to the wall clock\n"
-           "  --strict               refuse program words that match no option (exit code 2)\n"
+           "  --lenient              pass over program words that match no option, with a\n"
+           "                         warning, as on DOS (default: refused, exit code 2)\n"
+           "  --strict               refuse them (the default)\n"
            "  --assume=yes|no        answer every yes/no question with Y or N\n"
            "  --hardware=emulated    run on the emulated PC (default)\n"
            "  --hardware=native      run on this real machine (Linux, root; see the README)\n"

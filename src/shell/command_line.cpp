@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -52,7 +53,11 @@ std::optional<size_t> ParameterWords(CommandLine::Parameter parameter, const std
     const auto parameter_at = [&](size_t k) { return word_after(k) && !StartsWithSwitch(*word_after(k)); };
     switch (parameter) {
         case CommandLine::Parameter::None: return 0;
-        case CommandLine::Parameter::FileName: return word_after(1) ? std::optional<size_t>(1) : std::nullopt;
+        // A forgotten name is no reason to take the next option for it
+        // (-SAVE -QUIT would write a file named -QUIT).
+        case CommandLine::Parameter::FileName:
+            if (!word_after(1) || CommandLine::FindOption(*word_after(1))) return std::nullopt;
+            return 1;
         case CommandLine::Parameter::PciLocation:
             if (!parameter_at(1)) return 0;
             return parameter_at(2) && parameter_at(3) ? std::optional<size_t>(3) : std::nullopt;
@@ -207,6 +212,44 @@ const CommandLine::Option* CommandLine::FindOption(const std::string& word) {
     for (const Option& option : Options())
         if (option.word == name) return &option;
     return nullptr;
+}
+
+namespace {
+
+// Letters to change, add or drop to turn one word into the other.
+size_t EditDistance(std::string_view from, std::string_view to) {
+    std::vector<size_t> row(to.size() + 1);
+    for (size_t j = 0; j <= to.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= from.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= to.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
+}
+
+}  // namespace
+
+std::string CommandLine::NearestOption(const std::string& word) {
+    const std::string name = NormalizeOption(word).substr(0, kMaxOptionLength);
+    if (name.empty()) return {};
+    std::string_view nearest;
+    size_t best = SIZE_MAX;
+    for (const Option& option : Options()) {
+        // A word cut short (-SAV, -CHIP) is nearest to the option it begins.
+        const size_t distance = option.word.starts_with(name) ? 0 : EditDistance(name, option.word);
+        if (distance < best) {
+            best = distance;
+            nearest = option.word;
+        }
+    }
+    // A guess must keep most of the word: "/2" is near no option.
+    if (best >= name.size() || best > std::max<size_t>(1, name.size() / 3)) return {};
+    return std::string(1, word[0]) + std::string(nearest);
 }
 
 std::span<const CommandLine::Option> CommandLine::Options() {

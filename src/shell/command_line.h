@@ -76,11 +76,15 @@ public:
         Ends ends = Ends::Nothing;
     };
 
+    // The option a word names ("-x" or "/x", any case); nullptr for none.
+    static const Option* FindOption(const std::string& word);
+    // The option a mistyped word most likely meant, written with the word's
+    // own switch character (-SAV: -SAVE); empty when none is near.
+    static std::string NearestOption(const std::string& word);
+
 private:
     friend std::vector<std::string> IgnoredWords(const std::vector<std::string>& words, int language_count);
     static std::span<const Option> Options();
-    // The option a word names ("-x" or "/x", any case); nullptr for none.
-    static const Option* FindOption(const std::string& word);
 
     size_t SelectLanguage(const std::vector<std::string>& words);
     void ReadOptions(const std::vector<std::string>& words, size_t first);

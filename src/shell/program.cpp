@@ -37,17 +37,21 @@ DosTime ReadDosTime(Machine& machine) {
     return DosTime{uint8_t(out.cx() >> 8), uint8_t(out.cx()), uint8_t(out.dx() >> 8), uint8_t(out.dx())};
 }
 
-// The program passes over words that match no option without a word; a
-// script learns of a mistyped option here, or is stopped by --strict.
-void WarnOfIgnoredWords(ProgramHost& host, const std::vector<std::string>& words, int language_count) {
+// A word that matches no option is a mistake until said otherwise: the run
+// is refused before anything runs, naming the option nearest to it. With
+// --lenient the program passes over it, as it did on DOS, with a warning.
+void RefuseIgnoredWords(ProgramHost& host, const std::vector<std::string>& words, int language_count) {
     const std::vector<std::string> ignored = IgnoredWords(words, language_count);
     for (const std::string& word : ignored) {
         if (!host.warn) break;
-        host.warn(StartsWithSwitchCharacter(word) ? "'" + word + "' matches no option and is ignored"
-                                                  : "'" + word + "' is no option's parameter and is ignored");
+        std::string text = StartsWithSwitchCharacter(word) ? "'" + word + "' matches no option"
+                                                           : "'" + word + "' is no option's parameter";
+        const std::string nearest = CommandLine::NearestOption(word);
+        if (!nearest.empty()) text += " (did you mean " + nearest + "?)";
+        host.warn(host.lenient ? text + " and is ignored" : text);
     }
-    if (host.strict && !ignored.empty()) {
-        if (host.warn) host.warn("refused by --strict; nothing was done");
+    if (!host.lenient && !ignored.empty()) {
+        if (host.warn) host.warn("nothing was done; --lenient passes over such words");
         host.exits.End(exit_code::kHostUsage);
     }
 }
@@ -115,7 +119,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     RegisterAllMakers(registry);
     MessageCatalogue catalogue;
     RegisterLanguages(catalogue);
-    WarnOfIgnoredWords(host, words, catalogue.LanguageCount());
+    RefuseIgnoredWords(host, words, catalogue.LanguageCount());
 
     Keyboard keyboard(hardware, ctrl_break);
     Speaker speaker(hardware);

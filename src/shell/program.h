@@ -42,7 +42,7 @@ struct ProgramHost {
     // Host warnings (standard error); none: not shown.
     std::function<void(std::string_view)> warn;
     // Words the program would pass over end the run before anything is done.
-    bool strict = false;
+    bool lenient = false;  // words that match no option are passed over, with a warning
     AssumedAnswer assume = AssumedAnswer::None;
     // No colours, as -MONO gives (NO_COLOR in the environment).
     bool mono = false;

@@ -73,8 +73,8 @@ TEST(Log, WithoutLogNoFileIsCreated) {
 bool IsAnExitCodeOfTheTable(int code) { return (code >= 0 && code <= 6) || code == 255; }
 
 // Odd words end the run by itself, never by a signal, with a code of the
-// table: 0 for a list or help, 1 for a fatal error, 255 where the menus run
-// out of keys. None asks for a file, so none is written: no log, no saved
+// table: 0 for a list or help, 1 for a fatal error, 2 for words that match
+// no option. None asks for a file, so none is written: no log, no saved
 // image, no archive, and the machine's chip keeps its contents.
 TEST(BadInput, OddArgumentListsEndWithACodeOfTheTableAndWriteNothing) {
     struct Case {
@@ -82,13 +82,13 @@ TEST(BadInput, OddArgumentListsEndWithACodeOfTheTableAndWriteNothing) {
         int exit_code;
     };
     const Case cases[] = {
-        {{""}, 255},
-        {{"-"}, 255},
-        {{"/"}, 255},
-        {{std::string(10000, 'A')}, 255},
-        {{"-" + std::string(10000, 'E')}, 255},
+        {{""}, 2},
+        {{"-"}, 2},
+        {{"/"}, 2},
+        {{std::string(10000, 'A')}, 2},
+        {{"-" + std::string(10000, 'E')}, 2},
         {{"-E", std::string(10000, 'x')}, 1},
-        {{"\xC3\xA9\xFF"}, 255},
+        {{"\xC3\xA9\xFF"}, 2},
         {{"-FORCE", "\xFF\xFE\xFD\xFC"}, 1},
         {{"-PCIROM", "1"}, 1},
         {{"-BASE", std::string(500, 'F'), "-CHIPLIST"}, 0},

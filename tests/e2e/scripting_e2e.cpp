@@ -1,5 +1,5 @@
-// What a shell script needs from a run: mistyped options named (or refused
-// with --strict), questions answered without keys (--assume), the machine
+// What a shell script needs from a run: mistyped options refused (or passed
+// over with --lenient), questions answered without keys (--assume), the machine
 // named at the start, and sequences that say what they sent.
 #include <gtest/gtest.h>
 
@@ -11,37 +11,60 @@ namespace {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-TEST(Scripting, IgnoredWordsAreNamedAndStrictRefusesThemBeforeAnythingRuns) {
+// A word that matches no option is refused before anything runs, naming the
+// option it likely meant; --lenient passes over it with a warning, as on
+// DOS; --strict is the default, still accepted.
+TEST(Scripting, MistypedWordsAreRefusedUnlessLenient) {
     struct Case {
         std::vector<std::string> words;
-        std::vector<std::string> warnings;
+        std::vector<std::string> named;  // what stderr says of each word
     };
     const Case cases[] = {
         {{"-SAV", "x.bin", "-QUIT"},
-         {"romsmith: warning: '-SAV' matches no option and is ignored",
-          "romsmith: warning: 'x.bin' is no option's parameter and is ignored"}},
-        {{"/2", "-QUIT"}, {"romsmith: warning: '/2' matches no option and is ignored"}},
-        {{"-FORCE", "BFB6", "-SAVE", "x.bin", "-PCIROM", "-QUIT", "extra"},
-         {"romsmith: warning: 'extra' is no option's parameter and is ignored"}},
+         {"'-SAV' matches no option (did you mean -SAVE?)", "'x.bin' is no option's parameter"}},
+        {{"/2", "-QUIT"}, {"'/2' matches no option"}},
+        {{"-chiplst"}, {"'-chiplst' matches no option (did you mean -CHIPLIST?)"}},
+        {{"-FORCE", "BFB6", "-SAVE", "x.bin", "-PCIROM", "-QUIT", "extra"}, {"'extra' is no option's parameter"}},
         {{"-SAVE", "x.bin", "-CTFLASH", "300", "-QUIT"}, {}},
-        {{"-E", "-LOG", "-H", "after"}, {}},  // -E takes -LOG; the help ends the reading
+        {{"-E", "new.bin", "-H", "after"}, {}},  // the help ends the reading
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+        std::string line;
+        for (const std::string& word : c.words) line += word + " ";
+        SCOPED_TRACE(line);
+        for (const char* host : {"", "--strict"}) {
+            Sandbox box;
+            std::vector<std::string> words = c.words;
+            if (*host) words.insert(words.begin(), host);
+            Result run = box.Run(words);
+            for (const std::string& named : c.named) EXPECT_TRUE(Has(run.err, "romsmith: warning: " + named + "\n")) << run.err;
+            if (c.named.empty()) {
+                EXPECT_FALSE(Has(run.err, "warning")) << run.err;
+                continue;
+            }
+            EXPECT_EQ(run.exit_code, 2);
+            EXPECT_TRUE(fs::is_empty(box.Work())) << "nothing ran";
+        }
+        std::vector<std::string> lenient = c.words;
+        lenient.insert(lenient.begin(), "--lenient");
         Sandbox box;
-        Result run = box.Run(c.words);
-        for (const std::string& warning : c.warnings) EXPECT_TRUE(Has(run.err, warning + "\n")) << run.err;
-        if (c.warnings.empty()) { EXPECT_FALSE(Has(run.err, "warning")) << run.err; }
-
-        std::vector<std::string> strict = c.words;
-        strict.insert(strict.begin(), "--strict");
-        Sandbox strict_box;
-        Result refused = strict_box.Run(strict);
-        if (c.warnings.empty()) continue;
-        EXPECT_EQ(refused.exit_code, 2);
-        EXPECT_FALSE(fs::exists(strict_box.Work() / "x.bin")) << "nothing ran";
-        EXPECT_TRUE(Has(refused.err, c.warnings[0])) << refused.err;
+        Result passed = box.Run(lenient);
+        for (const std::string& named : c.named)
+            EXPECT_TRUE(Has(passed.err, "romsmith: warning: " + named + " and is ignored\n")) << passed.err;
+        if (c.words[0] == "-SAV") {
+            EXPECT_EQ(passed.exit_code, 0) << passed.err;
+        }
     }
+}
+
+// A file name forgotten before another option: the option is not taken for
+// the name, so no file of that name is written.
+TEST(Scripting, AnOptionIsNeverTakenForAFileName) {
+    Sandbox box;
+    Result run = box.Run({"-SAVE", "-QUIT"});
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    EXPECT_TRUE(Has(run.out, "Missing file name with option -SAVE")) << run.out;
+    EXPECT_TRUE(fs::is_empty(box.Work())) << "no file was written";
 }
 
 TEST(Scripting, AssumedAnswersTakeNoKeys) {

@@ -65,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{{"-save"}, "Missing file name with option -SAVE"},
         FatalCase{{"-CMOSS"}, "Missing file name with option -CMOSS"},
         FatalCase{{"-CMOSR"}, "Missing file name with option -CMOSR"},
+        // A forgotten name: the next option is never taken for it.
+        FatalCase{{"-E", "-LOG"}, "Missing file name with option -E"},
+        FatalCase{{"-SAVE", "-QUIT"}, "Missing file name with option -SAVE"},
+        FatalCase{{"-CMOSS", "/quit"}, "Missing file name with option -CMOSS"},
         FatalCase{{"-PCIROM", "1", "2"}, "-PCIROM must have either zero or three parameters (BUS, DEV, FUN)"},
         FatalCase{{"-PCIROM", "1", "-LOG", "3"}, "-PCIROM must have either zero or three parameters (BUS, DEV, FUN)"},
         FatalCase{{"-FORCE"}, "-FORCE option must be followed by 4 hex digits"},
@@ -76,13 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
         FatalCase{{"-BASE", "FFFE"}, "-BASE option must be followed by at least 5 hex digits"},
         FatalCase{{"-BASE", "FFFEZ"}, "-BASE option must be followed by at least 5 hex digits"},
         FatalCase{{"-BASE"}, "-BASE option must be followed by at least 5 hex digits"}));
-
-TEST(CommandLine, EWithNextOptionTakesItAsFileName) {
-    StartRun run({"-E", "-LOG"});
-    EXPECT_FALSE(run.exit_code);
-    EXPECT_EQ(run.f.settings.EmergencyFile, "-LOG");
-    EXPECT_FALSE(run.f.log.Enabled());
-}
 
 TEST(CommandLine, OptionsInAnyCaseWithDashOrSlash) {
     for (const char* word : {"-e", "/E", "-E"}) {
