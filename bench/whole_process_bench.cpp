@@ -53,6 +53,7 @@ ProcessRun Run(const std::vector<std::string>& words, const fs::path& folder, co
         ::setenv("XDG_DATA_HOME", data_home.c_str(), 1);
         std::vector<std::string> copy = words;
         std::vector<char*> argv;
+        argv.reserve(copy.size() + 1);
         for (std::string& w : copy) argv.push_back(w.data());
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());

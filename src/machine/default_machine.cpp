@@ -258,7 +258,7 @@ DefaultMachineResult EnsureDefaultMachine() {
 }
 
 DefaultMachineResult EnsureDefaultMachineIn(const fs::path& folder) {
-    auto failed = [](std::string why) { return DefaultMachineResult{{}, "default machine: " + why}; };
+    auto failed = [](const std::string& why) { return DefaultMachineResult{{}, "default machine: " + why}; };
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return failed("cannot create " + folder.string() + ": " + Describe(error));

@@ -76,7 +76,8 @@ void CardTarget::ScanForCards() {
         for (uint8_t device = 0; device < 32; ++device) {
             if (VendorOf(pci_.PciRead32(uint8_t(bus), device, 0, kIdRegister)) == 0xFFFF) continue;
             const bool multi = pci_.PciRead32(uint8_t(bus), device, 0, kHeaderRegister) & kMultiFunction;
-            for (uint8_t function = 0; function < (multi ? 8 : 1); ++function) {
+            const uint8_t functions = multi ? 8 : 1;
+            for (uint8_t function = 0; function < functions; ++function) {
                 if (VendorOf(pci_.PciRead32(uint8_t(bus), device, function, kIdRegister)) == 0xFFFF) continue;
                 // The probe would briefly move a ROM the driver may be using.
                 const std::string driver =

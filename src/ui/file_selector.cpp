@@ -58,7 +58,7 @@ bool ParserAcceptsDrive(Machine& machine, char letter) {
     if (block.carry) return true;
     const uint16_t segment = block.ax();
     const char text[] = {letter, ':', '\\', '\0'};
-    for (uint16_t i = 0; i < sizeof text; ++i) machine.Write8(RealModeAddress(segment, i), uint8_t(text[i]));
+    for (size_t i = 0; i < sizeof text; ++i) machine.Write8(RealModeAddress(segment, uint16_t(i)), uint8_t(text[i]));
 
     CpuRegs parse;
     parse.set_ax(0x2900);

@@ -25,7 +25,7 @@ void TextScreen::LineFeed() {
         ++cursor_row_;
         return;
     }
-    for (int r = 0; r + 1 < kRows; ++r) cells_[size_t(r)] = cells_[size_t(r + 1)];
+    for (size_t r = 0; r + 1 < cells_.size(); ++r) cells_[r] = cells_[r + 1];
     cells_[kRows - 1].fill(ScreenCell{' ', attribute_});
 }
 

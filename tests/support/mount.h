@@ -24,7 +24,9 @@ public:
         if (ok) m.ok_ = ::mount(nullptr, at.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
         return m;
     }
-    Mount(Mount&& other) noexcept : at_(other.at_), ok_(std::exchange(other.ok_, false)) {}
+    // The moved-from mount forgets its folder, so that only one of the two
+    // unmounts it.
+    Mount(Mount&& other) noexcept : at_(std::exchange(other.at_, {})), ok_(std::exchange(other.ok_, false)) {}
     ~Mount() {
         if (!at_.empty()) ::umount(at_.c_str());
     }

@@ -18,7 +18,7 @@ using testing::TemporaryFolder;
 std::string ConfigFile(std::initializer_list<std::pair<uint8_t, uint32_t>> doublewords) {
     std::string bytes(256, '\0');
     for (auto [reg, value] : doublewords) {
-        for (int i = 0; i < 4; ++i) bytes[size_t(reg + i)] = char(value >> (8 * i));
+        for (size_t i = 0; i < 4; ++i) bytes[reg + i] = char(value >> (8 * i));
     }
     return bytes;
 }
