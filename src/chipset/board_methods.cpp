@@ -137,7 +137,7 @@ uint32_t BoardSteps::ReadPiixGpo() {
 }
 
 void BoardSteps::LogGpoChange(std::string_view prefix, uint32_t written, uint32_t now, uint32_t decided,
-                              std::string shown) {
+                              const std::string& shown) {
     if (((written ^ now) & decided) != 0) {
         log_.LogLine(std::string(prefix) + "GPO did not take the change: wrote " + HexLong(written) + ", reads " +
                      HexLong(now));

@@ -82,7 +82,8 @@ private:
     uint32_t ReadPiixGpo();
     // Logs "changed to" with the value read back, and a line before it when
     // a bit the step decided did not take the value written.
-    void LogGpoChange(std::string_view prefix, uint32_t written, uint32_t now, uint32_t decided, std::string shown);
+    void LogGpoChange(std::string_view prefix, uint32_t written, uint32_t now, uint32_t decided,
+                      const std::string& shown);
     bool BiosIdIsOneOf(std::span<const std::string_view> keys) const;
     uint32_t SouthFunction(uint8_t function, uint8_t reg);
     void WriteSouthFunction(uint8_t function, uint8_t reg, uint32_t value);
