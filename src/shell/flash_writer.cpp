@@ -152,6 +152,19 @@ void FlashWriter::ReportMismatch(PhysAddr source, uint32_t offset, uint32_t leng
         shell_.Report(line);
 }
 
+// A write of part of the chip (an image smaller than the chip, a flash
+// without the boot block or of the boot block alone) leaves the rest as it
+// was: said before the write, so no one takes the chip for a whole new BIOS.
+void FlashWriter::SayWhatTheWriteLeaves(uint32_t offset, uint32_t length) {
+    const uint32_t kept = target_.ChipSize - length;
+    const std::string kept_size =
+        kept % 1024 == 0 ? std::to_string(kept / 1024) + " KB" : std::to_string(kept) + " bytes";
+    const std::string text = "Chip offsets " + HexLong(offset) + "-" + HexLong(offset + length - 1) +
+                             " written; the other " + kept_size + " keep their contents";
+    shell_.LogLine(text);
+    shell_.ShowStatus(text, layout::kMessageLine);
+}
+
 bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
     // The archive is the first step of the write: a break waits for it too.
     BreakControl::Guard hold_breaks(shell_.breaks);
@@ -169,6 +182,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         shell_.ShowStatus(SafetyNet::kNotArchived);
         return false;
     }
+    if (length > 0 && length < target_.ChipSize) SayWhatTheWriteLeaves(offset, length);
     Console& screen = shell_.Screen();
     int retries = 0;
     for (;;) {

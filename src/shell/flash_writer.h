@@ -49,6 +49,7 @@ public:
     FileFlash FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block);
 
 private:
+    void SayWhatTheWriteLeaves(uint32_t offset, uint32_t length);
     // The range's units, those the chip already holds marked unchanged
     // (all written under --all-blocks).
     WritePlan PlanAgainstChip(PhysAddr source, uint32_t offset, uint32_t length);

@@ -11,9 +11,9 @@ void ShellContext::ClearRowFrom(ScreenPos from) {
     Screen().ClearToEndOfLine();
 }
 
-void ShellContext::ShowStatus(std::string_view text) {
+void ShellContext::ShowStatus(std::string_view text, ScreenPos at) {
     ClearRowFrom(layout::kMessageLine);
-    Screen().MoveTo(layout::kPrompt);
+    Screen().MoveTo(at);
     Screen().Write(Utf8MessageToCp437(text));
     Say(text);
     hardware.DelayMilliseconds(2000);

@@ -14,6 +14,7 @@
 #include "shell/break_control.h"
 #include "shell/message_catalogue.h"
 #include "shell/safety_options.h"
+#include "shell/screen_layout.h"
 #include "shell/settings.h"
 #include "shell/shell_output.h"
 #include "shell/write_gate.h"
@@ -56,7 +57,7 @@ public:
 
     // Clears row 20, shows the text at its column 18 for two seconds, clears
     // the row again.
-    void ShowStatus(std::string_view text);
+    void ShowStatus(std::string_view text, ScreenPos at = layout::kPrompt);
     // Takes the pending file error; when there is one, shows it with
     // ShowStatus and answers true.
     bool ReportIoError();

@@ -97,6 +97,26 @@ TEST(Batch, ASmallerFileIsWrittenToTheTopOfTheChip) {
         << "the rest of the chip keeps its contents";
 }
 
+// The run says which part of the chip a smaller image fills and that the
+// rest keeps its contents, before the write, in the transcript and the log.
+TEST(Batch, ASmallerImageSaysWhatItLeavesBeforeTheWrite) {
+    Sandbox box;
+    WriteFile(box.Work() / "half.bin", RandomImage(128 * 1024, 5));
+    Result run = box.Run({"-LOG", "-E", "half.bin"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string said = "Chip offsets 00020000-0003FFFF written; the other 128 KB keep their contents";
+    const size_t at = run.out.find(said + "\n");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_LT(at, run.out.find("Flashing in progress")) << "said before the write";
+    EXPECT_EQ(run.out.find(said, at + 1), std::string::npos) << "said once";
+    EXPECT_NE(ReadFile(box.Work() / "ROMSMITH.LOG").find(said), std::string::npos);
+
+    WriteFile(box.Work() / "whole.bin", RandomImage(256 * 1024, 6));
+    Result full = box.Run({"-E", "whole.bin"});
+    EXPECT_EQ(full.exit_code, 0) << full.err;
+    EXPECT_EQ(full.out.find("keep their contents"), std::string::npos) << "a whole image leaves nothing";
+}
+
 TEST(Batch, AnImageLargerThanTheChipIsRefusedBeforeAnythingIsWritten) {
     Sandbox box;
     ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);

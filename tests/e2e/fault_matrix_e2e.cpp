@@ -432,8 +432,10 @@ TEST_P(FaultMatrix, EndsVerifiedOrWithAClearFailure) {
         ASSERT_FALSE(log.empty());
         ASSERT_LE(log.size(), good_log.size());
         EXPECT_TRUE(std::equal(log.begin(), log.end(), good_log.begin())) << run.log;
-        // The first write of the run follows the archive of the backup.
+        // The first write of the run follows the archive of the backup and,
+        // for a part of the chip, the line that says what the rest keeps.
         std::vector<std::string> started = log;
+        if (started.back().rfind("Chip offsets ", 0) == 0) started.pop_back();
         if (started.back().rfind("Backup image archived to ", 0) == 0) started.pop_back();
         EXPECT_EQ(started.back(), StartLineOf(cell.method));
         EXPECT_TRUE(run.log.size() >= 2 && run.log.compare(run.log.size() - 2, 2, "\r\n") == 0)
