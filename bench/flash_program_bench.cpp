@@ -42,11 +42,12 @@ void ProgramWholeChip(benchmark::State& state, uint16_t id) {
 void BM_ProgramWholeChip_Jedec(benchmark::State& state) {
     ProgramWholeChip(state, ChipOfSize(kJedecFamily, state.range(0)));
 }
+void JedecSizes(benchmark::internal::Benchmark* b) {
+    SizesOf(b, kJedecFamily);
+    WithLeastOfRepetitions(b);
+}
 BENCHMARK(BM_ProgramWholeChip_Jedec)
-    ->Apply([](auto* b) {
-        SizesOf(b, kJedecFamily);
-        WithLeastOfRepetitions(b);
-    })
+    ->Apply(JedecSizes)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
@@ -55,11 +56,12 @@ BENCHMARK(BM_ProgramWholeChip_Jedec)
 void BM_ProgramWholeChip_Intel(benchmark::State& state) {
     ProgramWholeChip(state, ChipOfSize(kIntelFamily, state.range(0)));
 }
+void IntelSizes(benchmark::internal::Benchmark* b) {
+    SizesOf(b, kIntelFamily);
+    WithLeastOfRepetitions(b);
+}
 BENCHMARK(BM_ProgramWholeChip_Intel)
-    ->Apply([](auto* b) {
-        SizesOf(b, kIntelFamily);
-        WithLeastOfRepetitions(b);
-    })
+    ->Apply(IntelSizes)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
@@ -68,11 +70,12 @@ BENCHMARK(BM_ProgramWholeChip_Intel)
 void BM_ProgramWholeChip_PageWrite(benchmark::State& state) {
     ProgramWholeChip(state, ChipOfSize(kPageWriteFamily, state.range(0)));
 }
+void PageWriteSizes(benchmark::internal::Benchmark* b) {
+    SizesOf(b, kPageWriteFamily);
+    WithLeastOfRepetitions(b);
+}
 BENCHMARK(BM_ProgramWholeChip_PageWrite)
-    ->Apply([](auto* b) {
-        SizesOf(b, kPageWriteFamily);
-        WithLeastOfRepetitions(b);
-    })
+    ->Apply(PageWriteSizes)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)

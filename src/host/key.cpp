@@ -27,6 +27,8 @@ struct CharacterKey {
     char shifted;
 };
 
+// The keys in the rows of the keyboard, as a reader checks them.
+// clang-format off
 constexpr std::array<CharacterKey, 48> kCharacterKeys = {{
     {0x02, '1', '!'}, {0x03, '2', '@'}, {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
     {0x07, '6', '^'}, {0x08, '7', '&'}, {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
@@ -42,6 +44,7 @@ constexpr std::array<CharacterKey, 48> kCharacterKeys = {{
     {0x33, ',', '<'}, {0x34, '.', '>'}, {0x35, '/', '?'},
     {0x39, ' ', ' '},
 }};
+// clang-format on
 
 struct NamedKey {
     std::string_view text;
