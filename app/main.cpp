@@ -71,29 +71,28 @@ machine::Profile LoadMachineProfile(const host::HostOptions& options, dos_runtim
     if (options.machine) {
         folder = std::filesystem::path(*options.machine).parent_path();
     } else {
-        machine::DefaultMachineResult located = machine::DefaultMachineFolder();
-        if (!located.ok()) HostError(located.error);
-        folder = located.profile_file;
+        Result<std::filesystem::path> located = machine::DefaultMachineFolder();
+        if (!located.ok()) HostError(located.message());
+        folder = *located;
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         if (error) HostError("default machine: cannot create " + folder.string() + ": " + error.message());
     }
-    dos_runtime::RunLockResult locked =
-        dos_runtime::LockMachineFolder(folder, dos_runtime::kRunLockPatience);
-    if (!locked.ok()) HostError(locked.error);
-    lock = std::move(locked.lock);
+    Result<dos_runtime::RunLock> locked = dos_runtime::LockMachineFolder(folder, dos_runtime::kRunLockPatience);
+    if (!locked.ok()) HostError(locked.message());
+    lock = std::move(locked).value();
 
     std::filesystem::path path;
     if (options.machine) {
         path = *options.machine;
     } else {
-        machine::DefaultMachineResult created = machine::EnsureDefaultMachineIn(folder);
-        if (!created.ok()) HostError(created.error);
-        path = created.profile_file;
+        Result<std::filesystem::path> created = machine::EnsureDefaultMachineIn(folder);
+        if (!created.ok()) HostError(created.message());
+        path = *created;
     }
-    machine::ProfileResult loaded = machine::LoadProfile(path);
-    if (!loaded.ok()) HostError(loaded.error);
-    return std::move(*loaded.profile);
+    Result<machine::Profile> loaded = machine::LoadProfile(path);
+    if (!loaded.ok()) HostError(loaded.message());
+    return std::move(loaded).value();
 }
 
 // The c't Flasher is the target when the program's command line names it
@@ -130,17 +129,19 @@ bool AsksForMonochrome(const std::vector<std::string>& program_words) {
 
 // Images kept before a write go beside the default machine's folder:
 // $XDG_DATA_HOME/romsmith/backups (else ~/.local/share/romsmith/backups).
-shell::ArchiveResult StoreInArchive(const shell::ArchiveRequest& request) {
-    machine::DefaultMachineResult data = machine::DefaultMachineFolder();
-    if (!data.ok()) return {{}, data.error};
+Result<std::string> StoreInArchive(const shell::ArchiveRequest& request) {
+    Result<std::filesystem::path> data = machine::DefaultMachineFolder();
+    if (!data.ok()) return data.error();
     host::ArchiveName name;
     std::time_t now = std::time(nullptr);
     localtime_r(&now, &name.local_time);
     name.target = request.target;
     name.chip_id = request.chip_id;
     name.suffix = request.suffix;
-    host::StoredArchive stored = host::StoreArchive(data.profile_file.parent_path() / "backups", name, request.size, request.read);
-    return {stored.path.string(), stored.error};
+    Result<std::filesystem::path> stored =
+        host::StoreArchive(data->parent_path() / "backups", name, request.size, request.read);
+    if (!stored.ok()) return stored.error();
+    return stored->string();
 }
 
 // Everything the host owns for one run, torn down by Finish.
@@ -192,8 +193,8 @@ struct HostRun {
     void BeforeKeyWait() {
         if (terminal) renderer.Refresh();
         if (!screen_trace.IsOpen()) return;
-        host::HostStatus appended = screen_trace.Append(screen);
-        if (!appended.ok() && screen_trace_error.empty()) screen_trace_error = appended.error;
+        Result<void> appended = screen_trace.Append(screen);
+        if (!appended.ok() && screen_trace_error.empty()) screen_trace_error = appended.message();
     }
 
     // Last step of every way out: the machine's files, the traces and the
@@ -209,28 +210,28 @@ struct HostRun {
         }
         bool state_lost = false;
         if (pc) {
-            dos_runtime::FileResult saved = pc->SaveState();
+            Result<void> saved = pc->SaveState();
             if (!saved.ok()) {
-                report(saved.error);
+                report(saved.message());
                 report("the machine's state was not written back: its files hold what they held before");
                 state_lost = true;
             }
-            dos_runtime::FileResult traced = pc->CloseTraceFile();
+            Result<void> traced = pc->CloseTraceFile();
             if (!traced.ok()) {
-                report(traced.error);
+                report(traced.message());
                 output_lost = true;
             }
         }
         if (options.screen_dump) {
-            host::HostStatus dumped = host::WriteScreenDump(screen, *options.screen_dump, OutputPolicy());
+            Result<void> dumped = host::WriteScreenDump(screen, *options.screen_dump, OutputPolicy());
             if (!dumped.ok()) {
-                report(dumped.error);
+                report(dumped.message());
                 output_lost = true;
             }
         }
-        host::HostStatus closed = screen_trace.Close();
+        Result<void> closed = screen_trace.Close();
         if (!screen_trace_error.empty() || !closed.ok()) {
-            report(screen_trace_error.empty() ? closed.error : screen_trace_error);
+            report(screen_trace_error.empty() ? closed.message() : screen_trace_error);
             output_lost = true;
         }
         renderer.Stop();
@@ -285,13 +286,14 @@ int main(int argc, char** argv) {
 #ifdef ROMSMITH_TEST_HOOKS
     const std::vector<PortWrite> test_port_writes = TakeTestPortWrites(words);
 #endif
-    host::ParsedCommandLine parsed = host::ParseHostOptions(words);
-    if (!parsed.error.empty()) {
+    Result<host::ParsedCommandLine> read = host::ParseHostOptions(words);
+    if (!read.ok()) {
         std::fprintf(stderr,
                      "romsmith: %s\nTry 'romsmith --help' for the host options, 'romsmith -H' for the program's.\n",
-                     parsed.error.c_str());
+                     read.message().c_str());
         return exit_code::kHostUsage;
     }
+    const host::ParsedCommandLine& parsed = *read;
     if (parsed.host.help) {
         std::fputs(host::HostHelpText().c_str(), stdout);
         return exit_code::kSuccess;
@@ -347,17 +349,18 @@ int main(int argc, char** argv) {
             std::fflush(nullptr);
             ::_exit(exit_code::kPowerFailed);
         };
-        machine::AssembledMachine assembled = machine::AssembleEmulatedMachine(profile, emulated);
-        if (!assembled.ok()) HostError(assembled.error);
-        run.emulated = std::move(assembled.machine);
+        Result<std::unique_ptr<machine::EmulatedMachine>> assembled =
+            machine::AssembleEmulatedMachine(profile, emulated);
+        if (!assembled.ok()) HostError(assembled.message());
+        run.emulated = std::move(assembled).value();
         run.pc = run.emulated->pc.get();
         run.machine = run.pc;
     }
 
     if (run.options.screen_trace) {
-        host::HostStatus opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate,
+        Result<void> opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate,
                                                        run.OutputPolicy());
-        if (!opened.ok()) HostError(opened.error);
+        if (!opened.ok()) HostError(opened.message());
     }
 
     bool stdin_tty = ::isatty(STDIN_FILENO), stdout_tty = ::isatty(STDOUT_FILENO);
@@ -372,8 +375,8 @@ int main(int argc, char** argv) {
     const bool colour_refused = no_color != nullptr && *no_color != '\0';
     if (colour_refused || AsksForMonochrome(parsed.program_words)) run.renderer.ForbidColour();
     if (run.terminal) {
-        host::HostStatus started = run.renderer.Start();
-        if (!started.ok()) HostError(started.error);
+        Result<void> started = run.renderer.Start();
+        if (!started.ok()) HostError(started.message());
         run.screen.OnBell([] { run.renderer.Bell(); });
         // The PC speaker has no sound card to play on: a tone rings the
         // terminal's bell when it starts. A real machine's speaker sounds.
@@ -386,12 +389,12 @@ int main(int argc, char** argv) {
 
     auto before_wait = [] { run.BeforeKeyWait(); };
     if (run.options.keys) {
-        host::KeyScriptResult script = host::LoadKeyScript(*run.options.keys);
+        Result<std::vector<host::Key>> script = host::LoadKeyScript(*run.options.keys);
         if (!script.ok()) {
             run.renderer.Stop();
-            HostError(script.error);
+            HostError(script.message());
         }
-        run.keys = std::make_unique<host::ScriptKeySource>(std::move(script.keys), before_wait);
+        run.keys = std::make_unique<host::ScriptKeySource>(std::move(script).value(), before_wait);
     } else if (run.terminal) {
         run.keys = std::make_unique<host::TerminalKeySource>(run.renderer, before_wait);
     } else {

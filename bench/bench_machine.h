@@ -102,11 +102,11 @@ public:
     BenchMachine(Board board, uint16_t chip_id, const std::vector<uint8_t>& contents = {}) {
         machine::Profile profile;
         if (board == Board::DefaultMachine) {
-            machine::DefaultMachineResult made = machine::EnsureDefaultMachineIn(folder_.path());
-            if (!made.ok()) SetUpFailed(made.error);
-            machine::ProfileResult loaded = machine::LoadProfile(made.profile_file);
-            if (!loaded.ok()) SetUpFailed(loaded.error);
-            profile = std::move(*loaded.profile);
+            auto made = machine::EnsureDefaultMachineIn(folder_.path());
+            if (!made.ok()) SetUpFailed(made.message());
+            auto loaded = machine::LoadProfile(*made);
+            if (!loaded.ok()) SetUpFailed(loaded.message());
+            profile = std::move(loaded).value();
             if (chip_id != machine::kDefaultFlashId) profile.flash.contents.clear();
         }
         profile.flash.id = chip_id;
@@ -116,9 +116,9 @@ public:
             std::ofstream(profile.flash.contents, std::ios::binary)
                 .write(reinterpret_cast<const char*>(contents.data()), std::streamsize(contents.size()));
         }
-        machine::CreateResult created = machine::EmulatedPc::Create(profile);
-        if (!created.ok()) SetUpFailed(created.error);
-        pc = std::move(created.machine);
+        auto created = machine::EmulatedPc::Create(profile);
+        if (!created.ok()) SetUpFailed(created.message());
+        pc = std::move(created).value();
         model = machine::MapFlashChip(*pc);
         if (model == nullptr) SetUpFailed("no chip model for the profile's chip");
         board_ = std::make_unique<machine::EmulatedBoard>(*pc, *model, model->DecodeSpan());

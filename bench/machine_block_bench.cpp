@@ -16,7 +16,7 @@ std::unique_ptr<EmulatedPc> MachineWithRoom() {
     Profile profile;
     profile.dos.xms = false;
     profile.dos.extended_kb = 64 * 1024;
-    auto pc = std::move(EmulatedPc::Create(profile).machine);
+    auto pc = EmulatedPc::Create(profile).value();
     pc->Out8(Port(0x92), 0x02);
     pc->LoadFlatDataSegment(true);
     pc->Fill(kFirst, kBlock, 0x5A);

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-namespace romsmith::dos_runtime {
+#include "platform/result.h"
 
-struct RunLockResult;
+namespace romsmith::dos_runtime {
 
 // How long a run waits for another run on the same machine to end.
 inline constexpr std::chrono::seconds kRunLockPatience{3};
@@ -27,23 +27,17 @@ public:
     bool Held() const { return descriptor_ >= 0; }
 
 private:
-    friend RunLockResult LockOpened(int descriptor, const std::string& name, std::chrono::milliseconds patience);
+    friend Result<RunLock> LockOpened(int descriptor, const std::string& name, std::chrono::milliseconds patience);
     int descriptor_ = -1;
-};
-
-struct [[nodiscard]] RunLockResult {
-    RunLock lock;
-    std::string error;
-    bool ok() const { return error.empty(); }
 };
 
 // Takes the lock on an emulated machine's folder, waiting up to patience
 // for a run that holds it to end; the error names the folder and why it
 // could not be had. Nothing is written.
-RunLockResult LockMachineFolder(const std::filesystem::path& folder, std::chrono::milliseconds patience);
+Result<RunLock> LockMachineFolder(const std::filesystem::path& folder, std::chrono::milliseconds patience);
 
 // The same on a lock file, made if missing (owner-only, never through a
 // symbolic link) and left in place after the run.
-RunLockResult LockMachineFile(const std::filesystem::path& file, std::chrono::milliseconds patience);
+Result<RunLock> LockMachineFile(const std::filesystem::path& file, std::chrono::milliseconds patience);
 
 }  // namespace romsmith::dos_runtime

@@ -64,21 +64,21 @@ void EarlyWriteBack::Wrote(int descriptor, size_t count) {
     (void)::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     const std::filesystem::path folder = path.parent_path();
     std::string hidden = ".";
     hidden += path.filename().string();
     hidden += ".XXXXXX";
     std::string pattern = (folder / hidden).string();
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return {Describe(path, "cannot create a temporary file", errno)};
+    if (fd < 0) return Error(Describe(path, "cannot create a temporary file", errno));
     const std::string temporary = pattern;
 
     auto fail = [&](const std::string& what) {
         int error = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
-        return FileResult{Describe(path, what, error)};
+        return Error(Describe(path, what, error));
     };
     // The new file keeps the permissions of the one it replaces.
     struct stat old {};
@@ -89,12 +89,12 @@ FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<cons
     if (::close(fd) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
-        return {Describe(path, "cannot close", error)};
+        return Error(Describe(path, "cannot close", error));
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
-        return {Describe(path, "cannot replace", error)};
+        return Error(Describe(path, "cannot replace", error));
     }
     SyncFolder(folder);
     return {};
@@ -110,7 +110,7 @@ std::string NotARegularFile(const std::filesystem::path& path, unsigned mode) {
     return path.string() + ": is " + kind + ", not a regular file";
 }
 
-FileContents ReadWholeFile(const std::filesystem::path& path, size_t largest) {
+Result<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t largest) {
     // Opened without waiting, so a FIFO is refused instead of blocking the
     // run until a writer comes; only a regular file is read (a device such
     // as /dev/zero never ends). It is read in large pieces into a buffer of
@@ -120,44 +120,44 @@ FileContents ReadWholeFile(const std::filesystem::path& path, size_t largest) {
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return {{}, Describe(path, "cannot open", errno)};
+    if (fd < 0) return Error(Describe(path, "cannot open", errno));
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
         const int error = errno;
         ::close(fd);
-        return {{}, Describe(path, "cannot read", error)};
+        return Error(Describe(path, "cannot read", error));
     }
     if (!S_ISREG(status.st_mode)) {
         ::close(fd);
-        return {{}, NotARegularFile(path, status.st_mode)};
+        return Error(NotARegularFile(path, status.st_mode));
     }
     const size_t size = size_t(status.st_size);
     if (size > largest) {
         ::close(fd);
-        return {{}, path.string() + ": holds " + std::to_string(size) + " bytes, more than the largest such file (" +
-                        std::to_string(largest) + " bytes)"};
+        return Error(path.string() + ": holds " + std::to_string(size) + " bytes, more than the largest such file (" +
+                     std::to_string(largest) + " bytes)");
     }
-    FileContents result;
-    result.bytes.reserve(size);
-    AdviseLargePages(result.bytes.data(), size);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size);
+    AdviseLargePages(bytes.data(), size);
     // Read through a piece that stays in the cache and appended from there:
     // sizing the buffer first would clear all of it only for the read to
     // write it again.
     constexpr size_t kPiece = 256 * 1024;
     std::vector<uint8_t> piece(std::min(size, kPiece));
-    while (result.bytes.size() < size) {
-        const ssize_t n = ::read(fd, piece.data(), std::min(piece.size(), size - result.bytes.size()));
+    while (bytes.size() < size) {
+        const ssize_t n = ::read(fd, piece.data(), std::min(piece.size(), size - bytes.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             const int error = errno;
             ::close(fd);
-            return {{}, Describe(path, "cannot read", error)};
+            return Error(Describe(path, "cannot read", error));
         }
         if (n == 0) break;  // the file shrank meanwhile: what is there
-        result.bytes.insert(result.bytes.end(), piece.begin(), piece.begin() + n);
+        bytes.insert(bytes.end(), piece.begin(), piece.begin() + n);
     }
     ::close(fd);
-    return result;
+    return bytes;
 }
 
 std::optional<FileStamp> StampOf(const std::filesystem::path& path) {

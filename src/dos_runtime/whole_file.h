@@ -10,24 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace romsmith::dos_runtime {
 
-// Outcome of a file operation; error is empty on success and names the
-// file and the reason otherwise.
-struct [[nodiscard]] FileResult {
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
-
-struct [[nodiscard]] FileContents {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
-
 // Writes bytes to a temporary file in the folder of path, flushes it to the
-// disk and renames it over path. On failure the old file is left as it was.
-FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// disk and renames it over path. On failure the old file is left as it was;
+// the error names the file and the reason.
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // Starts the disk writing what has been written so far of a file that is
 // flushed when it is complete, a megabyte at a time: the
@@ -45,7 +35,7 @@ private:
 
 // The contents of a regular file of at most largest bytes; a folder, FIFO,
 // device or socket is refused without waiting on it, as is a larger file.
-FileContents ReadWholeFile(const std::filesystem::path& path, size_t largest = SIZE_MAX);
+Result<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path, size_t largest = SIZE_MAX);
 std::string NotARegularFile(const std::filesystem::path& path, unsigned mode);
 
 // What tells one version of a file on the disk from another: a file that

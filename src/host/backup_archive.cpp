@@ -26,29 +26,28 @@ std::string ErrnoText(int error) { return std::strerror(error); }
 // cache between reading it and writing it out.
 constexpr size_t kPiece = 64 * 1024;
 
-std::string WriteAll(int fd, std::span<const uint8_t> bytes) {
+Result<void> WriteAll(int fd, std::span<const uint8_t> bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return n < 0 ? ErrnoText(errno) : std::string("nothing written");
+        if (n <= 0) return Error(n < 0 ? ErrnoText(errno) : std::string("nothing written"));
         done += size_t(n);
     }
     return {};
 }
 
-// Writes every byte, piece by piece, and flushes it to the disk; the error
-// text, or empty.
-std::string WriteImage(int fd, size_t size, const ImagePieces& read) {
+// Writes every byte, piece by piece, and flushes it to the disk.
+Result<void> WriteImage(int fd, size_t size, const ImagePieces& read) {
     std::vector<uint8_t> piece(std::min(size, kPiece));
     dos_runtime::EarlyWriteBack write_back;  // the flush below then waits for the last megabyte only
     for (size_t offset = 0; offset < size; offset += piece.size()) {
         const std::span<uint8_t> part(piece.data(), std::min(piece.size(), size - offset));
         read(offset, part);
-        if (std::string failed = WriteAll(fd, part); !failed.empty()) return failed;
+        TRY(WriteAll(fd, part));
         write_back.Wrote(fd, part.size());
     }
-    if (::fsync(fd) != 0) return ErrnoText(errno);
+    if (::fsync(fd) != 0) return Error(ErrnoText(errno));
     return {};
 }
 
@@ -66,44 +65,44 @@ std::string ArchiveFileName(const ArchiveName& name, unsigned copy) {
     return text + name.suffix + ".bin";
 }
 
-StoredArchive StoreArchive(const fs::path& folder, const ArchiveName& name, std::span<const uint8_t> image) {
+Result<fs::path> StoreArchive(const fs::path& folder, const ArchiveName& name, std::span<const uint8_t> image) {
     return StoreArchive(folder, name, image.size(), [image](size_t offset, std::span<uint8_t> into) {
         std::copy_n(image.begin() + std::ptrdiff_t(offset), into.size(), into.begin());
     });
 }
 
-StoredArchive StoreArchive(const fs::path& folder, const ArchiveName& name, size_t size, const ImagePieces& read) {
+Result<fs::path> StoreArchive(const fs::path& folder, const ArchiveName& name, size_t size, const ImagePieces& read) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) return {{}, "cannot create " + folder.string() + ": " + ec.message()};
+    if (ec) return Error("cannot create " + folder.string() + ": " + ec.message());
 
     std::string pattern = (folder / ".archive-XXXXXX").string();
     std::vector<char> temporary(pattern.begin(), pattern.end());
     temporary.push_back('\0');
     int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return {{}, "cannot write in " + folder.string() + ": " + ErrnoText(errno)};
+    if (fd < 0) return Error("cannot write in " + folder.string() + ": " + ErrnoText(errno));
     const fs::path temporary_path(temporary.data());
-    std::string failed = WriteImage(fd, size, read);
-    if (::close(fd) != 0 && failed.empty()) failed = ErrnoText(errno);
-    if (!failed.empty()) {
+    Result<void> written = WriteImage(fd, size, read);
+    if (::close(fd) != 0 && written.ok()) written = Error(ErrnoText(errno));
+    if (!written.ok()) {
         ::unlink(temporary.data());
-        return {{}, "cannot write " + temporary_path.string() + ": " + failed};
+        return Error("cannot write " + temporary_path.string() + ": " + written.message());
     }
     // link() never replaces: an existing archive of the same name stays.
     for (unsigned copy = 1; copy <= kMaxCopies; ++copy) {
         fs::path target = folder / ArchiveFileName(name, copy);
         if (::link(temporary.data(), target.c_str()) == 0) {
             ::unlink(temporary.data());
-            return {target, {}};
+            return target;
         }
         if (errno != EEXIST) {
-            std::string error = "cannot create " + target.string() + ": " + ErrnoText(errno);
+            Error refused("cannot create " + target.string() + ": " + ErrnoText(errno));
             ::unlink(temporary.data());
-            return {{}, error};
+            return refused;
         }
     }
     ::unlink(temporary.data());
-    return {{}, "every name for the archive in " + folder.string() + " is taken"};
+    return Error("every name for the archive in " + folder.string() + " is taken");
 }
 
 }  // namespace romsmith::host

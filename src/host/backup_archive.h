@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace romsmith::host {
 
 struct ArchiveName {
@@ -23,22 +25,16 @@ struct ArchiveName {
 // before the suffix, for a name already taken within the same second.
 std::string ArchiveFileName(const ArchiveName& name, unsigned copy);
 
-struct [[nodiscard]] StoredArchive {
-    std::filesystem::path path;
-    std::string error;  // non-empty: nothing was stored
-    bool ok() const { return error.empty(); }
-};
-
 // Creates the folder where needed and stores the image under the first
-// free name; a temporary file in the folder is linked to that name only
-// once it holds every byte, so a failure leaves no file behind.
+// free name, returned; a temporary file in the folder is linked to that
+// name only once it holds every byte, so a failure leaves no file behind.
 // The image comes in pieces: read copies size bytes from offset on into
 // its span.
 using ImagePieces = std::function<void(size_t offset, std::span<uint8_t> into)>;
-StoredArchive StoreArchive(const std::filesystem::path& folder, const ArchiveName& name, size_t size,
-                           const ImagePieces& read);
+Result<std::filesystem::path> StoreArchive(const std::filesystem::path& folder, const ArchiveName& name, size_t size,
+                                           const ImagePieces& read);
 // The same for an image held whole.
-StoredArchive StoreArchive(const std::filesystem::path& folder, const ArchiveName& name,
-                           std::span<const uint8_t> image);
+Result<std::filesystem::path> StoreArchive(const std::filesystem::path& folder, const ArchiveName& name,
+                                           std::span<const uint8_t> image);
 
 }  // namespace romsmith::host

@@ -10,9 +10,11 @@ bool TakeValue(const std::string& word, const std::string& name, std::string& va
     return true;
 }
 
+Error NeedsValue(const char* name) { return Error(std::string("option ") + name + " needs a value"); }
+
 }  // namespace
 
-ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
+Result<ParsedCommandLine> ParseHostOptions(const std::vector<std::string>& words) {
     ParsedCommandLine parsed;
     HostOptions& o = parsed.host;
     for (const std::string& word : words) {
@@ -21,9 +23,6 @@ ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
             continue;
         }
         std::string value;
-        auto need_value = [&](const char* name) {
-            if (value.empty() && parsed.error.empty()) parsed.error = std::string("option ") + name + " needs a value";
-        };
         if (word == "--help") {
             o.help = true;
         } else if (word == "--version") {
@@ -39,8 +38,8 @@ ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
                 o.assume = Assume::Yes;
             } else if (value == "no") {
                 o.assume = Assume::No;
-            } else if (parsed.error.empty()) {
-                parsed.error = "option --assume takes yes or no, not '" + value + "'";
+            } else {
+                return Error("option --assume takes yes or no, not '" + value + "'");
             }
         } else if (word == "--accept-image") {
             o.accept_image = true;
@@ -51,19 +50,19 @@ ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
         } else if (word == "--all-blocks") {
             o.all_blocks = true;
         } else if (TakeValue(word, "--machine", value)) {
-            need_value("--machine");
+            if (value.empty()) return NeedsValue("--machine");
             o.machine = value;
         } else if (TakeValue(word, "--keys", value)) {
-            need_value("--keys");
+            if (value.empty()) return NeedsValue("--keys");
             o.keys = value;
         } else if (TakeValue(word, "--screen-dump", value)) {
-            need_value("--screen-dump");
+            if (value.empty()) return NeedsValue("--screen-dump");
             o.screen_dump = value;
         } else if (TakeValue(word, "--screen-trace", value)) {
-            need_value("--screen-trace");
+            if (value.empty()) return NeedsValue("--screen-trace");
             o.screen_trace = value;
         } else if (TakeValue(word, "--trace", value)) {
-            need_value("--trace");
+            if (value.empty()) return NeedsValue("--trace");
             o.trace = value;
         } else if (TakeValue(word, "--screen", value)) {
             if (value == "terminal") {
@@ -72,27 +71,27 @@ ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words) {
                 o.screen = ScreenMode::Plain;
             } else if (value == "headless") {
                 o.screen = ScreenMode::Headless;
-            } else if (parsed.error.empty()) {
-                parsed.error = "option --screen takes terminal, plain or headless, not '" + value + "'";
+            } else {
+                return Error("option --screen takes terminal, plain or headless, not '" + value + "'");
             }
         } else if (TakeValue(word, "--write-gate", value)) {
             if (value == "session") {
                 o.write_gate = WriteGateMode::Session;
             } else if (value == "per-write") {
                 o.write_gate = WriteGateMode::PerWrite;
-            } else if (parsed.error.empty()) {
-                parsed.error = "option --write-gate takes session or per-write, not '" + value + "'";
+            } else {
+                return Error("option --write-gate takes session or per-write, not '" + value + "'");
             }
         } else if (TakeValue(word, "--hardware", value)) {
             if (value == "native") {
                 o.backend = Backend::Native;
             } else if (value == "emulated") {
                 o.backend = Backend::Emulated;
-            } else if (parsed.error.empty()) {
-                parsed.error = "option --hardware takes emulated or native, not '" + value + "'";
+            } else {
+                return Error("option --hardware takes emulated or native, not '" + value + "'");
             }
-        } else if (parsed.error.empty()) {
-            parsed.error = "unknown option '" + word + "'";
+        } else {
+            return Error("unknown option '" + word + "'");
         }
     }
     return parsed;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace romsmith::host {
 
 enum class ScreenMode { Automatic, Terminal, Plain, Headless };
@@ -37,10 +39,11 @@ struct HostOptions {
 struct ParsedCommandLine {
     HostOptions host;
     std::vector<std::string> program_words;  // what remains, in order
-    std::string error;                       // non-empty: a usage error (exit code 2)
 };
 
-[[nodiscard]] ParsedCommandLine ParseHostOptions(const std::vector<std::string>& words);
+// The host's options and the program's words, or the first usage error
+// (exit code 2).
+Result<ParsedCommandLine> ParseHostOptions(const std::vector<std::string>& words);
 std::string HostHelpText();
 
 }  // namespace romsmith::host

@@ -40,14 +40,13 @@ class Parser {
 public:
     explicit Parser(std::string_view text) : text_(text) {}
 
-    KeyScriptResult Run() {
+    Result<std::vector<Key>> Run() {
         while (true) {
             while (position_ < text_.size() && IsBlank(text_[position_])) Advance();
             if (position_ >= text_.size()) break;
-            const bool parsed = text_[position_] == '"' ? QuotedString() : Word();
-            if (!parsed) return {{}, error_};
+            TRY(text_[position_] == '"' ? QuotedString() : Word());
         }
-        return {std::move(keys_), {}};
+        return std::move(keys_);
     }
 
 private:
@@ -75,12 +74,11 @@ private:
         return text_.substr(at, end - at);
     }
 
-    bool Fail(Place place, const std::string& what) {
-        error_ = "line " + std::to_string(place.line) + ", column " + std::to_string(place.column) + ": " + what;
-        return false;
+    static Error Fail(Place place, const std::string& what) {
+        return Error("line " + std::to_string(place.line) + ", column " + std::to_string(place.column) + ": " + what);
     }
 
-    bool Word() {
+    Result<void> Word() {
         const Place start = Here();
         const size_t begin = position_;
         while (position_ < text_.size() && !IsBlank(text_[position_])) Advance();
@@ -88,23 +86,23 @@ private:
 
         if (word.size() == 1 && word[0] > 0x20 && word[0] < 0x7F) {
             keys_.push_back(Key::Char(word[0]));
-            return true;
+            return {};
         }
         if (auto name = KeyNameFromText(word)) {
             keys_.push_back(Key::Named(*name));
-            return true;
+            return {};
         }
         if (CharacterAt(begin).size() == word.size()) {
             if (const std::optional<uint8_t> code = TypedAsCode(word)) {
                 keys_.push_back(Key::Char(char(*code)));
-                return true;
+                return {};
             }
             return Fail(start, "character " + Describe(word) + " cannot be typed" + Why(word));
         }
         return Fail(start, "unknown key name \"" + std::string(word) + "\"");
     }
 
-    bool QuotedString() {
+    Result<void> QuotedString() {
         const Place start = Here();
         Advance();  // the opening quote
         while (true) {
@@ -118,7 +116,7 @@ private:
                 if (position_ < text_.size() && !IsBlank(text_[position_])) {
                     return Fail(Here(), "text right after the closing quote (separate tokens with a blank)");
                 }
-                return true;
+                return {};
             }
             if (c == '\\' && position_ + 1 < text_.size() && (text_[position_ + 1] == '"' || text_[position_ + 1] == '\\')) {
                 Advance();
@@ -144,26 +142,25 @@ private:
     int line_ = 1;
     int column_ = 1;
     std::vector<Key> keys_;
-    std::string error_;
 };
 
 }  // namespace
 
-KeyScriptResult ParseKeyScript(std::string_view text) { return Parser(text).Run(); }
+Result<std::vector<Key>> ParseKeyScript(std::string_view text) { return Parser(text).Run(); }
 
-KeyScriptResult LoadKeyScript(std::string_view argument) {
+Result<std::vector<Key>> LoadKeyScript(std::string_view argument) {
     if (!argument.empty() && argument.front() == '@') {
-        KeyScriptResult result = ParseKeyScript(argument.substr(1));
-        if (!result.ok()) result.error = "key script: " + result.error;
-        return result;
+        Result<std::vector<Key>> parsed = ParseKeyScript(argument.substr(1));
+        if (!parsed.ok()) return Error("key script: " + parsed.message());
+        return parsed;
     }
     const std::string name(argument);
-    dos_runtime::FileContents read = dos_runtime::ReadWholeFile(name, kLargestKeyScript);
-    if (!read.ok()) return {{}, "key script " + read.error};
-    const std::string text(read.bytes.begin(), read.bytes.end());
-    KeyScriptResult result = ParseKeyScript(text);
-    if (!result.ok()) result.error = "key script " + name + ": " + result.error;
-    return result;
+    Result<std::vector<uint8_t>> read = dos_runtime::ReadWholeFile(name, kLargestKeyScript);
+    if (!read.ok()) return Error("key script " + read.message());
+    const std::string text(read->begin(), read->end());
+    Result<std::vector<Key>> parsed = ParseKeyScript(text);
+    if (!parsed.ok()) return Error("key script " + name + ": " + parsed.message());
+    return parsed;
 }
 
 }  // namespace romsmith::host

@@ -11,22 +11,17 @@
 #include <vector>
 
 #include "host/key.h"
+#include "platform/result.h"
 
 namespace romsmith::host {
 
-struct [[nodiscard]] KeyScriptResult {
-    std::vector<Key> keys;
-    std::string error;  // "line L, column C: what is wrong", empty when parsed
-
-    bool ok() const { return error.empty(); }
-};
-
-KeyScriptResult ParseKeyScript(std::string_view text);
+// The keys, or where the script is wrong: "line L, column C: what is wrong".
+Result<std::vector<Key>> ParseKeyScript(std::string_view text);
 
 // The --keys argument: "@" followed by the script text, or the name of a
 // regular file of at most kLargestKeyScript bytes holding it. Errors name
 // where the script came from.
 inline constexpr size_t kLargestKeyScript = 1024 * 1024;
-KeyScriptResult LoadKeyScript(std::string_view argument);
+Result<std::vector<Key>> LoadKeyScript(std::string_view argument);
 
 }  // namespace romsmith::host

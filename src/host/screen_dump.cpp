@@ -56,16 +56,16 @@ std::FILE* OpenOutput(const std::string& path, bool append, OutputPolicy policy)
     return file;
 }
 
-HostStatus WriteScreenDump(const TextScreen& screen, const std::string& path, OutputPolicy policy) {
+Result<void> WriteScreenDump(const TextScreen& screen, const std::string& path, OutputPolicy policy) {
     std::FILE* file = OpenOutput(path, false, policy);
-    if (file == nullptr) return HostStatus::Failure(Failure("cannot create screen dump", path, errno));
+    if (file == nullptr) return Error(Failure("cannot create screen dump", path, errno));
     const std::string text = ScreenDumpText(screen);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const int write_error = errno;
     if (std::fclose(file) != 0 || !written) {
-        return HostStatus::Failure(Failure("cannot write screen dump", path, written ? errno : write_error));
+        return Error(Failure("cannot write screen dump", path, written ? errno : write_error));
     }
-    return HostStatus::Ok();
+    return Result<void>();
 }
 
 int RowsInUse(const TextScreen& screen) {
@@ -96,29 +96,29 @@ Transcript::Sink PlainLineWriter(std::FILE* stream) {
 
 ScreenTrace::~ScreenTrace() { (void)Close(); }
 
-HostStatus ScreenTrace::Open(const std::string& path, Start start, OutputPolicy policy) {
+Result<void> ScreenTrace::Open(const std::string& path, Start start, OutputPolicy policy) {
     (void)Close();
     file_ = OpenOutput(path, start == Start::Append, policy);
-    if (file_ == nullptr) return HostStatus::Failure(Failure("cannot open screen trace", path, errno));
+    if (file_ == nullptr) return Error(Failure("cannot open screen trace", path, errno));
     path_ = path;
-    return HostStatus::Ok();
+    return Result<void>();
 }
 
-HostStatus ScreenTrace::Append(const TextScreen& screen) {
-    if (file_ == nullptr) return HostStatus::Failure("screen trace is not open");
+Result<void> ScreenTrace::Append(const TextScreen& screen) {
+    if (file_ == nullptr) return Error("screen trace is not open");
     const std::string entry = ScreenTraceEntry(screen);
     if (std::fwrite(entry.data(), 1, entry.size(), file_) != entry.size() || std::fflush(file_) != 0) {
-        return HostStatus::Failure(Failure("cannot write screen trace", path_, errno));
+        return Error(Failure("cannot write screen trace", path_, errno));
     }
-    return HostStatus::Ok();
+    return Result<void>();
 }
 
-HostStatus ScreenTrace::Close() {
-    if (file_ == nullptr) return HostStatus::Ok();
+Result<void> ScreenTrace::Close() {
+    if (file_ == nullptr) return Result<void>();
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;
-    if (!closed) return HostStatus::Failure(Failure("cannot write screen trace", path_, errno));
-    return HostStatus::Ok();
+    if (!closed) return Error(Failure("cannot write screen trace", path_, errno));
+    return Result<void>();
 }
 
 }  // namespace romsmith::host

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/host_status.h"
+#include "platform/result.h"
 #include "ui/text_screen.h"
 #include "ui/transcript.h"
 
@@ -28,7 +28,7 @@ std::string ScreenTraceEntry(const TextScreen& screen);
 // only.
 enum class OutputPolicy { Emulated, RealMachine };
 
-HostStatus WriteScreenDump(const TextScreen& screen, const std::string& path,
+Result<void> WriteScreenDump(const TextScreen& screen, const std::string& path,
                            OutputPolicy policy = OutputPolicy::Emulated);
 
 // How many rows to print at exit: through the last row with something on it,
@@ -54,9 +54,9 @@ public:
     ScreenTrace& operator=(const ScreenTrace&) = delete;
     ~ScreenTrace();
 
-    HostStatus Open(const std::string& path, Start start, OutputPolicy policy = OutputPolicy::Emulated);
-    HostStatus Append(const TextScreen& screen);
-    HostStatus Close();
+    Result<void> Open(const std::string& path, Start start, OutputPolicy policy = OutputPolicy::Emulated);
+    Result<void> Append(const TextScreen& screen);
+    Result<void> Close();
     bool IsOpen() const { return file_ != nullptr; }
 
 private:

@@ -133,10 +133,10 @@ std::string TooSmallNotice(int columns, int rows) {
 
 TerminalRenderer::~TerminalRenderer() { Stop(); }
 
-HostStatus TerminalRenderer::Start() { return Start(stdout, stdin, nullptr); }
+Result<void> TerminalRenderer::Start() { return Start(stdout, stdin, nullptr); }
 
-HostStatus TerminalRenderer::Start(std::FILE* output, std::FILE* input, const char* terminal_type) {
-    if (Running()) return HostStatus::Ok();
+Result<void> TerminalRenderer::Start(std::FILE* output, std::FILE* input, const char* terminal_type) {
+    if (Running()) return Result<void>();
     // Only the character type: the rest of the locale (number formats)
     // stays as the program expects it.
     std::setlocale(LC_CTYPE, "");
@@ -145,7 +145,7 @@ HostStatus TerminalRenderer::Start(std::FILE* output, std::FILE* input, const ch
     terminal_ = newterm(terminal_type, output, input);
     if (terminal_ == nullptr) {
         const char* type = terminal_type != nullptr ? terminal_type : std::getenv("TERM");
-        return HostStatus::Failure(std::string("cannot use the terminal (TERM=") + (type ? type : "") + ")");
+        return Error(std::string("cannot use the terminal (TERM=") + (type ? type : "") + ")");
     }
     set_term(terminal_);
     int rows = 0;
@@ -153,7 +153,7 @@ HostStatus TerminalRenderer::Start(std::FILE* output, std::FILE* input, const ch
     getmaxyx(stdscr, rows, columns);
     if (rows < kMinimumRows || columns < kMinimumColumns) {
         Stop();
-        return HostStatus::Failure(TooSmallNotice(columns, rows));
+        return Error(TooSmallNotice(columns, rows));
     }
     // Raw input: Ctrl-C arrives as a key (the program's Ctrl-Break) and no
     // key is taken by the terminal driver.
@@ -171,7 +171,7 @@ HostStatus TerminalRenderer::Start(std::FILE* output, std::FILE* input, const ch
     InitialisePairs(colour_mode_);
     cursor_shown_ = -1;
     erase();
-    return HostStatus::Ok();
+    return Result<void>();
 }
 
 void TerminalRenderer::Refresh() {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/host_status.h"
+#include "platform/result.h"
 #include "ui/text_screen.h"
 
 struct screen;  // ncurses' SCREEN, kept out of this header with its macros
@@ -65,9 +65,9 @@ public:
     void ForbidColour() { colour_forbidden_ = true; }
     // Takes over the terminal of standard input and output. Refuses a
     // terminal smaller than 80x24, leaving it as it was.
-    HostStatus Start();
+    Result<void> Start();
     // The same on given streams and terminal type (nullptr: $TERM).
-    HostStatus Start(std::FILE* output, std::FILE* input, const char* terminal_type);
+    Result<void> Start(std::FILE* output, std::FILE* input, const char* terminal_type);
 
     // Shows the screen as it is now, fitted to the terminal's present size
     // (which may have changed since the last call).

@@ -1,5 +1,6 @@
 #include "machine/card_mapping.h"
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -24,7 +25,6 @@ struct SocketChip {
     uint32_t span = 0;
     uint32_t size = 0;
     PersistentDevice* persistent = nullptr;
-    std::string error;
 };
 
 uint32_t PowerOfTwoAtLeast(uint32_t size) {
@@ -39,31 +39,26 @@ std::string HexId(uint16_t id) {
     return text;
 }
 
-SocketChip MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, const std::filesystem::path& file,
-                          uint32_t plain_size) {
+Result<SocketChip> MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, const std::filesystem::path& file,
+                                  uint32_t plain_size) {
     SocketChip chip;
     const CatalogueRow* row = id ? FindCatalogueRow(*id) : nullptr;
     chip.size = row ? uint32_t(row->size_kb) * 1024 : plain_size;
     std::vector<uint8_t> contents(chip.size, 0xFF);
-    LoadedChipId saved_id;
+    std::optional<std::array<uint8_t, 2>> saved_id;
     if (!file.empty()) {
-        dos_runtime::FileContents loaded = LoadOrCreate(file, chip.size, 0xFF, chip.size);
-        if (!loaded.ok()) {
-            chip.error = loaded.error;
-            return chip;
-        }
-        contents = std::move(loaded.bytes);
-        saved_id = LoadSavedChipId(file);
-        if (!saved_id.ok()) {
-            chip.error = saved_id.error;
-            return chip;
-        }
+        Result<std::vector<uint8_t>> loaded = LoadOrCreate(file, chip.size, 0xFF, chip.size);
+        if (!loaded.ok()) return loaded.error();
+        contents = std::move(loaded).value();
+        Result<std::optional<std::array<uint8_t, 2>>> saved = LoadSavedChipId(file);
+        if (!saved.ok()) return saved.error();
+        saved_id = *saved;
     }
     if (row) {
         std::unique_ptr<FlashModel> model = MakeFlashModel(*id, std::move(contents), FlashFaults{}, pc.Clock());
-        if (saved_id.cells) model->RestoreIdCells(*saved_id.cells);
+        if (saved_id) model->RestoreIdCells(*saved_id);
         chip.span = model->DecodeSpan();
-        auto socket = std::make_unique<FlashSocket>(std::move(model), file, false, saved_id.cells.has_value());
+        auto socket = std::make_unique<FlashSocket>(std::move(model), file, false, saved_id.has_value());
         chip.persistent = socket.get();
         chip.device = std::move(socket);
     } else {
@@ -81,7 +76,7 @@ bool ChipsetPart(const PciFunctionProfile& f) {
 
 }  // namespace
 
-PluggedCards PlugCards(EmulatedPc& pc, PciBus& bus) {
+Result<PluggedCards> PlugCards(EmulatedPc& pc, PciBus& bus) {
     PluggedCards plugged;
     const Profile& profile = pc.profile();
     const std::string file = profile.file.string();
@@ -90,15 +85,12 @@ PluggedCards PlugCards(EmulatedPc& pc, PciBus& bus) {
         if (f.rom_kb == 0) continue;
         const std::string key = "pci[" + std::to_string(i) + "]";
         if (ChipsetPart(f)) {
-            plugged.error = file + ": " + key + ".rom_kb: " + HexId(f.vendor) + ":" + HexId(f.device) +
-                            " is part of the chipset and carries no expansion ROM";
-            return plugged;
+            return Error(file + ": " + key + ".rom_kb: " + HexId(f.vendor) + ":" + HexId(f.device) +
+                         " is part of the chipset and carries no expansion ROM");
         }
-        SocketChip chip = MakeSocketChip(pc, f.rom_chip, f.rom_contents, f.rom_kb * 1024);
-        if (!chip.error.empty()) {
-            plugged.error = chip.error;
-            return plugged;
-        }
+        Result<SocketChip> made = MakeSocketChip(pc, f.rom_chip, f.rom_contents, f.rom_kb * 1024);
+        if (!made.ok()) return made.error();
+        SocketChip& chip = *made;
         if (chip.persistent) pc.AddPersistentDevice(*chip.persistent);
         auto card = std::make_unique<PciRomCard>(pc, f, std::move(chip.device), chip.span);
         plugged.pci.push_back(card.get());
@@ -108,15 +100,12 @@ PluggedCards PlugCards(EmulatedPc& pc, PciBus& bus) {
 
     if (profile.ctflash) {
         const CtFlashProfile& ct = *profile.ctflash;
-        SocketChip chip = MakeSocketChip(pc, ct.id, ct.contents, 128 * 1024);
-        if (!chip.error.empty()) {
-            plugged.error = chip.error;
-            return plugged;
-        }
+        Result<SocketChip> made = MakeSocketChip(pc, ct.id, ct.contents, 128 * 1024);
+        if (!made.ok()) return made.error();
+        SocketChip& chip = *made;
         if (chip.size > CtCard::kLargestChip) {
-            plugged.error = file + ": ctflash.id: " + HexId(ct.id) + " is a chip of " +
-                            std::to_string(chip.size / 1024) + " KB; the c't Flasher holds up to 512 KB";
-            return plugged;
+            return Error(file + ": ctflash.id: " + HexId(ct.id) + " is a chip of " + std::to_string(chip.size / 1024) +
+                         " KB; the c't Flasher holds up to 512 KB");
         }
         if (chip.persistent) pc.AddPersistentDevice(*chip.persistent);
         auto card = std::make_unique<CtCard>(ct.window, std::move(chip.device), chip.span);

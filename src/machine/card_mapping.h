@@ -13,20 +13,19 @@
 #include "machine/emulated_pc.h"
 #include "machine/pci_bus.h"
 #include "machine/pci_rom_card.h"
+#include "platform/result.h"
 
 namespace romsmith::machine {
 
-struct [[nodiscard]] PluggedCards {
+struct PluggedCards {
     std::vector<PciRomCard*> pci;  // in profile order; owned by the bus
     CtCard* ct = nullptr;          // owned by the machine
-    std::string error;             // empty on success; names the profile key
-    bool ok() const { return error.empty(); }
 };
 
 // Replaces the profile's functions that have an expansion ROM by cards on
 // bus. A bridge, or a function the board models as part of the chipset,
-// cannot carry one: such a profile is refused. pc and bus must outlive the
-// cards; the bus owns them.
-PluggedCards PlugCards(EmulatedPc& pc, PciBus& bus);
+// cannot carry one: such a profile is refused, the error naming the profile
+// key. pc and bus must outlive the cards; the bus owns them.
+Result<PluggedCards> PlugCards(EmulatedPc& pc, PciBus& bus);
 
 }  // namespace romsmith::machine

@@ -45,11 +45,11 @@ void CmosRtc::Out8(uint16_t port, uint8_t value) {
     }
 }
 
-dos_runtime::FileResult CmosRtc::SaveContents() {
+Result<void> CmosRtc::SaveContents() {
     // A file that holds the cells already is left alone: no rewrite and no
     // flush to the disk on a run that did not change the settings.
     if (path_.empty() || saved_.Holds(path_, cells_)) return {};
-    dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(path_, cells_);
+    Result<void> written = dos_runtime::WriteFileAtomically(path_, cells_);
     if (written.ok()) saved_.Record(path_, cells_);
     return written;
 }

@@ -172,17 +172,16 @@ std::string Describe(const std::error_code& error) { return error.message(); }
 
 // Creates file with make() when it is missing; an existing file is kept.
 template <typename Make>
-std::string CreateIfMissing(const fs::path& file, Make make) {
+Result<void> CreateIfMissing(const fs::path& file, Make make) {
     std::error_code error;
     const bool exists = fs::exists(file, error);
-    if (error) return "cannot look at " + file.string() + ": " + Describe(error);
+    if (error) return Error("cannot look at " + file.string() + ": " + Describe(error));
     if (exists) return {};
     // Through a temporary file of its own, so an interrupted run never
     // leaves a half-written file that a later run would take as the
     // machine's.
     const std::vector<uint8_t> bytes = make();
-    dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(file, bytes);
-    return written.error;
+    return dos_runtime::WriteFileAtomically(file, bytes);
 }
 
 uint8_t Bcd(unsigned value) { return uint8_t(value / 10 << 4 | value % 10); }
@@ -237,54 +236,54 @@ std::vector<uint8_t> DefaultCmosContents(uint16_t size) {
     return cmos;
 }
 
-DefaultMachineResult DefaultMachineFolder() {
+Result<fs::path> DefaultMachineFolder() {
     // A relative XDG_DATA_HOME is invalid and ignored, as the XDG base
     // directory rules ask.
     const char* data_home = std::getenv("XDG_DATA_HOME");
     if (data_home != nullptr && *data_home != '\0' && fs::path(data_home).is_absolute()) {
-        return {fs::path(data_home) / "romsmith" / "default", {}};
+        return fs::path(data_home) / "romsmith" / "default";
     }
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') {
-        return {fs::path(home) / ".local" / "share" / "romsmith" / "default", {}};
+        return fs::path(home) / ".local" / "share" / "romsmith" / "default";
     }
-    return {{}, "no place for the default machine: neither XDG_DATA_HOME nor HOME is set"};
+    return Error("no place for the default machine: neither XDG_DATA_HOME nor HOME is set");
 }
 
-DefaultMachineResult EnsureDefaultMachine() {
-    DefaultMachineResult folder = DefaultMachineFolder();
-    if (!folder.ok()) return folder;
-    return EnsureDefaultMachineIn(folder.profile_file);
+Result<fs::path> EnsureDefaultMachine() {
+    Result<fs::path> folder = DefaultMachineFolder();
+    if (!folder.ok()) return folder.error();
+    return EnsureDefaultMachineIn(*folder);
 }
 
-DefaultMachineResult EnsureDefaultMachineIn(const fs::path& folder) {
-    auto failed = [](const std::string& why) { return DefaultMachineResult{{}, "default machine: " + why}; };
+Result<fs::path> EnsureDefaultMachineIn(const fs::path& folder) {
+    auto failed = [](const std::string& why) { return Error("default machine: " + why); };
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) return failed("cannot create " + folder.string() + ": " + Describe(error));
 
     const fs::path profile_file = folder / "profile.toml";
-    std::string problem = CreateIfMissing(profile_file, [] {
+    Result<void> created = CreateIfMissing(profile_file, [] {
         return std::vector<uint8_t>(kProfileText.begin(), kProfileText.end());
     });
-    if (!problem.empty()) return failed(problem);
+    if (!created.ok()) return failed(created.message());
 
     // The contents files follow the profile as it stands now, which the user
     // may have edited since it was written.
-    ProfileResult loaded = LoadProfile(profile_file);
-    if (!loaded.ok()) return {{}, loaded.error};
-    const Profile& profile = *loaded.profile;
+    Result<Profile> loaded = LoadProfile(profile_file);
+    if (!loaded.ok()) return loaded.error();
+    const Profile& profile = *loaded;
 
-    problem = CreateIfMissing(profile.cmos.contents, [&] { return DefaultCmosContents(profile.cmos.size); });
-    if (!problem.empty()) return failed(problem);
+    created = CreateIfMissing(profile.cmos.contents, [&] { return DefaultCmosContents(profile.cmos.size); });
+    if (!created.ok()) return failed(created.message());
     // The generated image fits the default chip only; for another chip the
     // machine starts from an erased chip as with any profile.
     if (profile.flash.id == kDefaultFlashId) {
-        problem = CreateIfMissing(profile.flash.contents,
+        created = CreateIfMissing(profile.flash.contents,
                                   [&] { return BuildBiosImage(profile.bios, kDefaultFlashSize); });
-        if (!problem.empty()) return failed(problem);
+        if (!created.ok()) return failed(created.message());
     }
-    return {profile_file, {}};
+    return profile_file;
 }
 
 }  // namespace romsmith::machine

@@ -9,27 +9,21 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace romsmith::machine {
-
-// The profile file of the default machine, or why it cannot be had.
-struct [[nodiscard]] DefaultMachineResult {
-    std::filesystem::path profile_file;
-    std::string error;
-
-    bool ok() const { return error.empty(); }
-};
 
 // $XDG_DATA_HOME/romsmith/default when XDG_DATA_HOME is an absolute path,
 // else $HOME/.local/share/romsmith/default; the error names what is missing.
-[[nodiscard]] DefaultMachineResult DefaultMachineFolder();
+Result<std::filesystem::path> DefaultMachineFolder();
 
 // Makes sure the default machine exists in its folder and returns its
-// profile file.
-[[nodiscard]] DefaultMachineResult EnsureDefaultMachine();
+// profile file, or why it cannot be had.
+Result<std::filesystem::path> EnsureDefaultMachine();
 
 // The same in a given folder: creates the folder, profile.toml, cmos.bin and
 // flash.bin where they are missing.
-[[nodiscard]] DefaultMachineResult EnsureDefaultMachineIn(const std::filesystem::path& folder);
+Result<std::filesystem::path> EnsureDefaultMachineIn(const std::filesystem::path& folder);
 
 // The commented profile text written as profile.toml.
 std::string_view DefaultProfileText();

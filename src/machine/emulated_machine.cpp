@@ -12,16 +12,14 @@ namespace romsmith::machine {
 // The bridges' span for a ROM device that does not tell its size.
 constexpr uint32_t kPlainRomDefaultSize = 0x40000;
 
-AssembledMachine AssembleEmulatedMachine(const Profile& profile, const EmulatedMachineOptions& options) {
-    CreateResult created = EmulatedPc::Create(profile);
-    if (!created.ok()) return {nullptr, created.error};
+Result<std::unique_ptr<EmulatedMachine>> AssembleEmulatedMachine(const Profile& profile,
+                                                                  const EmulatedMachineOptions& options) {
+    Result<std::unique_ptr<EmulatedPc>> created = EmulatedPc::Create(profile);
+    if (!created.ok()) return created.error();
     auto assembled = std::make_unique<EmulatedMachine>();
-    assembled->pc = std::move(created.machine);
+    assembled->pc = std::move(created).value();
     EmulatedPc& pc = *assembled->pc;
-    if (options.trace) {
-        dos_runtime::FileResult traced = pc.SetTraceFile(*options.trace);
-        if (!traced.ok()) return {nullptr, traced.error};
-    }
+    if (options.trace) TRY(pc.SetTraceFile(*options.trace));
     pc.SetRealtime(options.realtime);
 
     assembled->chip = MapFlashChip(pc);
@@ -35,9 +33,8 @@ AssembledMachine AssembleEmulatedMachine(const Profile& profile, const EmulatedM
         const uint32_t size = plain ? uint32_t(plain->Contents().size()) : kPlainRomDefaultSize;
         assembled->board = std::make_unique<EmulatedBoard>(pc, rom, size);
     }
-    PluggedCards cards = PlugCards(pc, assembled->board->Chipset().Pci());
-    if (!cards.ok()) return {nullptr, cards.error};
-    return {std::move(assembled), {}};
+    TRY(PlugCards(pc, assembled->board->Chipset().Pci()));
+    return assembled;
 }
 
 }  // namespace romsmith::machine

@@ -13,6 +13,7 @@
 #include "machine/emulated_pc.h"
 #include "machine/flash/flash_model.h"
 #include "machine/profile.h"
+#include "platform/result.h"
 
 namespace romsmith::machine {
 
@@ -30,12 +31,7 @@ struct EmulatedMachineOptions {
     std::function<void()> power_failed;
 };
 
-struct [[nodiscard]] AssembledMachine {
-    std::unique_ptr<EmulatedMachine> machine;
-    std::string error;  // empty when machine is set; names the file or profile key
-    bool ok() const { return machine != nullptr; }
-};
-
-AssembledMachine AssembleEmulatedMachine(const Profile& profile, const EmulatedMachineOptions& options);
+// The error names the file or profile key.
+Result<std::unique_ptr<EmulatedMachine>> AssembleEmulatedMachine(const Profile& profile, const EmulatedMachineOptions& options);
 
 }  // namespace romsmith::machine

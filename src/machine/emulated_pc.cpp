@@ -42,14 +42,13 @@ EmulatedPc::~EmulatedPc() {
     trace_.SetOutput(nullptr);
 }
 
-CreateResult EmulatedPc::Create(const Profile& profile) {
+Result<std::unique_ptr<EmulatedPc>> EmulatedPc::Create(const Profile& profile) {
     std::unique_ptr<EmulatedPc> pc(new EmulatedPc(profile));
-    std::string error = pc->Load();
-    if (!error.empty()) return {nullptr, error};
-    return {std::move(pc), {}};
+    TRY(pc->Load());
+    return pc;
 }
 
-std::string EmulatedPc::Load() {
+Result<void> EmulatedPc::Load() {
     // Flash contents first: the BIOS segment shadows their top 64 KB.
     // A missing flash file is made as the board leaves the factory: the
     // chip's size, erased or (initial = "bios") holding a BIOS image made
@@ -69,20 +68,19 @@ std::string EmulatedPc::Load() {
     if (profile_.flash.contents.empty()) {
         flash = factory_contents();
     } else {
-        dos_runtime::FileContents loaded = LoadOrCreate(profile_.flash.contents, factory_contents, chip ? chip_size : 0);
-        if (!loaded.ok()) return loaded.error;
-        flash = std::move(loaded.bytes);
+        Result<std::vector<uint8_t>> loaded =
+            LoadOrCreate(profile_.flash.contents, factory_contents, chip ? chip_size : 0);
+        if (!loaded.ok()) return loaded.error();
+        flash = std::move(loaded).value();
     }
     if (flash.empty() || flash.size() > kLargestFlash) {
-        return profile_.flash.contents.string() + ": holds " + std::to_string(flash.size()) +
-               " bytes, a flash ROM holds 1 byte to 16 MB";
+        return Error(profile_.flash.contents.string() + ": holds " + std::to_string(flash.size()) +
+                     " bytes, a flash ROM holds 1 byte to 16 MB");
     }
-    if (std::string error = LoadChipState(); !error.empty()) return error;
+    TRY(LoadChipState());
 
-    if (std::string error = conventional_.Reserve("conventional memory", kConventionalEnd); !error.empty()) {
-        return error;
-    }
-    if (std::string error = video_.Reserve("video memory", kVideoSize); !error.empty()) return error;
+    TRY(conventional_.Reserve("conventional memory", kConventionalEnd));
+    TRY(video_.Reserve("video memory", kVideoSize));
     bios_segment_.resize(kBiosSegmentSize);
     for (size_t i = 0; i < kBiosSegmentSize; ++i) {
         // A ROM smaller than the segment appears repeated, as its address
@@ -103,11 +101,8 @@ std::string EmulatedPc::Load() {
     // driver hands out blocks from there, and a 16 MB image then fills
     // eight large pages exactly.
     const size_t pool_offset = kHighMemoryArea;
-    if (std::string error = extended_.Reserve(
-            "extended memory", size_t(std::min<uint64_t>(extended, 0xFF000000ull - kExtendedBase)), &pool_offset);
-        !error.empty()) {
-        return error;
-    }
+    TRY(extended_.Reserve("extended memory", size_t(std::min<uint64_t>(extended, 0xFF000000ull - kExtendedBase)),
+                          &pool_offset));
 
     memory_.SetTrace(&trace_);
     ports_.SetTrace(&trace_);
@@ -121,33 +116,33 @@ std::string EmulatedPc::Load() {
     flash_rom_ = std::make_unique<RomDevice>(std::move(flash));
     memory_.MapDevice(uint32_t(0x100000000ull - flash_size), flash_size, *flash_rom_);
 
-    if (std::string error = LoadCmos(); !error.empty()) return error;
+    TRY(LoadCmos());
     SetUpDevices();
     SetUpBiosDataArea();
     return {};
 }
 
-std::string EmulatedPc::LoadChipState() {
+Result<void> EmulatedPc::LoadChipState() {
     if (profile_.flash.contents.empty()) return {};
-    LoadedChipId saved = LoadSavedChipId(profile_.flash.contents);
-    saved_chip_id_ = saved.cells;
-    if (!saved.ok()) return saved.error;
-    LoadedBootLock lock = LoadSavedBootLock(profile_.flash.contents);
-    saved_boot_lock_ = lock.locked;
-    return lock.error;
+    Result<std::optional<std::array<uint8_t, 2>>> saved = LoadSavedChipId(profile_.flash.contents);
+    if (!saved.ok()) return saved.error();
+    saved_chip_id_ = *saved;
+    Result<std::optional<bool>> lock = LoadSavedBootLock(profile_.flash.contents);
+    if (!lock.ok()) return lock.error();
+    saved_boot_lock_ = *lock;
+    return {};
 }
 
-std::string EmulatedPc::LoadCmos() {
+Result<void> EmulatedPc::LoadCmos() {
     const CmosProfile& cmos = profile_.cmos;
     if (cmos.size != 64 && cmos.size != 128 && cmos.size != 256) {
-        return profile_.file.string() + ": [cmos] size " + std::to_string(cmos.size) +
-               " is not 64, 128 or 256";
+        return Error(profile_.file.string() + ": [cmos] size " + std::to_string(cmos.size) + " is not 64, 128 or 256");
     }
     std::vector<uint8_t> contents(cmos.size, 0);
     if (!cmos.contents.empty()) {
-        dos_runtime::FileContents loaded = LoadOrCreate(cmos.contents, cmos.size, 0x00, cmos.size);
-        if (!loaded.ok()) return loaded.error;
-        contents = std::move(loaded.bytes);
+        Result<std::vector<uint8_t>> loaded = LoadOrCreate(cmos.contents, cmos.size, 0x00, cmos.size);
+        if (!loaded.ok()) return loaded.error();
+        contents = std::move(loaded).value();
     }
     cmos_ = std::make_unique<CmosRtc>(cmos.size, std::move(contents), cmos.read_only,
                                       cmos.contents);
@@ -495,9 +490,9 @@ void EmulatedPc::SetTrace(std::ostream* out) {
     NoteWhoHearsOfWaits();
 }
 
-dos_runtime::FileResult EmulatedPc::SetTraceFile(const std::filesystem::path& path) {
+Result<void> EmulatedPc::SetTraceFile(const std::filesystem::path& path) {
     auto file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-    if (!*file) return {path.string() + ": cannot create the trace file: " + std::strerror(errno)};
+    if (!*file) return Error(path.string() + ": cannot create the trace file: " + std::strerror(errno));
     trace_.SetOutput(file.get());
     trace_file_ = std::move(file);
     trace_path_ = path;
@@ -505,7 +500,7 @@ dos_runtime::FileResult EmulatedPc::SetTraceFile(const std::filesystem::path& pa
     return {};
 }
 
-dos_runtime::FileResult EmulatedPc::CloseTraceFile() {
+Result<void> EmulatedPc::CloseTraceFile() {
     if (!trace_file_) return {};
     trace_.Flush();
     trace_.SetOutput(nullptr);
@@ -513,18 +508,19 @@ dos_runtime::FileResult EmulatedPc::CloseTraceFile() {
     trace_file_->close();
     const bool written = !trace_file_->fail();
     trace_file_.reset();
-    if (!written) return {trace_path_.string() + ": the trace file could not be written whole (a full disk?)"};
+    if (!written) return Error(trace_path_.string() + ": the trace file could not be written whole (a full disk?)");
     return {};
 }
 
-dos_runtime::FileResult EmulatedPc::SaveState() {
+Result<void> EmulatedPc::SaveState() {
     trace_.Flush();
     std::string errors;
     for (PersistentDevice* device : persistent_) {
-        dos_runtime::FileResult saved = device->SaveContents();
-        if (!saved.ok()) errors += (errors.empty() ? "" : "; ") + saved.error;
+        Result<void> saved = device->SaveContents();
+        if (!saved.ok()) errors += (errors.empty() ? "" : "; ") + saved.message();
     }
-    return {errors};
+    if (!errors.empty()) return Error(errors);
+    return {};
 }
 
 }  // namespace romsmith::machine

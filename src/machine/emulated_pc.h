@@ -44,16 +44,9 @@
 #include "machine/profile.h"
 #include "machine/state_file.h"
 #include "platform/machine.h"
+#include "platform/result.h"
 
 namespace romsmith::machine {
-
-class EmulatedPc;
-
-struct [[nodiscard]] CreateResult {
-    std::unique_ptr<EmulatedPc> machine;
-    std::string error;  // empty when machine is set
-    bool ok() const { return machine != nullptr; }
-};
 
 class EmulatedPc final : public Machine {
 public:
@@ -64,7 +57,7 @@ public:
     // are loaded, or created when missing (CMOS zero-filled at its size,
     // flash 256 KB of FFh); an empty path keeps that state in memory only.
     // A file of the wrong size is refused with a message naming it.
-    static CreateResult Create(const Profile& profile);
+    static Result<std::unique_ptr<EmulatedPc>> Create(const Profile& profile);
     ~EmulatedPc() override;
     EmulatedPc(const EmulatedPc&) = delete;
     EmulatedPc& operator=(const EmulatedPc&) = delete;
@@ -143,10 +136,10 @@ public:
     void RequestCtrlBreak() { ctrl_break_.store(true, std::memory_order_relaxed); }
     // nullptr: no trace. The stream must outlive the machine or the next call.
     void SetTrace(std::ostream* out);
-    dos_runtime::FileResult SetTraceFile(const std::filesystem::path& path);
+    Result<void> SetTraceFile(const std::filesystem::path& path);
     // Writes out and closes the trace file; the error tells of any line
     // that did not reach it during the run.
-    dos_runtime::FileResult CloseTraceFile();
+    Result<void> CloseTraceFile();
     // Called when the program asks for a restart; it must not return (the
     // host saves the state and ends the process). Default: abort.
     void SetRestartHandler(RestartHandler handler) { restart_ = std::move(handler); }
@@ -169,7 +162,7 @@ public:
     }
     // Writes the CMOS contents and every persistent device back to their
     // files, each atomically. All are tried; the errors are joined.
-    dos_runtime::FileResult SaveState();
+    Result<void> SaveState();
 
     // --- Inspection (tests, device models) --------------------------------------
     dos_runtime::VirtualClock& Clock() { return clock_; }
@@ -190,9 +183,9 @@ public:
 
 private:
     explicit EmulatedPc(const Profile& profile);
-    std::string Load();
-    std::string LoadCmos();
-    std::string LoadChipState();
+    Result<void> Load();
+    Result<void> LoadCmos();
+    Result<void> LoadChipState();
     void SetUpDevices();
     void SetUpBiosDataArea();
 

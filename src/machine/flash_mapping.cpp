@@ -9,39 +9,38 @@
 
 namespace romsmith::machine {
 
-dos_runtime::FileResult FlashSocket::SaveContents() {
+Result<void> FlashSocket::SaveContents() {
     if (contents_file_.empty()) return {};
     const uint64_t generation = model_->CellGeneration();
     if (!saved_.Holds(contents_file_, generation)) {
-        dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(contents_file_, model_->Contents());
+        Result<void> written = dos_runtime::WriteFileAtomically(contents_file_, model_->Contents());
         if (!written.ok()) return written;
         saved_.Record(contents_file_, generation);
     }
-    dos_runtime::FileResult id_saved = SaveIdCells();
-    if (!id_saved.ok()) return id_saved;
+    TRY(SaveIdCells());
     return SaveBootLock();
 }
 
-dos_runtime::FileResult FlashSocket::SaveIdCells() {
+Result<void> FlashSocket::SaveIdCells() {
     const std::filesystem::path id_file = ChipIdFileOf(contents_file_);
     const uint64_t id_generation = model_->IdGeneration();
     if (id_generation == 0 && !dos_runtime::StampOf(id_file)) return {};  // never rewritten: the chip's own ID
     if (saved_id_.Holds(id_file, id_generation)) return {};
     const std::array<uint8_t, 2> id = model_->IdCells();
-    dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(id_file, id);
+    Result<void> written = dos_runtime::WriteFileAtomically(id_file, id);
     if (written.ok()) saved_id_.Record(id_file, id_generation);
     return written;
 }
 
 // Until a run changes the lock the chip is as its profile says and needs
 // no file; from then on the file holds the lock, so an unlock stays.
-dos_runtime::FileResult FlashSocket::SaveBootLock() {
+Result<void> FlashSocket::SaveBootLock() {
     const std::filesystem::path lock_file = BootLockFileOf(contents_file_);
     const bool locked = model_->BootBlockLocked();
     if (locked == lock_at_start_ && !dos_runtime::StampOf(lock_file)) return {};
     if (saved_lock_.Holds(lock_file, locked)) return {};
     const std::array<uint8_t, 1> state = {uint8_t(locked ? 1 : 0)};
-    dos_runtime::FileResult written = dos_runtime::WriteFileAtomically(lock_file, state);
+    Result<void> written = dos_runtime::WriteFileAtomically(lock_file, state);
     if (written.ok()) saved_lock_.Record(lock_file, locked);
     return written;
 }

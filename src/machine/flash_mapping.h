@@ -52,7 +52,7 @@ public:
     // them since it was loaded or last saved, and the file is untouched).
     // The ID file is written once a rewrite has changed the ID cells, the
     // boot lock file once a run has locked or unlocked the boot block.
-    dos_runtime::FileResult SaveContents() override;
+    Result<void> SaveContents() override;
 
     FlashModel& Model() { return *model_; }
 
@@ -64,8 +64,8 @@ private:
     SavedState<bool> saved_lock_;    // by the boot block's lock state
     bool lock_at_start_;
 
-    dos_runtime::FileResult SaveIdCells();
-    dos_runtime::FileResult SaveBootLock();
+    Result<void> SaveIdCells();
+    Result<void> SaveBootLock();
 };
 
 // Physical address of the chip's offset 0: the chip ends at FFFFFFFFh.

@@ -18,7 +18,7 @@ HostRam::~HostRam() {
     if (bytes_) ::munmap(bytes_, size_);
 }
 
-std::string HostRam::Reserve(const std::string& what, size_t size, const size_t* large_pages_from) {
+Result<void> HostRam::Reserve(const std::string& what, size_t size, const size_t* large_pages_from) {
     if (bytes_) ::munmap(bytes_, size_);
     bytes_ = nullptr;
     size_ = 0;
@@ -28,7 +28,7 @@ std::string HostRam::Reserve(const std::string& what, size_t size, const size_t*
     const size_t reserved = large_pages_from ? size + kLargePage : size;
     void* p = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
-        return "cannot reserve " + std::to_string(size / 1024) + " KB of " + what + ": " + std::strerror(errno);
+        return Error("cannot reserve " + std::to_string(size / 1024) + " KB of " + what + ": " + std::strerror(errno));
     }
     auto* const first = static_cast<uint8_t*>(p);
     uint8_t* kept = first;

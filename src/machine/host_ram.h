@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/result.h"
+
 namespace romsmith::machine {
 
 class HostRam {
@@ -20,7 +22,7 @@ public:
     // With large_pages_from, the bytes from that offset on start on a 2 MB
     // boundary and may come in large pages, a few faults per 16 MB instead
     // of thousands (only a hint: without them the memory works the same).
-    std::string Reserve(const std::string& what, size_t size, const size_t* large_pages_from = nullptr);
+    Result<void> Reserve(const std::string& what, size_t size, const size_t* large_pages_from = nullptr);
 
     uint8_t* data() const { return bytes_; }
     size_t size() const { return size_; }

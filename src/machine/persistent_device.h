@@ -9,7 +9,7 @@ namespace romsmith::machine {
 class PersistentDevice {
 public:
     virtual ~PersistentDevice() = default;
-    virtual dos_runtime::FileResult SaveContents() = 0;
+    virtual Result<void> SaveContents() = 0;
 };
 
 }  // namespace romsmith::machine

@@ -128,7 +128,7 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
-ProfileResult ParseProfile(std::string_view text, const fs::path& file) {
+Result<Profile> ParseProfile(std::string_view text, const fs::path& file) {
     const std::string label = file.string();
     std::error_code ec;
     fs::path absolute = fs::absolute(file, ec);
@@ -139,8 +139,8 @@ ProfileResult ParseProfile(std::string_view text, const fs::path& file) {
     try {
         root = toml::parse(text, label);
     } catch (const toml::parse_error& error) {
-        return {std::nullopt, OneLine(label + ":" + std::to_string(error.source().begin.line) + ": " +
-                                      std::string(error.description()))};
+        return Error(OneLine(label + ":" + std::to_string(error.source().begin.line) + ": " +
+                             std::string(error.description())));
     }
 
     Profile profile;
@@ -151,17 +151,17 @@ ProfileResult ParseProfile(std::string_view text, const fs::path& file) {
     profile.cmos.contents = reader.Resolve("cmos.bin");
     profile.flash.contents = reader.Resolve("flash.bin");
     // A quoted key or value may hold a line end; the refusal stays one line.
-    if (!ReadProfile(reader, root, profile)) return {std::nullopt, OneLine(reader.Error())};
-    return {std::move(profile), {}};
+    if (!ReadProfile(reader, root, profile)) return Error(OneLine(reader.Error()));
+    return profile;
 }
 
-ProfileResult LoadProfile(const fs::path& file) {
+Result<Profile> LoadProfile(const fs::path& file) {
     const std::string label = file.string();
     std::error_code ec;
-    if (fs::is_directory(file, ec)) return {std::nullopt, label + ": is a folder, not a profile"};
-    dos_runtime::FileContents read = dos_runtime::ReadWholeFile(file);
-    if (!read.ok()) return {std::nullopt, read.error};
-    const std::string text(read.bytes.begin(), read.bytes.end());
+    if (fs::is_directory(file, ec)) return Error(label + ": is a folder, not a profile");
+    Result<std::vector<uint8_t>> read = dos_runtime::ReadWholeFile(file);
+    if (!read.ok()) return read.error();
+    const std::string text(read->begin(), read->end());
     return ParseProfile(text, file);
 }
 

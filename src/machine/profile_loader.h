@@ -9,24 +9,17 @@
 #include <string_view>
 
 #include "machine/profile.h"
+#include "platform/result.h"
 
 namespace romsmith::machine {
 
-// The profile, or the one-line reason why it was refused.
-struct [[nodiscard]] ProfileResult {
-    std::optional<Profile> profile;
-    std::string error;
-
-    bool ok() const { return profile.has_value(); }
-};
-
-// Reads and checks the profile at file. Relative paths inside it resolve
-// against its folder; the paths in the result are absolute.
-[[nodiscard]] ProfileResult LoadProfile(const std::filesystem::path& file);
+// Reads and checks the profile at file: the profile, or the one-line reason
+// why it was refused. Relative paths inside it resolve against its folder;
+// the paths in the result are absolute.
+Result<Profile> LoadProfile(const std::filesystem::path& file);
 
 // The same for profile text already in memory: file names the text in
 // messages and gives the folder that relative paths resolve against.
-[[nodiscard]] ProfileResult ParseProfile(std::string_view text,
-                                         const std::filesystem::path& file);
+Result<Profile> ParseProfile(std::string_view text, const std::filesystem::path& file);
 
 }  // namespace romsmith::machine

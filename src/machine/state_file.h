@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dos_runtime/whole_file.h"
+#include "platform/result.h"
 
 namespace romsmith::machine {
 
@@ -40,37 +41,29 @@ private:
 // size bytes of fill. A file of another size than expected_size is refused
 // and left as it is, unless expected_size is 0 (any size); so is anything
 // but a regular file.
-dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
-                          size_t expected_size);
+Result<std::vector<uint8_t>> LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
+                                          size_t expected_size);
 // As above, a missing file created holding what initial makes; initial is
 // called only then, so loading a file costs no buffer of the initial bytes.
-dos_runtime::FileContents LoadOrCreate(const std::filesystem::path& path,
-                                       const std::function<std::vector<uint8_t>()>& initial, size_t expected_size);
+Result<std::vector<uint8_t>> LoadOrCreate(const std::filesystem::path& path,
+                                          const std::function<std::vector<uint8_t>()>& initial,
+                                          size_t expected_size);
 
 // The file beside a flash file that holds the chip's two ID cells (maker,
 // device code) once a run has rewritten them.
 std::filesystem::path ChipIdFileOf(const std::filesystem::path& flash_contents);
 
-struct [[nodiscard]] LoadedChipId {
-    std::optional<std::array<uint8_t, 2>> cells;  // none: the chip keeps its own ID
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
-// The ID cells kept beside flash_contents; a file that is not 2 bytes long is refused.
-LoadedChipId LoadSavedChipId(const std::filesystem::path& flash_contents);
+// The ID cells kept beside flash_contents (none: the chip keeps its own ID);
+// a file that is not 2 bytes long is refused.
+Result<std::optional<std::array<uint8_t, 2>>> LoadSavedChipId(const std::filesystem::path& flash_contents);
 
 // The file beside a flash file that holds the boot block's lock state (one
 // byte, 1 locked, 0 unlocked) once a run has changed it: an unlock outlives
 // the run, as on a real chip, whatever the profile says.
 std::filesystem::path BootLockFileOf(const std::filesystem::path& flash_contents);
 
-struct [[nodiscard]] LoadedBootLock {
-    std::optional<bool> locked;  // none: the chip starts as its profile says
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
-// The lock state kept beside flash_contents; a file that is not the one
-// byte 0 or 1 is refused.
-LoadedBootLock LoadSavedBootLock(const std::filesystem::path& flash_contents);
+// The lock state kept beside flash_contents (none: the chip starts as its
+// profile says); a file that is not the one byte 0 or 1 is refused.
+Result<std::optional<bool>> LoadSavedBootLock(const std::filesystem::path& flash_contents);
 
 }  // namespace romsmith::machine

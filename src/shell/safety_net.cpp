@@ -63,10 +63,10 @@ void SafetyNet::ReportDryRun(std::optional<bool> verified) {
         auto pieces = [&](size_t offset, std::span<uint8_t> into) {
             std::copy_n(contents.begin() + std::ptrdiff_t(offset), into.size(), into.begin());
         };
-        ArchiveResult stored =
+        Result<std::string> stored =
             shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), contents.size(), pieces, "_dryrun"});
-        shell_.Report(stored.ok() ? "Dry run: what the chip would now hold is in " + stored.path
-                                  : "Dry run: what the chip would now hold could not be stored: " + stored.error);
+        shell_.Report(stored.ok() ? "Dry run: what the chip would now hold is in " + *stored
+                                  : "Dry run: what the chip would now hold could not be stored: " + stored.message());
     }
     shell_.Report("Dry run: the chip was not written");
 }
@@ -78,14 +78,15 @@ bool SafetyNet::BeforeWrite() {
     auto pieces = [&](size_t offset, std::span<uint8_t> into) {
         machine.ReadBlock(target_.BackupImage + uint32_t(offset), into);
     };
-    ArchiveResult stored = shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), target_.ChipSize, pieces, ""});
+    Result<std::string> stored =
+        shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), target_.ChipSize, pieces, ""});
     if (!stored.ok()) {
-        shell_.Report("Backup image not archived, nothing written: " + stored.error +
+        shell_.Report("Backup image not archived, nothing written: " + stored.message() +
                       " (--no-archive writes without it)");
         return false;
     }
     archived_ = true;
-    shell_.Report("Backup image archived to " + stored.path);
+    shell_.Report("Backup image archived to " + *stored);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "flash/chip_twin.h"
+#include "platform/result.h"
 
 namespace romsmith::shell {
 
@@ -25,16 +26,10 @@ struct ArchiveRequest {
     std::string suffix;  // before ".bin": "" for a backup, "_dryrun" for a dry run's result
 };
 
-struct ArchiveResult {
-    std::string path;   // where the image now lies
-    std::string error;  // non-empty: nothing was stored
-    bool ok() const { return error.empty(); }
-};
-
 struct SafetyOptions {
-    // Stores an image complete-or-nothing under a new name; empty: archives
-    // are off.
-    std::function<ArchiveResult(const ArchiveRequest&)> archive;
+    // Stores an image complete-or-nothing under a new name and says where
+    // it now lies; on an error nothing was stored. Empty: archives are off.
+    std::function<Result<std::string>(const ArchiveRequest&)> archive;
     // Images that fail the content checks are flashed all the same.
     bool accept_image = false;
     // Every erase unit of a range is written, the unchanged ones too.

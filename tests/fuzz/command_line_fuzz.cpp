@@ -31,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (words.size() > 64) return -1;
 
-    host::ParsedCommandLine parsed = host::ParseHostOptions(words);
-    if (!parsed.error.empty()) return 0;
-    for (const std::string& w : parsed.program_words) fuzz::Require(w.rfind("--", 0) != 0, "a host word reached the program");
+    Result<host::ParsedCommandLine> parsed = host::ParseHostOptions(words);
+    if (!parsed.ok()) return 0;
+    for (const std::string& w : parsed->program_words) fuzz::Require(w.rfind("--", 0) != 0, "a host word reached the program");
 
     shell::testing::ShellFixture f;
     shell::CommandLineActions actions;
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     actions.flush_keyboard = [] {};
     shell::CommandLine line(f.output, f.settings, f.catalogue, actions, "0.1.0");
     try {
-        line.Read(parsed.program_words);
+        line.Read(parsed->program_words);
     } catch (const shell::testing::ProgramEnded& end) {
         fuzz::Require(end.exit_code == 0 || end.exit_code == 1, "the command line ends with code 0 or 1");
         return 0;

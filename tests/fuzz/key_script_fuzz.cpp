@@ -26,9 +26,9 @@ std::unique_ptr<machine::EmulatedPc> NewPc() {
     p.cmos.contents = p.folder / "cmos.bin";
     p.dos.extended_kb = 1024;
     p.dos.xms_free_kb = 512;
-    machine::CreateResult created = machine::EmulatedPc::Create(p);
+    auto created = machine::EmulatedPc::Create(p);
     fuzz::Require(created.ok(), "the keyboard machine is made");
-    return std::move(created.machine);
+    return std::move(created).value();
 }
 
 }  // namespace
@@ -40,14 +40,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    host::KeyScriptResult script = host::ParseKeyScript(text);
+    auto script = host::ParseKeyScript(text);
     if (!script.ok()) {
-        fuzz::Require(script.error.rfind("line ", 0) == 0, "a refusal says where");
+        fuzz::Require(script.message().rfind("line ", 0) == 0, "a refusal says where");
         return 0;
     }
-    if (script.keys.size() > 4096) return 0;
-    const size_t count = script.keys.size();
-    host::ScriptKeySource keys(std::move(script.keys));
+    if (script->size() > 4096) return 0;
+    const size_t count = script->size();
+    host::ScriptKeySource keys(std::move(script).value());
     std::unique_ptr<machine::EmulatedPc> machine = NewPc();
     machine::EmulatedPc& pc = *machine;
     pc.SetKeySource(&keys);

@@ -21,13 +21,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path file = fuzz::ScratchFolder() / "fuzz.toml";
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    machine::ProfileResult loaded = machine::ParseProfile(text, file);
+    auto loaded = machine::ParseProfile(text, file);
     if (!loaded.ok()) {
-        fuzz::Require(loaded.error.rfind(file.string(), 0) == 0, "a refusal names the file");
-        fuzz::Require(loaded.error.find('\n') == std::string::npos, "a refusal is one line");
+        fuzz::Require(loaded.message().rfind(file.string(), 0) == 0, "a refusal names the file");
+        fuzz::Require(loaded.message().find('\n') == std::string::npos, "a refusal is one line");
         return 0;
     }
-    machine::Profile p = std::move(*loaded.profile);
+    machine::Profile p = std::move(loaded).value();
     // State files stay in the scratch folder, whatever the profile named, and
     // start afresh for every input.
     const std::filesystem::path folder = fuzz::ScratchFolder() / "state";
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.cmos.contents = folder / "cmos.bin";
     for (size_t i = 0; i < p.pci.size(); ++i) p.pci[i].rom_contents = folder / ("rom" + std::to_string(i) + ".bin");
     if (p.ctflash) p.ctflash->contents = folder / "ct.bin";
-    machine::CreateResult created = machine::EmulatedPc::Create(p);
-    if (!created.ok()) fuzz::Require(!created.error.empty(), "a machine that cannot be made says why");
+    auto created = machine::EmulatedPc::Create(p);
+    if (!created.ok()) fuzz::Require(!created.message().empty(), "a machine that cannot be made says why");
     return 0;
 }

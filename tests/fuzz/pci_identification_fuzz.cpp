@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p.pci.push_back(f);
         places.push_back(f.at);
     }
-    machine::CreateResult created = machine::EmulatedPc::Create(p);
+    auto created = machine::EmulatedPc::Create(p);
     if (!created.ok()) return 0;
-    machine::EmulatedPc& pc = *created.machine;
+    machine::EmulatedPc& pc = **created;
     RamChip chip;
     pc.UnmapDevice(pc.FlashRom());
     pc.MapDevice(PhysAddr(uint32_t(0x100000000ull - chip.bytes.size())), uint32_t(chip.bytes.size()), chip);

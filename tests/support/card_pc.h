@@ -75,10 +75,12 @@ public:
         pc = machine::testing::MakePc(profile);
         pc->LoadFlatDataSegment(true);
         board = std::make_unique<machine::EmulatedBoard>(*pc, pc->FlashRom(), 0x40000);
-        machine::PluggedCards cards_plugged = machine::PlugCards(*pc, board->Chipset().Pci());
-        EXPECT_TRUE(cards_plugged.ok()) << cards_plugged.error;
-        plugged = cards_plugged.pci;
-        ct_card = cards_plugged.ct;
+        Result<machine::PluggedCards> cards_plugged = machine::PlugCards(*pc, board->Chipset().Pci());
+        EXPECT_TRUE(cards_plugged.ok()) << cards_plugged.message();
+        if (cards_plugged.ok()) {
+            plugged = cards_plugged->pci;
+            ct_card = cards_plugged->ct;
+        }
         hardware.emplace(*pc);
         hardware->CalibrateDelay();
     }

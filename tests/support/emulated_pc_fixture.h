@@ -22,9 +22,9 @@ inline std::unique_ptr<machine::EmulatedPc> MakePc(const ProfileChange& change =
     profile.dos.extended_kb = 4096;
     profile.dos.xms_free_kb = 2048;
     if (change) change(profile);
-    machine::CreateResult created = machine::EmulatedPc::Create(profile);
-    EXPECT_TRUE(created.ok()) << created.error;
-    return std::move(created.machine);
+    auto created = machine::EmulatedPc::Create(profile);
+    EXPECT_TRUE(created.ok()) << created.message();
+    return std::move(created).value();
 }
 
 // Records what reaches the ports and devices between Start and Lines.

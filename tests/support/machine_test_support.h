@@ -20,9 +20,9 @@ inline Profile MemoryProfile() {
 }
 
 inline std::unique_ptr<EmulatedPc> MakePc(const Profile& profile = MemoryProfile()) {
-    CreateResult created = EmulatedPc::Create(profile);
-    EXPECT_TRUE(created.ok()) << created.error;
-    return std::move(created.machine);
+    auto created = EmulatedPc::Create(profile);
+    EXPECT_TRUE(created.ok()) << created.message();
+    return std::move(created).value();
 }
 
 class ScratchFolder {

@@ -47,9 +47,8 @@ NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
 
     if (std::string refused = RacingDriverRefusal(FindRacingDrivers()); !refused.empty()) return {nullptr, refused};
 
-    dos_runtime::RunLockResult locked =
-        dos_runtime::LockMachineFile(kRunLockFile, dos_runtime::kRunLockPatience);
-    if (!locked.ok()) return {nullptr, locked.error};
+    Result<dos_runtime::RunLock> locked = dos_runtime::LockMachineFile(kRunLockFile, dos_runtime::kRunLockPatience);
+    if (!locked.ok()) return {nullptr, locked.message()};
 
     IomemResult iomem = ReadIomem();
     if (!iomem.ok()) return {nullptr, iomem.error};
@@ -66,7 +65,7 @@ NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
     if (!memory.ok()) return {nullptr, memory.error};
 
     NativeSetup setup;
-    setup.run_lock = std::move(locked.lock);
+    setup.run_lock = std::move(locked).value();
     setup.ports = std::make_unique<LinuxPortIo>();
     setup.memory = std::move(memory.memory);
     setup.config = std::make_unique<SysfsConfigSpace>(kPciDevices);

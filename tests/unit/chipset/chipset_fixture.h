@@ -214,9 +214,9 @@ public:
     explicit BoardFixture(const Profile& profile) : chip(kChipSize) {
         // The board's BIOS in the chip carries its Award ID.
         machine::PlaceAwardId(chip.bytes, profile.bios.award_id);
-        machine::CreateResult created = machine::EmulatedPc::Create(profile);
-        if (!created.ok()) throw std::runtime_error(created.error);
-        pc = std::move(created.machine);
+        auto created = machine::EmulatedPc::Create(profile);
+        if (!created.ok()) throw std::runtime_error(created.message());
+        pc = std::move(created).value();
         pc->UnmapDevice(pc->FlashRom());
         pc->MapDevice(PhysAddr(uint32_t(0x100000000ull - kChipSize)), kChipSize, chip);
         board = std::make_unique<machine::EmulatedBoard>(*pc, chip, kChipSize);

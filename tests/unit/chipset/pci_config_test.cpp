@@ -99,13 +99,13 @@ TEST(PciConfig, SelectMechanismSetsBitZeroOfPortCfb) {
 
 TEST(PciConfig, SelectMechanismLeavesAFloatingPortAlone) {
     // A PC without the chipset devices: nothing answers port CFBh.
-    machine::CreateResult created = machine::EmulatedPc::Create(BareProfile());
+    auto created = machine::EmulatedPc::Create(BareProfile());
     ASSERT_TRUE(created.ok());
     std::ostringstream trace;
-    created.machine->SetTrace(&trace);
-    HardwareAccess hardware(*created.machine);
+    (*created)->SetTrace(&trace);
+    HardwareAccess hardware(**created);
     PciConfig(hardware).PciSelectMechanism1();
-    created.machine->SetTrace(nullptr);
+    (*created)->SetTrace(nullptr);
     EXPECT_EQ(trace.str(), "IN8 0CFB FF\n");
 }
 

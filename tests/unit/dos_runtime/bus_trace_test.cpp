@@ -58,8 +58,8 @@ TEST(BusTrace, TraceFileReceivesTheLines) {
     pc->Out8(Port(0x80), 0x55);
     pc->WaitMilliseconds(1);
     ASSERT_TRUE(pc->SaveState().ok());  // flushes the trace
-    const dos_runtime::FileContents text = dos_runtime::ReadWholeFile(folder / "bus.txt");
-    EXPECT_EQ(std::string(text.bytes.begin(), text.bytes.end()), "OUT8 0080 55\nWAIT 1000\n");
+    const Result<std::vector<uint8_t>> text = dos_runtime::ReadWholeFile(folder / "bus.txt");
+    EXPECT_EQ(std::string(text->begin(), text->end()), "OUT8 0080 55\nWAIT 1000\n");
     EXPECT_FALSE(pc->SetTraceFile(folder / "no" / "bus.txt").ok());
 }
 

@@ -21,7 +21,7 @@ struct LockPlace {
     bool file;  // a lock file; else the folder itself
 };
 
-RunLockResult Take(const LockPlace& place, const TemporaryFolder& folder) {
+Result<RunLock> Take(const LockPlace& place, const TemporaryFolder& folder) {
     return place.file ? LockMachineFile(folder / "romsmith.lock", kShortPatience)
                       : LockMachineFolder(folder.path(), kShortPatience);
 }
@@ -32,20 +32,21 @@ class RunLockPlaces : public ::testing::TestWithParam<LockPlace> {};
 // process conflicts as another run's would.
 TEST_P(RunLockPlaces, ASecondRunWaitsThenIsRefusedAndGetsItOnceTheFirstEnds) {
     TemporaryFolder folder;
-    std::optional<RunLockResult> first(Take(GetParam(), folder));
-    ASSERT_TRUE(first->ok()) << first->error;
-    EXPECT_TRUE(first->lock.Held());
+    std::optional<Result<RunLock>> first(Take(GetParam(), folder));
+    ASSERT_TRUE(first->ok()) << first->message();
+    EXPECT_TRUE(first->value().Held());
 
     const auto started = std::chrono::steady_clock::now();
-    RunLockResult second = Take(GetParam(), folder);
+    Result<RunLock> second = Take(GetParam(), folder);
     EXPECT_GE(std::chrono::steady_clock::now() - started, kShortPatience) << "the second run did not wait";
-    EXPECT_NE(second.error.find("the machine is in use by another run of RomSmith; try again when it has ended"),
+    ASSERT_FALSE(second.ok());
+    EXPECT_NE(second.message().find("the machine is in use by another run of RomSmith; try again when it has ended"),
               std::string::npos)
-        << second.error;
+        << second.message();
 
     first.reset();
-    RunLockResult third = Take(GetParam(), folder);
-    EXPECT_TRUE(third.ok()) << third.error;
+    Result<RunLock> third = Take(GetParam(), folder);
+    EXPECT_TRUE(third.ok()) << third.message();
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, RunLockPlaces, ::testing::Values(LockPlace{"Folder", false}, LockPlace{"File", true}),
@@ -55,8 +56,8 @@ TEST(RunLockFile, IsMadeForItsOwnerOnlyAndLeftInPlace) {
     TemporaryFolder folder;
     const mode_t old_mask = ::umask(0);
     {
-        RunLockResult locked = LockMachineFile(folder / "romsmith.lock", kShortPatience);
-        ASSERT_TRUE(locked.ok()) << locked.error;
+        Result<RunLock> locked = LockMachineFile(folder / "romsmith.lock", kShortPatience);
+        ASSERT_TRUE(locked.ok()) << locked.message();
     }
     ::umask(old_mask);
     struct stat status {};
@@ -70,15 +71,15 @@ TEST(RunLockFile, IsMadeForItsOwnerOnlyAndLeftInPlace) {
 TEST(RunLockFile, ALinkOrAPipeInItsPlaceIsRefused) {
     TemporaryFolder folder;
     std::filesystem::create_symlink(folder / "elsewhere", folder / "link.lock");
-    RunLockResult linked = LockMachineFile(folder / "link.lock", kShortPatience);
-    EXPECT_FALSE(linked.ok());
-    EXPECT_NE(linked.error.find("cannot open the lock file"), std::string::npos) << linked.error;
+    Result<RunLock> linked = LockMachineFile(folder / "link.lock", kShortPatience);
+    ASSERT_FALSE(linked.ok());
+    EXPECT_NE(linked.message().find("cannot open the lock file"), std::string::npos) << linked.message();
     EXPECT_FALSE(std::filesystem::exists(folder / "elsewhere"));
 
     ASSERT_EQ(::mkfifo((folder / "pipe.lock").c_str(), 0600), 0);
-    RunLockResult piped = LockMachineFile(folder / "pipe.lock", kShortPatience);
-    EXPECT_FALSE(piped.ok());
-    EXPECT_NE(piped.error.find("is not a regular file"), std::string::npos) << piped.error;
+    Result<RunLock> piped = LockMachineFile(folder / "pipe.lock", kShortPatience);
+    ASSERT_FALSE(piped.ok());
+    EXPECT_NE(piped.message().find("is not a regular file"), std::string::npos) << piped.message();
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(WholeFile, ReplacesTheFileAndLeavesNoTemporary) {
     const auto path = folder / "flash.bin";
     ASSERT_TRUE(WriteFileAtomically(path, Bytes(10, 1)).ok());
     ASSERT_TRUE(WriteFileAtomically(path, Bytes(20, 2)).ok());
-    EXPECT_EQ(ReadWholeFile(path).bytes, Bytes(20, 2));
+    EXPECT_EQ(ReadWholeFile(path).value(), Bytes(20, 2));
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
 }
 
@@ -43,7 +43,7 @@ TEST(WholeFile, ReplacementHoldsEveryByteAtAnySize) {
         std::vector<uint8_t> image(size);
         for (size_t i = 0; i < size; ++i) image[i] = uint8_t(i * 7 + (i >> 20));
         ASSERT_TRUE(WriteFileAtomically(path, image).ok());
-        EXPECT_TRUE(ReadWholeFile(path).bytes == image);
+        EXPECT_TRUE(ReadWholeFile(path).value() == image);
         EXPECT_EQ(EntriesIn(folder.path()), 1u);
     }
 }
@@ -62,9 +62,9 @@ TEST(WholeFile, ReplacementKeepsThePermissions) {
 TEST(WholeFile, FolderThatVanishedIsAnError) {
     ScratchFolder folder;
     const auto path = folder / "gone" / "cmos.bin";
-    const FileResult result = WriteFileAtomically(path, Bytes(4, 0));
+    const Result<void> result = WriteFileAtomically(path, Bytes(4, 0));
     EXPECT_FALSE(result.ok());
-    EXPECT_NE(result.error.find("cmos.bin"), std::string::npos) << result.error;
+    EXPECT_NE(result.message().find("cmos.bin"), std::string::npos) << result.message();
 }
 
 TEST(WholeFile, FailedReplaceKeepsWhatWasThere) {
@@ -90,12 +90,12 @@ TEST(WholeFile, WriteThatRunsOutOfSpaceKeepsTheOldContents) {
     rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const FileResult result = WriteFileAtomically(path, Bytes(65536, 0x55));
+    const Result<void> result = WriteFileAtomically(path, Bytes(65536, 0x55));
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
 
     EXPECT_FALSE(result.ok());
-    EXPECT_EQ(ReadWholeFile(path).bytes, Bytes(1000, 0xAA));
+    EXPECT_EQ(ReadWholeFile(path).value(), Bytes(1000, 0xAA));
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
 }
 

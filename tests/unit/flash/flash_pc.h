@@ -87,9 +87,9 @@ public:
                 .write(reinterpret_cast<const char*>(options.contents.data()),
                        std::streamsize(options.contents.size()));
         }
-        machine::CreateResult created = machine::EmulatedPc::Create(profile);
-        EXPECT_TRUE(created.ok()) << created.error;
-        pc = std::move(created.machine);
+        auto created = machine::EmulatedPc::Create(profile);
+        EXPECT_TRUE(created.ok()) << created.message();
+        pc = std::move(created).value();
         if (options.map_chip) model = machine::MapFlashChip(*pc);
         if (options.trace) pc->SetTrace(&trace);
         pc->LoadFlatDataSegment(true);

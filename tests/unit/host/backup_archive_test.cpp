@@ -34,14 +34,14 @@ TEST(StoreArchive, StoresTheImageWholeAndNeverOverAnEarlierOne) {
     const std::vector<uint8_t> first(40000, 0x11), second(40000, 0x22);
     const std::filesystem::path backups = folder.path() / "romsmith" / "backups";
 
-    StoredArchive a = StoreArchive(backups, At2026("system", 0xBFB6), first);
-    ASSERT_TRUE(a.ok()) << a.error;
-    StoredArchive b = StoreArchive(backups, At2026("system", 0xBFB6), second);
-    ASSERT_TRUE(b.ok()) << b.error;
+    Result<std::filesystem::path> a = StoreArchive(backups, At2026("system", 0xBFB6), first);
+    ASSERT_TRUE(a.ok()) << a.message();
+    Result<std::filesystem::path> b = StoreArchive(backups, At2026("system", 0xBFB6), second);
+    ASSERT_TRUE(b.ok()) << b.message();
 
-    EXPECT_EQ(a.path.filename(), "2026-12-24T23-40-05_system_BFB6.bin");
-    EXPECT_EQ(b.path.filename(), "2026-12-24T23-40-05_system_BFB6-2.bin");
-    std::ifstream in_a(a.path, std::ios::binary), in_b(b.path, std::ios::binary);
+    EXPECT_EQ(a->filename(), "2026-12-24T23-40-05_system_BFB6.bin");
+    EXPECT_EQ(b->filename(), "2026-12-24T23-40-05_system_BFB6-2.bin");
+    std::ifstream in_a(*a, std::ios::binary), in_b(*b, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in_a), {}), std::string(first.begin(), first.end()));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in_b), {}), std::string(second.begin(), second.end()));
     size_t files = 0;
@@ -62,7 +62,7 @@ TEST(StoreArchive, AnImageTakenInPiecesIsStoredWhole) {
         std::vector<uint8_t> image(size);
         for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + i / 65536);
         std::vector<int> asked(image.size(), 0);
-        StoredArchive stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6), image.size(),
+        Result<std::filesystem::path> stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6), image.size(),
                                             [&](size_t offset, std::span<uint8_t> into) {
                                                 ASSERT_LE(offset + into.size(), image.size());
                                                 for (size_t i = 0; i < into.size(); ++i) {
@@ -70,8 +70,8 @@ TEST(StoreArchive, AnImageTakenInPiecesIsStoredWhole) {
                                                     ++asked[offset + i];
                                                 }
                                             });
-        ASSERT_TRUE(stored.ok()) << stored.error;
-        std::ifstream in(stored.path, std::ios::binary);
+        ASSERT_TRUE(stored.ok()) << stored.message();
+        std::ifstream in(*stored, std::ios::binary);
         EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == std::string(image.begin(), image.end()));
         EXPECT_EQ(std::count(asked.begin(), asked.end(), 1), std::ptrdiff_t(asked.size())) << "each byte read once";
     }
@@ -80,9 +80,9 @@ TEST(StoreArchive, AnImageTakenInPiecesIsStoredWhole) {
 TEST(StoreArchive, AFolderThatCannotBeMadeStoresNothingAndSaysWhy) {
     testing::TemporaryFolder folder;
     folder.WriteFile("backups", "a file where the folder belongs");
-    StoredArchive stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6), std::vector<uint8_t>(8));
-    EXPECT_FALSE(stored.ok());
-    EXPECT_NE(stored.error.find("backups"), std::string::npos) << stored.error;
+    Result<std::filesystem::path> stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6), std::vector<uint8_t>(8));
+    ASSERT_FALSE(stored.ok());
+    EXPECT_NE(stored.message().find("backups"), std::string::npos) << stored.message();
     EXPECT_EQ(folder.ReadFile("backups"), "a file where the folder belongs");
 }
 

@@ -46,9 +46,9 @@ TEST(KeyScript, ParsesNamesCharactersAndStrings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        const KeyScriptResult result = ParseKeyScript(c.script);
-        EXPECT_TRUE(result.ok()) << result.error;
-        EXPECT_EQ(result.keys, c.expected);
+        const auto result = ParseKeyScript(c.script);
+        EXPECT_TRUE(result.ok()) << result.message();
+        if (result.ok()) EXPECT_EQ(*result, c.expected);
     }
 }
 
@@ -74,36 +74,35 @@ TEST(KeyScript, ReportsEachBadTokenWithItsPlace) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        const KeyScriptResult result = ParseKeyScript(c.script);
+        const auto result = ParseKeyScript(c.script);
         EXPECT_FALSE(result.ok());
-        EXPECT_EQ(result.error, c.error);
-        EXPECT_TRUE(result.keys.empty());
+        if (!result.ok()) EXPECT_EQ(result.message(), c.error);
     }
     // Columns count characters, not bytes.
-    EXPECT_EQ(ParseKeyScript("\"é€\" BAD").error,
+    EXPECT_EQ(ParseKeyScript("\"é€\" BAD").message(),
               "line 1, column 3: character '€' in a string cannot be typed (code page 437 has no such character)");
-    EXPECT_EQ(ParseKeyScript("\"éé\" BAD").error, "line 1, column 6: unknown key name \"BAD\"");
-    EXPECT_EQ(ParseKeyScript("\"ab\" ÄÄ BAD").error, "line 1, column 6: unknown key name \"ÄÄ\"");
+    EXPECT_EQ(ParseKeyScript("\"éé\" BAD").message(), "line 1, column 6: unknown key name \"BAD\"");
+    EXPECT_EQ(ParseKeyScript("\"ab\" ÄÄ BAD").message(), "line 1, column 6: unknown key name \"ÄÄ\"");
 }
 
 TEST(KeyScript, LoadsFromTextAfterAnAtSignOrFromAFile) {
-    const KeyScriptResult inline_script = LoadKeyScript("@Y ENTER");
-    ASSERT_TRUE(inline_script.ok()) << inline_script.error;
-    EXPECT_EQ(inline_script.keys, (std::vector<Key>{Key::Char('Y'), Key::Named(KeyName::Enter)}));
-    EXPECT_EQ(LoadKeyScript("@Y BAD").error, "key script: line 1, column 3: unknown key name \"BAD\"");
+    const auto inline_script = LoadKeyScript("@Y ENTER");
+    ASSERT_TRUE(inline_script.ok()) << inline_script.message();
+    EXPECT_EQ(*inline_script, (std::vector<Key>{Key::Char('Y'), Key::Named(KeyName::Enter)}));
+    EXPECT_EQ(LoadKeyScript("@Y BAD").message(), "key script: line 1, column 3: unknown key name \"BAD\"");
 
     testing::TemporaryFolder folder;
     folder.WriteFile("keys.txt", "DOWN\nENTER\n\"backup.bin\" ENTER\n");
-    const KeyScriptResult from_file = LoadKeyScript(folder / "keys.txt");
-    ASSERT_TRUE(from_file.ok()) << from_file.error;
-    EXPECT_EQ(from_file.keys.size(), 13u);
-    EXPECT_EQ(from_file.keys.front(), Key::Named(KeyName::Down));
-    EXPECT_EQ(from_file.keys[2], Key::Char('b'));
+    const auto from_file = LoadKeyScript(folder / "keys.txt");
+    ASSERT_TRUE(from_file.ok()) << from_file.message();
+    EXPECT_EQ(from_file->size(), 13u);
+    EXPECT_EQ(from_file->front(), Key::Named(KeyName::Down));
+    EXPECT_EQ((*from_file)[2], Key::Char('b'));
 
     folder.WriteFile("bad.txt", "ENTER\nNOPE\n");
-    EXPECT_EQ(LoadKeyScript(folder / "bad.txt").error,
+    EXPECT_EQ(LoadKeyScript(folder / "bad.txt").message(),
               "key script " + (folder / "bad.txt") + ": line 2, column 1: unknown key name \"NOPE\"");
-    EXPECT_EQ(LoadKeyScript(folder / "missing.txt").error,
+    EXPECT_EQ(LoadKeyScript(folder / "missing.txt").message(),
               "key script " + (folder / "missing.txt") + ": cannot open: No such file or directory");
     EXPECT_FALSE(LoadKeyScript(folder.path().string()).ok());  // a directory
 }

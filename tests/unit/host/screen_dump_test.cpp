@@ -94,9 +94,9 @@ TEST(ScreenDump, TraceFileGathersOneEntryPerScreen) {
 
 TEST(ScreenDump, WritingToAMissingFolderSaysSo) {
     testing::TemporaryFolder folder;
-    const HostStatus status = WriteScreenDump(TextScreen{}, folder / "nodir/screen.txt");
+    const Result<void> status = WriteScreenDump(TextScreen{}, folder / "nodir/screen.txt");
     EXPECT_FALSE(status.ok());
-    EXPECT_NE(status.error.find("nodir/screen.txt"), std::string::npos);
+    EXPECT_NE(status.message().find("nodir/screen.txt"), std::string::npos);
 
     ASSERT_TRUE(WriteScreenDump(ScreenWithProgressBox(), folder / "screen.txt").ok());
     EXPECT_EQ(folder.ReadFile("screen.txt"), ScreenDumpText(ScreenWithProgressBox()));

@@ -104,8 +104,8 @@ TEST_F(TerminalRendererTest, RefusesATerminalSmallerThan80x24) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         testing::PseudoTerminal terminal(c.columns, c.rows);
-        const HostStatus status = renderer_.Start(terminal.output(), terminal.input(), "xterm");
-        EXPECT_EQ(status.error, c.message);
+        const Result<void> status = renderer_.Start(terminal.output(), terminal.input(), "xterm");
+        EXPECT_EQ(status.message(), c.message);
         EXPECT_FALSE(renderer_.Running());
     }
 }
@@ -165,8 +165,8 @@ TEST_F(TerminalRendererTest, An80x24TerminalShowsEveryRowButAnEmptyOne) {
 
 TEST_F(TerminalRendererTest, AnUnknownTerminalTypeIsRefused) {
     testing::PseudoTerminal terminal(80, 25);
-    const HostStatus status = renderer_.Start(terminal.output(), terminal.input(), "no-such-terminal");
-    EXPECT_EQ(status.error, "cannot use the terminal (TERM=no-such-terminal)");
+    const Result<void> status = renderer_.Start(terminal.output(), terminal.input(), "no-such-terminal");
+    EXPECT_EQ(status.message(), "cannot use the terminal (TERM=no-such-terminal)");
     EXPECT_FALSE(renderer_.Running());
 }
 

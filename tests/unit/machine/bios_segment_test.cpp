@@ -107,9 +107,9 @@ struct Pc {
         isa.class_code = 0x060100;
         p.pci = {isa};
         p.bios.interface = interface;
-        CreateResult created = EmulatedPc::Create(p);
+        auto created = EmulatedPc::Create(p);
         EXPECT_TRUE(created.ok());
-        pc = std::move(created.machine);
+        pc = std::move(created).value();
         chipset = std::make_unique<ChipsetDevices>(pc->Ports(), pc->profile());
         firmware = std::make_unique<BiosFirmware>(*pc, *chipset);
     }

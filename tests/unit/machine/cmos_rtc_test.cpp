@@ -123,9 +123,9 @@ TEST(CmosFile, MissingFileIsCreatedAndStateIsSavedBack) {
     profile.cmos.contents = folder / "cmos.bin";
     {
         auto pc = MakePc(profile);
-        dos_runtime::FileContents created = dos_runtime::ReadWholeFile(profile.cmos.contents);
-        ASSERT_TRUE(created.ok()) << created.error;
-        EXPECT_EQ(created.bytes, std::vector<uint8_t>(128, 0));
+        Result<std::vector<uint8_t>> created = dos_runtime::ReadWholeFile(profile.cmos.contents);
+        ASSERT_TRUE(created.ok()) << created.message();
+        EXPECT_EQ(*created, std::vector<uint8_t>(128, 0));
         SetLower(*pc, 0x2E, 0xAB);
         ASSERT_TRUE(pc->SaveState().ok());
     }
@@ -139,10 +139,10 @@ TEST(CmosFile, FileOfAnotherSizeIsRefusedWithItsName) {
     profile.cmos.size = 256;
     profile.cmos.contents = folder / "cmos.bin";
     ASSERT_TRUE(dos_runtime::WriteFileAtomically(profile.cmos.contents, std::vector<uint8_t>(128)).ok());
-    CreateResult created = EmulatedPc::Create(profile);
-    EXPECT_FALSE(created.ok());
-    EXPECT_NE(created.error.find("cmos.bin"), std::string::npos) << created.error;
-    EXPECT_NE(created.error.find("256"), std::string::npos) << created.error;
+    auto created = EmulatedPc::Create(profile);
+    ASSERT_FALSE(created.ok());
+    EXPECT_NE(created.message().find("cmos.bin"), std::string::npos) << created.message();
+    EXPECT_NE(created.message().find("256"), std::string::npos) << created.message();
 }
 
 }  // namespace

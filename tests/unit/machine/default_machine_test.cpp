@@ -81,13 +81,13 @@ TEST_P(DefaultFolder, FollowsTheXdgRules) {
     Environment environment;
     Environment::Set("XDG_DATA_HOME", GetParam().xdg);
     Environment::Set("HOME", GetParam().home);
-    const DefaultMachineResult result = DefaultMachineFolder();
+    const auto result = DefaultMachineFolder();
     if (GetParam().folder.empty()) {
-        EXPECT_FALSE(result.ok());
-        EXPECT_EQ(result.error, "no place for the default machine: neither XDG_DATA_HOME nor HOME is set");
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.message(), "no place for the default machine: neither XDG_DATA_HOME nor HOME is set");
     } else {
-        ASSERT_TRUE(result.ok()) << result.error;
-        EXPECT_EQ(result.profile_file, fs::path(GetParam().folder));
+        ASSERT_TRUE(result.ok()) << result.message();
+        EXPECT_EQ(*result, fs::path(GetParam().folder));
     }
 }
 
@@ -151,17 +151,17 @@ protected:
 };
 
 TEST_F(DefaultMachine, FirstUseCreatesTheMachineThatTheProfileDescribes) {
-    const DefaultMachineResult result = EnsureDefaultMachine();
-    ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(result.profile_file, folder_ / "profile.toml");
+    const auto result = EnsureDefaultMachine();
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_EQ(*result, folder_ / "profile.toml");
 
-    const ProfileResult loaded = LoadProfile(result.profile_file);
-    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    const auto loaded = LoadProfile(*result);
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
     const Profile expected = ExpectedDefault(folder_);
-    EXPECT_EQ(loaded.profile->pci, expected.pci);
-    EXPECT_EQ(loaded.profile->gates, expected.gates);
-    EXPECT_EQ(loaded.profile->bios, expected.bios);
-    EXPECT_EQ(*loaded.profile, expected);
+    EXPECT_EQ(loaded->pci, expected.pci);
+    EXPECT_EQ(loaded->gates, expected.gates);
+    EXPECT_EQ(loaded->bios, expected.bios);
+    EXPECT_EQ(*loaded, expected);
 
     const Bytes text = ReadFile(folder_ / "profile.toml");
     EXPECT_EQ(std::string(text.begin(), text.end()), DefaultProfileText());
@@ -179,8 +179,8 @@ TEST_F(DefaultMachine, LaterUseKeepsWhatIsThere) {
     WriteFile(folder_ / "cmos.bin", std::string(128, '\x11'));
     WriteFile(folder_ / "flash.bin", std::string(256 * 1024, '\x22'));
 
-    const DefaultMachineResult again = EnsureDefaultMachine();
-    ASSERT_TRUE(again.ok()) << again.error;
+    const auto again = EnsureDefaultMachine();
+    ASSERT_TRUE(again.ok()) << again.message();
     EXPECT_EQ(ReadFile(folder_ / "profile.toml"), Bytes(profile.begin(), profile.end()));
     EXPECT_EQ(ReadFile(folder_ / "cmos.bin"), Bytes(128, 0x11));
     EXPECT_EQ(ReadFile(folder_ / "flash.bin"), Bytes(256 * 1024, 0x22));
@@ -209,9 +209,9 @@ TEST_F(DefaultMachine, ContentsFollowAnEditedProfile) {
 TEST_F(DefaultMachine, ABrokenProfileIsReportedNotReplaced) {
     fs::create_directories(folder_);
     WriteFile(folder_ / "profile.toml", "[cmos]\nsize = 100\n");
-    const DefaultMachineResult result = EnsureDefaultMachine();
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.error, (folder_ / "profile.toml").string() + ": cmos.size: must be 64, 128 or 256 (got 100)");
+    const auto result = EnsureDefaultMachine();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.message(), (folder_ / "profile.toml").string() + ": cmos.size: must be 64, 128 or 256 (got 100)");
     EXPECT_EQ(ReadFile(folder_ / "profile.toml"), Bytes({'[', 'c', 'm', 'o', 's', ']', '\n', 's', 'i', 'z', 'e', ' ',
                                                           '=', ' ', '1', '0', '0', '\n'}));
 }
@@ -219,10 +219,10 @@ TEST_F(DefaultMachine, ABrokenProfileIsReportedNotReplaced) {
 TEST_F(DefaultMachine, AFolderThatCannotBeMadeIsReported) {
     fs::create_directories(temp_.path() / "romsmith");
     WriteFile(temp_.path() / "romsmith" / "default", "a file in the way");
-    const DefaultMachineResult result = EnsureDefaultMachine();
-    EXPECT_FALSE(result.ok());
-    EXPECT_THAT(result.error, StartsWith("default machine: cannot create " + folder_.string() + ": "));
-    EXPECT_EQ(result.error.find('\n'), std::string::npos);
+    const auto result = EnsureDefaultMachine();
+    ASSERT_FALSE(result.ok());
+    EXPECT_THAT(result.message(), StartsWith("default machine: cannot create " + folder_.string() + ": "));
+    EXPECT_EQ(result.message().find('\n'), std::string::npos);
 }
 
 uint8_t FromBcd(uint8_t value) { return uint8_t((value >> 4) * 10 + (value & 0x0F)); }

@@ -45,11 +45,11 @@ TEST(AssembleEmulatedMachine, PutsTheProfilesChipInItsSocketBehindTheBoard) {
     ScratchFolder folder;
     const std::vector<uint8_t> contents = Pattern(0x40000);
     ASSERT_TRUE(dos_runtime::WriteFileAtomically(folder / "flash.bin", contents).ok());
-    AssembledMachine assembled = AssembleEmulatedMachine(FlashProfileOf(0xBFB6, folder / "flash.bin"), {});
-    ASSERT_TRUE(assembled.ok()) << assembled.error;
-    ASSERT_NE(assembled.machine->chip, nullptr);
-    EXPECT_EQ(assembled.machine->chip->JedecId(), 0xBFB6);
-    EmulatedPc& pc = *assembled.machine->pc;
+    auto assembled = AssembleEmulatedMachine(FlashProfileOf(0xBFB6, folder / "flash.bin"), {});
+    ASSERT_TRUE(assembled.ok()) << assembled.message();
+    ASSERT_NE((*assembled)->chip, nullptr);
+    EXPECT_EQ((*assembled)->chip->JedecId(), 0xBFB6);
+    EmulatedPc& pc = *(*assembled)->pc;
     pc.LoadFlatDataSegment(true);
     EXPECT_EQ(pc.Read8(PhysAddr(0xFFFC0000)), contents[0]);
     EXPECT_EQ(pc.Read8(PhysAddr(0xFFFFFFFF)), contents[0x3FFFF]);
@@ -63,10 +63,10 @@ TEST(AssembleEmulatedMachine, KeepsThePlainRomForAChipTheCatalogueLacks) {
     ScratchFolder folder;
     const std::vector<uint8_t> contents = Pattern(0x40000);
     ASSERT_TRUE(dos_runtime::WriteFileAtomically(folder / "flash.bin", contents).ok());
-    AssembledMachine assembled = AssembleEmulatedMachine(FlashProfileOf(0x8900, folder / "flash.bin"), {});
-    ASSERT_TRUE(assembled.ok()) << assembled.error;
-    EXPECT_EQ(assembled.machine->chip, nullptr);
-    EmulatedPc& pc = *assembled.machine->pc;
+    auto assembled = AssembleEmulatedMachine(FlashProfileOf(0x8900, folder / "flash.bin"), {});
+    ASSERT_TRUE(assembled.ok()) << assembled.message();
+    EXPECT_EQ((*assembled)->chip, nullptr);
+    EmulatedPc& pc = *(*assembled)->pc;
     pc.LoadFlatDataSegment(true);
     // A ROM answers no commands: the cells read as they are.
     EXPECT_EQ(ReadIdCodes(pc, 0xFFFC0000), Codes(contents[0], contents[1]));
@@ -78,9 +78,9 @@ TEST(AssembleEmulatedMachine, HandsThePowerFailureToItsHandler) {
     int failures = 0;
     EmulatedMachineOptions options;
     options.power_failed = [&] { ++failures; };
-    AssembledMachine assembled = AssembleEmulatedMachine(profile, options);
-    ASSERT_TRUE(assembled.ok()) << assembled.error;
-    EmulatedPc& pc = *assembled.machine->pc;
+    auto assembled = AssembleEmulatedMachine(profile, options);
+    ASSERT_TRUE(assembled.ok()) << assembled.message();
+    EmulatedPc& pc = *(*assembled)->pc;
     pc.LoadFlatDataSegment(true);
     (void)ReadIdCodes(pc, 0xFFFC0000);
     EXPECT_EQ(failures, 1);
@@ -100,9 +100,9 @@ TEST_P(AssemblyRefusals, NameWhatIsWrong) {
     profile.file = folder / "pc.toml";
     EmulatedMachineOptions options;
     GetParam().change(profile, options, folder);
-    AssembledMachine assembled = AssembleEmulatedMachine(profile, options);
-    EXPECT_FALSE(assembled.ok());
-    EXPECT_NE(assembled.error.find(GetParam().error_holds), std::string::npos) << assembled.error;
+    auto assembled = AssembleEmulatedMachine(profile, options);
+    ASSERT_FALSE(assembled.ok());
+    EXPECT_NE(assembled.message().find(GetParam().error_holds), std::string::npos) << assembled.message();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -48,7 +48,7 @@ TEST(Layout, MissingFlashFileIsCreatedAs256KbOfFF) {
     Profile profile = MemoryProfile();
     profile.flash.contents = folder / "flash.bin";
     auto pc = MakePc(profile);
-    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes, std::vector<uint8_t>(256 * 1024, 0xFF));
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).value(), std::vector<uint8_t>(256 * 1024, 0xFF));
 }
 
 TEST(Layout, MissingFlashFileIsMadeAsTheBoardLeavesTheFactory) {
@@ -75,7 +75,7 @@ TEST(Layout, MissingFlashFileIsMadeAsTheBoardLeavesTheFactory) {
         std::string id = c.award_id;
         if (!id.empty()) id.resize(8, '\0');
         std::copy(id.begin(), id.end(), expected.end() - 0x18);
-        EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes, expected);
+        EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).value(), expected);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(Layout, AnExistingFlashFileKeepsItsBytesAtTheAwardId) {
     auto pc = MakePc(profile);
     pc->Out8(Port(0x92), 0x02);
     pc->LoadFlatDataSegment(true);
-    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes, flash);
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).value(), flash);
     EXPECT_EQ(pc->Read8(PhysAddr(0xFFFFFFE8)), flash[0x3FFE8]);
 }
 
@@ -98,9 +98,9 @@ TEST(Layout, EmptyFlashFileIsRefused) {
     Profile profile = MemoryProfile();
     profile.flash.contents = folder / "flash.bin";
     ASSERT_TRUE(dos_runtime::WriteFileAtomically(profile.flash.contents, {}).ok());
-    CreateResult created = EmulatedPc::Create(profile);
-    EXPECT_FALSE(created.ok());
-    EXPECT_NE(created.error.find("flash.bin"), std::string::npos) << created.error;
+    auto created = EmulatedPc::Create(profile);
+    ASSERT_FALSE(created.ok());
+    EXPECT_NE(created.message().find("flash.bin"), std::string::npos) << created.message();
 }
 
 TEST(Layout, ConventionalVideoAndOptionRomAreas) {

@@ -70,12 +70,12 @@ TEST(MapFlashChip, SavesTheCellsToTheFlashFile) {
     pc->WaitMilliseconds(100);
     EXPECT_EQ(pc->Read8(PhysAddr(0xFFFC1000)), 0xFF);  // done: the array reads erased
     ASSERT_TRUE(pc->SaveState().ok());
-    dos_runtime::FileContents saved = dos_runtime::ReadWholeFile(folder / "flash.bin");
+    Result<std::vector<uint8_t>> saved = dos_runtime::ReadWholeFile(folder / "flash.bin");
     ASSERT_TRUE(saved.ok());
-    ASSERT_EQ(saved.bytes.size(), 0x40000u);
-    EXPECT_EQ(saved.bytes[0x0FFF], Pattern(0x40000)[0x0FFF]);
-    EXPECT_EQ(saved.bytes[0x1000], 0xFF);
-    EXPECT_EQ(saved.bytes[0x1FFF], 0xFF);
+    ASSERT_EQ(saved->size(), 0x40000u);
+    EXPECT_EQ((*saved)[0x0FFF], Pattern(0x40000)[0x0FFF]);
+    EXPECT_EQ((*saved)[0x1000], 0xFF);
+    EXPECT_EQ((*saved)[0x1FFF], 0xFF);
 }
 
 TEST(MapFlashChip, ChipSmallerThanItsSpanEndsAtTheTop) {

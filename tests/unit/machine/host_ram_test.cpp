@@ -29,7 +29,8 @@ TEST(HostRam, ReadsZeroKeepsWritesAndPlacesTheLargePageOffset) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HostRam ram;
-        EXPECT_EQ(ram.Reserve("test memory", c.size, c.large_pages ? &c.from : nullptr), "");
+        const Result<void> reserved = ram.Reserve("test memory", c.size, c.large_pages ? &c.from : nullptr);
+        EXPECT_TRUE(reserved.ok()) << reserved.message();
         if (ram.data() == nullptr) {
             ADD_FAILURE() << "nothing reserved";
             continue;
@@ -46,18 +47,20 @@ TEST(HostRam, ReadsZeroKeepsWritesAndPlacesTheLargePageOffset) {
 
 TEST(HostRam, ReservingAgainStartsFromZeros) {
     HostRam ram;
-    ASSERT_EQ(ram.Reserve("test memory", 8192), "");
+    ASSERT_TRUE(ram.Reserve("test memory", 8192).ok());
     ram[100] = 1;
-    ASSERT_EQ(ram.Reserve("test memory", 4096), "");
+    ASSERT_TRUE(ram.Reserve("test memory", 4096).ok());
     EXPECT_EQ(ram.size(), 4096u);
     EXPECT_EQ(ram[100], 0);
-    ASSERT_EQ(ram.Reserve("test memory", 0), "");
+    ASSERT_TRUE(ram.Reserve("test memory", 0).ok());
     EXPECT_EQ(ram.data(), nullptr);
 }
 
 TEST(HostRam, RefusalNamesTheMemory) {
     HostRam ram;
-    const std::string error = ram.Reserve("extended memory", SIZE_MAX / 2);
+    const Result<void> reserved = ram.Reserve("extended memory", SIZE_MAX / 2);
+    ASSERT_FALSE(reserved.ok());
+    const std::string& error = reserved.message();
     EXPECT_NE(error.find("cannot reserve"), std::string::npos) << error;
     EXPECT_NE(error.find("extended memory"), std::string::npos) << error;
     EXPECT_EQ(ram.data(), nullptr);

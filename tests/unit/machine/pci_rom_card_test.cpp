@@ -276,8 +276,9 @@ TEST(CardMapping, RefusesAnExpansionRomOnAChipsetFunction) {
     profile.pci.push_back(bridge);
     auto pc = testing::MakePc(profile);
     PciBus bus;
-    PluggedCards plugged = PlugCards(*pc, bus);
-    EXPECT_NE(plugged.error.find("pci[0].rom_kb"), std::string::npos) << plugged.error;
+    Result<PluggedCards> plugged = PlugCards(*pc, bus);
+    ASSERT_FALSE(plugged.ok());
+    EXPECT_NE(plugged.message().find("pci[0].rom_kb"), std::string::npos) << plugged.message();
 }
 
 TEST(CardMapping, RefusesAContentsFileOfTheWrongSizeAndKeepsIt) {
@@ -289,8 +290,9 @@ TEST(CardMapping, RefusesAContentsFileOfTheWrongSizeAndKeepsIt) {
     profile.pci.push_back(card);
     auto pc = testing::MakePc(profile);
     PciBus bus;
-    PluggedCards plugged = PlugCards(*pc, bus);
-    EXPECT_NE(plugged.error.find("rom.bin"), std::string::npos) << plugged.error;
+    Result<PluggedCards> plugged = PlugCards(*pc, bus);
+    ASSERT_FALSE(plugged.ok());
+    EXPECT_NE(plugged.message().find("rom.bin"), std::string::npos) << plugged.message();
     EXPECT_EQ(std::filesystem::file_size(card.rom_contents), 1000u);
 }
 
@@ -299,8 +301,9 @@ TEST(CardMapping, RefusesAChipTooLargeForTheCtFlasher) {
     profile.ctflash = CtFlashProfile{0x300, 0xCC000, 0x202D, {}};  // M50FW080, 1 MB
     auto pc = testing::MakePc(profile);
     PciBus bus;
-    PluggedCards plugged = PlugCards(*pc, bus);
-    EXPECT_NE(plugged.error.find("512 KB"), std::string::npos) << plugged.error;
+    Result<PluggedCards> plugged = PlugCards(*pc, bus);
+    ASSERT_FALSE(plugged.ok());
+    EXPECT_NE(plugged.message().find("512 KB"), std::string::npos) << plugged.message();
 }
 
 }  // namespace

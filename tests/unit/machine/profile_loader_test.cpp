@@ -73,13 +73,13 @@ Profile FormatDefaults(const fs::path& folder, const std::string& name) {
 
 TEST(ProfileLoader, EmptyProfileTakesTheDefaultsOfTheFormat) {
     TempFolder temp;
-    const ProfileResult result = LoadProfile(temp.Write("plain.toml", ""));
-    ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(*result.profile, FormatDefaults(temp.path(), "plain"));
-    EXPECT_TRUE(result.profile->pci.empty());
-    EXPECT_TRUE(result.profile->gates.empty());
-    EXPECT_FALSE(result.profile->superio.has_value());
-    EXPECT_FALSE(result.profile->ctflash.has_value());
+    const auto result = LoadProfile(temp.Write("plain.toml", ""));
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_EQ(*result, FormatDefaults(temp.path(), "plain"));
+    EXPECT_TRUE(result->pci.empty());
+    EXPECT_TRUE(result->gates.empty());
+    EXPECT_FALSE(result->superio.has_value());
+    EXPECT_FALSE(result->ctflash.has_value());
 }
 
 constexpr std::string_view kEveryKey = R"(
@@ -180,9 +180,9 @@ contents = "ct/card.bin"
 
 TEST(ProfileLoader, ReadsEveryKeyInDecimalAndHex) {
     TempFolder temp;
-    const ProfileResult result = LoadProfile(temp.Write("m/every.toml", kEveryKey));
-    ASSERT_TRUE(result.ok()) << result.error;
-    const Profile& p = *result.profile;
+    const auto result = LoadProfile(temp.Write("m/every.toml", kEveryKey));
+    ASSERT_TRUE(result.ok()) << result.message();
+    const Profile& p = *result;
     const fs::path folder = temp.path() / "m";
 
     Profile expected = FormatDefaults(folder, "every");
@@ -267,19 +267,19 @@ TEST(ProfileLoader, ReadsEveryKeyInDecimalAndHex) {
 
 TEST(ProfileLoader, CtFlashTableAloneTakesItsDefaults) {
     TempFolder temp;
-    const ProfileResult result = LoadProfile(temp.Write("ct.toml", "[ctflash]\n"));
-    ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_EQ(result.profile->ctflash, (CtFlashProfile{0x300, 0xCC000, 0xDAC1, temp.path() / "ct.bin"}));
+    const auto result = LoadProfile(temp.Write("ct.toml", "[ctflash]\n"));
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_EQ(result->ctflash, (CtFlashProfile{0x300, 0xCC000, 0xDAC1, temp.path() / "ct.bin"}));
 }
 
 TEST(ProfileLoader, RelativeProfilePathResolvesAgainstTheWorkingFolder) {
-    const ProfileResult result = ParseProfile("[cmos]\ncontents = \"sub/../c.bin\"\n", "machines/m.toml");
-    ASSERT_TRUE(result.ok()) << result.error;
+    const auto result = ParseProfile("[cmos]\ncontents = \"sub/../c.bin\"\n", "machines/m.toml");
+    ASSERT_TRUE(result.ok()) << result.message();
     const fs::path folder = fs::current_path() / "machines";
-    EXPECT_EQ(result.profile->file, folder / "m.toml");
-    EXPECT_EQ(result.profile->folder, folder);
-    EXPECT_EQ(result.profile->cmos.contents, folder / "c.bin");
-    EXPECT_EQ(result.profile->flash.contents, folder / "flash.bin");
+    EXPECT_EQ(result->file, folder / "m.toml");
+    EXPECT_EQ(result->folder, folder);
+    EXPECT_EQ(result->cmos.contents, folder / "c.bin");
+    EXPECT_EQ(result->flash.contents, folder / "flash.bin");
 }
 
 struct Refusal {
@@ -449,9 +449,9 @@ void PrintTo(const Refusal& r, std::ostream* out) { *out << r.what; }
 class ProfileRefusal : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ProfileRefusal, IsOneLineNamingFileKeyAndProblem) {
-    const ProfileResult result = ParseProfile(GetParam().text, "machine.toml");
-    EXPECT_FALSE(result.ok());
-    EXPECT_EQ(result.error, GetParam().error);
+    const auto result = ParseProfile(GetParam().text, "machine.toml");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.message(), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryClass, ProfileRefusal, ::testing::ValuesIn(kRefusals),
@@ -462,34 +462,35 @@ INSTANTIATE_TEST_SUITE_P(EveryClass, ProfileRefusal, ::testing::ValuesIn(kRefusa
                          });
 
 TEST(ProfileLoader, SyntaxErrorNamesFileAndLine) {
-    const ProfileResult result = ParseProfile("name = \"x\"\n\n[cpu\nmhz = 3\n", "machine.toml");
+    const auto result = ParseProfile("name = \"x\"\n\n[cpu\nmhz = 3\n", "machine.toml");
     ASSERT_FALSE(result.ok());
-    EXPECT_THAT(result.error, StartsWith("machine.toml:3: "));
-    EXPECT_GT(result.error.size(), std::string_view("machine.toml:3: ").size());
-    EXPECT_EQ(result.error.find('\n'), std::string::npos);
+    EXPECT_THAT(result.message(), StartsWith("machine.toml:3: "));
+    EXPECT_GT(result.message().size(), std::string_view("machine.toml:3: ").size());
+    EXPECT_EQ(result.message().find('\n'), std::string::npos);
 }
 
 TEST(ProfileLoader, DuplicateKeyIsASyntaxError) {
-    const ProfileResult result = ParseProfile("[cmos]\nsize = 64\nsize = 128\n", "machine.toml");
+    const auto result = ParseProfile("[cmos]\nsize = 64\nsize = 128\n", "machine.toml");
     ASSERT_FALSE(result.ok());
-    EXPECT_THAT(result.error, StartsWith("machine.toml:3: "));
+    EXPECT_THAT(result.message(), StartsWith("machine.toml:3: "));
 }
 
 TEST(ProfileLoader, TwoDevicesOnOneFileAreRefused) {
-    const ProfileResult result = ParseProfile("[flash]\ncontents = \"./cmos.bin\"\n", "/m/machine.toml");
+    const auto result = ParseProfile("[flash]\ncontents = \"./cmos.bin\"\n", "/m/machine.toml");
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error, "/m/machine.toml: flash.contents: names the same file as cmos.contents (/m/cmos.bin)");
+    EXPECT_EQ(result.message(), "/m/machine.toml: flash.contents: names the same file as cmos.contents (/m/cmos.bin)");
 
-    const ProfileResult profile_itself = ParseProfile("[ctflash]\ncontents = \"machine.toml\"\n", "/m/machine.toml");
-    EXPECT_EQ(profile_itself.error,
+    const auto profile_itself = ParseProfile("[ctflash]\ncontents = \"machine.toml\"\n", "/m/machine.toml");
+    ASSERT_FALSE(profile_itself.ok());
+    EXPECT_EQ(profile_itself.message(),
               "/m/machine.toml: ctflash.contents: names the same file as the profile (/m/machine.toml)");
 }
 
 TEST(ProfileLoader, MissingOrUnreadableFileIsOneLine) {
     TempFolder temp;
     const fs::path missing = temp.path() / "none.toml";
-    EXPECT_EQ(LoadProfile(missing).error, missing.string() + ": cannot open: No such file or directory");
-    EXPECT_EQ(LoadProfile(temp.path()).error, temp.path().string() + ": is a folder, not a profile");
+    EXPECT_EQ(LoadProfile(missing).message(), missing.string() + ": cannot open: No such file or directory");
+    EXPECT_EQ(LoadProfile(temp.path()).message(), temp.path().string() + ": is a folder, not a profile");
 }
 
 // The sample machines that the end-to-end tests run on.
@@ -504,14 +505,14 @@ class SampleMachine : public ::testing::TestWithParam<Sample> {};
 
 TEST_P(SampleMachine, LoadsWithItsOwnContentsFiles) {
     const fs::path file = fs::path(ROMSMITH_SOURCE_DIR) / "tests/machines" / GetParam().file;
-    const ProfileResult result = LoadProfile(file);
-    ASSERT_TRUE(result.ok()) << result.error;
-    EXPECT_TRUE(GetParam().differs(*result.profile));
+    const auto result = LoadProfile(file);
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_TRUE(GetParam().differs(*result));
     // Each sample keeps its state in files of its own, so samples never share
     // a CMOS or a flash chip.
     const std::string stem = file.stem().string();
-    EXPECT_EQ(result.profile->cmos.contents, file.parent_path() / (stem + ".cmos.bin"));
-    EXPECT_EQ(result.profile->flash.contents, file.parent_path() / (stem + ".flash.bin"));
+    EXPECT_EQ(result->cmos.contents, file.parent_path() / (stem + ".cmos.bin"));
+    EXPECT_EQ(result->flash.contents, file.parent_path() / (stem + ".flash.bin"));
 }
 
 const Sample kSamples[] = {

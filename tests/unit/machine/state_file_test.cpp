@@ -18,9 +18,9 @@ std::vector<uint8_t> Bytes(size_t n, uint8_t value) { return std::vector<uint8_t
 TEST(StateFile, LoadOrCreateMakesAMissingFileAndChecksTheSize) {
     ScratchFolder folder;
     const auto path = folder / "flash.bin";
-    dos_runtime::FileContents created = LoadOrCreate(path, 16, 0xFF, 16);
-    ASSERT_TRUE(created.ok()) << created.error;
-    EXPECT_EQ(dos_runtime::ReadWholeFile(path).bytes, Bytes(16, 0xFF));
+    Result<std::vector<uint8_t>> created = LoadOrCreate(path, 16, 0xFF, 16);
+    ASSERT_TRUE(created.ok()) << created.message();
+    EXPECT_EQ(dos_runtime::ReadWholeFile(path).value(), Bytes(16, 0xFF));
     EXPECT_TRUE(LoadOrCreate(path, 16, 0xFF, 0).ok()) << "any size accepted";
     EXPECT_FALSE(LoadOrCreate(path, 32, 0xFF, 32).ok());
 }
@@ -32,9 +32,9 @@ TEST(MachineState, SaveFailureIsReportedAsAValue) {
     profile.cmos.contents = folder / "state" / "cmos.bin";
     auto pc = testing::MakePc(profile);
     std::filesystem::remove_all(folder / "state");
-    const dos_runtime::FileResult saved = pc->SaveState();
+    const Result<void> saved = pc->SaveState();
     EXPECT_FALSE(saved.ok());
-    EXPECT_NE(saved.error.find("cmos.bin"), std::string::npos) << saved.error;
+    EXPECT_NE(saved.message().find("cmos.bin"), std::string::npos) << saved.message();
 }
 
 // A save writes a state file only when the state differs from what the
@@ -65,7 +65,7 @@ TEST(MachineState, SaveWritesWhatChangedOrWasTouched) {
     ASSERT_TRUE(pc->SaveState().ok());
     const auto cmos_saved = stamps();
     EXPECT_NE(cmos_saved.first, loaded.first);
-    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.cmos.contents).bytes.at(0x20), 0x5A);
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.cmos.contents).value().at(0x20), 0x5A);
     EXPECT_EQ(cmos_saved.second, loaded.second) << "the chip did not change";
     ASSERT_TRUE(pc->SaveState().ok());
     EXPECT_EQ(stamps(), cmos_saved) << "saved once, not again";
@@ -77,15 +77,15 @@ TEST(MachineState, SaveWritesWhatChangedOrWasTouched) {
     pc->Clock().AdvanceMicroseconds(1000);
     ASSERT_EQ(chip->Read(0x100), 0x12);
     ASSERT_TRUE(pc->SaveState().ok());
-    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes.at(0x100), 0x12);
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).value().at(0x100), 0x12);
     EXPECT_NE(stamps().second, cmos_saved.second);
 
     std::filesystem::remove(profile.flash.contents);
     std::filesystem::remove(profile.cmos.contents);
     ASSERT_TRUE(pc->SaveState().ok());
-    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes.size(), 256u * 1024)
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).value().size(), 256u * 1024)
         << "a removed file is written again";
-    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.cmos.contents).bytes.at(0x20), 0x5A);
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.cmos.contents).value().at(0x20), 0x5A);
 }
 
 // A flash file of another size than the chip is not what the chip holds:
@@ -98,7 +98,7 @@ TEST(MachineState, FlashFileOfAnotherSizeIsWrittenAtTheFirstSave) {
     auto pc = testing::MakePc(profile);
     ASSERT_NE(MapFlashChip(*pc), nullptr);
     ASSERT_TRUE(pc->SaveState().ok());
-    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).bytes, Bytes(2u << 20, 0xFF));
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).value(), Bytes(2u << 20, 0xFF));
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ class OrganisationTextTest : public ::testing::TestWithParam<OrganisationCase> {
 TEST_P(OrganisationTextTest, DescribesTheLayoutAndSize) {
     machine::Profile profile;
     auto pc = machine::EmulatedPc::Create(profile);
-    ASSERT_TRUE(pc.ok()) << pc.error;
-    HardwareAccess hardware(*pc.machine);
+    ASSERT_TRUE(pc.ok()) << pc.message();
+    HardwareAccess hardware(**pc);
     MakerRegistry registry;
     FlashEngine engine(hardware, registry);
     engine.Chip = GetParam().chip;

@@ -37,15 +37,15 @@ class ProgramOnFakeDisk : public ::testing::Test {
 protected:
     void SetUp() override {
         // The default machine, its state kept in memory only.
-        machine::ProfileResult parsed = machine::ParseProfile(machine::DefaultProfileText(), "profile.toml");
-        ASSERT_TRUE(parsed.ok()) << parsed.error;
-        machine::Profile profile = *parsed.profile;
+        auto parsed = machine::ParseProfile(machine::DefaultProfileText(), "profile.toml");
+        ASSERT_TRUE(parsed.ok()) << parsed.message();
+        machine::Profile profile = *parsed;
         profile.flash.contents.clear();
         profile.cmos.contents.clear();
         // The chip in its socket behind the board's chipset, as the host sets it up.
-        machine::AssembledMachine assembled = machine::AssembleEmulatedMachine(profile, {});
-        ASSERT_TRUE(assembled.ok()) << assembled.error;
-        machine_ = std::move(assembled.machine);
+        auto assembled = machine::AssembleEmulatedMachine(profile, {});
+        ASSERT_TRUE(assembled.ok()) << assembled.message();
+        machine_ = std::move(assembled).value();
         pc_ = machine_->pc.get();
         chip_ = machine_->chip;
         ASSERT_NE(chip_, nullptr);

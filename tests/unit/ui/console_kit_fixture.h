@@ -41,10 +41,10 @@ public:
     // Feeds the keyboard from the script; before_each runs at each wait for a
     // key (with its number from 0), after the snapshot is taken.
     void Keys(std::string_view script, std::function<void(size_t)> before_each = {}) {
-        host::KeyScriptResult parsed = host::ParseKeyScript(script);
-        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        auto parsed = host::ParseKeyScript(script);
+        ASSERT_TRUE(parsed.ok()) << parsed.message();
         before_each_ = std::move(before_each);
-        source_ = std::make_unique<host::ScriptKeySource>(std::move(parsed.keys), [this] {
+        source_ = std::make_unique<host::ScriptKeySource>(std::move(parsed).value(), [this] {
             waits.push_back({screen, pc->CursorShape()});
             if (before_each_) before_each_(waits.size() - 1);
         });

@@ -48,7 +48,7 @@ protected:
         on.Keys(keys, std::move(before_each));
         std::string chosen;
         EXPECT_NO_THROW(chosen = SelectFile(on.kit)) << "the selector wanted more keys";
-        EXPECT_EQ(on.waits.size(), host::ParseKeyScript(keys).keys.size()) << "the selector ended early";
+        EXPECT_EQ(on.waits.size(), host::ParseKeyScript(keys)->size()) << "the selector ended early";
         return chosen;
     }
     std::filesystem::path Here() const { return std::filesystem::current_path(); }

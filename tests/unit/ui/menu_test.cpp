@@ -50,7 +50,7 @@ MenuItem* ItemOnRow(MenuItem* menu, uint8_t row) {
     return menu;
 }
 
-size_t KeyCount(const std::string& script) { return host::ParseKeyScript(script).keys.size(); }
+size_t KeyCount(const std::string& script) { return host::ParseKeyScript(script)->size(); }
 
 // A menu engine on an emulated PC and a menu built the way the shell builds
 // its own: rows 0, 1, 2 and 4, row 1 disabled, row 4 closing the menu.

@@ -294,9 +294,9 @@ TEST(NativeMachine, TheCtFlasherPortComesFromTheCommandLine) {
 TEST(NativeMachine, KeysComeFromTheKeySourceNeverTheKeyboardController) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = *fake.created.machine;
-    KeyScriptResult script = ParseKeyScript("a ESC");
-    ASSERT_TRUE(script.ok()) << script.error;
-    ScriptKeySource keys(std::move(script.keys));
+    auto script = ParseKeyScript("a ESC");
+    ASSERT_TRUE(script.ok()) << script.message();
+    ScriptKeySource keys(std::move(script).value());
     m.SetKeySource(&keys);
 
     HardwareAccess hardware(m);
