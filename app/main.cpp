@@ -59,27 +59,28 @@ void OnInterrupt(int) {
     if (g_interrupted_native) g_interrupted_native->RequestCtrlBreak();
 }
 
-[[noreturn]] void HostError(const std::string& message) {
-    std::fprintf(stderr, "romsmith: %s\n", message.c_str());
-    std::exit(exit_code::kHostUsage);
+// A host error ends the run before the program starts, with exit code 2.
+int HostFailure(const Error& error) {
+    std::fprintf(stderr, "romsmith: %s\n", error.message().c_str());
+    return exit_code::kHostUsage;
 }
 
 // The machine's folder is locked before any of its files is read or made,
 // and stays locked until the run ends.
-machine::Profile LoadMachineProfile(const host::HostOptions& options, dos_runtime::RunLock& lock) {
+Result<machine::Profile> LoadMachineProfile(const host::HostOptions& options, dos_runtime::RunLock& lock) {
     std::filesystem::path folder;
     if (options.machine) {
         folder = std::filesystem::path(*options.machine).parent_path();
     } else {
         Result<std::filesystem::path> located = machine::DefaultMachineFolder();
-        if (!located.ok()) HostError(located.message());
+        if (!located.ok()) return located.error();
         folder = *located;
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        if (error) HostError("default machine: cannot create " + folder.string() + ": " + error.message());
+        if (error) return Error("default machine: cannot create " + folder.string() + ": " + error.message());
     }
     Result<dos_runtime::RunLock> locked = dos_runtime::LockMachineFolder(folder, dos_runtime::kRunLockPatience);
-    if (!locked.ok()) HostError(locked.message());
+    if (!locked.ok()) return locked.error();
     lock = std::move(locked).value();
 
     std::filesystem::path path;
@@ -87,36 +88,30 @@ machine::Profile LoadMachineProfile(const host::HostOptions& options, dos_runtim
         path = *options.machine;
     } else {
         Result<std::filesystem::path> created = machine::EnsureDefaultMachineIn(folder);
-        if (!created.ok()) HostError(created.message());
+        if (!created.ok()) return created.error();
         path = *created;
     }
-    Result<machine::Profile> loaded = machine::LoadProfile(path);
-    if (!loaded.ok()) HostError(loaded.message());
-    return std::move(loaded).value();
+    return machine::LoadProfile(path);
 }
 
 // The c't Flasher is the target when the program's command line names it
 // and no PCI card (which takes precedence); only then is its window mapped
-// writable on a real machine, and its port, read as the program reads it
-// (hexadecimal, on a 4-port boundary, 200h-3FCh, else none), opened.
+// writable on a real machine, and its port, read as the command line reads
+// it, opened.
 host::NativeOptions NativeOptionsOf(const std::vector<std::string>& program_words) {
     bool ct = false, pci = false;
-    uint32_t port = 0;
+    uint16_t port = 0;
     for (size_t i = 0; i < program_words.size(); ++i) {
         const std::string option = shell::NormalizeOption(program_words[i]);
         if (option == "CTFLASH") {
             ct = true;
-            port = 0;
-            const bool has_word = i + 1 < program_words.size() && !program_words[i + 1].empty() &&
-                                  program_words[i + 1][0] != '-' && program_words[i + 1][0] != '/';
-            if (has_word) port = ParseHex(program_words[i + 1]) & 0xFFFC;
-            if (port < 0x200 || port > 0x3FC) port = 0;
+            port = shell::CtFlashPort(i + 1 < program_words.size() ? &program_words[i + 1] : nullptr);
         }
         pci = pci || option == "PCIROM";
     }
     host::NativeOptions options;
     options.ct_target = ct && !pci ? host::CtFlasherTarget::Yes : host::CtFlasherTarget::No;
-    options.ct_port = uint16_t(port);
+    options.ct_port = port;
     return options;
 }
 
@@ -278,8 +273,199 @@ std::vector<PortWrite> TakeTestPortWrites(std::vector<std::string>& words) {
     });
     return writes;
 }
+void RunTestPortWrites(host::NativeMachine& native, const std::vector<PortWrite>& writes) {
+    for (const PortWrite& write : writes) {
+        if (write.width == 4) {
+            native.Out32(Port(write.port), 0);
+        } else if (write.width == 2) {
+            native.Out16(Port(write.port), 0);
+        } else {
+            native.Out8(Port(write.port), 0);
+        }
+    }
+}
 }  // namespace
 #endif
+
+namespace {
+
+
+// The native backend, after the checks that keep it from running where it
+// must not.
+Result<void> OpenNativeBackend(HostRun& run, const std::vector<std::string>& program_words) {
+    if (run.options.machine || run.options.trace)
+        return Error("--machine and --trace belong to the emulated PC, not to --hardware=native");
+    // A real machine's gate left open through the menus' key waits lets
+    // any stray write reach the chip.
+    if (run.options.write_gate == host::WriteGateMode::Session)
+        return Error("--write-gate=session belongs to the emulated PC: on a real machine the flash write access "
+                     "opens only for each write");
+    // A set-user-ID start would let any user drive the hardware and
+    // write files as root.
+    if (::getauxval(AT_SECURE) != 0)
+        return Error("--hardware=native refused: started set-user-ID or with raised privileges (AT_SECURE)");
+    Result<std::unique_ptr<host::NativeMachine>> opened = host::OpenNativeMachine(NativeOptionsOf(program_words));
+    if (!opened.ok()) return Error("--hardware=native refused: " + opened.message());
+    run.native = std::move(opened).value();
+    run.machine = run.native.get();
+    for (const std::string& note : run.native->Notes()) std::fprintf(stderr, "romsmith: %s\n", note.c_str());
+    return {};
+}
+
+// The emulated PC of the profile (the default machine's unless --machine
+// names one).
+Result<void> OpenEmulatedBackend(HostRun& run) {
+    Result<machine::Profile> profile = LoadMachineProfile(run.options, run.machine_lock);
+    if (!profile.ok()) return profile.error();
+    run.machine_line = "Machine: " + profile->name + " (" + std::filesystem::absolute(profile->file).string() + ")";
+    machine::EmulatedMachineOptions emulated;
+    emulated.trace = run.options.trace;
+    emulated.realtime = run.options.realtime;
+    emulated.power_failed = [&run] {
+        // The power is gone: the machine's files are written as they are,
+        // and the run ends with no exit procedure.
+        (void)run.pc->SaveState();
+        if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
+        run.renderer.Stop();
+        std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");
+        std::fflush(nullptr);
+        ::_exit(exit_code::kPowerFailed);
+    };
+    Result<std::unique_ptr<machine::EmulatedMachine>> assembled =
+        machine::AssembleEmulatedMachine(*profile, emulated);
+    if (!assembled.ok()) return assembled.error();
+    run.emulated = std::move(assembled).value();
+    run.pc = run.emulated->pc.get();
+    run.machine = run.pc;
+    return {};
+}
+
+// NO_COLOR (no-color.org): present and not empty.
+bool ColourRefused() {
+    const char* no_color = std::getenv("NO_COLOR");
+    return no_color != nullptr && *no_color != '\0';
+}
+
+// The screen trace, and the terminal or the plain transcript.
+Result<void> SetUpScreen(HostRun& run, const std::vector<std::string>& program_words) {
+    if (run.options.screen_trace) {
+        TRY(run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate, run.OutputPolicy()));
+    }
+    const bool stdin_tty = ::isatty(STDIN_FILENO), stdout_tty = ::isatty(STDOUT_FILENO);
+    run.terminal = run.options.screen == host::ScreenMode::Terminal ||
+                   (run.options.screen == host::ScreenMode::Automatic && stdin_tty && stdout_tty);
+    run.plain = run.options.screen == host::ScreenMode::Plain ||
+                (run.options.screen == host::ScreenMode::Automatic && !stdout_tty);
+    // A pipe sees each line as it is shown, progress included.
+    if (run.plain) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    if (ColourRefused() || AsksForMonochrome(program_words)) run.renderer.ForbidColour();
+    if (!run.terminal) return {};
+    TRY(run.renderer.Start());
+    run.screen.OnBell([&run] { run.renderer.Bell(); });
+    // The PC speaker has no sound card to play on: a tone rings the
+    // terminal's bell when it starts. A real machine's speaker sounds.
+    if (run.pc) {
+        run.pc->SetSpeakerListener([&run](const machine::SpeakerEvent& event) {
+            if (event.on) run.renderer.Bell();
+        });
+    }
+    return {};
+}
+
+// The keys: a script, the terminal, or standard input.
+Result<void> SetUpKeys(HostRun& run) {
+    auto before_wait = [&run] { run.BeforeKeyWait(); };
+    if (run.options.keys) {
+        Result<std::vector<host::Key>> script = host::LoadKeyScript(*run.options.keys);
+        if (!script.ok()) return script.error();
+        run.keys = std::make_unique<host::ScriptKeySource>(std::move(script).value(), before_wait);
+    } else if (run.terminal) {
+        run.keys = std::make_unique<host::TerminalKeySource>(run.renderer, before_wait);
+    } else {
+        run.keys = std::make_unique<host::StdinKeySource>(STDIN_FILENO, before_wait,
+                                                          [] { return g_end_requested != 0; });
+    }
+    if (run.pc) {
+        run.pc->SetKeySource(run.keys.get());
+        // Only a terminal shows waits, and without --realtime only the long ones.
+        if (run.terminal) {
+            run.pc->SetWaitListener([&run](dos_runtime::VirtualClock::Picoseconds waited) { run.AfterWait(waited); },
+                                    run.options.realtime ? 0 : HostRun::kReadingWait);
+        }
+    }
+    if (run.native) run.native->SetKeySource(run.keys.get());
+    return {};
+}
+
+void SetUpSignals(HostRun& run) {
+    g_interrupted_machine = run.pc;
+    g_interrupted_native = run.native.get();
+    struct sigaction on_interrupt {};
+    on_interrupt.sa_handler = OnInterrupt;
+    sigemptyset(&on_interrupt.sa_mask);
+    for (int signal_number : kEndSignals) sigaction(signal_number, &on_interrupt, nullptr);
+}
+
+// The exit chain, whose last step is the host's: every way out of the
+// program from here on passes through it.
+ExitChain& SetUpExits(HostRun& run) {
+    static ExitChain exits([&run](int code) { std::exit(run.Finish(code)); });
+    // A run-time error still leaves the machine as orderly as a normal end:
+    // the exit procedures close the write gates and the log.
+    std::set_terminate([] {
+        static bool ending = false;
+        if (ending) std::abort();
+        ending = true;
+        std::fprintf(stderr, "romsmith: internal error; ending through the exit procedures\n");
+        exits.End(exit_code::kFatal);
+    });
+    // A restart through the reset entry ends the run as a reset would: no
+    // exit procedures, the machine's files kept.
+    if (run.pc) run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
+    // A real machine restarts for real, after the host's own last step.
+    if (run.native) {
+        run.native->SetBeforeRestart([&run] { (void)run.Finish(exit_code::kSuccess); });
+        // A restart that is refused or fails ends as any other fatal end.
+        run.native->SetRestartFailed([] { exits.End(exit_code::kFatal); });
+    }
+    return exits;
+}
+
+// What the program is given of the host: the machine, the screen, the
+// files, the options that shape the run, and the guards around writes.
+void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program_path) {
+    program.redirected_stdout = ::isatty(STDOUT_FILENO) && !run.plain ? nullptr : stdout;
+    if (run.plain) program.transcript = host::PlainLineWriter(stdout);
+    program.version = ROMSMITH_VERSION;
+    program.real_machine = run.native != nullptr;
+    program.write_gate = run.native || run.options.write_gate == host::WriteGateMode::PerWrite
+                             ? shell::WriteGatePolicy::PerWrite
+                             : shell::WriteGatePolicy::Session;
+    program.program_path = program_path;
+    program.machine_line = run.native ? "Machine: this real machine" : run.machine_line;
+    program.warn = [](std::string_view text) {
+        std::fprintf(stderr, "romsmith: warning: %.*s\n", int(text.size()), text.data());
+    };
+    program.lenient = run.options.lenient;
+    program.assume = run.options.assume == host::Assume::Yes  ? shell::AssumedAnswer::Yes
+                     : run.options.assume == host::Assume::No ? shell::AssumedAnswer::No
+                                                              : shell::AssumedAnswer::None;
+    program.mono = ColourRefused();
+    program.safety.accept_image = run.options.accept_image;
+    if (run.options.archive) program.safety.archive = StoreInArchive;
+    program.safety.dry_run = run.options.dry_run;
+    program.safety.all_blocks = run.options.all_blocks;
+    program.safety.twin = [&run](uint16_t jedec_id, std::vector<uint8_t> contents, HardwareAccess& hardware) {
+        // On the emulated PC the twin of its own chip has that chip's faults
+        // and follows the machine's clock.
+        machine::FlashFaults faults;
+        if (run.pc && run.pc->profile().flash.id == jedec_id) faults = run.pc->profile().flash.faults;
+        return app::MakeModelTwin(jedec_id, std::move(contents), faults, hardware,
+                                  run.pc ? &run.pc->Clock() : nullptr);
+    };
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
@@ -304,171 +490,25 @@ int main(int argc, char** argv) {
     }
     static HostRun run;
     run.options = parsed.host;
-
-    if (run.options.backend == host::Backend::Native) {
-        if (run.options.machine || run.options.trace)
-            HostError("--machine and --trace belong to the emulated PC, not to --hardware=native");
-        // A real machine's gate left open through the menus' key waits lets
-        // any stray write reach the chip.
-        if (run.options.write_gate == host::WriteGateMode::Session)
-            HostError("--write-gate=session belongs to the emulated PC: on a real machine the flash write access "
-                      "opens only for each write");
-        // A set-user-ID start would let any user drive the hardware and
-        // write files as root.
-        if (::getauxval(AT_SECURE) != 0)
-            HostError("--hardware=native refused: started set-user-ID or with raised privileges (AT_SECURE)");
-        host::NativeCreateResult opened = host::OpenNativeMachine(NativeOptionsOf(parsed.program_words));
-        if (!opened.ok()) HostError("--hardware=native refused: " + opened.error);
-        run.native = std::move(opened.machine);
-        run.machine = run.native.get();
-        for (const std::string& note : run.native->Notes()) std::fprintf(stderr, "romsmith: %s\n", note.c_str());
+    const bool native = run.options.backend == host::Backend::Native;
+    if (Result<void> opened = native ? OpenNativeBackend(run, parsed.program_words) : OpenEmulatedBackend(run);
+        !opened.ok()) {
+        return HostFailure(opened.error());
+    }
 #ifdef ROMSMITH_TEST_HOOKS
-        for (const PortWrite& write : test_port_writes) {
-            if (write.width == 4) {
-                run.native->Out32(Port(write.port), 0);
-            } else if (write.width == 2) {
-                run.native->Out16(Port(write.port), 0);
-            } else {
-                run.native->Out8(Port(write.port), 0);
-            }
-        }
+    if (run.native) RunTestPortWrites(*run.native, test_port_writes);
 #endif
-    } else {
-        machine::Profile profile = LoadMachineProfile(run.options, run.machine_lock);
-        run.machine_line = "Machine: " + profile.name + " (" + std::filesystem::absolute(profile.file).string() + ")";
-        machine::EmulatedMachineOptions emulated;
-        emulated.trace = run.options.trace;
-        emulated.realtime = run.options.realtime;
-        emulated.power_failed = [] {
-            // The power is gone: the machine's files are written as they are,
-            // and the run ends with no exit procedure.
-            (void)run.pc->SaveState();
-            if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
-            run.renderer.Stop();
-            std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");
-            std::fflush(nullptr);
-            ::_exit(exit_code::kPowerFailed);
-        };
-        Result<std::unique_ptr<machine::EmulatedMachine>> assembled =
-            machine::AssembleEmulatedMachine(profile, emulated);
-        if (!assembled.ok()) HostError(assembled.message());
-        run.emulated = std::move(assembled).value();
-        run.pc = run.emulated->pc.get();
-        run.machine = run.pc;
+    if (Result<void> ready = SetUpScreen(run, parsed.program_words); !ready.ok()) return HostFailure(ready.error());
+    if (Result<void> ready = SetUpKeys(run); !ready.ok()) {
+        run.renderer.Stop();
+        return HostFailure(ready.error());
     }
-
-    if (run.options.screen_trace) {
-        Result<void> opened = run.screen_trace.Open(*run.options.screen_trace, host::ScreenTrace::Start::Truncate,
-                                                       run.OutputPolicy());
-        if (!opened.ok()) HostError(opened.message());
-    }
-
-    bool stdin_tty = ::isatty(STDIN_FILENO), stdout_tty = ::isatty(STDOUT_FILENO);
-    run.terminal = run.options.screen == host::ScreenMode::Terminal ||
-                   (run.options.screen == host::ScreenMode::Automatic && stdin_tty && stdout_tty);
-    run.plain = run.options.screen == host::ScreenMode::Plain ||
-                (run.options.screen == host::ScreenMode::Automatic && !stdout_tty);
-    // A pipe sees each line as it is shown, progress included.
-    if (run.plain) std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-    // NO_COLOR (no-color.org): present and not empty.
-    const char* no_color = std::getenv("NO_COLOR");
-    const bool colour_refused = no_color != nullptr && *no_color != '\0';
-    if (colour_refused || AsksForMonochrome(parsed.program_words)) run.renderer.ForbidColour();
-    if (run.terminal) {
-        Result<void> started = run.renderer.Start();
-        if (!started.ok()) HostError(started.message());
-        run.screen.OnBell([] { run.renderer.Bell(); });
-        // The PC speaker has no sound card to play on: a tone rings the
-        // terminal's bell when it starts. A real machine's speaker sounds.
-        if (run.pc) {
-            run.pc->SetSpeakerListener([](const machine::SpeakerEvent& event) {
-                if (event.on) run.renderer.Bell();
-            });
-        }
-    }
-
-    auto before_wait = [] { run.BeforeKeyWait(); };
-    if (run.options.keys) {
-        Result<std::vector<host::Key>> script = host::LoadKeyScript(*run.options.keys);
-        if (!script.ok()) {
-            run.renderer.Stop();
-            HostError(script.message());
-        }
-        run.keys = std::make_unique<host::ScriptKeySource>(std::move(script).value(), before_wait);
-    } else if (run.terminal) {
-        run.keys = std::make_unique<host::TerminalKeySource>(run.renderer, before_wait);
-    } else {
-        run.keys = std::make_unique<host::StdinKeySource>(STDIN_FILENO, before_wait,
-                                                          [] { return g_end_requested != 0; });
-    }
-    if (run.pc) {
-        run.pc->SetKeySource(run.keys.get());
-        // Only a terminal shows waits, and without --realtime only the long ones.
-        if (run.terminal) {
-            run.pc->SetWaitListener([](dos_runtime::VirtualClock::Picoseconds waited) { run.AfterWait(waited); },
-                                    run.options.realtime ? 0 : HostRun::kReadingWait);
-        }
-    }
-    if (run.native) run.native->SetKeySource(run.keys.get());
-
-    g_interrupted_machine = run.pc;
-    g_interrupted_native = run.native.get();
-    struct sigaction on_interrupt {};
-    on_interrupt.sa_handler = OnInterrupt;
-    sigemptyset(&on_interrupt.sa_mask);
-    for (int signal_number : kEndSignals) sigaction(signal_number, &on_interrupt, nullptr);
-
-    static ExitChain exits([](int code) { std::exit(run.Finish(code)); });
-    // A run-time error still leaves the machine as orderly as a normal end:
-    // the exit procedures close the write gates and the log.
-    std::set_terminate([] {
-        static bool ending = false;
-        if (ending) std::abort();
-        ending = true;
-        std::fprintf(stderr, "romsmith: internal error; ending through the exit procedures\n");
-        exits.End(exit_code::kFatal);
-    });
-    // A restart through the reset entry ends the run as a reset would: no
-    // exit procedures, the machine's files kept.
-    if (run.pc) run.pc->SetRestartHandler([] { exits.EndWithoutProcedures(exit_code::kSuccess); });
-    // A real machine restarts for real, after the host's own last step.
-    if (run.native) {
-        run.native->SetBeforeRestart([] { (void)run.Finish(exit_code::kSuccess); });
-        // A restart that is refused or fails ends as any other fatal end.
-        run.native->SetRestartFailed([] { exits.End(exit_code::kFatal); });
-    }
+    SetUpSignals(run);
+    ExitChain& exits = SetUpExits(run);
 
     static host::DosFileLayer files;
     files.SetReplacePolicy(run.native ? host::ReplacePolicy::RealMachine() : host::ReplacePolicy::Emulated());
     shell::ProgramHost program{*run.machine, run.screen, exits, files};
-    program.redirected_stdout = stdout_tty && !run.plain ? nullptr : stdout;
-    if (run.plain) program.transcript = host::PlainLineWriter(stdout);
-    program.version = ROMSMITH_VERSION;
-    program.real_machine = run.native != nullptr;
-    program.write_gate = run.native || run.options.write_gate == host::WriteGateMode::PerWrite
-                             ? shell::WriteGatePolicy::PerWrite
-                             : shell::WriteGatePolicy::Session;
-    program.program_path = argv[0];
-    program.machine_line = run.native ? "Machine: this real machine" : run.machine_line;
-    program.warn = [](std::string_view text) {
-        std::fprintf(stderr, "romsmith: warning: %.*s\n", int(text.size()), text.data());
-    };
-    program.lenient = run.options.lenient;
-    program.assume = run.options.assume == host::Assume::Yes  ? shell::AssumedAnswer::Yes
-                     : run.options.assume == host::Assume::No ? shell::AssumedAnswer::No
-                                                              : shell::AssumedAnswer::None;
-    program.mono = colour_refused;
-    program.safety.accept_image = run.options.accept_image;
-    if (run.options.archive) program.safety.archive = StoreInArchive;
-    program.safety.dry_run = run.options.dry_run;
-    program.safety.all_blocks = run.options.all_blocks;
-    program.safety.twin = [](uint16_t jedec_id, std::vector<uint8_t> contents, HardwareAccess& hardware) {
-        // On the emulated PC the twin of its own chip has that chip's faults
-        // and follows the machine's clock.
-        machine::FlashFaults faults;
-        if (run.pc && run.pc->profile().flash.id == jedec_id) faults = run.pc->profile().flash.faults;
-        return app::MakeModelTwin(jedec_id, std::move(contents), faults, hardware,
-                                  run.pc ? &run.pc->Clock() : nullptr);
-    };
+    SetUpProgram(program, run, argv[0]);
     shell::RunProgram(program, parsed.program_words);
 }

@@ -79,6 +79,13 @@ std::string NormalizeOption(std::string_view word) {
     return UpperCase(word.substr(1));
 }
 
+uint16_t CtFlashPort(const std::string* next_word) {
+    uint32_t port = next_word && !StartsWithSwitch(*next_word) ? ParseHex(*next_word) : 0;
+    port &= 0xFFFC;
+    if (port < 0x200 || port > 0x3FC) port = 0;
+    return uint16_t(port);
+}
+
 std::vector<std::string> IgnoredWords(const std::vector<std::string>& words, int language_count) {
     std::vector<std::string> ignored;
     size_t i = 0;
@@ -323,10 +330,7 @@ void CommandLine::SetPciRom(std::span<const std::string> location) {
 }
 
 void CommandLine::SetCtFlash(std::span<const std::string> port_word) {
-    uint32_t port = port_word.empty() ? 0 : ParseHex(port_word[0]);
-    port &= 0xFFFC;
-    if (port < 0x200 || port > 0x3FC) port = 0;
-    settings_.CtPort = uint16_t(port);
+    settings_.CtPort = CtFlashPort(port_word.empty() ? nullptr : &port_word[0]);
     settings_.OptCtFlash = true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Start-up up to the end of the command line: banner, language switch,
 // option loop with its parameter rules, help screen and chip list.
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
@@ -16,6 +17,12 @@ namespace romsmith::shell {
 // "-x" or "/x" with at least two characters: the rest in upper case;
 // anything else: empty (matches no option).
 std::string NormalizeOption(std::string_view word);
+
+// The port -CTFLASH gives the card's page register: the word after the
+// option unless that is a switch, read as hexadecimal on a 4-port boundary;
+// a port outside 200h-3FCh, or none given, is 0 (the card is searched
+// for). next_word is null at the end of the words.
+uint16_t CtFlashPort(const std::string* next_word);
 
 // The words the option loop will pass over without a message: words that
 // match no option, and words without a leading "-" or "/" that no option

@@ -20,18 +20,21 @@ struct PortAccess {
 
 class FakePortIo final : public PortIo {
 public:
-    std::string Grant(PortRange range) override {
-        if (!refusal.empty()) return refusal;
+    Result<void> Grant(PortRange range) override {
+        if (!refusal.empty()) return Error(refusal);
         granted.push_back(range);
         return {};
     }
-    uint32_t In(uint16_t port, unsigned width) override {
+    Result<uint32_t> In(uint16_t port, unsigned width) override {
+        if (!access_refusal.empty()) return Error(access_refusal);
         accesses.push_back({false, port, 0, width});
         auto it = inputs.find(port);
         return it == inputs.end() ? 0x5A5A5A5Au : it->second;
     }
-    void Out(uint16_t port, uint32_t value, unsigned width) override {
+    Result<void> Out(uint16_t port, uint32_t value, unsigned width) override {
+        if (!access_refusal.empty()) return Error(access_refusal);
         accesses.push_back({true, port, value, width});
+        return {};
     }
     bool Touched(uint16_t port) const {
         for (const PortAccess& a : accesses)
@@ -39,7 +42,8 @@ public:
         return false;
     }
 
-    std::string refusal;  // non-empty: every grant is refused with it
+    std::string refusal;         // non-empty: every grant is refused with it
+    std::string access_refusal;  // non-empty: every access is refused with it
     std::vector<PortRange> granted;
     std::vector<PortAccess> accesses;
     std::map<uint16_t, uint32_t> inputs;
@@ -58,7 +62,7 @@ public:
         const uint32_t mask = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
         return (it->second >> (8 * (offset & 3))) & mask;
     }
-    std::string Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) override {
+    Result<void> Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) override {
         writes.push_back({Key(bus, devfn, offset) | (offset & 3u), value, width});
         uint32_t& reg = registers[Key(bus, devfn, offset)];
         const uint32_t mask = (width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1) << (8 * (offset & 3));
@@ -97,13 +101,14 @@ private:
 
 class FakePhysicalMemory final : public PhysicalMemory {
 public:
-    WindowMapping Map(const MemoryWindow& window) override {
-        if (refused.count(window.name)) return {nullptr, "cannot map the " + window.name};
+    Result<std::unique_ptr<dos_runtime::MemoryDevice>> Map(const MemoryWindow& window) override {
+        if (refused.count(window.name)) return Error("cannot map the " + window.name);
         mapped.push_back(window);
         if (also_record) also_record->push_back(window);
         std::vector<uint8_t>& bytes = contents[window.range.begin];
         bytes.resize(size_t(window.range.size()), 0x00);
-        return {std::make_unique<BufferWindow>(bytes, window.access == WindowAccess::ReadWrite), {}};
+        return std::unique_ptr<dos_runtime::MemoryDevice>(
+            std::make_unique<BufferWindow>(bytes, window.access == WindowAccess::ReadWrite));
     }
     const MemoryWindow* Find(const std::string& name) const {
         for (const MemoryWindow& w : mapped)
@@ -146,7 +151,7 @@ struct FakeMachine {
     FakePortIo* ports = nullptr;
     FakePhysicalMemory* memory = nullptr;
     FakeConfigSpace* config = nullptr;
-    NativeCreateResult created;
+    Result<std::unique_ptr<NativeMachine>> created = Error("not made yet");
 };
 
 inline FakeMachine MakeFakeMachine(std::string_view iomem = kQemuPcIomem,
@@ -163,7 +168,7 @@ inline FakeMachine MakeFakeMachine(std::string_view iomem = kQemuPcIomem,
     setup.ports = std::move(ports);
     setup.memory = std::move(memory);
     setup.config = std::move(config);
-    setup.iomem = ParseIomem(iomem).map;
+    setup.iomem = ParseIomem(iomem).value();
     setup.ct_target = ct;
     if (adjust) adjust(setup);
     fake.created = NativeMachine::Create(std::move(setup));

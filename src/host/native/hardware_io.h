@@ -12,31 +12,28 @@
 #include "dos_runtime/bus_device.h"
 #include "host/native/allow_list.h"
 #include "platform/addresses.h"
+#include "platform/result.h"
 
 namespace romsmith::host {
 
 class PortIo {
 public:
     virtual ~PortIo() = default;
-    // Asks the kernel for access to the range; empty when granted.
-    [[nodiscard]] virtual std::string Grant(PortRange range) = 0;
-    // width 1, 2 or 4; only ports granted before are passed here.
-    virtual uint32_t In(uint16_t port, unsigned width) = 0;
-    virtual void Out(uint16_t port, uint32_t value, unsigned width) = 0;
-};
-
-struct [[nodiscard]] WindowMapping {
-    std::unique_ptr<dos_runtime::MemoryDevice> device;  // offset 0 = the window's first byte
-    std::string error;
-    bool ok() const { return device != nullptr; }
+    // Asks the kernel for access to the range, or says why it was refused.
+    virtual Result<void> Grant(PortRange range) = 0;
+    // width 1, 2 or 4; only ports granted before are passed here. An access
+    // the kernel would not allow is not made: it is refused, and says why.
+    virtual Result<uint32_t> In(uint16_t port, unsigned width) = 0;
+    virtual Result<void> Out(uint16_t port, uint32_t value, unsigned width) = 0;
 };
 
 class PhysicalMemory {
 public:
     virtual ~PhysicalMemory() = default;
-    // Maps the window (already checked against the memory map). A
-    // read-only window loses writes.
-    virtual WindowMapping Map(const MemoryWindow& window) = 0;
+    // Maps the window (already checked against the memory map): the device
+    // whose offset 0 is the window's first byte. A read-only window loses
+    // writes.
+    virtual Result<std::unique_ptr<dos_runtime::MemoryDevice>> Map(const MemoryWindow& window) = 0;
 };
 
 // PCI configuration space as the kernel offers it: the kernel serialises
@@ -48,8 +45,8 @@ public:
     // width 1, 2 or 4 at offset (aligned to the width); nullopt when the
     // function does not exist or the kernel refuses the read.
     virtual std::optional<uint32_t> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) = 0;
-    // Empty when written; else why not.
-    virtual std::string Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) = 0;
+    // Writes the register, or says why not.
+    virtual Result<void> Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) = 0;
     // The name of the kernel driver bound to the function; empty: none.
     virtual std::string Driver(uint8_t bus, DevFn devfn) = 0;
 };

@@ -117,7 +117,7 @@ std::optional<PhysRange> IomemMap::FindFreeInPciWindow(uint64_t size, PhysRange 
     return best;
 }
 
-IomemResult ParseIomem(std::string_view text) {
+Result<IomemMap> ParseIomem(std::string_view text) {
     std::vector<IomemEntry> entries;
     size_t line_number = 0;
     while (!text.empty()) {
@@ -131,8 +131,8 @@ IomemResult ParseIomem(std::string_view text) {
         const size_t dash = line.find('-', indent);
         const size_t colon = line.find(" : ", indent);
         auto bad = [&] {
-            return IomemResult{{}, "line " + std::to_string(line_number) + " of the memory map is not understood: " +
-                                       std::string(line)};
+            return Error("line " + std::to_string(line_number) + " of the memory map is not understood: " +
+                         std::string(line));
         };
         if (indent == std::string_view::npos || dash == std::string_view::npos ||
             colon == std::string_view::npos || dash > colon) {
@@ -143,12 +143,12 @@ IomemResult ParseIomem(std::string_view text) {
         if (!first || !last || *last < *first) return bad();
         entries.push_back({{*first, *last + 1}, std::string(line.substr(colon + 3)), int(indent / 2)});
     }
-    return {IomemMap(std::move(entries)), {}};
+    return IomemMap(std::move(entries));
 }
 
-IomemResult ReadIomem(const std::string& path) {
+Result<IomemMap> ReadIomem(const std::string& path) {
     std::ifstream in(path);
-    if (!in) return {{}, "cannot read " + path};
+    if (!in) return Error("cannot read " + path);
     std::ostringstream text;
     text << in.rdbuf();
     return ParseIomem(text.str());

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace romsmith::host {
 
 // A range of physical addresses, end exclusive; 64 bits wide so a range
@@ -67,16 +69,10 @@ private:
     std::vector<IomemEntry> entries_;
 };
 
-struct [[nodiscard]] IomemResult {
-    IomemMap map;
-    std::string error;  // empty when the map was read
-    bool ok() const { return error.empty(); }
-};
-
 // Lines "  00100000-bfffffff : System RAM", two blanks per nesting level.
 // Lines that are not of that form are an error (named with their number).
 // /proc/ioports has the same form, with port numbers.
-IomemResult ParseIomem(std::string_view text);
-IomemResult ReadIomem(const std::string& path = "/proc/iomem");
+Result<IomemMap> ParseIomem(std::string_view text);
+Result<IomemMap> ReadIomem(const std::string& path = "/proc/iomem");
 
 }  // namespace romsmith::host

@@ -22,10 +22,9 @@ namespace {
 
 thread_local bool t_port_thread = false;
 
-[[noreturn]] void WrongThread() {
-    std::fputs("romsmith: port I/O from a thread that was not granted the ports\n", stderr);
-    std::abort();
-}
+// The kernel grants ports to a thread: on another one the access would
+// fault, so it is refused before it is made.
+Error WrongThread() { return Error("port I/O from a thread that was not granted the ports"); }
 
 // Physical memory through /dev/mem: every access is one volatile byte
 // access, in ascending order for blocks, as a flash chip needs its command
@@ -63,9 +62,9 @@ private:
 
 LinuxPortIo::LinuxPortIo() { t_port_thread = true; }
 
-std::string LinuxPortIo::Grant(PortRange range) {
+Result<void> LinuxPortIo::Grant(PortRange range) {
 #ifdef ROMSMITH_PORT_IO
-    if (!t_port_thread) WrongThread();
+    if (!t_port_thread) return WrongThread();
     if (iopl_) return {};
     if (::ioperm(range.first, range.count(), 1) == 0) return {};
     const int ioperm_errno = errno;
@@ -73,40 +72,41 @@ std::string LinuxPortIo::Grant(PortRange range) {
         iopl_ = true;
         return {};
     }
-    return PortAccessRefusal(ioperm_errno, errno);
+    return Error(PortAccessRefusal(ioperm_errno, errno));
 #else
     (void)range;
-    return PortAccessRefusal(ENOSYS, ENOSYS);
+    return Error(PortAccessRefusal(ENOSYS, ENOSYS));
 #endif
 }
 
-uint32_t LinuxPortIo::In(uint16_t port, unsigned width) {
+Result<uint32_t> LinuxPortIo::In(uint16_t port, unsigned width) {
 #ifdef ROMSMITH_PORT_IO
-    if (!t_port_thread) WrongThread();
+    if (!t_port_thread) return WrongThread();
     switch (width) {
-        case 1: return ::inb(port);
-        case 2: return ::inw(port);
-        default: return ::inl(port);
+        case 1: return uint32_t(::inb(port));
+        case 2: return uint32_t(::inw(port));
+        default: return uint32_t(::inl(port));
     }
 #else
     (void)port;
     (void)width;
-    return 0xFFFFFFFF;
+    return 0xFFFFFFFFu;
 #endif
 }
 
-void LinuxPortIo::Out(uint16_t port, uint32_t value, unsigned width) {
+Result<void> LinuxPortIo::Out(uint16_t port, uint32_t value, unsigned width) {
 #ifdef ROMSMITH_PORT_IO
-    if (!t_port_thread) WrongThread();
+    if (!t_port_thread) return WrongThread();
     switch (width) {
-        case 1: ::outb(uint8_t(value), port); return;
-        case 2: ::outw(uint16_t(value), port); return;
-        default: ::outl(value, port); return;
+        case 1: ::outb(uint8_t(value), port); return {};
+        case 2: ::outw(uint16_t(value), port); return {};
+        default: ::outl(value, port); return {};
     }
 #else
     (void)port;
     (void)value;
     (void)width;
+    return {};
 #endif
 }
 
@@ -136,27 +136,27 @@ std::optional<uint32_t> SysfsConfigSpace::Read(uint8_t bus, DevFn devfn, uint8_t
     return value;
 }
 
-std::string SysfsConfigSpace::Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) {
+Result<void> SysfsConfigSpace::Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) {
     const std::string path = Path(bus, devfn);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot open " + path + ": " + std::strerror(errno);
+    if (fd < 0) return Error("cannot open " + path + ": " + std::strerror(errno));
     uint8_t bytes[4];
     for (unsigned i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
     const ssize_t put = ::pwrite(fd, bytes, width, off_t(offset));
     const int error = errno;
     ::close(fd);
-    if (put != ssize_t(width)) return "cannot write " + path + ": " + std::strerror(put < 0 ? error : EIO);
+    if (put != ssize_t(width)) return Error("cannot write " + path + ": " + std::strerror(put < 0 ? error : EIO));
     return {};
 }
 
-std::string EnterTimedSection() {
-    if (::mlockall(MCL_CURRENT) != 0) return std::string("mlockall: ") + std::strerror(errno);
+Result<void> EnterTimedSection() {
+    if (::mlockall(MCL_CURRENT) != 0) return Error(std::string("mlockall: ") + std::strerror(errno));
     sched_param priority{};
     priority.sched_priority = ::sched_get_priority_min(SCHED_FIFO);
     if (::sched_setscheduler(0, SCHED_FIFO, &priority) != 0) {
         const int error = errno;
         ::munlockall();
-        return std::string("SCHED_FIFO: ") + std::strerror(error);
+        return Error(std::string("SCHED_FIFO: ") + std::strerror(error));
     }
     return {};
 }
@@ -167,20 +167,20 @@ void LeaveTimedSection() {
     ::munlockall();
 }
 
-DevMem::OpenResult DevMem::Open() {
+Result<std::unique_ptr<DevMem>> DevMem::Open() {
     const int fd = ::open("/dev/mem", O_RDWR | O_SYNC | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         std::string text = std::string("cannot open /dev/mem: ") + std::strerror(error);
         if (error == EPERM) text += kPermissionHint;
-        return {nullptr, text};
+        return Error(text);
     }
-    return {std::unique_ptr<DevMem>(new DevMem(fd)), {}};
+    return std::unique_ptr<DevMem>(new DevMem(fd));
 }
 
 DevMem::~DevMem() { ::close(fd_); }
 
-WindowMapping DevMem::Map(const MemoryWindow& window) {
+Result<std::unique_ptr<dos_runtime::MemoryDevice>> DevMem::Map(const MemoryWindow& window) {
     const PhysRange pages = PageRounded(window.range);
     const bool writable = window.access == WindowAccess::ReadWrite;
     void* p = ::mmap(nullptr, size_t(pages.size()), writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
@@ -189,11 +189,10 @@ WindowMapping DevMem::Map(const MemoryWindow& window) {
         char range[48];
         std::snprintf(range, sizeof range, " (%08llX-%08llX)", (unsigned long long)window.range.begin,
                       (unsigned long long)(window.range.end - 1));
-        return {nullptr, "cannot map the " + window.name + range + " from /dev/mem: " + std::strerror(errno)};
+        return Error("cannot map the " + window.name + range + " from /dev/mem: " + std::strerror(errno));
     }
-    return {std::make_unique<DevMemWindow>(p, size_t(pages.size()), size_t(window.range.begin - pages.begin),
-                                           size_t(window.range.size()), writable),
-            {}};
+    return std::unique_ptr<dos_runtime::MemoryDevice>(std::make_unique<DevMemWindow>(
+        p, size_t(pages.size()), size_t(window.range.begin - pages.begin), size_t(window.range.size()), writable));
 }
 
 }  // namespace romsmith::host

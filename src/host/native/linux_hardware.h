@@ -16,9 +16,9 @@ public:
     // grants ports to a thread, and all of the program's port I/O runs on
     // the thread that asked.
     LinuxPortIo();
-    std::string Grant(PortRange range) override;
-    uint32_t In(uint16_t port, unsigned width) override;
-    void Out(uint16_t port, uint32_t value, unsigned width) override;
+    Result<void> Grant(PortRange range) override;
+    Result<uint32_t> In(uint16_t port, unsigned width) override;
+    Result<void> Out(uint16_t port, uint32_t value, unsigned width) override;
 
 private:
     bool iopl_ = false;
@@ -30,7 +30,7 @@ class SysfsConfigSpace final : public ConfigSpace {
 public:
     explicit SysfsConfigSpace(std::string root = "/sys/bus/pci/devices") : root_(std::move(root)) {}
     std::optional<uint32_t> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) override;
-    std::string Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) override;
+    Result<void> Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) override;
     // The last part of the function's "driver" link.
     std::string Driver(uint8_t bus, DevFn devfn) override;
     std::string Path(uint8_t bus, DevFn devfn, const char* file = "config") const;
@@ -40,22 +40,16 @@ private:
 };
 
 // The process locked in memory (mlockall) and at real-time priority
-// (SCHED_FIFO) for a page load; empty when both were had, else why not,
-// with neither left in place. The leave unlocks and goes back to the
-// normal scheduler.
-std::string EnterTimedSection();
+// (SCHED_FIFO) for a page load, or why not, with neither left in place.
+// The leave unlocks and goes back to the normal scheduler.
+Result<void> EnterTimedSection();
 void LeaveTimedSection();
 
 class DevMem final : public PhysicalMemory {
 public:
-    struct [[nodiscard]] OpenResult {
-        std::unique_ptr<DevMem> memory;
-        std::string error;
-        bool ok() const { return memory != nullptr; }
-    };
-    static OpenResult Open();
+    static Result<std::unique_ptr<DevMem>> Open();
     ~DevMem() override;
-    WindowMapping Map(const MemoryWindow& window) override;
+    Result<std::unique_ptr<dos_runtime::MemoryDevice>> Map(const MemoryWindow& window) override;
 
 private:
     explicit DevMem(int fd) : fd_(fd) {}

@@ -99,24 +99,21 @@ NativeMachine::~NativeMachine() {
     if (extended_) ::munmap(extended_, extended_bytes_);
 }
 
-NativeCreateResult NativeMachine::Create(NativeSetup setup) {
+Result<std::unique_ptr<NativeMachine>> NativeMachine::Create(NativeSetup setup) {
     std::unique_ptr<NativeMachine> machine(new NativeMachine(std::move(setup)));
-    std::string error = machine->Start();
-    if (!error.empty()) return {nullptr, error};
-    return {std::move(machine), {}};
+    TRY(machine->Start());
+    return machine;
 }
 
-std::string NativeMachine::Start() {
+Result<void> NativeMachine::Start() {
     if (!setup_.ports || !setup_.memory || !setup_.config)
-        return "the native backend was set up without its hardware layers";
-    if (!setup_.iomem.HasAddresses()) return "/proc/iomem shows no addresses (it needs root to show them)";
+        return Error("the native backend was set up without its hardware layers");
+    if (!setup_.iomem.HasAddresses()) return Error("/proc/iomem shows no addresses (it needs root to show them)");
 
-    if (setup_.ct_target == CtFlasherTarget::Yes) {
-        if (std::string refused = OpenCtFlasherPort(); !refused.empty()) return refused;
-    }
+    if (setup_.ct_target == CtFlasherTarget::Yes) TRY(OpenCtFlasherPort());
     for (const PortRule& rule : setup_.allowed.Rules()) {
         if (rule.through_sysfs) continue;
-        if (std::string refused = setup_.ports->Grant(rule.range); !refused.empty()) return refused;
+        TRY(setup_.ports->Grant(rule.range));
     }
 
     conventional_.assign(kConventionalEnd, 0);
@@ -124,7 +121,7 @@ std::string NativeMachine::Start() {
     extended_bytes_ = size_t(kHighMemoryArea) + size_t(kXmsKb) * 1024;
     void* p = ::mmap(nullptr, extended_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                      -1, 0);
-    if (p == MAP_FAILED) return std::string("cannot reserve the extended memory: ") + std::strerror(errno);
+    if (p == MAP_FAILED) return Error(std::string("cannot reserve the extended memory: ") + std::strerror(errno));
     extended_ = static_cast<uint8_t*>(p);
 
     memory_.SetA20(true);
@@ -135,19 +132,14 @@ std::string NativeMachine::Start() {
     memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, dos_runtime::HostAccess::ReadWrite);
 
     for (const MemoryWindow& window : FixedMemoryWindows(setup_.ct_target)) {
-        std::string refused = CheckWindow(window, setup_.iomem);
-        WindowMapping mapped;
-        if (refused.empty()) {
-            mapped = setup_.memory->Map(window);
-            refused = mapped.error;
-        }
+        Result<std::unique_ptr<dos_runtime::MemoryDevice>> mapped = MapWindow(window);
         if (!mapped.ok()) {
-            if (window.required) return refused;
-            notes_.push_back(refused);
+            if (window.required) return mapped.error();
+            notes_.push_back(mapped.message());
             continue;
         }
-        memory_.MapDevice(uint32_t(window.range.begin), uint32_t(window.range.size()), *mapped.device);
-        windows_.push_back(std::move(mapped.device));
+        memory_.MapDevice(uint32_t(window.range.begin), uint32_t(window.range.size()), **mapped);
+        windows_.push_back(std::move(mapped).value());
     }
 
     xms_ = std::make_unique<dos_runtime::XmsDriver>(memory_, a20_, kExtendedBase + kHighMemoryArea, kXmsKb);
@@ -157,19 +149,24 @@ std::string NativeMachine::Start() {
     return {};
 }
 
-std::string NativeMachine::OpenCtFlasherPort() {
+Result<std::unique_ptr<dos_runtime::MemoryDevice>> NativeMachine::MapWindow(const MemoryWindow& window) {
+    if (std::string refused = CheckWindow(window, setup_.iomem); !refused.empty()) return Error(refused);
+    return setup_.memory->Map(window);
+}
+
+Result<void> NativeMachine::OpenCtFlasherPort() {
     // Searching 200h-3FFh would read the ports of whatever else sits there
     // (the floppy controller's status port 3F4h reads 80h, as the card's
     // register does).
     if (setup_.ct_port == 0)
-        return "-CTFLASH needs the card's port on a real machine (for example -CTFLASH 300): searching 200h-3FFh "
-               "would read other devices' ports";
+        return Error("-CTFLASH needs the card's port on a real machine (for example -CTFLASH 300): searching "
+                     "200h-3FFh would read other devices' ports");
     char text[160];
     const std::string claimant = setup_.ioports.Claimant({setup_.ct_port, uint64_t(setup_.ct_port) + 1});
     if (!claimant.empty()) {
         std::snprintf(text, sizeof text, "port %04X, given with -CTFLASH, is claimed by \"%s\" in /proc/ioports",
                       setup_.ct_port, claimant.c_str());
-        return text;
+        return Error(text);
     }
     setup_.allowed.Add({setup_.ct_port, setup_.ct_port}, 1);
     return {};
@@ -223,12 +220,12 @@ std::vector<PortRange> NativeMachine::BoardPorts() {
 
 bool NativeMachine::EnterTimedSection() {
     if (timed_refused_) return false;
-    const std::string failed = setup_.enter_timed_section ? setup_.enter_timed_section()
-                                                          : std::string("no way to time a page load here");
-    if (failed.empty()) return true;
+    const Result<void> entered =
+        setup_.enter_timed_section ? setup_.enter_timed_section() : Error("no way to time a page load here");
+    if (entered.ok()) return true;
     timed_refused_ = true;
     faults_.Record("page-write chips are refused on this machine: a page load needs the process locked in memory "
-                   "at real-time priority (" + failed + ")");
+                   "at real-time priority (" + entered.message() + ")");
     return false;
 }
 
@@ -279,8 +276,8 @@ void NativeMachine::ConfigOut(uint16_t port, uint32_t value, unsigned width) {
         return;
     }
     const uint8_t offset = uint8_t(reg + (port - kConfigData));
-    if (std::string error = setup_.config->Write(bus, DevFn(devfn), offset, value, width); !error.empty())
-        faults_.Record(error);
+    if (Result<void> written = setup_.config->Write(bus, DevFn(devfn), offset, value, width); !written.ok())
+        faults_.Record(written.message());
 }
 
 void NativeMachine::OpenPorts(Port first, uint16_t count) {
@@ -307,8 +304,8 @@ void NativeMachine::OpenPorts(Port first, uint16_t count) {
         faults_.Record(text);
         return;
     }
-    if (std::string refused = setup_.ports->Grant(wanted); !refused.empty()) {
-        faults_.Record(refused);
+    if (Result<void> granted = setup_.ports->Grant(wanted); !granted.ok()) {
+        faults_.Record(granted.message());
         return;
     }
     setup_.allowed.Add(wanted);
@@ -324,7 +321,10 @@ uint32_t NativeMachine::PortIn(uint16_t port, unsigned width) {
         return width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFFu;
     }
     if (ThroughConfigSpace(port, width)) return ConfigIn(port, width);
-    return setup_.ports->In(port, width);
+    Result<uint32_t> read = setup_.ports->In(port, width);
+    if (read.ok()) return *read;
+    faults_.Record(read.message());
+    return width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFFu;
 }
 
 void NativeMachine::PortOut(uint16_t port, uint32_t value, unsigned width) {
@@ -336,7 +336,7 @@ void NativeMachine::PortOut(uint16_t port, uint32_t value, unsigned width) {
         return;
     }
     if (ThroughConfigSpace(port, width)) return ConfigOut(port, value, width);
-    setup_.ports->Out(port, value, width);
+    if (Result<void> written = setup_.ports->Out(port, value, width); !written.ok()) faults_.Record(written.message());
 }
 
 // --- Memory -----------------------------------------------------------------
@@ -399,12 +399,12 @@ bool NativeMachine::OpenDosDevice(std::string_view name) {
 }
 
 void NativeMachine::Restart() {
-    std::string failed = setup_.reboot_check ? setup_.reboot_check() : std::string();
-    if (failed.empty()) {
+    Result<void> failed = setup_.reboot_check ? setup_.reboot_check() : Result<void>();
+    if (failed.ok()) {
         if (before_restart_) before_restart_();
-        failed = setup_.reboot ? setup_.reboot() : "no way to restart this machine";
+        failed = setup_.reboot ? setup_.reboot() : Error("no way to restart this machine");
     }
-    std::fprintf(stderr, "romsmith: the machine could not be restarted: %s\n", failed.c_str());
+    std::fprintf(stderr, "romsmith: the machine could not be restarted: %s\n", failed.message().c_str());
     if (restart_failed_) restart_failed_();
     std::_Exit(1);
 }
@@ -433,27 +433,22 @@ std::optional<PhysAddr> NativeMachine::PlaceExpansionRom(uint8_t bus, DevFn devf
         return std::nullopt;
     }
     const MemoryWindow window{"expansion ROM", {place->begin, place->begin + rom_size}, WindowAccess::ReadWrite, false};
-    std::string refused = CheckWindow(window, setup_.iomem);
-    WindowMapping mapped;
-    if (refused.empty()) {
-        mapped = setup_.memory->Map(window);
-        refused = mapped.error;
-    }
+    Result<std::unique_ptr<dos_runtime::MemoryDevice>> mapped = MapWindow(window);
     if (!mapped.ok()) {
-        notes_.push_back(refused);
+        notes_.push_back(mapped.message());
         return std::nullopt;
     }
     if (setup_.card_resources) {
         for (const PortRange& range : CardIoRanges(setup_.card_resources(bus, devfn))) {
-            if (std::string error = setup_.ports->Grant(range); error.empty()) {
+            if (Result<void> granted = setup_.ports->Grant(range); granted.ok()) {
                 setup_.allowed.Add(range);
             } else {
-                notes_.push_back(error);
+                notes_.push_back(granted.message());
             }
         }
     }
-    memory_.MapDevice(uint32_t(window.range.begin), rom_size, *mapped.device);
-    card_window_ = std::move(mapped.device);
+    memory_.MapDevice(uint32_t(window.range.begin), rom_size, **mapped);
+    card_window_ = std::move(mapped).value();
     return PhysAddr(uint32_t(place->begin));
 }
 

@@ -66,20 +66,14 @@ struct NativeSetup {
     // The sysfs resources of a PCI function (bus, device and function).
     std::function<std::vector<PciResource>(uint8_t bus, DevFn devfn)> card_resources;
     // Locks the process in memory and raises it to real-time priority for
-    // a page load (empty: done; else why not); the leave drops both.
-    std::function<std::string()> enter_timed_section;
+    // a page load, or says why not; the leave drops both.
+    std::function<Result<void>()> enter_timed_section;
     std::function<void()> leave_timed_section;
-    // Why a restart cannot work here (empty: it can), asked before anything
+    // Whether a restart can work here, or why not, asked before anything
     // of the run is ended.
-    std::function<std::string()> reboot_check;
+    std::function<Result<void>()> reboot_check;
     // Restarts the machine; returns only when that failed, with why.
-    std::function<std::string()> reboot;
-};
-
-struct [[nodiscard]] NativeCreateResult {
-    std::unique_ptr<NativeMachine> machine;
-    std::string error;  // why the backend refuses to start
-    bool ok() const { return machine != nullptr; }
+    std::function<Error()> reboot;
 };
 
 class NativeMachine final : public Machine {
@@ -91,8 +85,8 @@ public:
 
     // Grants the allow-list's ports and maps the fixed windows; a required
     // window that cannot be mapped, or ports the kernel refuses, make it
-    // refuse to start.
-    static NativeCreateResult Create(NativeSetup setup);
+    // refuse to start; the error says why.
+    static Result<std::unique_ptr<NativeMachine>> Create(NativeSetup setup);
     ~NativeMachine() override;
     NativeMachine(const NativeMachine&) = delete;
     NativeMachine& operator=(const NativeMachine&) = delete;
@@ -182,10 +176,12 @@ private:
         NativeMachine& machine_;
     };
     explicit NativeMachine(NativeSetup setup);
-    std::string Start();
+    Result<void> Start();
     uint32_t PortIn(uint16_t port, unsigned width);
     void PortOut(uint16_t port, uint32_t value, unsigned width);
-    std::string OpenCtFlasherPort();
+    Result<void> OpenCtFlasherPort();
+    // The window checked against the memory map and mapped.
+    Result<std::unique_ptr<dos_runtime::MemoryDevice>> MapWindow(const MemoryWindow& window);
     uint32_t ConfigIn(uint16_t port, unsigned width);
     void ConfigOut(uint16_t port, uint32_t value, unsigned width);
     std::vector<PortRange> BoardPorts();

@@ -32,51 +32,54 @@ std::vector<PciResource> ReadCardResources(uint8_t bus, DevFn devfn) {
     return ParsePciResources(text.str());
 }
 
-std::string RebootMachine() {
+Error RebootMachine() {
     // What reaches the disks before the reset is what sync() wrote: the
     // saved images and the log among it.
     ::sync();
-    if (::reboot(RB_AUTOBOOT) != 0) return std::string("reboot: ") + std::strerror(errno);
-    return "reboot returned";
+    if (::reboot(RB_AUTOBOOT) != 0) return Error(std::string("reboot: ") + std::strerror(errno));
+    return Error("reboot returned");
 }
 
 }  // namespace
 
-NativeCreateResult OpenNativeMachine(const NativeOptions& options) {
-    if (std::string refused = CheckPreflight(GatherPreflightFacts()); !refused.empty()) return {nullptr, refused};
+Result<std::unique_ptr<NativeMachine>> OpenNativeMachine(const NativeOptions& options) {
+    if (std::string refused = CheckPreflight(GatherPreflightFacts()); !refused.empty()) return Error(refused);
 
-    if (std::string refused = RacingDriverRefusal(FindRacingDrivers()); !refused.empty()) return {nullptr, refused};
+    if (std::string refused = RacingDriverRefusal(FindRacingDrivers()); !refused.empty()) return Error(refused);
 
     Result<dos_runtime::RunLock> locked = dos_runtime::LockMachineFile(kRunLockFile, dos_runtime::kRunLockPatience);
-    if (!locked.ok()) return {nullptr, locked.message()};
+    if (!locked.ok()) return locked.error();
 
-    IomemResult iomem = ReadIomem();
-    if (!iomem.ok()) return {nullptr, iomem.error};
+    Result<IomemMap> iomem = ReadIomem();
+    if (!iomem.ok()) return iomem.error();
 
-    IomemResult ioports = ReadIomem("/proc/ioports");
-    if (!ioports.ok()) return {nullptr, ioports.error};
+    Result<IomemMap> ioports = ReadIomem("/proc/ioports");
+    if (!ioports.ok()) return ioports.error();
 
     // Configuration space is reached through sysfs only.
     if (::access(kPciDevices, R_OK | X_OK) != 0)
-        return {nullptr, std::string("cannot read ") + kPciDevices +
-                             ": PCI configuration is reached through sysfs (mount -t sysfs sysfs /sys)"};
+        return Error(std::string("cannot read ") + kPciDevices +
+                     ": PCI configuration is reached through sysfs (mount -t sysfs sysfs /sys)");
 
-    DevMem::OpenResult memory = DevMem::Open();
-    if (!memory.ok()) return {nullptr, memory.error};
+    Result<std::unique_ptr<DevMem>> memory = DevMem::Open();
+    if (!memory.ok()) return memory.error();
 
     NativeSetup setup;
     setup.run_lock = std::move(locked).value();
     setup.ports = std::make_unique<LinuxPortIo>();
-    setup.memory = std::move(memory.memory);
+    setup.memory = std::move(memory).value();
     setup.config = std::make_unique<SysfsConfigSpace>(kPciDevices);
-    setup.iomem = std::move(iomem.map);
-    setup.ioports = std::move(ioports.map);
+    setup.iomem = std::move(iomem).value();
+    setup.ioports = std::move(ioports).value();
     setup.ct_target = options.ct_target;
     setup.ct_port = options.ct_port;
     setup.card_resources = ReadCardResources;
     setup.enter_timed_section = EnterTimedSection;
     setup.leave_timed_section = LeaveTimedSection;
-    setup.reboot_check = [] { return CheckReboot(GatherPreflightFacts()); };
+    setup.reboot_check = []() -> Result<void> {
+        if (std::string refused = CheckReboot(GatherPreflightFacts()); !refused.empty()) return Error(refused);
+        return {};
+    };
     setup.reboot = RebootMachine;
     return NativeMachine::Create(std::move(setup));
 }

@@ -13,6 +13,6 @@ struct NativeOptions {
 
 // The refusal (error set) is one line for the user; the host ends with
 // exit code 2.
-NativeCreateResult OpenNativeMachine(const NativeOptions& options);
+Result<std::unique_ptr<NativeMachine>> OpenNativeMachine(const NativeOptions& options);
 
 }  // namespace romsmith::host

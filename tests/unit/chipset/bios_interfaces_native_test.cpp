@@ -15,12 +15,12 @@ namespace {
 TEST(BiosInterfacesNative, PresenceChecksAnswerFalseWithALogLine) {
     ScratchFolder folder;
     host::testing::FakeMachine fake = host::testing::MakeFakeMachine();
-    ASSERT_TRUE(fake.created.ok()) << fake.created.error;
+    ASSERT_TRUE(fake.created.ok()) << fake.created.message();
     std::vector<uint8_t>& bios = fake.memory->contents[0xF0000];
     std::memcpy(bios.data() + 0x6000, "$@AWDFLASH", 10);
     std::memcpy(bios.data() + 0x7000, "ASUS_FLASH", 10);
 
-    HardwareAccess hardware(*fake.created.machine);
+    HardwareAccess hardware(**fake.created);
     host::DosFileLayer files;
     Log log{files, [] { return DosTime{9, 5, 3, 7}; }, [](std::string_view) {}, "test", {"romsmith"}};
     log.Enable();
@@ -32,12 +32,12 @@ TEST(BiosInterfacesNative, PresenceChecksAnswerFalseWithALogLine) {
 
     const std::vector<std::string> lines = ReadLogLines();
     ASSERT_EQ(lines.size(), 3u);
-    const std::string why(fake.created.machine->FirmwareCallsUnavailable());
+    const std::string why((*fake.created)->FirmwareCallsUnavailable());
     EXPECT_EQ(lines[0], "Award flash interface not looked for: " + why);
     EXPECT_EQ(lines[1], "Asus flash interface not looked for: " + why);
     EXPECT_EQ(lines[2], "AMI flash interface not looked for: " + why);
     // No BIOS code was run, and nothing was refused.
-    EXPECT_EQ(fake.created.machine->Faults().count, 0u);
+    EXPECT_EQ((*fake.created)->Faults().count, 0u);
 }
 
 }  // namespace

@@ -48,7 +48,9 @@ TEST(KeyScript, ParsesNamesCharactersAndStrings) {
         SCOPED_TRACE(c.script);
         const auto result = ParseKeyScript(c.script);
         EXPECT_TRUE(result.ok()) << result.message();
-        if (result.ok()) EXPECT_EQ(*result, c.expected);
+        if (result.ok()) {
+            EXPECT_EQ(*result, c.expected);
+        }
     }
 }
 
@@ -76,7 +78,9 @@ TEST(KeyScript, ReportsEachBadTokenWithItsPlace) {
         SCOPED_TRACE(c.script);
         const auto result = ParseKeyScript(c.script);
         EXPECT_FALSE(result.ok());
-        if (!result.ok()) EXPECT_EQ(result.message(), c.error);
+        if (!result.ok()) {
+            EXPECT_EQ(result.message(), c.error);
+        }
     }
     // Columns count characters, not bytes.
     EXPECT_EQ(ParseKeyScript("\"é€\" BAD").message(),

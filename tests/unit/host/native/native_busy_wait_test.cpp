@@ -45,8 +45,8 @@ TEST(NativeBusyWait, RealWaitsAreNeverShort) {
 
 TEST(NativeBusyWait, TheProgramsDelaysOnTheNativeMachineAreNeverShort) {
     testing::FakeMachine fake = testing::MakeFakeMachine();
-    ASSERT_TRUE(fake.created.ok()) << fake.created.error;
-    HardwareAccess hardware(*fake.created.machine);
+    ASSERT_TRUE(fake.created.ok()) << fake.created.message();
+    HardwareAccess hardware(**fake.created);
     hardware.CalibrateDelay();
     ASSERT_EQ(hardware.Calibration().Kind, DelayKind::TscDelay);
     // The counter runs at 1 GHz: at least 1000 ticks per microsecond.
@@ -62,7 +62,7 @@ TEST(NativeBusyWait, TheProgramsDelaysOnTheNativeMachineAreNeverShort) {
     EXPECT_GE(std::chrono::nanoseconds(steady_clock::now() - start).count(), 3'000'000);
     // The calibration loop, were it chosen, waits in real time too.
     const auto loop_start = steady_clock::now();
-    fake.created.machine->RunDelayLoop(200'000);
+    (*fake.created)->RunDelayLoop(200'000);
     EXPECT_GE(std::chrono::nanoseconds(steady_clock::now() - loop_start).count(), 200'000);
 }
 

@@ -11,9 +11,9 @@ namespace {
 using testing::kQemuPcIomem;
 
 IomemMap Map(std::string_view text) {
-    IomemResult parsed = ParseIomem(text);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    return parsed.map;
+    Result<IomemMap> parsed = ParseIomem(text);
+    EXPECT_TRUE(parsed.ok()) << parsed.message();
+    return parsed.ok() ? *parsed : IomemMap();
 }
 
 TEST(NativeIomem, ParsesEntriesWithTheirNesting) {
@@ -30,9 +30,11 @@ TEST(NativeIomem, ParsesEntriesWithTheirNesting) {
 TEST(NativeIomem, MalformedLinesAreAnError) {
     for (std::string_view text : {"00000000-00000fff Reserved\n", "0000zz00-00000fff : Reserved\n",
                                   "00001000-00000fff : Backwards\n", "00000000 : Reserved\n"}) {
-        const IomemResult parsed = ParseIomem(text);
+        const Result<IomemMap> parsed = ParseIomem(text);
         EXPECT_FALSE(parsed.ok()) << text;
-        EXPECT_NE(parsed.error.find("line 1"), std::string::npos) << parsed.error;
+        if (!parsed.ok()) {
+            EXPECT_NE(parsed.message().find("line 1"), std::string::npos) << parsed.message();
+        }
     }
 }
 

@@ -19,7 +19,7 @@ using testing::MakeFakeMachine;
 
 TEST(NativeMachine, StartsWithTheAllowListGrantedAndTheWindowsMapped) {
     FakeMachine fake = MakeFakeMachine();
-    ASSERT_TRUE(fake.created.ok()) << fake.created.error;
+    ASSERT_TRUE(fake.created.ok()) << fake.created.message();
     // The configuration address and data ports are served through sysfs,
     // never granted.
     EXPECT_EQ(fake.ports->granted, (std::vector<PortRange>{{0x2E, 0x2F}, {0x42, 0x43}, {0x4E, 0x4F}, {0x61, 0x61},
@@ -40,42 +40,44 @@ TEST(NativeMachine, RefusesToStart) {
     FakeMachine no_ports = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [](NativeSetup& s) {
         static_cast<testing::FakePortIo&>(*s.ports).refusal = "the kernel does not allow port access";
     });
-    EXPECT_FALSE(no_ports.created.ok());
-    EXPECT_EQ(no_ports.created.error, "the kernel does not allow port access");
+    ASSERT_FALSE(no_ports.created.ok());
+    EXPECT_EQ(no_ports.created.message(), "the kernel does not allow port access");
 
     // A memory map that hides its addresses.
     FakeMachine hidden = MakeFakeMachine("00000000-00000000 : System RAM\n");
-    EXPECT_NE(hidden.created.error.find("/proc/iomem"), std::string::npos);
+    ASSERT_FALSE(hidden.created.ok());
+    EXPECT_NE(hidden.created.message().find("/proc/iomem"), std::string::npos);
 
     // A BIOS segment that the kernel calls RAM is never mapped.
     std::vector<MemoryWindow> mapped;
     FakeMachine ram = MakeFakeMachine("00000000-0fffffff : System RAM\n", CtFlasherTarget::No, [&](NativeSetup& s) {
         static_cast<testing::FakePhysicalMemory&>(*s.memory).also_record = &mapped;
     });
-    EXPECT_FALSE(ram.created.ok());
-    EXPECT_NE(ram.created.error.find("System RAM"), std::string::npos) << ram.created.error;
+    ASSERT_FALSE(ram.created.ok());
+    EXPECT_NE(ram.created.message().find("System RAM"), std::string::npos) << ram.created.message();
     EXPECT_TRUE(mapped.empty());
 
     // The flash window is required; a failing map refuses the start.
     FakeMachine no_flash = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [](NativeSetup& s) {
         static_cast<testing::FakePhysicalMemory&>(*s.memory).refused["flash window"] = true;
     });
-    EXPECT_NE(no_flash.created.error.find("flash window"), std::string::npos);
+    ASSERT_FALSE(no_flash.created.ok());
+    EXPECT_NE(no_flash.created.message().find("flash window"), std::string::npos);
 }
 
 TEST(NativeMachine, AnOptionalWindowThatCannotBeMappedIsLeftOut) {
     // RAM below 896 KB takes the c't window away; the rest stays.
     FakeMachine fake = MakeFakeMachine(
         "00000000-000dffff : System RAM\n000f0000-000fffff : System ROM\n20000000-febfffff : PCI Bus 0000:00\n");
-    ASSERT_TRUE(fake.created.ok()) << fake.created.error;
+    ASSERT_TRUE(fake.created.ok()) << fake.created.message();
     EXPECT_EQ(fake.memory->Find("c't Flasher window"), nullptr);
-    ASSERT_EQ(fake.created.machine->Notes().size(), 1u);
-    EXPECT_NE(fake.created.machine->Notes()[0].find("c't Flasher window"), std::string::npos);
+    ASSERT_EQ((*fake.created)->Notes().size(), 1u);
+    EXPECT_NE((*fake.created)->Notes()[0].find("c't Flasher window"), std::string::npos);
 }
 
 TEST(NativeMachine, PortsOffTheAllowListNeverReachTheHardware) {
     FakeMachine fake = MakeFakeMachine();
-    NativeMachine& m = *fake.created.machine;
+    NativeMachine& m = **fake.created;
     fake.ports->inputs[0x71] = 0x26;
     EXPECT_EQ(m.In8(Port(0x71)), 0x26);
     fake.ports->inputs[0xCFB] = 0x00;
@@ -93,9 +95,31 @@ TEST(NativeMachine, PortsOffTheAllowListNeverReachTheHardware) {
     EXPECT_NE(m.Faults().last.find("0022"), std::string::npos) << m.Faults().last;
 }
 
+// An access the port layer refuses (made from a thread the kernel did not
+// grant the ports to) is not made: a read gives all ones, and each refusal
+// is counted with its reason among the faults the host reports at the end.
+TEST(NativeMachine, AnAccessThePortLayerRefusesIsCountedNotMade) {
+    FakeMachine fake = MakeFakeMachine();
+    ASSERT_TRUE(fake.created.ok()) << fake.created.message();
+    NativeMachine& m = **fake.created;
+    fake.ports->inputs[0x71] = 0x26;
+    fake.ports->access_refusal = "port I/O from a thread that was not granted the ports";
+    fake.ports->accesses.clear();
+    EXPECT_EQ(m.In8(Port(0x71)), 0xFF);
+    EXPECT_EQ(m.In16(Port(0x70)), 0xFFFF);
+    m.Out8(Port(0x70), 0x10);
+    EXPECT_TRUE(fake.ports->accesses.empty());
+    EXPECT_EQ(m.Faults().count, 3u);
+    EXPECT_EQ(m.Faults().last, "port I/O from a thread that was not granted the ports");
+
+    fake.ports->access_refusal.clear();
+    EXPECT_EQ(m.In8(Port(0x71)), 0x26);
+    EXPECT_EQ(m.Faults().count, 3u);
+}
+
 TEST(NativeMachine, ConfigurationCyclesGoThroughTheKernel) {
     FakeMachine fake = MakeFakeMachine();
-    NativeMachine& m = *fake.created.machine;
+    NativeMachine& m = **fake.created;
     using testing::FakeConfigSpace;
     const DevFn isa = DevFn::Of(7, 0), card = DevFn::Of(3, 0);
     fake.config->registers[FakeConfigSpace::Key(0, isa, 0x00)] = 0x70008086;
@@ -141,7 +165,7 @@ TEST(NativeMachine, ConfigurationCyclesGoThroughTheKernel) {
 
 TEST(NativeMachine, AMethodOpensOnlyThePortsSuchStepsUse) {
     FakeMachine fake = MakeFakeMachine();
-    NativeMachine& m = *fake.created.machine;
+    NativeMachine& m = **fake.created;
     const size_t granted = fake.ports->granted.size();
     m.OpenPorts(Port(0x22), 1);
     m.OpenPorts(Port(0x23), 1);
@@ -174,7 +198,7 @@ TEST(NativeMachine, AMethodOpensOnlyThePortsSuchStepsUse) {
 
 TEST(NativeMachine, ABoardPortWhoseBaseTheChipsetHoldsOpensWhenTheStepNamesIt) {
     FakeMachine fake = MakeFakeMachine();
-    NativeMachine& m = *fake.created.machine;
+    NativeMachine& m = **fake.created;
     // ICH LPC bridge at 1Fh.0 with its general-purpose outputs at 500h.
     using testing::FakeConfigSpace;
     const DevFn lpc = DevFn::Of(0x1F, 0);
@@ -204,9 +228,9 @@ TEST(NativeMachine, ThePiix4StepIsRefusedWhileAcpiUsesThePowerManagementPorts) {
                                           "  b000-b03f : 0000:00:07.3\n"
                                           "    b000-b003 : ACPI PM1a_EVT_BLK\n"
                                         : "0000-0cf7 : PCI Bus 0000:00\n")
-                            .map;
+                            .value();
         });
-        NativeMachine& m = *fake.created.machine;
+        NativeMachine& m = **fake.created;
         fake.config->registers[FakeConfigSpace::Key(0, pm, 0x00)] = 0x71138086;
         fake.config->registers[FakeConfigSpace::Key(0, pm, 0x40)] = 0x0000B001;
         m.OpenConfigRegister(0, pm, 0x40);
@@ -224,11 +248,11 @@ TEST(NativeMachine, PageLoadsAreTimedOrRefused) {
     FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [&](NativeSetup& s) {
         s.enter_timed_section = [&] {
             ++entered;
-            return std::string(entered == 1 ? "" : "mlockall: Cannot allocate memory");
+            return entered == 1 ? Result<void>() : Error("mlockall: Cannot allocate memory");
         };
         s.leave_timed_section = [&] { ++left; };
     });
-    NativeMachine& m = *fake.created.machine;
+    NativeMachine& m = **fake.created;
     EXPECT_TRUE(m.EnterTimedSection());
     m.LeaveTimedSection();
     EXPECT_EQ(m.Faults().count, 0u);
@@ -254,7 +278,7 @@ TEST(NativeMachine, TheCtFlasherPortComesFromTheCommandLine) {
     auto ct_at = [&](uint16_t port) {
         return [port, kIoports](NativeSetup& s) {
             s.ct_port = port;
-            s.ioports = ParseIomem(kIoports).map;
+            s.ioports = ParseIomem(kIoports).value();
         };
     };
     struct Case {
@@ -272,14 +296,15 @@ TEST(NativeMachine, TheCtFlasherPortComesFromTheCommandLine) {
         FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::Yes, ct_at(c.port));
         if (*c.refusal) {
             EXPECT_FALSE(fake.created.ok());
-            EXPECT_NE(fake.created.error.find(c.refusal), std::string::npos) << fake.created.error;
+            if (fake.created.ok()) continue;
+            EXPECT_NE(fake.created.message().find(c.refusal), std::string::npos) << fake.created.message();
             continue;
         }
         if (!fake.created.ok()) {
-            ADD_FAILURE() << fake.created.error;
+            ADD_FAILURE() << fake.created.message();
             continue;
         }
-        NativeMachine& m = *fake.created.machine;
+        NativeMachine& m = **fake.created;
         fake.ports->inputs[0x300] = 0x98;
         EXPECT_EQ(m.In8(Port(0x300)), 0x98);
         EXPECT_EQ(m.In8(Port(0x304)), 0xFF);  // no search around it
@@ -288,12 +313,12 @@ TEST(NativeMachine, TheCtFlasherPortComesFromTheCommandLine) {
     // Without the c't Flasher as the target its port stays closed.
     FakeMachine other = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, ct_at(0x300));
     ASSERT_TRUE(other.created.ok());
-    EXPECT_EQ(other.created.machine->In8(Port(0x300)), 0xFF);
+    EXPECT_EQ((*other.created)->In8(Port(0x300)), 0xFF);
 }
 
 TEST(NativeMachine, KeysComeFromTheKeySourceNeverTheKeyboardController) {
     FakeMachine fake = MakeFakeMachine();
-    NativeMachine& m = *fake.created.machine;
+    NativeMachine& m = **fake.created;
     auto script = ParseKeyScript("a ESC");
     ASSERT_TRUE(script.ok()) << script.message();
     ScriptKeySource keys(std::move(script).value());
@@ -331,7 +356,7 @@ TEST(NativeMachine, AKeyThatComesLateIsRead) {
         bool given_ = false;
     };
     FakeMachine fake = MakeFakeMachine();
-    NativeMachine& m = *fake.created.machine;
+    NativeMachine& m = **fake.created;
     LateKeys keys;
     m.SetKeySource(&keys);
     HardwareAccess hardware(m);
@@ -344,7 +369,7 @@ TEST(NativeMachine, AKeyThatComesLateIsRead) {
 
 TEST(NativeMachine, MemoryReachesTheWindowsAndProcessMemory) {
     FakeMachine fake = MakeFakeMachine();
-    NativeMachine& m = *fake.created.machine;
+    NativeMachine& m = **fake.created;
     std::vector<uint8_t>& flash = fake.memory->contents[0xFFC00000];
     std::vector<uint8_t>& bios = fake.memory->contents[0xF0000];
     flash[0x3FFFF0] = 0xEA;  // the reset vector at FFFFFFF0h
@@ -374,7 +399,7 @@ TEST(NativeMachine, MemoryReachesTheWindowsAndProcessMemory) {
 
 TEST(NativeMachine, XmsAndFlatRealModeSucceed) {
     FakeMachine fake = MakeFakeMachine();
-    NativeMachine& m = *fake.created.machine;
+    NativeMachine& m = **fake.created;
     HardwareAccess hardware(m);
     std::vector<std::string> log;
     ExtendedMemory memory(hardware, [&](std::string_view line) { log.emplace_back(line); });
@@ -396,7 +421,7 @@ TEST(NativeMachine, XmsAndFlatRealModeSucceed) {
 
 TEST(NativeMachine, BiosCodeIsNeverCalled) {
     FakeMachine fake = MakeFakeMachine();
-    NativeMachine& m = *fake.created.machine;
+    NativeMachine& m = **fake.created;
     EXPECT_FALSE(m.FirmwareCallsUnavailable().empty());
     CpuRegs regs;
     regs.set_ax(0xE000);
@@ -422,7 +447,7 @@ TEST(NativeMachine, ExpansionRomIsPlacedWhereTheMemoryMapIsFree) {
     };
     {
         FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, card);
-        NativeMachine& m = *fake.created.machine;
+        NativeMachine& m = **fake.created;
         EXPECT_EQ(m.In8(Port(0xC010)), 0xFF);  // not the card's until it is selected
         EXPECT_EQ(m.PlaceExpansionRom(0, DevFn::Of(3, 0), 0x20000), PhysAddr(0x80000000));
         const MemoryWindow* window = fake.memory->Find("expansion ROM");
@@ -440,18 +465,18 @@ TEST(NativeMachine, ExpansionRomIsPlacedWhereTheMemoryMapIsFree) {
             "00000000-0009ffff : System RAM\n000f0000-000fffff : System ROM\n00100000-bfffffff : System RAM\n"
             "c0000000-febfffff : PCI Bus 0000:00\n  c0000000-c0ffffff : 0000:00:02.0\n",
             CtFlasherTarget::No, card);
-        ASSERT_TRUE(fake.created.ok()) << fake.created.error;
-        EXPECT_EQ(fake.created.machine->PlaceExpansionRom(0, DevFn::Of(3, 0), 0x10000), PhysAddr(0xC1000000));
+        ASSERT_TRUE(fake.created.ok()) << fake.created.message();
+        EXPECT_EQ((*fake.created)->PlaceExpansionRom(0, DevFn::Of(3, 0), 0x10000), PhysAddr(0xC1000000));
     }
     {
         // No free range at all: a clear refusal.
         FakeMachine fake = MakeFakeMachine(
             "00000000-0009ffff : System RAM\n000f0000-000fffff : System ROM\n00100000-feffffff : System RAM\n",
             CtFlasherTarget::No, card);
-        ASSERT_TRUE(fake.created.ok()) << fake.created.error;
-        EXPECT_EQ(fake.created.machine->PlaceExpansionRom(0, DevFn::Of(3, 0), 0x10000), std::nullopt);
+        ASSERT_TRUE(fake.created.ok()) << fake.created.message();
+        EXPECT_EQ((*fake.created)->PlaceExpansionRom(0, DevFn::Of(3, 0), 0x10000), std::nullopt);
         EXPECT_EQ(fake.memory->Find("expansion ROM"), nullptr);
-        EXPECT_FALSE(fake.created.machine->Notes().empty());
+        EXPECT_FALSE((*fake.created)->Notes().empty());
     }
 }
 
@@ -463,8 +488,8 @@ namespace {
 
 TEST(NativeMachineDeathTest, RestartRunsTheHostsLastStepThenReboots) {
     auto rebooting = [](NativeSetup& s) {
-        s.reboot_check = [] { return std::string(); };
-        s.reboot = []() -> std::string {
+        s.reboot_check = [] { return Result<void>(); };
+        s.reboot = []() -> Error {
             std::fputs("reboot\n", stderr);
             std::_Exit(0);  // a working reboot does not come back
         };
@@ -472,8 +497,8 @@ TEST(NativeMachineDeathTest, RestartRunsTheHostsLastStepThenReboots) {
     EXPECT_EXIT(
         {
             FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, rebooting);
-            fake.created.machine->SetBeforeRestart([] { std::fputs("host finished\n", stderr); });
-            fake.created.machine->Restart();
+            (*fake.created)->SetBeforeRestart([] { std::fputs("host finished\n", stderr); });
+            (*fake.created)->Restart();
         },
         ::testing::ExitedWithCode(0), "host finished\nreboot\n");
 }
@@ -490,24 +515,24 @@ TEST(NativeMachineDeathTest, ARestartThatCannotWorkEndsThroughTheExitChain) {
     const Case cases[] = {
         {"refused by the check",
          [](NativeSetup& s) {
-             s.reboot_check = [] { return std::string("-REBOOT needs CAP_SYS_BOOT"); };
-             s.reboot = []() -> std::string { std::_Exit(0); };
+             s.reboot_check = []() -> Result<void> { return Error("-REBOOT needs CAP_SYS_BOOT"); };
+             s.reboot = []() -> Error { std::_Exit(0); };
          },
          "^romsmith: the machine could not be restarted: -REBOOT needs CAP_SYS_BOOT\nexit chain\n"},
         {"refused by the kernel",
-         [](NativeSetup& s) { s.reboot = [] { return std::string("reboot: Operation not permitted"); }; },
+         [](NativeSetup& s) { s.reboot = [] { return Error("reboot: Operation not permitted"); }; },
          "host finished\n.*could not be restarted: reboot: Operation not permitted\nexit chain\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EXIT(
             {
                 FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, c.setup);
-                fake.created.machine->SetBeforeRestart([] { std::fputs("host finished\n", stderr); });
-                fake.created.machine->SetRestartFailed([] {
+                (*fake.created)->SetBeforeRestart([] { std::fputs("host finished\n", stderr); });
+                (*fake.created)->SetRestartFailed([] {
                     std::fputs("exit chain\n", stderr);
                     std::_Exit(3);
                 });
-                fake.created.machine->Restart();
+                (*fake.created)->Restart();
             },
             ::testing::ExitedWithCode(3), c.output)
             << c.what;

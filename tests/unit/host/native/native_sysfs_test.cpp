@@ -44,12 +44,13 @@ TEST(NativeSysfs, ConfigurationSpaceIsReadAndWrittenAtTheRegistersOffset) {
     EXPECT_EQ(config.Read(1, isa, 0, 4), std::nullopt);
     EXPECT_EQ(config.Read(0, isa, 0xFE, 4), std::nullopt);
 
-    EXPECT_EQ(config.Write(0, isa, 0x4C, 0x0043004D, 4), "");
-    EXPECT_EQ(config.Write(0, isa, 0x4F, 0x12, 1), "");
+    EXPECT_TRUE(config.Write(0, isa, 0x4C, 0x0043004D, 4).ok());
+    EXPECT_TRUE(config.Write(0, isa, 0x4F, 0x12, 1).ok());
     EXPECT_EQ(config.Read(0, isa, 0x4C, 4), 0x1243004Du);
     EXPECT_EQ(sys.ReadFile("0000:00:07.0/config").size(), 256u);
-    const std::string refused = config.Write(0, DevFn::Of(3, 0), 0x30, 1, 4);
-    EXPECT_NE(refused.find("0000:00:03.0/config"), std::string::npos) << refused;
+    const Result<void> refused = config.Write(0, DevFn::Of(3, 0), 0x30, 1, 4);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find("0000:00:03.0/config"), std::string::npos) << refused.message();
 }
 
 TEST(NativeSysfs, TheDriverBoundToAFunction) {
