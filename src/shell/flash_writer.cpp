@@ -236,37 +236,8 @@ std::string FlashWriter::CheckFileImage(const ImageScan& image) {
 FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block) {
     const bool including_boot_block = boot_block == BootBlock::Including;
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
-    if (file_size > target_.ChipSize) {
-        // An image larger than the chip cannot be placed: nothing is written.
-        shell_.ShowStatus(shell_.Message(MessageId::FileSizeMismatch));
-        return {};
-    }
-    // The file is read in whole 32 KB pieces: a shorter last piece is a
-    // read error, so a file of another size never reaches the chip, short of
-    // the whole image of a chip smaller than one piece.
-    if (file_size % kTransferBufferSize != 0 && file_size != target_.ChipSize) {
-        shell_.Report("Image file of " + IntToText(int32_t(file_size)) +
-                      "b refused: its size is not a multiple of 32768 bytes");
-        shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
-        return {};
-    }
-    // The pieces go to extended memory, where the write takes them from;
-    // the checks see each piece on its way.
     ImageScan image;
-    std::vector<uint8_t> buffer(std::min(kTransferBufferSize, file_size));
-    for (uint32_t position = 0; position < file_size; position += kTransferBufferSize) {
-        uint32_t count = std::min(kTransferBufferSize, file_size - position);
-        std::span<uint8_t> piece(buffer.data(), count);
-        TransferResult read = shell_.files.Read(file, piece);
-        if (read.error != kDosOk) {
-            shell_.ReportIoError();
-            shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
-            return {};
-        }
-        image.Add(piece);
-        shell_.hardware.machine().WriteBlock(transfer_buffer_, piece);
-        shell_.hardware.CopyPhys(transfer_buffer_, target_.FileImage + position, count);
-    }
+    if (!LoadImage(file, file_size, image)) return {};
     std::string refusal = CheckFileImage(image);
     if (!refusal.empty()) {
         shell_.ShowStatus(refusal);
@@ -280,6 +251,46 @@ FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_
     if (including_boot_block) {
         return {FlashRange(target_.FileImage, offset, file_size), {}};
     }
+    return FlashKeepingBootBlock(offset, file_size);
+}
+
+bool FlashWriter::LoadImage(DosFile& file, uint32_t file_size, ImageScan& image) {
+    if (file_size > target_.ChipSize) {
+        // An image larger than the chip cannot be placed: nothing is written.
+        shell_.ShowStatus(shell_.Message(MessageId::FileSizeMismatch));
+        return false;
+    }
+    // The file is read in whole 32 KB pieces: a shorter last piece is a
+    // read error, so a file of another size never reaches the chip, short of
+    // the whole image of a chip smaller than one piece.
+    if (file_size % kTransferBufferSize != 0 && file_size != target_.ChipSize) {
+        shell_.Report("Image file of " + IntToText(int32_t(file_size)) +
+                      "b refused: its size is not a multiple of 32768 bytes");
+        shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
+        return false;
+    }
+    // The pieces go to extended memory, where the write takes them from;
+    // the checks see each piece on its way.
+    std::vector<uint8_t> buffer(std::min(kTransferBufferSize, file_size));
+    for (uint32_t position = 0; position < file_size; position += kTransferBufferSize) {
+        uint32_t count = std::min(kTransferBufferSize, file_size - position);
+        std::span<uint8_t> piece(buffer.data(), count);
+        TransferResult read = shell_.files.Read(file, piece);
+        if (read.error != kDosOk) {
+            shell_.ReportIoError();
+            shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
+            return false;
+        }
+        image.Add(piece);
+        shell_.hardware.machine().WriteBlock(transfer_buffer_, piece);
+        shell_.hardware.CopyPhys(transfer_buffer_, target_.FileImage + position, count);
+    }
+    return true;
+}
+
+// The image's boot block is left out when the chip's is the same; when they
+// differ, the user says whether to go on and whether to flash it too.
+FlashWriter::FileFlash FlashWriter::FlashKeepingBootBlock(uint32_t offset, uint32_t file_size) {
     uint32_t boot_block_start = target_.ChipSize - kBootBlockSize;
     uint32_t without = file_size > kBootBlockSize ? file_size - kBootBlockSize : 0;
     if (engine_.Bus.CompareBlock(ChipOffset(boot_block_start), target_.FileImage + boot_block_start,

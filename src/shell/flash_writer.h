@@ -63,6 +63,10 @@ private:
     void ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length);
     // The image checks; the refusal text shown, or empty when it may be flashed.
     std::string CheckFileImage(const ImageScan& image);
+    // The file's pieces into the file image, the checks fed on the way;
+    // false (shown) when its size is refused or it fails to read.
+    bool LoadImage(DosFile& file, uint32_t file_size, ImageScan& image);
+    FileFlash FlashKeepingBootBlock(uint32_t offset, uint32_t file_size);
 
     ShellContext& shell_;
     FlashEngine& engine_;
