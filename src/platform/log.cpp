@@ -3,12 +3,27 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/cp437.h"
+
 namespace romsmith {
 namespace {
 
 std::string TwoDigits(unsigned value) {
     std::string text = std::to_string(value);
     return text.size() < 2 ? "0" + text : text;
+}
+
+// A control code in a name or text (a line end in a file name) would start
+// a line of its own: it is written as the glyph the screen shows for it.
+void AppendShown(std::string& line, std::string_view text) {
+    for (const char c : text) {
+        const auto code = uint8_t(c);
+        if (code < 0x20 || code == 0x7F) {
+            AppendUtf8(line, code);
+        } else {
+            line += c;
+        }
+    }
 }
 
 }  // namespace
@@ -48,7 +63,7 @@ std::string Log::TimeText() const {
 void Log::LogLine(std::string_view text) {
     if (!enabled_) return;
     std::string line = TimeText() + ": ";
-    line.append(text.substr(0, 255));
+    AppendShown(line, text.substr(0, 255));
     line += "\r\n";
     if (!Append(line)) {
         enabled_ = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <sstream>
 
@@ -78,7 +80,10 @@ TEST(ReadAwardBiosId, ReadsTheIdAreaOrElseTheBiosText) {
         b.support->ClearBiosId();
         b.support->ReadAwardBiosId();
         EXPECT_EQ(IdText(b.support->Identity().BiosId), c.expected);
-        EXPECT_EQ(b.LogFrom(start), std::vector<std::string>{"Detected Award BIOS ID: " + c.expected});
+        // The log shows a 00h of a short ID as the screen does: blank.
+        std::string logged = c.expected;
+        std::replace(logged.begin(), logged.end(), '\0', ' ');
+        EXPECT_EQ(b.LogFrom(start), std::vector<std::string>{"Detected Award BIOS ID: " + logged});
         std::string shown;
         for (int column = 73; column <= 80; ++column)
             shown += char(b.screen.Cell({.row = 23, .column = column}).character);
