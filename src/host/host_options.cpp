@@ -49,6 +49,13 @@ Result<ParsedCommandLine> ParseHostOptions(const std::vector<std::string>& words
             o.dry_run = true;
         } else if (word == "--all-blocks") {
             o.all_blocks = true;
+        } else if (TakeValue(word, "--read", value)) {
+            // A flashrom user's words for the program's own options.
+            if (value.empty()) return NeedsValue("--read");
+            parsed.program_words.insert(parsed.program_words.end(), {"-SAVE", value, "-QUIT"});
+        } else if (TakeValue(word, "--write", value)) {
+            if (value.empty()) return NeedsValue("--write");
+            parsed.program_words.insert(parsed.program_words.end(), {"-E", value});
         } else if (TakeValue(word, "--machine", value)) {
             if (value.empty()) return NeedsValue("--machine");
             o.machine = value;
@@ -130,6 +137,8 @@ std::string HostHelpText() {
            "                         the chip itself is not written\n"
            "  --all-blocks           write every erase block of the range, also those the\n"
            "                         chip already holds\n"
+           "  --read=FILE            save the chip to FILE and quit (as -SAVE FILE -QUIT)\n"
+           "  --write=FILE           flash FILE (as -E FILE)\n"
            "  --write-gate=per-write open the chipset's flash write access only for each\n"
            "                         write (default on a real machine)\n"
            "  --write-gate=session   keep it open from target selection to the end of the\n"

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "platform/conversions.h"
 #include "shell/screen_layout.h"
@@ -244,6 +246,13 @@ size_t EditDistance(std::string_view from, std::string_view to) {
 std::string CommandLine::NearestOption(const std::string& word) {
     const std::string name = NormalizeOption(word).substr(0, kMaxOptionLength);
     if (name.empty()) return {};
+    // A flashrom user's letters (in either case, as the program's options
+    // are read): read, write and the chip list.
+    static constexpr std::pair<std::string_view, std::string_view> kFlashromWords[] = {
+        {"R", "--read=FILE"}, {"W", "--write=FILE"}, {"L", "-CHIPLIST"}};
+    for (const auto& [letter, meant] : kFlashromWords) {
+        if (name == letter) return std::string(meant);
+    }
     std::string_view nearest;
     size_t best = SIZE_MAX;
     for (const Option& option : Options()) {

@@ -38,7 +38,10 @@ TEST(Completion, CompletesValuesFileNamesAndFolders) {
         {"romsmith -E bo", "Tab", "> romsmith -E boards/X"},
         {"romsmith -save ne", "Tab", "> romsmith -save new.bin X"},
         {"romsmith -chip", "Tab", "> romsmith -CHIPLIST X"},
-        {"romsmith --wr", "Tab", "> romsmith --write-gate=X"},
+        {"romsmith --write-", "Tab", "> romsmith --write-gate=X"},
+        {"romsmith --wr", "Tab", "> romsmith --writeX"},  // --write= and --write-gate=
+        {"romsmith --read=ne", "Tab", "> romsmith --read=new.bin X"},
+        {"romsmith --write=bo", "Tab", "> romsmith --write=boards/X"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

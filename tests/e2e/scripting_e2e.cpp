@@ -24,6 +24,12 @@ TEST(Scripting, MistypedWordsAreRefusedUnlessLenient) {
          {"'-SAV' matches no option (did you mean -SAVE?)", "'x.bin' is no option's parameter"}},
         {{"/2", "-QUIT"}, {"'/2' matches no option"}},
         {{"-chiplst"}, {"'-chiplst' matches no option (did you mean -CHIPLIST?)"}},
+        // A flashrom user's letters, in either case and with either switch.
+        {{"-r", "x.bin", "-QUIT"},
+         {"'-r' matches no option (did you mean --read=FILE?)", "'x.bin' is no option's parameter"}},
+        {{"-W", "-QUIT"}, {"'-W' matches no option (did you mean --write=FILE?)"}},
+        {{"/w", "-QUIT"}, {"'/w' matches no option (did you mean --write=FILE?)"}},
+        {{"-L", "-QUIT"}, {"'-L' matches no option (did you mean -CHIPLIST?)"}},
         {{"-FORCE", "BFB6", "-SAVE", "x.bin", "-PCIROM", "-QUIT", "extra"}, {"'extra' is no option's parameter"}},
         {{"-SAVE", "x.bin", "-CTFLASH", "300", "-QUIT"}, {}},
         {{"-E", "new.bin", "-H", "after"}, {}},  // the help ends the reading
