@@ -41,7 +41,7 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 }
 
 // Two devices backed by one file would overwrite each other's contents.
-bool DistinctContents(TomlReader& r, const Profile& p) {
+Result<void> DistinctContents(const TomlReader& r, const Profile& p) {
     std::vector<std::pair<std::string, fs::path>> files = {{"the profile", p.file},
                                                            {"cmos.contents", p.cmos.contents},
                                                            {"flash.contents", p.flash.contents}};
@@ -59,29 +59,32 @@ bool DistinctContents(TomlReader& r, const Profile& p) {
             }
         }
     }
-    return true;
+    return {};
 }
 
-bool ReadProfile(TomlReader& r, const toml::table& root, Profile& p) {
+// The first mistake found, in the order later sections rely on.
+Result<void> ReadProfile(TomlReader& r, const toml::table& root, Profile& p) {
     const Scope top{root, ""};
-    if (!(r.KnownKeys(top, kTopKeys) && r.String(top, "name", kMaxName, p.name))) return false;
+    TRY(r.KnownKeys(top, kTopKeys));
+    TRY(r.String(top, "name", kMaxName, p.name));
 
-    auto section = [&](std::string_view key, auto read, auto& into) {
-        const toml::table* table = r.SubTable(top, key);
-        if (table == nullptr) return !r.Failed();
-        return read(r, Scope{*table, std::string(key)}, into);
+    auto section = [&](std::string_view key, auto read, auto& into) -> Result<void> {
+        Result<const toml::table*> table = r.SubTable(top, key);
+        if (!table.ok()) return table.error();
+        if (*table == nullptr) return {};
+        return read(r, Scope{**table, std::string(key)}, into);
     };
-    if (!(section("cpu", ReadCpu, p.cpu) && section("dos", ReadDos, p.dos) &&
-          section("cmos", ReadCmos, p.cmos) && section("flash", ReadFlash, p.flash))) {
-        return false;
-    }
+    TRY(section("cpu", ReadCpu, p.cpu));
+    TRY(section("dos", ReadDos, p.dos));
+    TRY(section("cmos", ReadCmos, p.cmos));
+    TRY(section("flash", ReadFlash, p.flash));
 
-    const std::vector<const toml::table*> pci = r.TableArray(top, "pci");
-    if (r.Failed()) return false;
-    for (size_t i = 0; i < pci.size(); ++i) {
+    Result<std::vector<const toml::table*>> pci = r.TableArray(top, "pci");
+    if (!pci.ok()) return pci.error();
+    for (size_t i = 0; i < pci->size(); ++i) {
         PciFunctionProfile function;
-        const Scope s{*pci[i], TomlReader::IndexName("pci", i)};
-        if (!ReadPciFunction(r, s, function)) return false;
+        const Scope s{*(*pci)[i], TomlReader::IndexName("pci", i)};
+        TRY(ReadPciFunction(r, s, function));
         for (size_t j = 0; j < p.pci.size(); ++j) {
             if (p.pci[j].at == function.at) {
                 return r.Fail(s.Name("at"), Quoted(PciAddressText(function.at)) + " is already taken by " +
@@ -92,29 +95,31 @@ bool ReadProfile(TomlReader& r, const toml::table& root, Profile& p) {
     }
 
     // Gates refer to the PCI functions and the Super I/O chip, so those come first.
-    if (const toml::table* table = r.SubTable(top, "superio")) {
+    Result<const toml::table*> superio_table = r.SubTable(top, "superio");
+    if (!superio_table.ok()) return superio_table.error();
+    if (*superio_table != nullptr) {
         SuperIoProfile superio;
-        if (!ReadSuperIo(r, Scope{*table, "superio"}, superio)) return false;
+        TRY(ReadSuperIo(r, Scope{**superio_table, "superio"}, superio));
         p.superio = superio;
     }
-    if (r.Failed()) return false;
 
-    const std::vector<const toml::table*> gates = r.TableArray(top, "gate");
-    if (r.Failed()) return false;
-    for (size_t i = 0; i < gates.size(); ++i) {
+    Result<std::vector<const toml::table*>> gates = r.TableArray(top, "gate");
+    if (!gates.ok()) return gates.error();
+    for (size_t i = 0; i < gates->size(); ++i) {
         GateProfile gate;
-        if (!ReadGate(r, Scope{*gates[i], TomlReader::IndexName("gate", i)}, p, gate)) return false;
+        TRY(ReadGate(r, Scope{*(*gates)[i], TomlReader::IndexName("gate", i)}, p, gate));
         p.gates.push_back(gate);
     }
 
-    if (!section("bios", ReadBios, p.bios)) return false;
-    if (const toml::table* table = r.SubTable(top, "ctflash")) {
+    TRY(section("bios", ReadBios, p.bios));
+    Result<const toml::table*> ctflash_table = r.SubTable(top, "ctflash");
+    if (!ctflash_table.ok()) return ctflash_table.error();
+    if (*ctflash_table != nullptr) {
         CtFlashProfile ct;
         ct.contents = r.Resolve("ct.bin");
-        if (!ReadCtFlash(r, Scope{*table, "ctflash"}, ct)) return false;
+        TRY(ReadCtFlash(r, Scope{**ctflash_table, "ctflash"}, ct));
         p.ctflash = ct;
     }
-    if (r.Failed()) return false;
     return DistinctContents(r, p);
 }
 
@@ -151,7 +156,7 @@ Result<Profile> ParseProfile(std::string_view text, const fs::path& file) {
     profile.cmos.contents = reader.Resolve("cmos.bin");
     profile.flash.contents = reader.Resolve("flash.bin");
     // A quoted key or value may hold a line end; the refusal stays one line.
-    if (!ReadProfile(reader, root, profile)) return Error(OneLine(reader.Error()));
+    if (Result<void> read = ReadProfile(reader, root, profile); !read.ok()) return Error(OneLine(read.message()));
     return profile;
 }
 

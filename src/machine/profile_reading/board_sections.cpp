@@ -18,24 +18,24 @@ constexpr std::array<Choice<BiosInterface>, 4> kBiosInterfaces = {{
 
 }  // namespace
 
-bool ReadSuperIo(TomlReader& r, const Scope& s, SuperIoProfile& superio) {
-    if (!(r.KnownKeys(s, kSuperIoKeys) && r.Require(s, "id", "the chip's ID, like 0x8712") &&
-          r.Integer(s, "port", {0, 0xFFFF, true}, superio.port) &&
-          r.Integer(s, "id", {0, 0xFFFF, true}, superio.id))) {
-        return false;
-    }
+Result<void> ReadSuperIo(TomlReader& r, const Scope& s, SuperIoProfile& superio) {
+    TRY(r.KnownKeys(s, kSuperIoKeys));
+    TRY(r.Require(s, "id", "the chip's ID, like 0x8712"));
+    TRY(r.Integer(s, "port", {0, 0xFFFF, true}, superio.port));
+    TRY(r.Integer(s, "id", {0, 0xFFFF, true}, superio.id));
     if (superio.port != 0x2E && superio.port != 0x4E) {
         return r.Fail(s.Name("port"), "must be 0x2E or 0x4E (got " + Hex(superio.port) + ")");
     }
-    return true;
+    return {};
 }
 
-bool ReadBios(TomlReader& r, const Scope& s, BiosProfile& bios) {
-    if (!(r.KnownKeys(s, kBiosKeys) && r.Enum(s, "interface", kBiosInterfaces, bios.interface) &&
-          r.String(s, "award_id", 8, bios.award_id) && r.String(s, "id_text", 80, bios.id_text) &&
-          r.Bool(s, "dmi", bios.dmi) && r.Integer(s, "dmi_revision", {0, 0xFF, true}, bios.dmi_revision))) {
-        return false;
-    }
+Result<void> ReadBios(TomlReader& r, const Scope& s, BiosProfile& bios) {
+    TRY(r.KnownKeys(s, kBiosKeys));
+    TRY(r.Enum(s, "interface", kBiosInterfaces, bios.interface));
+    TRY(r.String(s, "award_id", 8, bios.award_id));
+    TRY(r.String(s, "id_text", 80, bios.id_text));
+    TRY(r.Bool(s, "dmi", bios.dmi));
+    TRY(r.Integer(s, "dmi_revision", {0, 0xFF, true}, bios.dmi_revision));
     const std::array<std::pair<std::string_view, std::string*>, 10> strings = {{
         {"bios_vendor", &bios.bios_vendor},
         {"bios_version", &bios.bios_version},
@@ -48,10 +48,8 @@ bool ReadBios(TomlReader& r, const Scope& s, BiosProfile& bios) {
         {"board_product", &bios.board_product},
         {"board_version", &bios.board_version},
     }};
-    for (auto [key, field] : strings) {
-        if (!r.String(s, key, kMaxDmiString, *field)) return false;
-    }
-    return true;
+    for (auto [key, field] : strings) TRY(r.String(s, key, kMaxDmiString, *field));
+    return {};
 }
 
 }  // namespace romsmith::machine::profile_reading

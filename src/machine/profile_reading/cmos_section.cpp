@@ -9,23 +9,21 @@ constexpr std::array<std::string_view, 3> kCmosKeys = {"size", "contents", "read
 
 }  // namespace
 
-bool ReadCmos(TomlReader& r, const Scope& s, CmosProfile& cmos) {
-    if (!r.KnownKeys(s, kCmosKeys)) return false;
+Result<void> ReadCmos(TomlReader& r, const Scope& s, CmosProfile& cmos) {
+    TRY(r.KnownKeys(s, kCmosKeys));
     if (const toml::node* node = s.Find("size")) {
-        int64_t size = 0;
-        if (!r.CheckInteger(s.Name("size"), *node, {std::numeric_limits<int64_t>::min(),
-                                                    std::numeric_limits<int64_t>::max()},
-                            size)) {
-            return false;
-        }
+        Result<int64_t> read = r.CheckInteger(
+            s.Name("size"), *node, {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()});
+        if (!read.ok()) return read.error();
+        const int64_t size = *read;
         if (size != 64 && size != 128 && size != 256) {
             return r.Fail(s.Name("size"),
                           "must be 64, 128 or 256 (got " + IntegerText(*node->as_integer()) + ")");
         }
         cmos.size = uint16_t(size);
     }
-    return r.Path(s, "contents", cmos.contents) &&
-           r.IntegerList(s, "read_only", {0, cmos.size - 1, true}, cmos.read_only);
+    TRY(r.Path(s, "contents", cmos.contents));
+    return r.IntegerList(s, "read_only", {0, cmos.size - 1, true}, cmos.read_only);
 }
 
 }  // namespace romsmith::machine::profile_reading

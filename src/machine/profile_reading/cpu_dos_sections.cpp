@@ -20,26 +20,29 @@ constexpr std::array<Choice<dos_runtime::A20State>, 3> kA20States = {{
 
 }  // namespace
 
-bool ReadCpu(TomlReader& r, const Scope& s, dos_runtime::CpuProfile& cpu) {
-    return r.KnownKeys(s, kCpuKeys) && r.Enum(s, "class", kCpuClasses, cpu.cpu_class) &&
-           r.Enum(s, "mode", kCpuModes, cpu.mode) && r.Integer(s, "mhz", {1, 10000}, cpu.mhz);
+Result<void> ReadCpu(TomlReader& r, const Scope& s, dos_runtime::CpuProfile& cpu) {
+    TRY(r.KnownKeys(s, kCpuKeys));
+    TRY(r.Enum(s, "class", kCpuClasses, cpu.cpu_class));
+    TRY(r.Enum(s, "mode", kCpuModes, cpu.mode));
+    return r.Integer(s, "mhz", {1, 10000}, cpu.mhz);
 }
 
-bool ReadDos(TomlReader& r, const Scope& s, dos_runtime::DosProfile& dos) {
-    if (!(r.KnownKeys(s, kDosKeys) && r.Bool(s, "windows", dos.windows) && r.Bool(s, "ems", dos.ems) &&
-          r.Bool(s, "xms", dos.xms) && r.Integer(s, "xms_free_kb", {0, kMaxMemoryKb}, dos.xms_free_kb) &&
-          r.Integer(s, "extended_kb", {0, kMaxMemoryKb}, dos.extended_kb) &&
-          r.Enum(s, "a20", kA20States, dos.a20) &&
-          r.Integer(s, "conventional_free_kb", {0, 640}, dos.conventional_free_kb))) {
-        return false;
-    }
+Result<void> ReadDos(TomlReader& r, const Scope& s, dos_runtime::DosProfile& dos) {
+    TRY(r.KnownKeys(s, kDosKeys));
+    TRY(r.Bool(s, "windows", dos.windows));
+    TRY(r.Bool(s, "ems", dos.ems));
+    TRY(r.Bool(s, "xms", dos.xms));
+    TRY(r.Integer(s, "xms_free_kb", {0, kMaxMemoryKb}, dos.xms_free_kb));
+    TRY(r.Integer(s, "extended_kb", {0, kMaxMemoryKb}, dos.extended_kb));
+    TRY(r.Enum(s, "a20", kA20States, dos.a20));
+    TRY(r.Integer(s, "conventional_free_kb", {0, 640}, dos.conventional_free_kb));
     // The XMS driver hands out extended memory; it cannot offer more.
     if (dos.xms && dos.xms_free_kb > dos.extended_kb) {
         return r.Fail(s.Name("xms_free_kb"), "must not exceed dos.extended_kb (" +
                                                  std::to_string(dos.extended_kb) + ") (got " +
                                                  std::to_string(dos.xms_free_kb) + ")");
     }
-    return true;
+    return {};
 }
 
 }  // namespace romsmith::machine::profile_reading

@@ -39,72 +39,65 @@ GateShape ShapeOf(GateKind kind) {
 }
 
 // Where the gate's bits are: the register or ports of its kind.
-bool ReadGatePlace(TomlReader& r, const Scope& s, const Profile& profile, GateProfile& gate) {
+Result<void> ReadGatePlace(TomlReader& r, const Scope& s, const Profile& profile, GateProfile& gate) {
     switch (gate.kind) {
         case GateKind::Pci: {
-            if (!r.Formatted(s, "at", kPciAddressForm, ParsePciAddress, gate.at)) return false;
+            TRY(r.Formatted(s, "at", kPciAddressForm, ParsePciAddress, gate.at));
             bool present = false;
             for (const PciFunctionProfile& f : profile.pci) present = present || f.at == gate.at;
             if (!present) {
                 return r.Fail(s.Name("at"), "no [[pci]] table has at = " + Quoted(PciAddressText(gate.at)));
             }
             // Masks cover whole configuration doublewords.
-            if (!r.Integer(s, "reg", {0, 0xFC, true}, gate.reg)) return false;
+            TRY(r.Integer(s, "reg", {0, 0xFC, true}, gate.reg));
             if (gate.reg % 4 != 0) {
                 return r.Fail(s.Name("reg"), "must be a doubleword register, a multiple of 4 (got " +
                                                  Hex(gate.reg) + ")");
             }
-            return true;
+            return {};
         }
         case GateKind::Port: return r.Integer(s, "port", {0, 0xFFFF, true}, gate.port);
         case GateKind::Index:
-            if (!(r.Integer(s, "index_port", {0, 0xFFFF, true}, gate.index_port) &&
-                  r.Integer(s, "data_port", {0, 0xFFFF, true}, gate.data_port) &&
-                  r.Integer(s, "reg", {0, 0xFF, true}, gate.reg))) {
-                return false;
-            }
+            TRY(r.Integer(s, "index_port", {0, 0xFFFF, true}, gate.index_port));
+            TRY(r.Integer(s, "data_port", {0, 0xFFFF, true}, gate.data_port));
+            TRY(r.Integer(s, "reg", {0, 0xFF, true}, gate.reg));
             if (gate.index_port == gate.data_port) {
                 return r.Fail(s.Name("data_port"), "must differ from index_port (got " +
                                                        Hex(gate.data_port) + ")");
             }
-            return true;
+            return {};
         case GateKind::SuperIo:
             if (!profile.superio) return r.Fail(s.Name("kind"), "a \"superio\" gate needs a [superio] table");
             return r.Integer(s, "reg", {0, 0xFF, true}, gate.reg);
     }
-    return false;
+    return r.Fail(s.Name("kind"), "is not a kind of gate");
 }
 
-bool ReadGateBits(TomlReader& r, const Scope& s, uint32_t max_mask, GateProfile& gate) {
-    if (!(r.Integer(s, "mask", {0, max_mask, true}, gate.mask) &&
-          r.Integer(s, "value", {0, max_mask, true}, gate.value))) {
-        return false;
-    }
+Result<void> ReadGateBits(TomlReader& r, const Scope& s, uint32_t max_mask, GateProfile& gate) {
+    TRY(r.Integer(s, "mask", {0, max_mask, true}, gate.mask));
+    TRY(r.Integer(s, "value", {0, max_mask, true}, gate.value));
     if (gate.mask == 0) return r.Fail(s.Name("mask"), "must not be 0 (the gate would always hold)");
     if ((gate.value & ~gate.mask) != 0) {
         return r.Fail(s.Name("value"), "has bits outside the mask (value " + Hex(gate.value) + ", mask " +
                                            Hex(gate.mask) + "), so the gate could never hold");
     }
-    return true;
+    return {};
 }
 
 }  // namespace
 
-bool ReadGate(TomlReader& r, const Scope& s, const Profile& profile, GateProfile& gate) {
-    if (!(r.Require(s, "kind", "\"pci\", \"port\", \"index\" or \"superio\"") &&
-          r.Enum(s, "kind", kGateKinds, gate.kind))) {
-        return false;
-    }
+Result<void> ReadGate(TomlReader& r, const Scope& s, const Profile& profile, GateProfile& gate) {
+    TRY(r.Require(s, "kind", "\"pci\", \"port\", \"index\" or \"superio\""));
+    TRY(r.Enum(s, "kind", kGateKinds, gate.kind));
     GateShape shape = ShapeOf(gate.kind);
     const std::string kind_text = "unknown key for a gate of kind " +
                                   std::string(Quoted(s.Find("kind")->as_string()->get()));
-    if (!r.KnownKeys(s, shape.keys, kind_text)) return false;
+    TRY(r.KnownKeys(s, shape.keys, kind_text));
     shape.required.push_back({"mask", "the bits that decide"});
     shape.required.push_back({"value", "what the masked bits must be"});
-    for (auto [key, hint] : shape.required) {
-        if (!r.Require(s, key, hint)) return false;
-    }
-    return ReadGatePlace(r, s, profile, gate) && ReadGateBits(r, s, shape.max_mask, gate);
+    for (auto [key, hint] : shape.required) TRY(r.Require(s, key, hint));
+    TRY(ReadGatePlace(r, s, profile, gate));
+    return ReadGateBits(r, s, shape.max_mask, gate);
 }
 
 }  // namespace romsmith::machine::profile_reading

@@ -36,12 +36,12 @@ std::optional<BarProfile> ParseBar(std::string_view text) {
 }
 
 // Configuration registers set at power-on, as [offset, value] pairs.
-bool RegisterPresets(TomlReader& r, const Scope& s, std::string_view key, std::vector<PciRegisterPreset>& out) {
+Result<void> RegisterPresets(TomlReader& r, const Scope& s, std::string_view key, std::vector<PciRegisterPreset>& out) {
     std::vector<std::pair<int64_t, int64_t>> pairs;
-    if (!r.IntegerPairs(s, key, "[offset, value]", {0, 0xFF, true}, {0, 0xFF, true}, pairs)) return false;
+    TRY(r.IntegerPairs(s, key, "[offset, value]", {0, 0xFF, true}, {0, 0xFF, true}, pairs));
     out.clear();
     for (const auto& [offset, value] : pairs) out.push_back({uint8_t(offset), uint8_t(value)});
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -61,26 +61,22 @@ std::string PciAddressText(const PciAddress& at) {
     return two(at.bus) + ":" + two(at.device) + "." + Hex(at.function).substr(2);
 }
 
-bool ReadPciFunction(TomlReader& r, const Scope& s, PciFunctionProfile& pci) {
-    if (!(r.KnownKeys(s, kPciKeys) && r.Require(s, "at", "bus:device.function, like \"00:07.0\"") &&
-          r.Formatted(s, "at", kPciAddressForm, ParsePciAddress, pci.at) &&
-          r.Require(s, "id", "vendor:device, like \"8086:7110\""))) {
-        return false;
-    }
+Result<void> ReadPciFunction(TomlReader& r, const Scope& s, PciFunctionProfile& pci) {
+    TRY(r.KnownKeys(s, kPciKeys));
+    TRY(r.Require(s, "at", "bus:device.function, like \"00:07.0\""));
+    TRY(r.Formatted(s, "at", kPciAddressForm, ParsePciAddress, pci.at));
+    TRY(r.Require(s, "id", "vendor:device, like \"8086:7110\""));
     std::pair<uint16_t, uint16_t> id;
-    if (!r.Formatted(s, "id", "vendor:device in hex, like \"8086:7110\" (vendor FFFF means no device)",
-                     ParsePciId, id)) {
-        return false;
-    }
+    TRY(r.Formatted(s, "id", "vendor:device in hex, like \"8086:7110\" (vendor FFFF means no device)", ParsePciId, id));
     pci.vendor = id.first;
     pci.device = id.second;
     uint16_t rom_chip = 0;
-    if (!(r.Integer(s, "revision", {0, 0xFF, true}, pci.revision) &&
-          r.Integer(s, "class", {0, 0xFFFFFF, true}, pci.class_code) &&
-          r.Integer(s, "rom_kb", {0, 16384}, pci.rom_kb) && ChipId(r, s, "rom_chip", rom_chip) &&
-          r.Path(s, "rom_contents", pci.rom_contents) && RegisterPresets(r, s, "registers", pci.registers))) {
-        return false;
-    }
+    TRY(r.Integer(s, "revision", {0, 0xFF, true}, pci.revision));
+    TRY(r.Integer(s, "class", {0, 0xFFFFFF, true}, pci.class_code));
+    TRY(r.Integer(s, "rom_kb", {0, 16384}, pci.rom_kb));
+    TRY(ChipId(r, s, "rom_chip", rom_chip));
+    TRY(r.Path(s, "rom_contents", pci.rom_contents));
+    TRY(RegisterPresets(r, s, "registers", pci.registers));
     if (s.Find("rom_chip") != nullptr) pci.rom_chip = rom_chip;
     // An expansion ROM BAR decodes a power of two of at least 2 KB.
     if (pci.rom_kb != 0 && (pci.rom_kb < 2 || (pci.rom_kb & (pci.rom_kb - 1)) != 0)) {
@@ -116,7 +112,7 @@ bool ReadPciFunction(TomlReader& r, const Scope& s, PciFunctionProfile& pci) {
             pci.bars.push_back(*bar);
         }
     }
-    return true;
+    return {};
 }
 
 }  // namespace romsmith::machine::profile_reading

@@ -13,19 +13,19 @@
 
 namespace romsmith::machine::profile_reading {
 
-bool ReadCpu(TomlReader& r, const Scope& s, dos_runtime::CpuProfile& cpu);
-bool ReadDos(TomlReader& r, const Scope& s, dos_runtime::DosProfile& dos);
-bool ReadCmos(TomlReader& r, const Scope& s, CmosProfile& cmos);
-bool ReadFlash(TomlReader& r, const Scope& s, FlashProfile& flash);
-bool ReadCtFlash(TomlReader& r, const Scope& s, CtFlashProfile& ct);
-bool ReadPciFunction(TomlReader& r, const Scope& s, PciFunctionProfile& pci);
+Result<void> ReadCpu(TomlReader& r, const Scope& s, dos_runtime::CpuProfile& cpu);
+Result<void> ReadDos(TomlReader& r, const Scope& s, dos_runtime::DosProfile& dos);
+Result<void> ReadCmos(TomlReader& r, const Scope& s, CmosProfile& cmos);
+Result<void> ReadFlash(TomlReader& r, const Scope& s, FlashProfile& flash);
+Result<void> ReadCtFlash(TomlReader& r, const Scope& s, CtFlashProfile& ct);
+Result<void> ReadPciFunction(TomlReader& r, const Scope& s, PciFunctionProfile& pci);
 // A gate names a [[pci]] function or the [superio] chip, read before it.
-bool ReadGate(TomlReader& r, const Scope& s, const Profile& profile, GateProfile& gate);
-bool ReadSuperIo(TomlReader& r, const Scope& s, SuperIoProfile& superio);
-bool ReadBios(TomlReader& r, const Scope& s, BiosProfile& bios);
+Result<void> ReadGate(TomlReader& r, const Scope& s, const Profile& profile, GateProfile& gate);
+Result<void> ReadSuperIo(TomlReader& r, const Scope& s, SuperIoProfile& superio);
+Result<void> ReadBios(TomlReader& r, const Scope& s, BiosProfile& bios);
 
 // A flash chip's ID: maker and device code as 4 hex digits.
-bool ChipId(TomlReader& r, const Scope& s, std::string_view key, uint16_t& out);
+Result<void> ChipId(TomlReader& r, const Scope& s, std::string_view key, uint16_t& out);
 
 // A PCI function's address, written bb:dd.f.
 inline constexpr std::string_view kPciAddressForm =

@@ -61,48 +61,40 @@ std::optional<uint32_t> ParseHexNumber(std::string_view text) {
     return ParseHexDigits(text, text.size());
 }
 
-bool TomlReader::Fail(std::string_view key, std::string_view what) {
-    if (error_.empty()) error_ = label_ + ": " + std::string(key) + ": " + std::string(what);
-    return false;
+Error TomlReader::Fail(std::string_view key, std::string_view what) const {
+    return Error(label_ + ": " + std::string(key) + ": " + std::string(what));
 }
 
-bool TomlReader::KnownKeys(const Scope& scope, Keys allowed, std::string_view why) {
+Result<void> TomlReader::KnownKeys(const Scope& scope, Keys allowed, std::string_view why) const {
     for (auto&& [key, node] : scope.table) {
         bool known = false;
         for (std::string_view k : allowed) known = known || k == key.str();
         if (!known) return Fail(scope.Name(key.str()), why);
     }
-    return true;
+    return {};
 }
 
-bool TomlReader::WrongType(std::string_view key, std::string_view wanted, const toml::node& node) {
+Error TomlReader::WrongType(std::string_view key, std::string_view wanted, const toml::node& node) const {
     return Fail(key, "must be " + std::string(wanted) + " (got " +
                          std::string(TypeName(node.type())) + ")");
 }
 
-const toml::table* TomlReader::SubTable(const Scope& scope, std::string_view key) {
+Result<const toml::table*> TomlReader::SubTable(const Scope& scope, std::string_view key) const {
     const toml::node* node = scope.Find(key);
     if (node == nullptr) return nullptr;
     if (const toml::table* table = node->as_table()) return table;
-    WrongType(scope.Name(key), "a table ([" + std::string(key) + "])", *node);
-    return nullptr;
+    return WrongType(scope.Name(key), "a table ([" + std::string(key) + "])", *node);
 }
 
-std::vector<const toml::table*> TomlReader::TableArray(const Scope& scope, std::string_view key) {
+Result<std::vector<const toml::table*>> TomlReader::TableArray(const Scope& scope, std::string_view key) const {
     std::vector<const toml::table*> tables;
     const toml::node* node = scope.Find(key);
     if (node == nullptr) return tables;
     const toml::array* array = node->as_array();
-    if (array == nullptr) {
-        WrongType(scope.Name(key), "an array of tables ([[" + std::string(key) + "]])", *node);
-        return tables;
-    }
+    if (array == nullptr) return WrongType(scope.Name(key), "an array of tables ([[" + std::string(key) + "]])", *node);
     for (size_t i = 0; i < array->size(); ++i) {
         const toml::table* table = (*array)[i].as_table();
-        if (table == nullptr) {
-            WrongType(IndexName(scope.Name(key), i), "a table", (*array)[i]);
-            return {};
-        }
+        if (table == nullptr) return WrongType(IndexName(scope.Name(key), i), "a table", (*array)[i]);
         tables.push_back(table);
     }
     return tables;
@@ -112,12 +104,12 @@ std::string TomlReader::IndexName(std::string_view name, size_t index) {
     return std::string(name) + "[" + std::to_string(index) + "]";
 }
 
-bool TomlReader::Require(const Scope& scope, std::string_view key, std::string_view hint) {
-    if (scope.Find(key) != nullptr) return true;
+Result<void> TomlReader::Require(const Scope& scope, std::string_view key, std::string_view hint) const {
+    if (scope.Find(key) != nullptr) return {};
     return Fail(scope.Name(key), "missing (" + std::string(hint) + ")");
 }
 
-bool TomlReader::CheckInteger(std::string_view name, const toml::node& node, const Range& range, int64_t& out) {
+Result<int64_t> TomlReader::CheckInteger(std::string_view name, const toml::node& node, const Range& range) const {
     const toml::value<int64_t>* value = node.as_integer();
     if (value == nullptr) return WrongType(name, "an integer", node);
     const int64_t v = value->get();
@@ -126,22 +118,21 @@ bool TomlReader::CheckInteger(std::string_view name, const toml::node& node, con
         const std::string high = range.hex ? Hex(uint64_t(range.high), 2) : std::to_string(range.high);
         return Fail(name, "must be from " + low + " to " + high + " (got " + IntegerText(*value) + ")");
     }
-    out = v;
-    return true;
+    return v;
 }
 
-bool TomlReader::Bool(const Scope& scope, std::string_view key, bool& out) {
+Result<void> TomlReader::Bool(const Scope& scope, std::string_view key, bool& out) const {
     const toml::node* node = scope.Find(key);
-    if (node == nullptr) return true;
+    if (node == nullptr) return {};
     const toml::value<bool>* value = node->as_boolean();
     if (value == nullptr) return WrongType(scope.Name(key), "true or false", *node);
     out = value->get();
-    return true;
+    return {};
 }
 
-bool TomlReader::String(const Scope& scope, std::string_view key, size_t max_bytes, std::string& out) {
+Result<void> TomlReader::String(const Scope& scope, std::string_view key, size_t max_bytes, std::string& out) const {
     const toml::node* node = scope.Find(key);
-    if (node == nullptr) return true;
+    if (node == nullptr) return {};
     const toml::value<std::string>* value = node->as_string();
     if (value == nullptr) return WrongType(scope.Name(key), "a string", *node);
     const std::string& text = value->get();
@@ -153,17 +144,17 @@ bool TomlReader::String(const Scope& scope, std::string_view key, size_t max_byt
         return Fail(scope.Name(key), "must not hold a NUL character");
     }
     out = text;
-    return true;
+    return {};
 }
 
-bool TomlReader::Path(const Scope& scope, std::string_view key, std::filesystem::path& out) {
+Result<void> TomlReader::Path(const Scope& scope, std::string_view key, std::filesystem::path& out) const {
     const toml::node* node = scope.Find(key);
-    if (node == nullptr) return true;
+    if (node == nullptr) return {};
     std::string text;
-    if (!String(scope, key, 4096, text)) return false;
+    TRY(String(scope, key, 4096, text));
     if (text.empty()) return Fail(scope.Name(key), "must name a file (got \"\")");
     out = Resolve(text);
-    return true;
+    return {};
 }
 
 std::filesystem::path TomlReader::Resolve(const std::filesystem::path& path) const {
@@ -171,11 +162,11 @@ std::filesystem::path TomlReader::Resolve(const std::filesystem::path& path) con
     return (folder_ / path).lexically_normal();
 }
 
-bool TomlReader::IntegerPairs(const Scope& scope, std::string_view key, const std::string& pair_name,
-                              const Range& first, const Range& second,
-                              std::vector<std::pair<int64_t, int64_t>>& out) {
+Result<void> TomlReader::IntegerPairs(const Scope& scope, std::string_view key, const std::string& pair_name,
+                                      const Range& first, const Range& second,
+                                      std::vector<std::pair<int64_t, int64_t>>& out) const {
     const toml::node* node = scope.Find(key);
-    if (node == nullptr) return true;
+    if (node == nullptr) return {};
     const toml::array* array = node->as_array();
     if (array == nullptr) return WrongType(scope.Name(key), "an array of " + pair_name + " pairs", *node);
     std::vector<std::pair<int64_t, int64_t>> values;
@@ -187,13 +178,14 @@ bool TomlReader::IntegerPairs(const Scope& scope, std::string_view key, const st
             return Fail(name, "must be an " + pair_name + " pair (got " + std::to_string(pair->size()) +
                                   " values)");
         }
-        int64_t a = 0, b = 0;
-        if (!CheckInteger(name + "[0]", (*pair)[0], first, a)) return false;
-        if (!CheckInteger(name + "[1]", (*pair)[1], second, b)) return false;
-        values.push_back({a, b});
+        Result<int64_t> a = CheckInteger(name + "[0]", (*pair)[0], first);
+        if (!a.ok()) return a.error();
+        Result<int64_t> b = CheckInteger(name + "[1]", (*pair)[1], second);
+        if (!b.ok()) return b.error();
+        values.push_back({*a, *b});
     }
     out = std::move(values);
-    return true;
+    return {};
 }
 
 }  // namespace romsmith::machine::profile_reading

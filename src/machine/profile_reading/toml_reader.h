@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace romsmith::machine::profile_reading {
 
 // The keys a table may hold.
@@ -60,63 +62,60 @@ std::optional<uint32_t> ParseHexDigits(std::string_view text, size_t digits);
 // A hex number with an optional 0x prefix, at most 8 digits.
 std::optional<uint32_t> ParseHexNumber(std::string_view text);
 
-// Every read returns false once it has failed; an absent optional key
-// leaves its output as it was (the default).
+// Every read returns the first mistake it finds as an Error that names the
+// file and key; an absent optional key leaves its output as it was (the
+// default).
 class TomlReader {
 public:
     // label names the file in messages; relative paths resolve against folder.
     TomlReader(std::string label, std::filesystem::path folder)
         : label_(std::move(label)), folder_(std::move(folder)) {}
 
-    const std::string& Error() const { return error_; }
-    bool Failed() const { return !error_.empty(); }
+    // The refusal for key, labelled with the file.
+    romsmith::Error Fail(std::string_view key, std::string_view what) const;
 
-    // Records the first problem only; later ones are consequences or can wait
-    // until the first is mended.
-    bool Fail(std::string_view key, std::string_view what);
+    Result<void> KnownKeys(const Scope& scope, Keys allowed, std::string_view why = "unknown key") const;
+    romsmith::Error WrongType(std::string_view key, std::string_view wanted, const toml::node& node) const;
+    Result<void> Require(const Scope& scope, std::string_view key, std::string_view hint) const;
 
-    bool KnownKeys(const Scope& scope, Keys allowed, std::string_view why = "unknown key");
-    bool WrongType(std::string_view key, std::string_view wanted, const toml::node& node);
-    bool Require(const Scope& scope, std::string_view key, std::string_view hint);
-
-    // A sub-table: nullptr when absent (or on error, which Failed() tells).
-    const toml::table* SubTable(const Scope& scope, std::string_view key);
+    // A sub-table: nullptr when absent.
+    Result<const toml::table*> SubTable(const Scope& scope, std::string_view key) const;
     // An array of tables ([[key]]); empty when absent.
-    std::vector<const toml::table*> TableArray(const Scope& scope, std::string_view key);
+    Result<std::vector<const toml::table*>> TableArray(const Scope& scope, std::string_view key) const;
 
     static std::string IndexName(std::string_view name, size_t index);
 
-    bool CheckInteger(std::string_view name, const toml::node& node, const Range& range, int64_t& out);
+    Result<int64_t> CheckInteger(std::string_view name, const toml::node& node, const Range& range) const;
 
     template <typename T>
-    bool Integer(const Scope& scope, std::string_view key, Range range, T& out) {
+    Result<void> Integer(const Scope& scope, std::string_view key, Range range, T& out) const {
         const toml::node* node = scope.Find(key);
-        if (node == nullptr) return true;
-        int64_t v = 0;
-        if (!CheckInteger(scope.Name(key), *node, range, v)) return false;
-        out = T(v);
-        return true;
+        if (node == nullptr) return {};
+        Result<int64_t> v = CheckInteger(scope.Name(key), *node, range);
+        if (!v.ok()) return v.error();
+        out = T(*v);
+        return {};
     }
 
-    bool Bool(const Scope& scope, std::string_view key, bool& out);
-    bool String(const Scope& scope, std::string_view key, size_t max_bytes, std::string& out);
+    Result<void> Bool(const Scope& scope, std::string_view key, bool& out) const;
+    Result<void> String(const Scope& scope, std::string_view key, size_t max_bytes, std::string& out) const;
 
     // A string value that a parse function turns into T; what describes the
     // accepted form.
     template <typename T, typename Parse>
-    bool Formatted(const Scope& scope, std::string_view key, std::string_view what, Parse parse, T& out) {
+    Result<void> Formatted(const Scope& scope, std::string_view key, std::string_view what, Parse parse, T& out) const {
         const toml::node* node = scope.Find(key);
-        if (node == nullptr) return true;
+        if (node == nullptr) return {};
         const toml::value<std::string>* value = node->as_string();
         if (value == nullptr) return WrongType(scope.Name(key), "a string: " + std::string(what), *node);
         std::optional<T> parsed = parse(value->get());
         if (!parsed) return Fail(scope.Name(key), "must be " + std::string(what) + " (got " + Quoted(value->get()) + ")");
         out = *parsed;
-        return true;
+        return {};
     }
 
     template <typename E, size_t N>
-    bool Enum(const Scope& scope, std::string_view key, const std::array<Choice<E>, N>& choices, E& out) {
+    Result<void> Enum(const Scope& scope, std::string_view key, const std::array<Choice<E>, N>& choices, E& out) const {
         std::string names;
         for (size_t i = 0; i < N; ++i) {
             if (i != 0) names += i + 1 == N ? " or " : ", ";
@@ -132,33 +131,33 @@ public:
     }
 
     // A file name, resolved against the folder.
-    bool Path(const Scope& scope, std::string_view key, std::filesystem::path& out);
+    Result<void> Path(const Scope& scope, std::string_view key, std::filesystem::path& out) const;
     std::filesystem::path Resolve(const std::filesystem::path& path) const;
 
     template <typename T>
-    bool IntegerList(const Scope& scope, std::string_view key, Range range, std::vector<T>& out) {
+    Result<void> IntegerList(const Scope& scope, std::string_view key, Range range, std::vector<T>& out) const {
         const toml::node* node = scope.Find(key);
-        if (node == nullptr) return true;
+        if (node == nullptr) return {};
         const toml::array* array = node->as_array();
         if (array == nullptr) return WrongType(scope.Name(key), "an array of integers", *node);
         std::vector<T> values;
         for (size_t i = 0; i < array->size(); ++i) {
-            int64_t v = 0;
-            if (!CheckInteger(IndexName(scope.Name(key), i), (*array)[i], range, v)) return false;
-            values.push_back(T(v));
+            Result<int64_t> v = CheckInteger(IndexName(scope.Name(key), i), (*array)[i], range);
+            if (!v.ok()) return v.error();
+            values.push_back(T(*v));
         }
         out = std::move(values);
-        return true;
+        return {};
     }
 
     // An array of two-integer pairs; pair names them, like "[offset, mask]".
-    bool IntegerPairs(const Scope& scope, std::string_view key, const std::string& pair_name, const Range& first,
-                      const Range& second, std::vector<std::pair<int64_t, int64_t>>& out);
+    Result<void> IntegerPairs(const Scope& scope, std::string_view key, const std::string& pair_name,
+                              const Range& first, const Range& second,
+                              std::vector<std::pair<int64_t, int64_t>>& out) const;
 
 private:
     std::string label_;
     std::filesystem::path folder_;
-    std::string error_;
 };
 
 }  // namespace romsmith::machine::profile_reading
