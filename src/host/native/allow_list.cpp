@@ -108,11 +108,13 @@ std::vector<MemoryWindow> FixedMemoryWindows(CtFlasherTarget ct) {
     };
 }
 
-std::string CheckWindow(const MemoryWindow& window, const IomemMap& iomem) {
+Result<void> CheckWindow(const MemoryWindow& window, const IomemMap& iomem) {
     const PhysRange pages = PageRounded(window.range);
-    if (window.range.size() == 0) return window.name + ": empty window";
-    if (pages.end > kTopOfFourGigabytes) return window.name + ": reaches past 4 GB";
-    if (std::string refusal = iomem.MapRefusal(pages); !refusal.empty()) return window.name + ": " + refusal;
+    if (window.range.size() == 0) return Error(window.name + ": empty window");
+    if (pages.end > kTopOfFourGigabytes) return Error(window.name + ": reaches past 4 GB");
+    if (Result<void> mappable = iomem.MapRefusal(pages); !mappable.ok()) {
+        return Error(window.name + ": " + mappable.message());
+    }
     return {};
 }
 

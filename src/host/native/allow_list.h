@@ -100,7 +100,7 @@ std::vector<MemoryWindow> FixedMemoryWindows(CtFlasherTarget ct);
 
 // Empty when the window may be mapped; else why not. A window must lie
 // below 4 GB and, rounded to whole pages, pass IomemMap::MapRefusal.
-std::string CheckWindow(const MemoryWindow& window, const IomemMap& iomem);
+Result<void> CheckWindow(const MemoryWindow& window, const IomemMap& iomem);
 
 // One line of a PCI device's sysfs "resource" file.
 struct PciResource {

@@ -60,11 +60,12 @@ bool IomemMap::TouchesSystemRam(PhysRange range) const {
     return false;
 }
 
-std::string IomemMap::MapRefusal(PhysRange range) const {
+Result<void> IomemMap::MapRefusal(PhysRange range) const {
     for (const IomemEntry& entry : entries_) {
-        if (IsNeverMapped(entry) && entry.range.Overlaps(range)) return "overlaps " + entry.name + " in /proc/iomem";
+        if (IsNeverMapped(entry) && entry.range.Overlaps(range))
+            return Error("overlaps " + entry.name + " in /proc/iomem");
     }
-    if (kLocalDevices.Overlaps(range)) return "overlaps FEC00000-FEFFFFFF (IOAPIC, HPET, local APIC)";
+    if (kLocalDevices.Overlaps(range)) return Error("overlaps FEC00000-FEFFFFFF (IOAPIC, HPET, local APIC)");
     return {};
 }
 

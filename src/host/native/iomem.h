@@ -46,12 +46,12 @@ public:
     // (the kernel shows zeros to processes without the right to see them).
     bool HasAddresses() const;
     bool TouchesSystemRam(PhysRange range) const;
-    // Empty when nothing the range touches forbids mapping it; else what it
-    // touches: RAM of any kind the kernel uses (System RAM, Persistent
+    // Ok when nothing the range touches forbids mapping it; else the error
+    // says what it touches: RAM of any kind the kernel uses (System RAM, Persistent
     // Memory, Soft Reserved), the ACPI tables and NVS the firmware keeps
     // there, or FEC00000h-FEFFFFFFh, where the IOAPIC, HPET and local APIC
     // answer whether or not the map lists them.
-    std::string MapRefusal(PhysRange range) const;
+    Result<void> MapRefusal(PhysRange range) const;
     // The name of the first entry other than a PCI bus window that the
     // range overlaps: the device or driver that claims it; empty when none.
     std::string Claimant(PhysRange range) const;

@@ -56,7 +56,7 @@ std::vector<BoundDriver> FindRacingDrivers(const std::string& root) {
     return bound;
 }
 
-std::string RacingDriverRefusal(const std::vector<BoundDriver>& bound) {
+Result<void> RacingDriverRefusal(const std::vector<BoundDriver>& bound) {
     if (bound.empty()) return {};
     const BoundDriver& first = bound.front();
     std::string text = "the kernel driver " + first.name + " is bound to " + first.device + " and drives " +
@@ -64,7 +64,7 @@ std::string RacingDriverRefusal(const std::vector<BoundDriver>& bound) {
                        ", which the program uses too: unbind it first (echo " + first.device + " > /sys/bus/" +
                        first.bus + "/drivers/" + first.name + "/unbind, or modprobe -r " + first.name + ")";
     if (bound.size() > 1) text += "; " + std::to_string(bound.size() - 1) + " more such driver(s) bound";
-    return text;
+    return Error(text);
 }
 
 }  // namespace romsmith::host

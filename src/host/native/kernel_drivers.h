@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace romsmith::host {
 
 struct RacingDriver {
@@ -27,8 +29,8 @@ struct BoundDriver {
 // (/sys/bus/<bus>/drivers/<name>/<device> links).
 std::vector<BoundDriver> FindRacingDrivers(const std::string& root = "/sys/bus");
 
-// Empty when none is bound; else the refusal, naming the driver and how to
+// Ok when none is bound; else the refusal, naming the driver and how to
 // unbind it.
-std::string RacingDriverRefusal(const std::vector<BoundDriver>& bound);
+Result<void> RacingDriverRefusal(const std::vector<BoundDriver>& bound);
 
 }  // namespace romsmith::host

@@ -150,7 +150,7 @@ Result<void> NativeMachine::Start() {
 }
 
 Result<std::unique_ptr<dos_runtime::MemoryDevice>> NativeMachine::MapWindow(const MemoryWindow& window) {
-    if (std::string refused = CheckWindow(window, setup_.iomem); !refused.empty()) return Error(refused);
+    TRY(CheckWindow(window, setup_.iomem));
     return setup_.memory->Map(window);
 }
 

@@ -43,9 +43,9 @@ Error RebootMachine() {
 }  // namespace
 
 Result<std::unique_ptr<NativeMachine>> OpenNativeMachine(const NativeOptions& options) {
-    if (std::string refused = CheckPreflight(GatherPreflightFacts()); !refused.empty()) return Error(refused);
+    TRY(CheckPreflight(GatherPreflightFacts()));
 
-    if (std::string refused = RacingDriverRefusal(FindRacingDrivers()); !refused.empty()) return Error(refused);
+    TRY(RacingDriverRefusal(FindRacingDrivers()));
 
     Result<dos_runtime::RunLock> locked = dos_runtime::LockMachineFile(kRunLockFile, dos_runtime::kRunLockPatience);
     if (!locked.ok()) return locked.error();
@@ -76,10 +76,7 @@ Result<std::unique_ptr<NativeMachine>> OpenNativeMachine(const NativeOptions& op
     setup.card_resources = ReadCardResources;
     setup.enter_timed_section = EnterTimedSection;
     setup.leave_timed_section = LeaveTimedSection;
-    setup.reboot_check = []() -> Result<void> {
-        if (std::string refused = CheckReboot(GatherPreflightFacts()); !refused.empty()) return Error(refused);
-        return {};
-    };
+    setup.reboot_check = [] { return CheckReboot(GatherPreflightFacts()); };
     setup.reboot = RebootMachine;
     return NativeMachine::Create(std::move(setup));
 }

@@ -92,37 +92,41 @@ bool SecurityfsMounted(std::string_view mounts) {
 
 }  // namespace
 
-std::string CheckPreflight(const PreflightFacts& facts) {
-    if (!facts.x86) return "the native backend needs an x86 processor with I/O ports; this build is for another";
+Result<void> CheckPreflight(const PreflightFacts& facts) {
+    if (!facts.x86) return Error("the native backend needs an x86 processor with I/O ports; this build is for another");
     const std::optional<uint64_t> capabilities = EffectiveCapabilities(facts.process_status);
-    if (!capabilities) return "cannot tell the process's capabilities (no CapEff line in /proc/self/status)";
+    if (!capabilities) return Error("cannot tell the process's capabilities (no CapEff line in /proc/self/status)");
     if (!(*capabilities >> kCapSysRawio & 1))
-        return "the native backend needs CAP_SYS_RAWIO: run it as root on the machine whose BIOS is to be flashed";
+        return Error(
+            "the native backend needs CAP_SYS_RAWIO: run it as root on the machine whose BIOS is to be flashed");
     if (!facts.user_namespace.empty() && facts.user_namespace != kInitialUserNamespace)
-        return "CAP_SYS_RAWIO is held only inside a user namespace (a container), where it reaches no hardware: "
-               "run the program as root on the host itself";
+        return Error(
+            "CAP_SYS_RAWIO is held only inside a user namespace (a container), where it reaches no hardware: "
+            "run the program as root on the host itself");
     if (!facts.lockdown && !facts.lockdown_unreadable && !SecurityfsMounted(facts.mounts))
-        return "securityfs is not mounted, so the kernel's lockdown cannot be read: "
-               "mount -t securityfs securityfs /sys/kernel/security";
+        return Error(
+            "securityfs is not mounted, so the kernel's lockdown cannot be read: "
+            "mount -t securityfs securityfs /sys/kernel/security");
     if (facts.lockdown_unreadable)
-        return "cannot read /sys/kernel/security/lockdown, so raw hardware access may be refused by the kernel";
+        return Error("cannot read /sys/kernel/security/lockdown, so raw hardware access may be refused by the kernel");
     if (facts.lockdown) {
         const std::optional<std::string> mode = LockdownMode(*facts.lockdown);
-        if (!mode) return "cannot understand /sys/kernel/security/lockdown: '" + *facts.lockdown + "'";
+        if (!mode) return Error("cannot understand /sys/kernel/security/lockdown: '" + *facts.lockdown + "'");
         if (*mode != "none")
-            return "the kernel is locked down (" + *mode +
-                   "), which forbids port I/O and /dev/mem; boot without lockdown (Secure Boot off)";
+            return Error("the kernel is locked down (" + *mode +
+                         "), which forbids port I/O and /dev/mem; boot without lockdown (Secure Boot off)");
     }
     return {};
 }
 
-std::string CheckReboot(const PreflightFacts& facts) {
+Result<void> CheckReboot(const PreflightFacts& facts) {
     const std::optional<uint64_t> capabilities = EffectiveCapabilities(facts.process_status);
     if (!capabilities || !(*capabilities >> kCapSysBoot & 1))
-        return "-REBOOT needs CAP_SYS_BOOT, which this process does not hold";
-    if (facts.pid_namespace.empty()) return "cannot tell the process's PID namespace (/proc/self/ns/pid)";
+        return Error("-REBOOT needs CAP_SYS_BOOT, which this process does not hold");
+    if (facts.pid_namespace.empty()) return Error("cannot tell the process's PID namespace (/proc/self/ns/pid)");
     if (facts.pid_namespace != kInitialPidNamespace)
-        return "the process is in a PID namespace of its own, where reboot(2) ends the namespace, not the machine";
+        return Error(
+            "the process is in a PID namespace of its own, where reboot(2) ends the namespace, not the machine");
     return {};
 }
 

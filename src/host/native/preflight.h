@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace romsmith::host {
 
 // Bits of CAP_SYS_RAWIO and CAP_SYS_BOOT in the capability sets.
@@ -39,13 +41,13 @@ std::optional<uint64_t> EffectiveCapabilities(std::string_view process_status);
 // "confidentiality"); nullopt when no word is bracketed.
 std::optional<std::string> LockdownMode(std::string_view lockdown_file);
 
-// Empty when the native backend may go on; else the refusal, one line.
-std::string CheckPreflight(const PreflightFacts& facts);
+// Whether the native backend may go on; the refusal is one line.
+Result<void> CheckPreflight(const PreflightFacts& facts);
 
-// Empty when reboot(2) can restart this machine: the process holds
+// Whether reboot(2) can restart this machine: the process holds
 // CAP_SYS_BOOT and is not in a PID namespace of its own (where the call
-// only ends the namespace); else why not.
-std::string CheckReboot(const PreflightFacts& facts);
+// only ends the namespace); the error says why not.
+Result<void> CheckReboot(const PreflightFacts& facts);
 
 // The refusal when the kernel did not grant port access (errno of ioperm,
 // and of the iopl fallback).

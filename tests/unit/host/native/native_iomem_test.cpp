@@ -62,7 +62,10 @@ TEST(NativeIomem, PageRoundingWidensToWholePagesWithoutWrappingAt4Gb) {
 
 TEST(NativeIomem, WindowsAreCheckedAfterPageRounding) {
     const IomemMap map = Map(kQemuPcIomem);
-    auto check = [&](PhysRange range) { return CheckWindow({"window", range, WindowAccess::ReadOnly, false}, map); };
+    // The refusal, empty when the window may be mapped.
+    auto check = [&](PhysRange range) {
+        return CheckWindow({"window", range, WindowAccess::ReadOnly, false}, map).message();
+    };
     EXPECT_EQ(check({0xF0000, 0x100000}), "");
     // The window itself ends before RAM, its last page does not.
     EXPECT_NE(check({0xF0000, 0x100001}).find("System RAM"), std::string::npos);
@@ -70,7 +73,7 @@ TEST(NativeIomem, WindowsAreCheckedAfterPageRounding) {
     // A window ending at 4 GB is fine; one a page further is not.
     EXPECT_EQ(check({0xFFFFF800, 0x100000000ull}), "");
     EXPECT_NE(check({0xFFFFF800, 0x100000800ull}).find("4 GB"), std::string::npos);
-    EXPECT_NE(check({0xF0000, 0xF0000}), "");
+    EXPECT_EQ(check({0xF0000, 0xF0000}), "window: empty window");
 }
 
 // What a server with persistent memory and an ACPI-heavy firmware showed.
@@ -112,15 +115,17 @@ TEST(NativeIomem, MemoryTheKernelOrFirmwareReliesOnIsNeverMapped) {
         {{0xFEFFF000, 0xFF000000}, "FEC00000-FEFFFFFF"},
     };
     for (const Case& c : cases) {
-        const std::string refusal = map.MapRefusal(c.range);
+        const Result<void> refusal = map.MapRefusal(c.range);
         if (c.refusal.empty()) {
-            EXPECT_EQ(refusal, "") << std::hex << c.range.begin;
+            EXPECT_TRUE(refusal.ok()) << std::hex << c.range.begin << ": " << refusal.message();
         } else {
-            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << std::hex << c.range.begin << ": " << refusal;
+            EXPECT_NE(refusal.message().find(c.refusal), std::string::npos)
+                << std::hex << c.range.begin << ": " << refusal.message();
         }
     }
     // A window is refused for the same reasons.
     EXPECT_NE(CheckWindow({"lock registers", {0xFEC00000, 0xFF000000}, WindowAccess::ReadWrite, false}, map)
+                  .message()
                   .find("lock registers: overlaps FEC00000"),
               std::string::npos);
 }
@@ -166,7 +171,8 @@ TEST(NativeIomem, TheClaimantOfAnIoPort) {
 TEST(NativeIomem, FixedWindowsFitAQemuGuest) {
     const IomemMap map = Map(kQemuPcIomem);
     for (const MemoryWindow& window : FixedMemoryWindows(CtFlasherTarget::No)) {
-        EXPECT_EQ(CheckWindow(window, map), "") << window.name;
+        const Result<void> mappable = CheckWindow(window, map);
+        EXPECT_TRUE(mappable.ok()) << window.name << ": " << mappable.message();
     }
 }
 

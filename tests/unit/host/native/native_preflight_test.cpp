@@ -39,17 +39,19 @@ TEST(NativePreflight, ReadsTheEffectiveCapabilitySet) {
 }
 
 TEST(NativePreflight, PassesOnlyWithCapSysRawio) {
-    EXPECT_EQ(CheckPreflight(Facts("000001ffffffffff")), "");
-    EXPECT_EQ(CheckPreflight(Facts("0000000000020000")), "");  // CAP_SYS_RAWIO alone
+    EXPECT_TRUE(CheckPreflight(Facts("000001ffffffffff")).ok());
+    EXPECT_TRUE(CheckPreflight(Facts("0000000000020000")).ok());  // CAP_SYS_RAWIO alone
     // Everything but CAP_SYS_RAWIO (bit 17), as a capability-dropping
     // container gives root.
-    const std::string refused = CheckPreflight(Facts("000001fffffdffff"));
-    EXPECT_NE(refused.find("CAP_SYS_RAWIO"), std::string::npos) << refused;
-    EXPECT_NE(CheckPreflight(Facts("0000000000000000")).find("CAP_SYS_RAWIO"), std::string::npos);
+    const Result<void> refused = CheckPreflight(Facts("000001fffffdffff"));
+    EXPECT_NE(refused.message().find("CAP_SYS_RAWIO"), std::string::npos) << refused.message();
+    EXPECT_NE(CheckPreflight(Facts("0000000000000000")).message().find("CAP_SYS_RAWIO"), std::string::npos);
 
     PreflightFacts no_line;
     no_line.process_status = "Name:\tromsmith\n";
-    EXPECT_NE(CheckPreflight(no_line), "");
+    const Result<void> unknown = CheckPreflight(no_line);
+    EXPECT_FALSE(unknown.ok());
+    EXPECT_NE(unknown.message().find("CapEff"), std::string::npos) << unknown.message();
 }
 
 TEST(NativePreflight, LockdownFileForms) {
@@ -69,29 +71,29 @@ TEST(NativePreflight, LockdownFileForms) {
         {"[] none\n", false, "lockdown"},
     };
     for (const Case& c : cases) {
-        const std::string refused = CheckPreflight(Facts("000001ffffffffff", c.file));
-        EXPECT_EQ(refused.empty(), c.passes) << c.file.value_or("(absent)") << " -> " << refused;
-        EXPECT_NE(refused.find(c.named), std::string::npos) << refused;
+        const Result<void> refused = CheckPreflight(Facts("000001ffffffffff", c.file));
+        EXPECT_EQ(refused.ok(), c.passes) << c.file.value_or("(absent)") << " -> " << refused.message();
+        EXPECT_NE(refused.message().find(c.named), std::string::npos) << refused.message();
     }
 }
 
 TEST(NativePreflight, UnreadableLockdownFileRefuses) {
     PreflightFacts facts = Facts("000001ffffffffff");
     facts.lockdown_unreadable = true;
-    EXPECT_NE(CheckPreflight(facts).find("lockdown"), std::string::npos);
+    EXPECT_NE(CheckPreflight(facts).message().find("lockdown"), std::string::npos);
 }
 
 TEST(NativePreflight, CapabilityIsCheckedBeforeLockdown) {
     // An unprivileged user on a locked-down kernel is told about the
     // capability first: that is the step the user can take.
-    EXPECT_NE(CheckPreflight(Facts("0", "none [integrity] confidentiality")).find("CAP_SYS_RAWIO"),
+    EXPECT_NE(CheckPreflight(Facts("0", "none [integrity] confidentiality")).message().find("CAP_SYS_RAWIO"),
               std::string::npos);
 }
 
 TEST(NativePreflight, OtherProcessorsAreRefused) {
     PreflightFacts facts = Facts("000001ffffffffff");
     facts.x86 = false;
-    EXPECT_NE(CheckPreflight(facts).find("x86"), std::string::npos);
+    EXPECT_NE(CheckPreflight(facts).message().find("x86"), std::string::npos);
 }
 
 TEST(NativePreflight, WhereTheLockdownCannotBeReadOrTheCapabilityDoesNotReach) {
@@ -117,11 +119,11 @@ TEST(NativePreflight, WhereTheLockdownCannotBeReadOrTheCapabilityDoesNotReach) {
     for (const Case& c : cases) {
         PreflightFacts facts = Facts("000001ffffffffff");
         c.change(facts);
-        const std::string refused = CheckPreflight(facts);
+        const Result<void> refused = CheckPreflight(facts);
         if (*c.named == 0) {
-            EXPECT_EQ(refused, "") << c.what;
+            EXPECT_TRUE(refused.ok()) << c.what << ": " << refused.message();
         } else {
-            EXPECT_NE(refused.find(c.named), std::string::npos) << c.what << ": " << refused;
+            EXPECT_NE(refused.message().find(c.named), std::string::npos) << c.what << ": " << refused.message();
         }
     }
 }
@@ -142,11 +144,11 @@ TEST(NativePreflight, RebootNeedsCapSysBootAndTheMachinesPidNamespace) {
     for (const Case& c : cases) {
         PreflightFacts facts = Facts(c.cap_eff);
         facts.pid_namespace = c.pid_namespace;
-        const std::string refused = CheckReboot(facts);
+        const Result<void> refused = CheckReboot(facts);
         if (*c.named == 0) {
-            EXPECT_EQ(refused, "") << c.cap_eff;
+            EXPECT_TRUE(refused.ok()) << c.cap_eff << ": " << refused.message();
         } else {
-            EXPECT_NE(refused.find(c.named), std::string::npos) << c.cap_eff << ": " << refused;
+            EXPECT_NE(refused.message().find(c.named), std::string::npos) << c.cap_eff << ": " << refused.message();
         }
     }
 }

@@ -105,11 +105,11 @@ TEST(NativeSysfs, DriversThatRaceTheProgram) {
         std::vector<BoundDriver> bound = FindRacingDrivers(sys.path().string());
         std::sort(bound.begin(), bound.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
         EXPECT_EQ(bound, c.bound) << c.rtc << c.it87;
-        const std::string refusal = RacingDriverRefusal(bound);
+        const Result<void> refusal = RacingDriverRefusal(bound);
         if (*c.refusal == 0) {
-            EXPECT_EQ(refusal, "");
+            EXPECT_TRUE(refusal.ok()) << refusal.message();
         } else {
-            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+            EXPECT_NE(refusal.message().find(c.refusal), std::string::npos) << refusal.message();
         }
     }
     EXPECT_TRUE(FindRacingDrivers("/nonexistent").empty());
