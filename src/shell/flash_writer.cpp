@@ -218,7 +218,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     return true;
 }
 
-std::string FlashWriter::CheckFileImage(const ImageScan& image) {
+Result<void> FlashWriter::CheckFileImage(const ImageScan& image) {
     const Settings& settings = shell_.settings;
     ImageTarget kind = settings.OptPciRom   ? ImageTarget::PciCardRom
                        : settings.OptCtFlash ? ImageTarget::CtFlasher
@@ -230,27 +230,24 @@ std::string FlashWriter::CheckFileImage(const ImageScan& image) {
         return {};
     }
     shell_.Report("Image refused: " + refusal->reason + "; --accept-image flashes it anyway");
-    return "Image refused (" + refusal->check + "); --accept-image flashes it";
+    return Error("Image refused (" + refusal->check + "); --accept-image flashes it");
 }
 
-FlashWriter::FileFlash FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block) {
+Result<bool> FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block) {
     const bool including_boot_block = boot_block == BootBlock::Including;
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
     ImageScan image;
-    if (!LoadImage(file, file_size, image)) return {};
-    std::string refusal = CheckFileImage(image);
-    if (!refusal.empty()) {
-        shell_.ShowStatus(refusal);
-        return {false, refusal};
+    if (!LoadImage(file, file_size, image)) return false;
+    if (Result<void> accepted = CheckFileImage(image); !accepted.ok()) {
+        shell_.ShowStatus(accepted.message());
+        return accepted.error();
     }
     if (shell_.settings.EmergencyFile) {
         shell_.hardware.DelayMilliseconds(1000);
         shell_.speaker.Beep(1000, 500);
     }
     uint32_t offset = target_.ChipSize - file_size;
-    if (including_boot_block) {
-        return {FlashRange(target_.FileImage, offset, file_size), {}};
-    }
+    if (including_boot_block) return FlashRange(target_.FileImage, offset, file_size);
     return FlashKeepingBootBlock(offset, file_size);
 }
 
@@ -290,12 +287,12 @@ bool FlashWriter::LoadImage(DosFile& file, uint32_t file_size, ImageScan& image)
 
 // The image's boot block is left out when the chip's is the same; when they
 // differ, the user says whether to go on and whether to flash it too.
-FlashWriter::FileFlash FlashWriter::FlashKeepingBootBlock(uint32_t offset, uint32_t file_size) {
+bool FlashWriter::FlashKeepingBootBlock(uint32_t offset, uint32_t file_size) {
     uint32_t boot_block_start = target_.ChipSize - kBootBlockSize;
     uint32_t without = file_size > kBootBlockSize ? file_size - kBootBlockSize : 0;
     if (engine_.Bus.CompareBlock(ChipOffset(boot_block_start), target_.FileImage + boot_block_start,
                                  kBootBlockSize)) {
-        return {FlashRange(target_.FileImage, offset, without), {}};
+        return FlashRange(target_.FileImage, offset, without);
     }
     Console& screen = shell_.Screen();
     screen.SetTextColor(colour::kLightRed);
@@ -305,13 +302,13 @@ FlashWriter::FileFlash FlashWriter::FlashKeepingBootBlock(uint32_t offset, uint3
     shell_.ClearRowFrom(layout::kWideQuestion);
     if (proceed != shell_.settings.YesKey) {
         shell_.ClearRowFrom(layout::kWideMessageArea);
-        return {};
+        return false;
     }
     screen.MoveTo(layout::kWideQuestion);
     screen.Write(shell_.Message(MessageId::BootBlockMismatchFlashIncluding));
     char including = shell_.AskYesNo();
     shell_.ClearRowFrom(layout::kWideQuestion);
-    return {FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without), {}};
+    return FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without);
 }
 
 }  // namespace romsmith::shell

@@ -8,6 +8,7 @@
 #include "flash/flash_engine.h"
 #include "flash/write_range.h"
 #include "platform/file_layer.h"
+#include "platform/result.h"
 #include "shell/flash_target.h"
 #include "shell/image_checks.h"
 #include "shell/safety_net.h"
@@ -41,12 +42,10 @@ public:
     // the caller checked: a file cut short since then fails to read and
     // nothing is written. Only whole 32 KB pieces are read, so a file whose
     // size is not a multiple of 32768 bytes (unless it is exactly the size
-    // of a smaller chip) cannot be flashed.
-    struct FileFlash {
-        bool flashed = false;  // false: read failure, refusal or the user declined
-        std::string refusal;   // non-empty: the image checks refused it (the text shown)
-    };
-    FileFlash FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block);
+    // of a smaller chip) cannot be flashed. Whether it was flashed (false:
+    // a read failure or the user declined); the error is the image checks'
+    // refusal, the text shown.
+    Result<bool> FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block);
 
 private:
     void SayWhatTheWriteLeaves(uint32_t offset, uint32_t length);
@@ -61,12 +60,12 @@ private:
     // Logs where and how the chip differs from the source after a failed
     // verification.
     void ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length);
-    // The image checks; the refusal text shown, or empty when it may be flashed.
-    std::string CheckFileImage(const ImageScan& image);
+    // The image checks; the error is the refusal text shown.
+    Result<void> CheckFileImage(const ImageScan& image);
     // The file's pieces into the file image, the checks fed on the way;
     // false (shown) when its size is refused or it fails to read.
     bool LoadImage(DosFile& file, uint32_t file_size, ImageScan& image);
-    FileFlash FlashKeepingBootBlock(uint32_t offset, uint32_t file_size);
+    bool FlashKeepingBootBlock(uint32_t offset, uint32_t file_size);
 
     ShellContext& shell_;
     FlashEngine& engine_;

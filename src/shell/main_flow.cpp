@@ -117,16 +117,16 @@ void MainFlow::EmergencyFlash() {
     // anything is written.
     if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(MessageId::FileSizeMismatch));
     if (size.size == 0) shell_.output.ShowFatal("Image file " + *settings.EmergencyFile + " is empty: nothing flashed");
-    FlashWriter::FileFlash flash = writer_.FlashImageFile(file, uint32_t(size.size), BootBlock::Including);
+    Result<bool> flashed = writer_.FlashImageFile(file, uint32_t(size.size), BootBlock::Including);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
     // A refused image leaves the chip as it was: the run ends there, without
     // the restart that would start the machine on it.
-    if (!flash.refusal.empty()) shell_.output.ShowFatal(flash.refusal);
+    if (!flashed.ok()) shell_.output.ShowFatal(flashed.message());
     // Only a verified flash restarts the machine: a board restarted on a
     // chip that failed its verification may not start again, and the
     // restart would hide the failure from a calling script.
-    if (!flash.flashed) shell_.output.ShowFatal(shell_.Message(MessageId::UnableToReadFile));
+    if (!*flashed) shell_.output.ShowFatal(shell_.Message(MessageId::UnableToReadFile));
     if (target_.LastWriteFailed) {
         if (settings.OptReboot) {
             shell_.LogLine(kNotRestarted);

@@ -106,10 +106,10 @@ void MenuOperations::FlashImageFile(BootBlock boot_block) {
             return;
         }
     }
-    bool flashed = writer_.FlashImageFile(file, target_.ChipSize, boot_block).flashed;
+    const Result<bool> flashed = writer_.FlashImageFile(file, target_.ChipSize, boot_block);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
-    if (!flashed) return;
+    if (!flashed.ok() || !*flashed) return;
     if (hooks_.enable_backup_flash) hooks_.enable_backup_flash(true);
     ShowLastWriteStatus();
 }
