@@ -48,15 +48,51 @@ host::NativeMachine* g_interrupted_native = nullptr;
 volatile std::sig_atomic_t g_end_requested = 0;
 
 // Ctrl-C, and a request to end from outside (kill, a closed terminal or ssh
-// session, Ctrl-\), are Ctrl-Break to the program: held while a range of
-// the chip is written or verified, then the exit procedures close the write
-// gates, write the state back and end the log.
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// session, Ctrl-\, a timer or user signal nobody here asked for, a CPU time
+// limit), are Ctrl-Break to the program: held while a range of the chip is
+// written or verified, then the exit procedures close the write gates,
+// write the state back and end the log. No signal whose default ends the
+// process may end it behind the exit procedures' back; the faults of the
+// program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) are no requests.
+constexpr int kEndSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1,  SIGUSR2,
+                               SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGXCPU, SIGSTKFLT};
+// A closed pipe or a file size limit makes the write fail instead, and the
+// failure is reported as that output's.
+constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
 void OnInterrupt(int) {
     g_end_requested = 1;
     if (g_interrupted_machine) g_interrupted_machine->RequestCtrlBreak();
     if (g_interrupted_native) g_interrupted_native->RequestCtrlBreak();
+}
+
+// Taken once the machine is there: before, an end signal ends the process
+// as usual, with nothing yet for the exit procedures to put right.
+void TakeEndSignals() {
+    struct sigaction on_interrupt {};
+    on_interrupt.sa_handler = OnInterrupt;
+    sigemptyset(&on_interrupt.sa_mask);
+    for (int signal_number : kEndSignals) sigaction(signal_number, &on_interrupt, nullptr);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        sigaction(signal_number, &on_interrupt, nullptr);
+}
+
+// Kept from the start and given back when memory runs out, so the exit
+// procedures that follow have room for their log line and messages.
+char* g_memory_reserve = nullptr;
+constexpr size_t kMemoryReserve = 1 << 20;
+
+// Why an uncaught exception ends the run, for standard error.
+const char* EndReason() {
+    delete[] g_memory_reserve;
+    g_memory_reserve = nullptr;
+    try {
+        if (std::exception_ptr pending = std::current_exception()) std::rethrow_exception(pending);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (...) {
+    }
+    return "internal error";
 }
 
 // A host error ends the run before the program starts, with exit code 2.
@@ -400,10 +436,7 @@ Result<void> SetUpKeys(HostRun& run) {
 void SetUpSignals(HostRun& run) {
     g_interrupted_machine = run.pc;
     g_interrupted_native = run.native.get();
-    struct sigaction on_interrupt {};
-    on_interrupt.sa_handler = OnInterrupt;
-    sigemptyset(&on_interrupt.sa_mask);
-    for (int signal_number : kEndSignals) sigaction(signal_number, &on_interrupt, nullptr);
+    TakeEndSignals();
 }
 
 // The exit chain, whose last step is the host's: every way out of the
@@ -416,7 +449,7 @@ ExitChain& SetUpExits(HostRun& run) {
         static bool ending = false;
         if (ending) std::abort();
         ending = true;
-        std::fprintf(stderr, "romsmith: internal error; ending through the exit procedures\n");
+        std::fprintf(stderr, "romsmith: %s; ending through the exit procedures\n", EndReason());
         exits.End(exit_code::kFatal);
     });
     // A restart through the reset entry ends the run as a reset would: no
@@ -465,9 +498,21 @@ void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program
     };
 }
 
+// Until the exit procedures exist, nothing has been touched that they
+// would put right: an uncaught exception only says why the run ends.
+void SetUpProcess() {
+    std::set_terminate([] {
+        std::fprintf(stderr, "romsmith: %s\n", EndReason());
+        std::_Exit(exit_code::kFatal);
+    });
+    g_memory_reserve = new (std::nothrow) char[kMemoryReserve];
+    for (int signal_number : kIgnoredSignals) std::signal(signal_number, SIG_IGN);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetUpProcess();
     std::vector<std::string> words(argv + 1, argv + argc);
 #ifdef ROMSMITH_TEST_HOOKS
     const std::vector<PortWrite> test_port_writes = TakeTestPortWrites(words);

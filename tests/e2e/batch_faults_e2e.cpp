@@ -142,10 +142,13 @@ TEST(BatchEnds, CtrlBreakDuringAFlashIsHeldUntilTheFlashIsVerified) {
 }
 
 // A request to end from outside (kill, a dropped terminal or ssh session,
-// Ctrl-\) is Ctrl-Break: the flash under way is finished and verified, then
-// the exit procedures close the gate and end the log.
+// Ctrl-\, a timer or user signal nobody asked for) is Ctrl-Break: the flash
+// under way is finished and verified, then the exit procedures close the
+// gate and end the log. Before, the timer, user and real-time signals ended
+// the run at once, the gate open.
 TEST(BatchEnds, EndSignalsDuringAFlashAreHeldUntilTheFlashIsVerified) {
-    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal_number :
+         {SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGVTALRM, int(SIGRTMIN)}) {
         SCOPED_TRACE(::strsignal(signal_number));
         Sandbox box;
         ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
@@ -169,7 +172,8 @@ TEST(BatchEnds, EndSignalsDuringAFlashAreHeldUntilTheFlashIsVerified) {
 // The same while the program waits for a key on a pipe that stays silent:
 // the wait ends, and so does the run, through the exit procedures.
 TEST(BatchEnds, EndSignalsEndAnIdleWaitForAKey) {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int signal_number :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, int(SIGRTMIN + 3)}) {
         SCOPED_TRACE(::strsignal(signal_number));
         Sandbox box;
         int keys = -1;

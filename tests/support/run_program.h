@@ -4,6 +4,7 @@
 // output and error captured.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace romsmith::e2e {
@@ -157,6 +159,10 @@ public:
             ::dup2(fd_out, 1);
             ::dup2(fd_err, 2);
             ::setenv("XDG_DATA_HOME", Data().c_str(), 1);
+            for (const auto& [resource, value] : limits_) {
+                const rlimit limit{value, value};
+                ::setrlimit(resource, &limit);
+            }
             ExecProgram(args);
         }
         return pid;
@@ -166,9 +172,14 @@ public:
     // /dev/full) instead of a file of the sandbox; empty: back to that file.
     void SendStdoutTo(const fs::path& path) { stdout_to_ = path; }
 
+    // The runs from now on start with this resource limit (RLIMIT_FSIZE,
+    // RLIMIT_AS), as under the shell's ulimit.
+    void LimitRuns(int resource, rlim_t value) { limits_.emplace_back(resource, value); }
+
 private:
     fs::path root_;
     fs::path stdout_to_;
+    std::vector<std::pair<int, rlim_t>> limits_;
 };
 
 inline fs::path SourceDir() { return ROMSMITH_SOURCE_DIR; }
