@@ -27,7 +27,7 @@ public:
 
     void ResetChipsetState() { identification_.ResetChipsetState(); }
     [[nodiscard]] bool IdentifyChipset() { return identification_.IdentifyChipset(); }
-    void SetFlashWriteAccess(bool on) { write_access_.SetFlashWriteAccess(on); }
+    bool SetFlashWriteAccess(bool on) { return write_access_.SetFlashWriteAccess(on); }
     // Also hands the board text to the board steps.
     bool FindDmiBoardInfo();
     // Sets every byte of BiosId to 00h; the shell does so before it decides

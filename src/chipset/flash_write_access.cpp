@@ -1,5 +1,8 @@
 #include "chipset/flash_write_access.h"
 
+#include <cstdio>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "chipset/chipset_registers.h"
@@ -10,10 +13,73 @@ namespace romsmith {
 namespace {
 using namespace chipset_registers;
 constexpr uint16_t kAliVendor = 0x10B9;
+
+constexpr std::string_view kFoundOpen = "write access was already on (left by another program or a run that died)";
+
+// One line per register: its kind, where it is, the value to write back
+// and the name the log gives it. Super I/O registers are not kept: they are
+// reached only inside the chip's configuration mode.
+std::string RecordLine(const JournalEntry& entry) {
+    char where[48];
+    switch (entry.reg.kind) {
+        case RegisterKind::Pci:
+            std::snprintf(where, sizeof where, "pci %02X %02X", entry.reg.location.value, entry.reg.reg);
+            break;
+        case RegisterKind::IndexData:
+            std::snprintf(where, sizeof where, "index %04X %04X %02X", entry.reg.port.value, entry.reg.data_port.value,
+                          entry.reg.reg);
+            break;
+        case RegisterKind::IoPort:
+            std::snprintf(where, sizeof where, "port %04X", entry.reg.port.value);
+            break;
+        case RegisterKind::SuperIo:
+            return {};
+    }
+    return std::string(where) + " " + HexLong(entry.closed) + " " + std::string(entry.prefix) +
+           std::string(entry.label) + "\n";
+}
+
+struct RecordedRegister {
+    RegisterRef reg;
+    uint32_t value = 0;
+    std::string name;
+};
+
+std::optional<RecordedRegister> ParseRecordLine(const std::string& line) {
+    std::istringstream in(line);
+    std::string kind;
+    unsigned a = 0, b = 0, c = 0, value = 0;
+    RecordedRegister recorded;
+    in >> kind >> std::hex;
+    if (kind == "pci") {
+        if (!(in >> a >> b) || a > 0xFF || b > 0xFF) return std::nullopt;
+        recorded.reg.kind = RegisterKind::Pci;
+        recorded.reg.location = DevFn(uint8_t(a));
+        recorded.reg.reg = uint8_t(b);
+    } else if (kind == "index") {
+        if (!(in >> a >> b >> c) || a > 0xFFFF || b > 0xFFFF || c > 0xFF) return std::nullopt;
+        recorded.reg.kind = RegisterKind::IndexData;
+        recorded.reg.port = Port(uint16_t(a));
+        recorded.reg.data_port = Port(uint16_t(b));
+        recorded.reg.reg = uint8_t(c);
+    } else if (kind == "port") {
+        if (!(in >> a) || a > 0xFFFF) return std::nullopt;
+        recorded.reg.kind = RegisterKind::IoPort;
+        recorded.reg.port = Port(uint16_t(a));
+    } else {
+        return std::nullopt;
+    }
+    if (!(in >> value)) return std::nullopt;
+    recorded.value = value;
+    std::getline(in >> std::ws, recorded.name);
+    return recorded;
+}
+
 }  // namespace
 
-void FlashWriteAccess::SetFlashWriteAccess(bool on) {
-    if (on == chipset_.WriteAccessEnabled) return;
+bool FlashWriteAccess::SetFlashWriteAccess(bool on) {
+    if (on == chipset_.WriteAccessEnabled) return true;
+    bool reached = true;
     if (chipset_.award_interface) {
         on ? bios_.AwardFlashEnable() : bios_.AwardFlashDisable();
     } else if (chipset_.ami_interface) {
@@ -21,6 +87,7 @@ void FlashWriteAccess::SetFlashWriteAccess(bool on) {
     } else if (chipset_.asus_interface) {
         on ? bios_.AsusFlashEnable() : bios_.AsusFlashDisable();
     } else if (on) {
+        if (record_ && !recovered_) RecoverGate();
         const bool north = SwitchOn(chipset_.NorthMethod);
         const bool south = SwitchOn(chipset_.SouthMethod);
         const bool lpc = SwitchOn(chipset_.LpcMethod);
@@ -28,11 +95,81 @@ void FlashWriteAccess::SetFlashWriteAccess(bool on) {
         // says so, since a write that then fails would otherwise be a riddle.
         if (!north && !south && !lpc) log_.LogLine("No write-enable method known for this chipset");
     } else {
-        SwitchOff(MethodSlot::North);
-        SwitchOff(MethodSlot::South);
-        SwitchOff(MethodSlot::Lpc);
+        reached = SwitchOff(MethodSlot::North);
+        reached = SwitchOff(MethodSlot::South) && reached;
+        reached = SwitchOff(MethodSlot::Lpc) && reached;
+        if (record_ && reached) record_->Remove();
     }
     chipset_.WriteAccessEnabled = on;
+    return reached;
+}
+
+void FlashWriteAccess::RecoverGate() {
+    recovered_ = true;
+    if (std::optional<std::string> text = record_->Load()) RestoreRecord(*text);
+    CloseFoundOpen(chipset_.NorthMethod);
+    CloseFoundOpen(chipset_.SouthMethod);
+    CloseFoundOpen(chipset_.LpcMethod);
+}
+
+void FlashWriteAccess::RestoreRecord(const std::string& text) {
+    log_.LogLine("A run that died left flash write access on: restoring what it recorded");
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const std::optional<RecordedRegister> recorded = ParseRecordLine(line);
+        // Only a register of the identified methods is written back.
+        if (!recorded || !IsMethodRegister(recorded->reg)) {
+            log_.LogLine("Record line ignored, not a register of this chipset's methods: " + line);
+            continue;
+        }
+        OpenRegister(recorded->reg);
+        const uint32_t found = Read(recorded->reg);
+        Write(recorded->reg, recorded->value);
+        log_.LogLine(recorded->name + " read " + HexLong(found) + ", restored to " + HexLong(recorded->value) +
+                     ", reads " + HexLong(Read(recorded->reg)));
+    }
+    record_->Remove();
+}
+
+void FlashWriteAccess::CloseFoundOpen(MethodCode method) {
+    const MethodRow* row = FindMethodRow(method);
+    if (!row) return;
+    for (const MethodStep& step : row->steps) {
+        if (step.kind != StepKind::Change || step.target == StepTarget::SuperIo) continue;
+        const RegisterRef ref = Resolve(step);
+        OpenRegister(ref);
+        const uint32_t found = Read(ref);
+        if (!step.FindsOpen(found)) continue;
+        const uint32_t closed = step.Closed(found);
+        Write(ref, closed);
+        const std::string_view prefix = step.prefix.empty() ? row->prefix : step.prefix;
+        log_.LogLine(std::string(prefix) + std::string(kFoundOpen) + ": " + std::string(step.label) + " read " +
+                     HexLong(found) + ", closed to " + HexLong(closed) + ", reads " + HexLong(Read(ref)));
+    }
+}
+
+bool FlashWriteAccess::IsMethodRegister(const RegisterRef& reg) const {
+    const MethodCode methods[] = {chipset_.NorthMethod, chipset_.SouthMethod, chipset_.LpcMethod};
+    for (const MethodCode& method : methods) {
+        const MethodRow* row = FindMethodRow(method);
+        if (!row) continue;
+        for (const MethodStep& step : row->steps) {
+            if (step.kind == StepKind::Change && step.target != StepTarget::SuperIo && Resolve(step) == reg) return true;
+        }
+    }
+    return false;
+}
+
+std::string FlashWriteAccess::KeepRecord() {
+    if (!record_) return {};
+    std::string text;
+    for (const RegisterJournal& journal : journals_) {
+        for (const JournalEntry& entry : journal.Entries()) {
+            if (entry.action == JournalAction::RestoreSaved || entry.action == JournalAction::RestoreClearing)
+                text += RecordLine(entry);
+        }
+    }
+    return record_->Store(text);
 }
 
 void FlashWriteAccess::AliEnterHook() {
@@ -140,25 +277,33 @@ void FlashWriteAccess::Apply(const MethodRow& row, const MethodStep& step, Regis
             const std::string label(step.label);
             const uint32_t old = Read(ref);
             log_.LogLine(std::string(prefix) + label + " = " + HexLong(old));
-            const uint32_t written = step.Changed(old);
-            Write(ref, written);
-            const uint32_t now = ReadBack(ref, step, prefix, written);
-            if (row.changed_lines) log_.LogLine(std::string(prefix) + label + " changed to " + HexLong(now));
             JournalEntry entry;
             entry.reg = ref;
             entry.prefix = step.restore_prefix.empty() ? prefix : step.restore_prefix;
             entry.label = step.label;
             entry.saved = old;
+            entry.write_bits = step.WriteBits();
             switch (step.restore) {
                 case StepRestore::SavedValue:
                     entry.action = JournalAction::RestoreSaved;
+                    entry.closed = old;
                     break;
                 case StepRestore::ClearSet:
                     entry.action = JournalAction::RestoreClearing;
                     entry.bits = step.set;
+                    entry.closed = old & ~step.set;
                     break;
             }
             journal.Record(entry);
+            // The closed state is on record before the register opens.
+            if (const std::string refused = KeepRecord(); !refused.empty()) {
+                log_.LogLine(std::string(prefix) + label + " left closed: " + refused);
+                return;
+            }
+            const uint32_t written = step.Changed(old);
+            Write(ref, written);
+            const uint32_t now = ReadBack(ref, step, prefix, written);
+            if (row.changed_lines) log_.LogLine(std::string(prefix) + label + " changed to " + HexLong(now));
             return;
         }
         case StepKind::FixedWrite: {
@@ -255,7 +400,8 @@ bool FlashWriteAccess::SwitchOn(MethodCode method) {
     return true;
 }
 
-void FlashWriteAccess::SwitchOff(MethodSlot slot) {
+bool FlashWriteAccess::SwitchOff(MethodSlot slot) {
+    bool closed = true;
     for (const JournalEntry& entry : journals_[size_t(slot)].Entries()) {
         switch (entry.action) {
             case JournalAction::RestoreSaved:
@@ -263,7 +409,20 @@ void FlashWriteAccess::SwitchOff(MethodSlot slot) {
                 const uint32_t current = Read(entry.reg);
                 log_.LogLine(std::string(entry.prefix) + "restoring " + std::string(entry.label) + " from " +
                              HexLong(current));
-                Write(entry.reg, entry.action == JournalAction::RestoreSaved ? entry.saved : current & ~entry.bits);
+                const uint32_t restored =
+                    entry.action == JournalAction::RestoreSaved ? entry.saved : current & ~entry.bits;
+                Write(entry.reg, restored);
+                // Where the machine keeps a record, the gate counts as closed
+                // only once its registers read closed.
+                if (record_ && entry.write_bits != 0) {
+                    const uint32_t now = Read(entry.reg);
+                    if (((now ^ restored) & entry.write_bits) != 0) {
+                        log_.LogLine(std::string(entry.prefix) + std::string(entry.label) +
+                                     " did not take the restore: wrote " + HexLong(restored) + ", reads " +
+                                     HexLong(now));
+                        closed = false;
+                    }
+                }
                 break;
             }
             case JournalAction::FixedWrite:
@@ -283,6 +442,7 @@ void FlashWriteAccess::SwitchOff(MethodSlot slot) {
                 break;
         }
     }
+    return closed;
 }
 
 }  // namespace romsmith

@@ -12,6 +12,7 @@
 #include "chipset/register_journal.h"
 #include "chipset/super_io.h"
 #include "chipset/write_enable_methods.h"
+#include "platform/gate_record.h"
 #include "platform/hardware_access.h"
 #include "platform/log.h"
 
@@ -33,7 +34,13 @@ public:
           boards_(boards),
           routes_(routes) {}
 
-    void SetFlashWriteAccess(bool on);
+    // False when switching off left the gate open: where the machine keeps
+    // a gate record, each restored register is read back.
+    bool SetFlashWriteAccess(bool on);
+    // The machine keeps the closed state on record while the gate is open
+    // (nullptr: it does not). The first switch-on then restores what a
+    // dead run recorded and closes a gate it finds open.
+    void SetGateRecord(GateRecordStore* store) { record_ = store; }
 
     // The hooks of the hooked read route: register 4Ch of the north bridge
     // around each read, from the value saved at switch-on.
@@ -47,9 +54,18 @@ public:
     const RegisterJournal& Journal(MethodSlot slot) const { return journals_[size_t(slot)]; }
 
 private:
+    // The first switch-on where a record is kept: the record a dead run
+    // left is restored, then any identified method found open is closed.
+    void RecoverGate();
+    void RestoreRecord(const std::string& text);
+    void CloseFoundOpen(MethodCode method);
+    bool IsMethodRegister(const RegisterRef& reg) const;
+    // Empty when the record now holds every register changed so far.
+    std::string KeepRecord();
     // False when the code has no method row: nothing was changed.
     bool SwitchOn(MethodCode method);
-    void SwitchOff(MethodSlot slot);
+    // False when a restored register still lets writes through.
+    bool SwitchOff(MethodSlot slot);
     void Apply(const MethodRow& row, const MethodStep& step, RegisterJournal& journal);
     void Extra(MethodExtra extra, RegisterJournal& journal);
     void AliA17Step(RegisterJournal& journal);
@@ -75,6 +91,8 @@ private:
     FlashRouteControl& routes_;
     RegisterJournal journals_[3];
     uint32_t ali_saved_4c_ = 0;
+    GateRecordStore* record_ = nullptr;
+    bool recovered_ = false;
 };
 
 }  // namespace romsmith

@@ -23,6 +23,8 @@ struct RegisterRef {
     uint8_t reg = 0;      // Pci, IndexData, SuperIo
     Port port;            // IndexData: index port; IoPort: the port
     Port data_port;       // IndexData
+
+    bool operator==(const RegisterRef&) const = default;
 };
 
 enum class JournalAction {
@@ -43,6 +45,10 @@ struct JournalEntry {
     uint32_t saved = 0;
     uint32_t bits = 0;
     BoardStep board = BoardStep::PiixGpo;
+    // A restored register: the bits that let writes through, and the value
+    // a run that dies leaves on record for the next one to write.
+    uint32_t write_bits = 0;
+    uint32_t closed = 0;
 };
 
 class RegisterJournal {

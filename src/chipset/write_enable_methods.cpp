@@ -20,6 +20,13 @@ constexpr MethodStep SouthSet(uint8_t reg, std::string_view label, uint32_t set)
     return {.target = StepTarget::SouthPci, .reg = reg, .label = label, .set = set};
 }
 
+// A step of which only write_bits grant writes; its other bits widen the
+// decoded flash range.
+constexpr MethodStep WritesThrough(MethodStep step, uint32_t write_bits) {
+    step.write_bits = write_bits;
+    return step;
+}
+
 constexpr MethodStep SouthClear(uint8_t reg, std::string_view label, uint32_t clear) {
     return {.target = StepTarget::SouthPci, .reg = reg, .label = label, .clear = clear};
 }
@@ -85,20 +92,22 @@ constexpr MethodStep kCypressOld[] = {Internal(cypress::kIndexPort, cypress::kDa
 // --- South methods -------------------------------------------------------------
 
 constexpr uint32_t kIntelBase = intel_piix::kBiosWriteEnable | intel_piix::kLowerBiosEnable;
-constexpr MethodStep kIntel[] = {SouthSet(intel_piix::kXbcs, "reg $4C", kIntelBase)};
-constexpr MethodStep kIntelPiix[] = {
-    SouthSet(intel_piix::kXbcs, "reg $4C", kIntelBase | intel_piix::kExtendedBiosEnable)};
-constexpr MethodStep kIntelPiix4[] = {
+constexpr MethodStep kIntel[] = {
+    WritesThrough(SouthSet(intel_piix::kXbcs, "reg $4C", kIntelBase), intel_piix::kBiosWriteEnable)};
+constexpr MethodStep kIntelPiix[] = {WritesThrough(
+    SouthSet(intel_piix::kXbcs, "reg $4C", kIntelBase | intel_piix::kExtendedBiosEnable), intel_piix::kBiosWriteEnable)};
+constexpr MethodStep kIntelPiix4[] = {WritesThrough(
     SouthSet(intel_piix::kXbcs, "reg $4C",
-             kIntelBase | intel_piix::kExtendedBiosEnable | intel_piix::kOneMegExtendedBiosEnable)};
+             kIntelBase | intel_piix::kExtendedBiosEnable | intel_piix::kOneMegExtendedBiosEnable),
+    intel_piix::kBiosWriteEnable)};
 constexpr MethodStep kIntelSio[] = {
     SouthSet(intel_sio::kUbcsa, "reg $4C", intel_sio::kLowerBiosEnable | intel_sio::kExtendedBiosEnable)};
 constexpr MethodStep kIntel8xx[] = {
     SouthSet(intel_ich::kBiosCntl, "reg $4C", intel_ich::kBiosWriteEnable),
-    SouthSet(intel_ich::kFwhDecEn1, "reg $E0", intel_ich::kFwhDecodeAllRanges)};
+    WritesThrough(SouthSet(intel_ich::kFwhDecEn1, "reg $E0", intel_ich::kFwhDecodeAllRanges), 0)};
 constexpr MethodStep kIntel9xx[] = {
     SouthSet(intel_ich6::kBiosCntl, "reg $DC", intel_ich6::kBiosWriteEnable),
-    SouthSet(intel_ich6::kFwhDecEn1, "reg $D8", intel_ich6::kFwhDecodeAllRanges)};
+    WritesThrough(SouthSet(intel_ich6::kFwhDecEn1, "reg $D8", intel_ich6::kFwhDecodeAllRanges), 0)};
 constexpr MethodStep kVt8233[] = {
     SouthSet(via_vt8233::kRomControl, "reg $40", via_vt8233::kRomDecodeAllRanges | via_vt8233::kRomWriteEnable)};
 constexpr MethodStep kViaAmd[] = {

@@ -52,11 +52,25 @@ struct MethodStep {
     std::string_view prefix = {};          // empty: the method's prefix
     std::string_view restore_prefix = {};  // empty: the step's prefix
     StepRestore restore = StepRestore::SavedValue;
+    // Of the decided bits, those that let writes reach the chip (the rest
+    // widen its decoding); every decided bit unless the row says otherwise.
+    uint32_t write_bits = 0xFFFFFFFF;
 
     constexpr uint32_t Changed(uint32_t old) const { return (old & ~clear) | set; }
     // The bits the step decides; a read-back that differs in one of them
     // means the write did not stick.
     constexpr uint32_t Decided() const { return clear | set; }
+    constexpr uint32_t WriteBits() const { return write_bits & Decided(); }
+    // The register reads as the step leaves it in every bit that lets
+    // writes through: the gate was open before the step.
+    constexpr bool FindsOpen(uint32_t value) const {
+        return WriteBits() != 0 && ((value ^ Changed(value)) & WriteBits()) == 0;
+    }
+    // The register with its write bits as the chipset documents them closed
+    // (the set ones clear, the cleared ones set), its other bits as they are.
+    constexpr uint32_t Closed(uint32_t value) const {
+        return (value & ~(WriteBits() & set)) | (WriteBits() & clear);
+    }
 };
 
 // What a row does beside its register steps.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/addresses.h"
+#include "platform/gate_record.h"
 
 namespace romsmith {
 
@@ -158,6 +159,10 @@ public:
         (void)devfn;
         (void)reg;
     }
+    // Where the write gate's closed state is kept while it is open
+    // (GateRecordStore); nullptr on a machine whose gate closes at
+    // power-off.
+    virtual GateRecordStore* GateRecord() { return nullptr; }
 };
 
 }  // namespace romsmith

@@ -25,7 +25,8 @@ struct ChipsetServices {
     // False when no PCI host bridge answered.
     std::function<bool()> identify;
     std::function<std::string()> chipset_name;
-    std::function<void(bool on)> set_flash_write_access;
+    // False when switching off could not show the gate closed.
+    std::function<bool(bool on)> set_flash_write_access;
     // DMI board information and, where it applies, the Award BIOS ID.
     std::function<void()> identify_board;
 };

@@ -72,7 +72,7 @@ ChipsetServices ServicesOf(ChipsetSupport& chipset) {
     return ChipsetServices{
         [&chipset] { return chipset.IdentifyChipset(); },
         [&chipset] { return chipset.ChipsetName(); },
-        [&chipset](bool on) { chipset.SetFlashWriteAccess(on); },
+        [&chipset](bool on) { return chipset.SetFlashWriteAccess(on); },
         [&chipset, starts_with_award] {
             chipset.ClearBiosId();
             bool found = chipset.FindDmiBoardInfo();
@@ -95,6 +95,7 @@ ChipsetServices ServicesOf(ChipsetSupport& chipset) {
     FlashRoutes routes(engine.Bus, route_pci);
     ChipsetSupport chipset(shell.hardware, log, console, routes);
     if (host.real_machine) chipset.SetRealMachine();
+    chipset.WriteAccess().SetGateRecord(host.machine.GateRecord());
     chipset.ResetChipsetState();
     MainFlow flow(shell, memory, engine, ServicesOf(chipset), exits, nullptr);
     ConsoleKit kit(console, shell.keyboard, host.machine, host.files);

@@ -4,11 +4,16 @@ namespace romsmith::shell {
 
 void WriteGate::Set(bool on) {
     if (open_ == on) return;
-    switch_(on);
+    const bool reached = switch_(on);
     open_ = on;
     // A session gate keeps the log as it always was; a per-write gate says
-    // each time it opens and closes.
-    if (policy_ == WriteGatePolicy::PerWrite) log_(on ? "Flash write access on" : "Flash write access off");
+    // each time it opens and closes, and says "off" only once it reads off.
+    if (policy_ != WriteGatePolicy::PerWrite) return;
+    if (on) {
+        log_("Flash write access on");
+    } else {
+        log_(reached ? "Flash write access off" : "Flash write access could not be switched off");
+    }
 }
 
 void WriteGate::OpenForTarget() {

@@ -14,7 +14,8 @@ enum class WriteGatePolicy { Session, PerWrite };
 
 class WriteGate {
 public:
-    using Switch = std::function<void(bool on)>;
+    // False when the gate could not be shown closed after switching off.
+    using Switch = std::function<bool(bool on)>;
     using LogLine = std::function<void(std::string_view)>;
 
     WriteGate(Switch switch_access, LogLine log_line)

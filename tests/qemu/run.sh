@@ -224,6 +224,21 @@ checks() { # checks MACHINE
         test "$(line "$log" "GUEST flash archive sha256=")" = "GUEST flash archive ${after_term#GUEST after-term }"
     check "$machine: the flash log ends with its end line" \
         test "$(line "$log" "GUEST flash last-log-line:")" = "GUEST flash last-log-line: $end_line"
+    check "$machine: SIGKILL during -E left the gate open and its record in /run, mode 600" \
+        bash -c "grep -a -q 'GUEST killed gate after the kill: open' '$log' &&
+                 grep -a -q 'GUEST killed record after the kill: [1-9][0-9]* lines, mode 600' '$log'"
+    check "$machine: the next run restored the recorded closed state first and said so" \
+        in_order "$log" "GUEST recovered log: " "A run that died left flash write access on: restoring what it recorded" \
+            "restored to" "Flash write access on" "Flash write access off" "Exiting RomSmith..."
+    check "$machine: after that run the gate reads closed and the record is gone (exit code 0)" \
+        bash -c "grep -a -q 'GUEST recovered rc=0' '$log' && grep -a -q 'GUEST recovered gate at the end: closed' '$log' &&
+                 grep -a -q 'GUEST recovered record: removed' '$log'"
+    check "$machine: a gate left open without a record: the next run said it found it on" \
+        bash -c "grep -a -q 'GUEST unrecorded gate after the kill: open' '$log' && grep -a -q 'GUEST found-open rc=0' '$log' &&
+                 grep -a -q 'GUEST found-open log: .*write access was already on (left by another program or a run that died)' '$log'"
+    check "$machine: and closed it to the method's closed value, no record left" \
+        bash -c "grep -a -q 'GUEST found-open .* reads [0-9A-F]*, the closed value' '$log' &&
+                 grep -a -q 'GUEST found-open record: removed' '$log'"
     check "$machine: the host's flash file now equals the new image" cmp -s "$flash" "$IMAGES/new.bin"
     check "$machine: every PCI configuration register reads its old value" has "$log" "GUEST config restored"
     check "$machine: the method's registers read their old values" \

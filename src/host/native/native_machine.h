@@ -53,6 +53,8 @@ class NativeMachine;
 struct NativeSetup {
     // The machine's one-run-at-a-time lock, held while the backend lives.
     dos_runtime::RunLock run_lock;
+    // The write gate's closed state while it is open; nullptr: not kept.
+    std::unique_ptr<GateRecordStore> gate_record;
     std::unique_ptr<PortIo> ports;
     std::unique_ptr<PhysicalMemory> memory;
     std::unique_ptr<ConfigSpace> config;
@@ -145,6 +147,7 @@ public:
     void LeaveTimedSection() override;
     // Configuration writes reach only the registers named here.
     void OpenConfigRegister(uint8_t bus, DevFn devfn, uint8_t reg) override;
+    GateRecordStore* GateRecord() override { return setup_.gate_record.get(); }
 
     // --- Host side ----------------------------------------------------------------
     // Not owned; nullptr: a key wait ends as Ctrl-Break.

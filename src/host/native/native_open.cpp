@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/native/gate_record_file.h"
 #include "host/native/kernel_drivers.h"
 #include "host/native/linux_hardware.h"
 #include "host/native/preflight.h"
@@ -20,6 +21,8 @@ constexpr const char* kPciDevices = "/sys/bus/pci/devices";
 // One lock for the whole machine, whatever the user's data folder or the
 // working folder: /run is root's own and lasts until the next boot.
 constexpr const char* kRunLockFile = "/run/romsmith.lock";
+// What a run that dies with the write gate open leaves for the next.
+constexpr const char* kGateRecordFile = "/run/romsmith.gate";
 
 std::vector<PciResource> ReadCardResources(uint8_t bus, DevFn devfn) {
     char path[64];
@@ -66,6 +69,7 @@ Result<std::unique_ptr<NativeMachine>> OpenNativeMachine(const NativeOptions& op
 
     NativeSetup setup;
     setup.run_lock = std::move(locked).value();
+    setup.gate_record = std::make_unique<GateRecordFile>(kGateRecordFile);
     setup.ports = std::make_unique<LinuxPortIo>();
     setup.memory = std::move(memory).value();
     setup.config = std::make_unique<SysfsConfigSpace>(kPciDevices);
