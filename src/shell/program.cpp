@@ -18,6 +18,7 @@
 #include "shell/interactive_mode.h"
 #include "shell/main_flow.h"
 #include "shell/message_catalogue.h"
+#include "shell/safety_net.h"
 #include "shell/settings.h"
 #include "shell/shell_context.h"
 #include "shell/shell_output.h"
@@ -154,6 +155,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
 
     ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, host.files, breaks);
     shell.safety = host.safety;
+    if (host.real_machine) shell.safety.flash_window_start = kRealFlashWindowStart;
     shell.assumed_answer = host.assume;
     shell.write_gate = host.write_gate;
     CmosRam cmos(hardware);

@@ -22,11 +22,11 @@ uint16_t SafetyNet::ChipNumber() const {
     return uint16_t(engine_.Ids.MakerId << 8 | engine_.Ids.DeviceId);
 }
 
-std::string ChipBaseRefusal(uint32_t base, uint32_t chip_size) {
+std::string ChipBaseRefusal(uint32_t base, uint32_t chip_size, uint32_t window_start) {
     const uint64_t top = 0x100000000ull;
     const uint64_t needed = chip_size == 0 ? kCommandReach : chip_size;
-    const std::string window = HexLong(kFlashWindowStart) + "-FFFFFFFF";
-    if (base < kFlashWindowStart)
+    const std::string window = HexLong(window_start) + "-FFFFFFFF";
+    if (base < window_start)
         return "Chip base " + HexLong(base) + " is not flash: it lies outside the flash window " + window;
     if (base + needed > top)
         return "Chip base " + HexLong(base) + " leaves no room below 4 GB for " +

@@ -15,8 +15,13 @@ namespace romsmith::shell {
 
 // The flash window: the 16 MB below 4 GB, where the system ROM ends at the
 // top. The largest chips of the table (16 MB StrataFlash parts) fill all of
-// it, placed at FF000000h; firmware hubs keep to its top 4 MB.
+// it, placed at FF000000h, and the emulated PC's boards decode all of it;
+// firmware hubs keep to its top 4 MB.
 inline constexpr uint32_t kFlashWindowStart = 0xFF000000u;
+// A real machine's window: the 4 MB below 4 GB. Below it a firmware hub
+// maps its lock registers (FF400000h-FFBFFFFFh), which take a command
+// cycle as a write to a lock, and other devices decode the rest.
+inline constexpr uint32_t kRealFlashWindowStart = 0xFFC00000u;
 // Room the chip's command cycles need above its base before its size is
 // known (the highest command address is 5555h).
 inline constexpr uint32_t kCommandReach = 0x10000u;
@@ -25,7 +30,7 @@ inline constexpr uint32_t kCommandReach = 0x10000u;
 // in the video or BIOS segments, or below the flash window), or cannot hold
 // a chip of chip_size bytes (0: not known yet) below 4 GB; empty when the
 // chip may be reached there.
-std::string ChipBaseRefusal(uint32_t base, uint32_t chip_size);
+std::string ChipBaseRefusal(uint32_t base, uint32_t chip_size, uint32_t window_start = kFlashWindowStart);
 
 class SafetyNet {
 public:

@@ -37,6 +37,8 @@ struct SafetyOptions {
     // Writes go to a twin of the chip made by this factory.
     bool dry_run = false;
     ChipTwinFactory twin;
+    // Where a chip base given on the command line may lie (up to 4 GB).
+    uint32_t flash_window_start = 0xFF000000u;
 };
 
 }  // namespace romsmith::shell

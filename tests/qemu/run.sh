@@ -204,6 +204,9 @@ checks() { # checks MACHINE
         bash -c "grep -a -q 'GUEST erased rc=1' '$log' && grep -a -q 'GUEST erased log: .*Image refused: every byte of the image is FFh' '$log'"
     check "$machine: -BASE 00100000 was refused (exit code 1)" \
         bash -c "grep -a -q 'GUEST ram rc=1' '$log' && grep -a -q 'GUEST ram log: .*Chip base 00100000 is not flash' '$log'"
+    check "$machine: -BASE FF800000 (the lock registers) was refused (exit code 1)" \
+        bash -c "grep -a -q 'GUEST fwh rc=1' '$log' &&
+                 grep -a -q 'GUEST fwh log: .*Chip base FF800000 is not flash: it lies outside the flash window FFC00000-FFFFFFFF' '$log'"
     check "$machine: after them the chip still holds SeaBIOS" \
         test "$(line "$log" "GUEST unchanged sha256=")" = "GUEST unchanged sha256=$expected_sha"
     check "$machine: nothing was archived before the real flash" has "$log" "GUEST archives before the flash: 0"

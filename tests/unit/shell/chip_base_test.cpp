@@ -10,13 +10,14 @@ struct BaseCase {
     uint32_t base;
     uint32_t chip_size;
     const char* refusal;  // a part of the text, or nullptr when the base is flash
+    uint32_t window_start = kFlashWindowStart;
 };
 
 class ChipBase : public ::testing::TestWithParam<BaseCase> {};
 
 TEST_P(ChipBase, IsFlashOnlyInsideTheWindowBelow4GbWithRoomForTheChip) {
     const BaseCase& c = GetParam();
-    std::string refusal = ChipBaseRefusal(c.base, c.chip_size);
+    std::string refusal = ChipBaseRefusal(c.base, c.chip_size, c.window_start);
     if (!c.refusal) {
         EXPECT_EQ(refusal, "");
     } else {
@@ -36,7 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
         BaseCase{"bios_segment", 0x000F0000u, 0, "is not flash"},
         BaseCase{"just_below_the_window", 0xFEFFFFFFu, 0, "FF000000-FFFFFFFF"},
         BaseCase{"commands_would_wrap", 0xFFFFF000u, 0, "leaves no room below 4 GB for the chip"},
-        BaseCase{"chip_would_wrap", 0xFFFE0000u, 256 * 1024, "leaves no room below 4 GB for a 256 KB chip"}),
+        BaseCase{"chip_would_wrap", 0xFFFE0000u, 256 * 1024, "leaves no room below 4 GB for a 256 KB chip"},
+        // A real machine: the 4 MB below 4 GB, never a firmware hub's lock
+        // registers below them.
+        BaseCase{"real_top_of_a_256k_chip", 0xFFFC0000u, 256 * 1024, nullptr, kRealFlashWindowStart},
+        BaseCase{"real_window_start", 0xFFC00000u, 4096 * 1024, nullptr, kRealFlashWindowStart},
+        BaseCase{"real_fwh_lock_registers", 0xFF800000u, 0, "Chip base FF800000 is not flash: it lies outside the flash window FFC00000-FFFFFFFF", kRealFlashWindowStart},
+        BaseCase{"real_lower_lock_registers", 0xFFB00000u, 0, "FFC00000-FFFFFFFF", kRealFlashWindowStart},
+        BaseCase{"real_16mb_base", 0xFF000000u, 0, "is not flash", kRealFlashWindowStart}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
