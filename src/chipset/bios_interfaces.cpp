@@ -37,9 +37,9 @@ void BiosInterfaces::FarCall(uint16_t segment, uint16_t offset) {
 }
 
 bool BiosInterfaces::FirmwareCallable(std::string_view maker) {
-    const std::string_view why = hardware_.machine().FirmwareCallsUnavailable();
-    if (why.empty()) return true;
-    log_.LogLine(std::string(maker) + " flash interface not looked for: " + std::string(why));
+    const Result<void> callable = hardware_.machine().FirmwareCallable();
+    if (callable.ok()) return true;
+    log_.LogLine(std::string(maker) + " flash interface not looked for: " + callable.message());
     return false;
 }
 

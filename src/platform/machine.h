@@ -11,6 +11,7 @@
 
 #include "platform/addresses.h"
 #include "platform/gate_record.h"
+#include "platform/result.h"
 
 namespace romsmith {
 
@@ -111,10 +112,10 @@ public:
     [[noreturn]] virtual void Restart() = 0;
 
     // --- Where a machine differs from a DOS PC ---------------------------------
-    // Why BIOS code (its interrupts and far calls into segment F000h) cannot
-    // be run on this machine; empty where it can. The BIOS makers' flash
-    // interfaces then answer absent and say why in the log.
-    virtual std::string_view FirmwareCallsUnavailable() { return {}; }
+    // Whether BIOS code (its interrupts and far calls into segment F000h)
+    // can be run on this machine; the error says why not. The BIOS makers'
+    // flash interfaces then answer absent and say why in the log.
+    virtual Result<void> FirmwareCallable() { return {}; }
     // Where the expansion ROM (rom_size bytes) of the selected PCI card is
     // to be mapped. A DOS PC takes 80000000h; a machine where that address
     // can be RAM or another device's chooses a free place and opens it, and

@@ -409,7 +409,7 @@ void NativeMachine::Restart() {
     std::_Exit(1);
 }
 
-std::string_view NativeMachine::FirmwareCallsUnavailable() { return kNoFirmwareCalls; }
+Result<void> NativeMachine::FirmwareCallable() { return Error(std::string(kNoFirmwareCalls)); }
 
 std::optional<PhysAddr> NativeMachine::PlaceExpansionRom(uint8_t bus, DevFn devfn, uint32_t rom_size) {
     if (rom_size == 0) return std::nullopt;

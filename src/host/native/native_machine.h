@@ -135,7 +135,7 @@ public:
     bool TakeCtrlBreak() override { return ctrl_break_.exchange(false, std::memory_order_relaxed); }
     [[noreturn]] void Restart() override;
 
-    std::string_view FirmwareCallsUnavailable() override;
+    Result<void> FirmwareCallable() override;
     std::optional<PhysAddr> PlaceExpansionRom(uint8_t bus, DevFn devfn, uint32_t rom_size) override;
     // Opens the range when it lies within the ports of a method or board
     // step (MethodPortRanges, and the board ports a chipset register

@@ -32,7 +32,8 @@ TEST(BiosInterfacesNative, PresenceChecksAnswerFalseWithALogLine) {
 
     const std::vector<std::string> lines = ReadLogLines();
     ASSERT_EQ(lines.size(), 3u);
-    const std::string why((*fake.created)->FirmwareCallsUnavailable());
+    const std::string why = (*fake.created)->FirmwareCallable().message();
+    ASSERT_FALSE(why.empty());
     EXPECT_EQ(lines[0], "Award flash interface not looked for: " + why);
     EXPECT_EQ(lines[1], "Asus flash interface not looked for: " + why);
     EXPECT_EQ(lines[2], "AMI flash interface not looked for: " + why);

@@ -422,7 +422,9 @@ TEST(NativeMachine, XmsAndFlatRealModeSucceed) {
 TEST(NativeMachine, BiosCodeIsNeverCalled) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = **fake.created;
-    EXPECT_FALSE(m.FirmwareCallsUnavailable().empty());
+    const Result<void> callable = m.FirmwareCallable();
+    EXPECT_FALSE(callable.ok());
+    EXPECT_FALSE(callable.message().empty());
     CpuRegs regs;
     regs.set_ax(0xE000);
     const CpuRegs answer = m.Interrupt(0x16, regs);
