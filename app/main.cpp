@@ -27,11 +27,13 @@
 #include "host/key_script.h"
 #include "host/key_sources.h"
 #include "host/native/native_open.h"
+#include "host/run_inputs.h"
 #include "host/screen_dump.h"
 #include "host/terminal_renderer.h"
 #include "machine/default_machine.h"
 #include "machine/emulated_machine.h"
 #include "machine/profile_loader.h"
+#include "machine/state_file.h"
 #include "platform/conversions.h"
 #include "platform/exit_chain.h"
 #include "shell/command_line.h"
@@ -175,6 +177,43 @@ Result<std::string> StoreInArchive(const shell::ArchiveRequest& request) {
     return stored->string();
 }
 
+// What the run reads and keeps: the machine's files, the key script, the
+// image that -E flashes, the archive. No output of the run may name one.
+host::RunInputs InputsOfRun(const machine::Profile* profile, const host::HostOptions& options,
+                            const std::vector<std::string>& program_words) {
+    host::RunInputs inputs;
+    const auto add_state_file = [&](const std::filesystem::path& file) {
+        if (file.empty()) return;
+        inputs.Add(file);
+        inputs.Add(machine::ChipIdFileOf(file));
+    };
+    if (profile) {
+        inputs.Add(profile->file);
+        add_state_file(profile->flash.contents);
+        inputs.Add(profile->cmos.contents);
+        for (const machine::PciFunctionProfile& function : profile->pci) add_state_file(function.rom_contents);
+        if (profile->ctflash) add_state_file(profile->ctflash->contents);
+    }
+    if (options.keys && options.keys->rfind('@', 0) != 0) inputs.Add(*options.keys);
+    for (size_t i = 0; i + 1 < program_words.size(); ++i) {
+        if (shell::NormalizeOption(program_words[i]) == "E") inputs.Add(program_words[i + 1]);
+    }
+    Result<std::filesystem::path> data = machine::DefaultMachineFolder();
+    if (data.ok()) inputs.AddFolder(data->parent_path() / "backups");
+    return inputs;
+}
+
+// The host's own outputs are checked before the run starts: none may land
+// on an input or wait for a reader.
+Result<void> CheckHostOutputs(const host::HostOptions& options, const host::RunInputs& inputs) {
+    const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+        {"--trace", &options.trace}, {"--screen-dump", &options.screen_dump}, {"--screen-trace", &options.screen_trace}};
+    for (const auto& [option, path] : outputs) {
+        if (*path) TRY(host::CheckHostOutput(option, **path, inputs));
+    }
+    return {};
+}
+
 // Everything the host owns for one run, torn down by Finish.
 struct HostRun {
     TextScreen screen;
@@ -192,6 +231,7 @@ struct HostRun {
     host::ScreenTrace screen_trace;
     std::string screen_trace_error;  // the first entry that could not be written
     host::HostOptions options;
+    host::RunInputs inputs;
 
     // A wait of a second or more is the program letting the user read a
     // message: the terminal shows it for as long (up to two seconds of the
@@ -340,6 +380,8 @@ Result<void> OpenNativeBackend(HostRun& run, const std::vector<std::string>& pro
     // write files as root.
     if (::getauxval(AT_SECURE) != 0)
         return Error("--hardware=native refused: started set-user-ID or with raised privileges (AT_SECURE)");
+    run.inputs = InputsOfRun(nullptr, run.options, program_words);
+    TRY(CheckHostOutputs(run.options, run.inputs));
     Result<std::unique_ptr<host::NativeMachine>> opened = host::OpenNativeMachine(NativeOptionsOf(program_words));
     if (!opened.ok()) return Error("--hardware=native refused: " + opened.message());
     run.native = std::move(opened).value();
@@ -350,9 +392,11 @@ Result<void> OpenNativeBackend(HostRun& run, const std::vector<std::string>& pro
 
 // The emulated PC of the profile (the default machine's unless --machine
 // names one).
-Result<void> OpenEmulatedBackend(HostRun& run) {
+Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& program_words) {
     Result<machine::Profile> profile = LoadMachineProfile(run.options, run.machine_lock);
     if (!profile.ok()) return profile.error();
+    run.inputs = InputsOfRun(&*profile, run.options, program_words);
+    TRY(CheckHostOutputs(run.options, run.inputs));
     run.machine_line = "Machine: " + profile->name + " (" + std::filesystem::absolute(profile->file).string() + ")";
     machine::EmulatedMachineOptions emulated;
     emulated.trace = run.options.trace;
@@ -536,7 +580,7 @@ int main(int argc, char** argv) {
     static HostRun run;
     run.options = parsed.host;
     const bool native = run.options.backend == host::Backend::Native;
-    if (Result<void> opened = native ? OpenNativeBackend(run, parsed.program_words) : OpenEmulatedBackend(run);
+    if (Result<void> opened = native ? OpenNativeBackend(run, parsed.program_words) : OpenEmulatedBackend(run, parsed.program_words);
         !opened.ok()) {
         return HostFailure(opened.error());
     }
@@ -553,6 +597,7 @@ int main(int argc, char** argv) {
 
     static host::DosFileLayer files;
     files.SetReplacePolicy(run.native ? host::ReplacePolicy::RealMachine() : host::ReplacePolicy::Emulated());
+    files.SetRunInputs(&run.inputs);
     shell::ProgramHost program{*run.machine, run.screen, exits, files};
     SetUpProgram(program, run, argv[0]);
     shell::RunProgram(program, parsed.program_words);

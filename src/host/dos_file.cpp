@@ -97,6 +97,9 @@ DosError DosFileLayer::Open(DosFile& file, std::string_view name, FileMode mode)
         case FileMode::Closed:
         case FileMode::Replace: return Note(kDosGeneralFailure);
     }
+    if (mode != FileMode::ReadOnly) {
+        if (DosError refused = RefuseInput(path); refused != kDosOk) return refused;
+    }
     // Opened without waiting, so that a FIFO is refused below (or, appended
     // to, refused when it has no reader) instead of blocking the run.
     const bool without_waiting = mode == FileMode::ReadOnly || mode == FileMode::Append;
@@ -118,6 +121,14 @@ DosError DosFileLayer::Open(DosFile& file, std::string_view name, FileMode mode)
     if (without_waiting) ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     Attach(file, std::make_unique<HostFileState>(descriptor), mode, path);
     return kDosOk;
+}
+
+DosError DosFileLayer::RefuseInput(const std::string& path) {
+    if (inputs_ == nullptr) return kDosOk;
+    const std::optional<std::filesystem::path> input = inputs_->Named(path);
+    if (!input) return kDosOk;
+    return Refuse(path + " names " + input->string() + ", which the run reads and keeps: nothing written",
+                  kDosAccessDenied);
 }
 
 DosError DosFileLayer::OpenRead(DosFile& file, std::string_view name) {
@@ -142,6 +153,7 @@ DosError DosFileLayer::CreateReplacing(DosFile& file, std::string_view name) {
         return Refuse(given + " is a symbolic link: not followed on a real machine", kDosAccessDenied);
     }
     const std::string target = ReplacementTarget(name);
+    if (DosError refused = RefuseInput(given); refused != kDosOk) return refused;
 
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;

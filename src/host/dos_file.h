@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/errno_to_dos.h"
+#include "host/run_inputs.h"
 #include "platform/file_layer.h"
 
 namespace romsmith::host {
@@ -36,6 +37,9 @@ struct ReplacePolicy {
 class DosFileLayer final : public FileLayer {
 public:
     void SetReplacePolicy(ReplacePolicy policy) { policy_ = policy; }
+    // A file the program writes (its log, a saved image) may not be one of
+    // these; inputs must outlive the layer.
+    void SetRunInputs(const RunInputs* inputs) { inputs_ = inputs; }
 
     DosError OpenRead(DosFile& file, std::string_view name) override;
     DosError Create(DosFile& file, std::string_view name) override;
@@ -58,9 +62,11 @@ private:
     DosError CreateTemporary(DosFile& file, const std::string& given, const std::string& target,
                              const struct stat* old);
     DosError TakeOwnerAndPermissions(int descriptor, const std::string& given, const struct stat* old);
+    DosError RefuseInput(const std::string& path);
 
     uint64_t temporary_serial_ = 0;  // makes temporary names unique
     ReplacePolicy policy_;
+    const RunInputs* inputs_ = nullptr;
 };
 
 }  // namespace romsmith::host
