@@ -65,8 +65,12 @@ void SafetyNet::ReportDryRun(std::optional<bool> verified) {
         };
         Result<std::string> stored =
             shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), contents.size(), pieces, "_dryrun"});
-        shell_.Report(stored.ok() ? "Dry run: what the chip would now hold is in " + *stored
-                                  : "Dry run: what the chip would now hold could not be stored: " + stored.message());
+        if (!stored.ok()) {
+            // The result is what a dry run is for: without it the run failed.
+            shell_.Report("Dry run: the chip was not written");
+            shell_.output.ShowFatal("Dry run: what the chip would now hold could not be stored: " + stored.message());
+        }
+        shell_.Report("Dry run: what the chip would now hold is in " + *stored);
     }
     shell_.Report("Dry run: the chip was not written");
 }

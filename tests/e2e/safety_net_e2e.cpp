@@ -340,5 +340,25 @@ TEST(DryRun, AFailedVerificationOnTheTwinIsDetailed) {
     EXPECT_TRUE(Has(ReadFile(box.Work() / "ROMSMITH.LOG"), "Verify FAILED at 00001234 (FFFC1234)"));
 }
 
+// A dry run whose result cannot be stored (the archive's folder is a file)
+// has failed: it ends with exit 1 through the exit procedures and says why;
+// before, it ended with exit 0.
+TEST(DryRun, AResultThatCannotBeStoredEndsWithExitCode1) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "BFB6");
+    const std::string old_image = RandomImage(256 * 1024, 31);
+    WriteFile(FlashFileOf(profile, "BFB6"), old_image);
+    WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 32));
+    fs::create_directories(box.Data() / "romsmith");
+    WriteFile(box.Data() / "romsmith" / "backups", "not a folder");
+    Result run = box.Run(On(profile, {"--dry-run", "-LOG", "-E", "new.bin"}));
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_TRUE(Has(log, "Dry run: what the chip would now hold could not be stored")) << log;
+    EXPECT_TRUE(Has(log, "Dry run: the chip was not written")) << log;
+    EXPECT_TRUE(Has(log, "Exiting RomSmith...")) << log;
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == old_image);
+}
+
 }  // namespace
 }  // namespace romsmith::e2e
