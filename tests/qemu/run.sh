@@ -242,6 +242,11 @@ checks() { # checks MACHINE
     check "$machine: and closed it to the method's closed value, no record left" \
         bash -c "grep -a -q 'GUEST found-open .* reads [0-9A-F]*, the closed value' '$log' &&
                  grep -a -q 'GUEST found-open record: removed' '$log'"
+    check "$machine: -E of the image the chip holds wrote nothing (exit code 0)" \
+        bash -c "grep -a -q 'GUEST again rc=0' '$log' &&
+                 grep -a -q 'GUEST again log: .*The chip already holds this image: nothing was written' '$log' &&
+                 ! grep -a -q 'GUEST again log: .*Flashing [0-9]*b long' '$log'"
+    check "$machine: -E of the image the chip holds archived nothing" has "$log" "GUEST again archives: unchanged"
     check "$machine: the host's flash file now equals the new image" cmp -s "$flash" "$IMAGES/new.bin"
     check "$machine: every PCI configuration register reads its old value" has "$log" "GUEST config restored"
     check "$machine: the method's registers read their old values" \
