@@ -28,6 +28,7 @@
 #include "host/key_sources.h"
 #include "host/native/native_open.h"
 #include "host/run_inputs.h"
+#include "host/run_summary.h"
 #include "host/screen_dump.h"
 #include "host/terminal_renderer.h"
 #include "machine/default_machine.h"
@@ -232,6 +233,7 @@ struct HostRun {
     std::string screen_trace_error;  // the first entry that could not be written
     host::HostOptions options;
     host::RunInputs inputs;
+    host::RunSummary summary;
 
     // A wait of a second or more is the program letting the user read a
     // message: the terminal shows it for as long (up to two seconds of the
@@ -312,13 +314,15 @@ struct HostRun {
         }
         // A plain transcript has already said everything the screen showed.
         std::FILE* visible = ::isatty(STDOUT_FILENO) ? stdout : (::isatty(STDERR_FILENO) ? stderr : nullptr);
+        if (state_lost) code = exit_code::kStateNotSaved;
+        if (output_lost && code == exit_code::kSuccess) code = exit_code::kOutputLost;
         if (visible && !plain) {
             std::string text = host::PlainText(screen, host::RowsInUse(screen));
             std::fputs(text.c_str(), visible);
+            // Below the program's screen, what the run did and how it ended.
+            std::fputs(summary.Text(code).c_str(), visible);
             std::fflush(visible);
         }
-        if (state_lost) return exit_code::kStateNotSaved;
-        if (output_lost && code == exit_code::kSuccess) return exit_code::kOutputLost;
         return code;
     }
 };
@@ -520,9 +524,12 @@ void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program
                              : shell::WriteGatePolicy::Session;
     program.program_path = program_path;
     program.machine_line = run.native ? "Machine: this real machine" : run.machine_line;
-    program.warn = [](std::string_view text) {
+    program.warn = [&run](std::string_view text) {
         std::fprintf(stderr, "romsmith: warning: %.*s\n", int(text.size()), text.data());
+        run.summary.AddWarning(text);
     };
+    program.outcome = [&run](std::string_view text) { run.summary.AddOutcome(text); };
+    run.summary.SetMachine(program.machine_line);
     program.lenient = run.options.lenient;
     program.assume = run.options.assume == host::Assume::Yes  ? shell::AssumedAnswer::Yes
                      : run.options.assume == host::Assume::No ? shell::AssumedAnswer::No

@@ -61,6 +61,7 @@ void CmosOperations::Finish(const std::string& text) {
     shell_.Screen().WriteLine();
     shell_.LogLine(text);
     shell_.output.PrintIndented(text);
+    shell_.output.NoteOutcome(text);
 }
 
 void CmosOperations::SaveOption(const std::string& name) {

@@ -124,10 +124,10 @@ bool FlashWriter::WriteAndVerify(const WritePlan& plan, PhysAddr source) {
     shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " + IntToText(int32_t(offset)));
     const VerifyOutcome verified = VerifyRange(engine_, source, offset, length, target_.ChipSize, progress);
     if (verified.Passed()) {
-        shell_.Say("Verification passed");
+        shell_.SayOutcome("Verification passed");
         return true;
     }
-    shell_.Say("Verification failed: " + IntToText(int32_t(verified.differing)) + " of " +
+    shell_.SayOutcome("Verification failed: " + IntToText(int32_t(verified.differing)) + " of " +
                IntToText(int32_t(verified.compared)) + " parts differ");
     ReportMismatch(source, offset, length);
     return false;
@@ -173,7 +173,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     WritePlan plan = PlanAgainstChip(source, offset, length);
     if (!plan.units.empty() && plan.ChangedUnits() == 0) {
         target_.LastWriteFailed = false;
-        shell_.Report("The chip already holds this image: nothing was written");
+        shell_.ReportOutcome("The chip already holds this image: nothing was written");
         return true;
     }
     TellPlan(plan);
@@ -209,10 +209,10 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     }
     if (!target_.LastWriteFailed) {
         for (uint16_t frequency : std::initializer_list<uint16_t>{500, 1000, 1500}) shell_.speaker.Beep(frequency, 100);
-        shell_.Report("Flashing completed successfully");
+        shell_.ReportOutcome("Flashing completed successfully");
     }
     ClearProgressArea(screen);
-    if (target_.LastWriteFailed) shell_.Report("Flashing failed");
+    if (target_.LastWriteFailed) shell_.ReportOutcome("Flashing failed");
     safety_.ReportDryRun(!target_.LastWriteFailed);
     hold_breaks.Release();
     return true;
@@ -226,10 +226,10 @@ Result<void> FlashWriter::CheckFileImage(const ImageScan& image) {
     std::optional<ImageRefusal> refusal = image.Result(kind);
     if (!refusal) return {};
     if (shell_.safety.accept_image) {
-        shell_.Report("Image accepted with --accept-image although " + refusal->reason);
+        shell_.ReportOutcome("Image accepted with --accept-image although " + refusal->reason);
         return {};
     }
-    shell_.Report("Image refused: " + refusal->reason + "; --accept-image flashes it anyway");
+    shell_.ReportOutcome("Image refused: " + refusal->reason + "; --accept-image flashes it anyway");
     return Error("Image refused (" + refusal->check + "); --accept-image flashes it");
 }
 
@@ -261,8 +261,8 @@ bool FlashWriter::LoadImage(DosFile& file, uint32_t file_size, ImageScan& image)
     // read error, so a file of another size never reaches the chip, short of
     // the whole image of a chip smaller than one piece.
     if (file_size % kTransferBufferSize != 0 && file_size != target_.ChipSize) {
-        shell_.Report("Image file of " + IntToText(int32_t(file_size)) +
-                      "b refused: its size is not a multiple of 32768 bytes");
+        shell_.ReportOutcome("Image file of " + IntToText(int32_t(file_size)) +
+                             "b refused: its size is not a multiple of 32768 bytes");
         shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
         return false;
     }

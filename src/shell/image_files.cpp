@@ -51,7 +51,7 @@ bool ImageFiles::SaveBackupImage(const std::string& name) {
     bool saved = WriteFile(name, target_.BackupImage, target_.ChipSize);
     if (saved) {
         shell_.LogLine("BIOS image saved to file " + name);
-        shell_.Say("BIOS image saved to file " + name + " (" + IntToText(int32_t(target_.ChipSize)) + " bytes)");
+        shell_.SayOutcome("BIOS image saved to file " + name + " (" + IntToText(int32_t(target_.ChipSize)) + " bytes)");
     }
     shell_.ClearRowFrom(layout::kMessageArea);
     return saved;
@@ -66,7 +66,7 @@ bool ImageFiles::SaveBootBlock(const std::string& name) {
     bool saved = WriteFile(name, transfer_buffer_, kBootBlockSize);
     if (saved) {
         shell_.LogLine("BootBlock backup saved to " + name);
-        shell_.Say("BootBlock backup saved to " + name + " (" + IntToText(int32_t(kBootBlockSize)) + " bytes)");
+        shell_.SayOutcome("BootBlock backup saved to " + name + " (" + IntToText(int32_t(kBootBlockSize)) + " bytes)");
     }
     shell_.ClearRowFrom(layout::kMessageArea);
     return saved;

@@ -117,6 +117,7 @@ void MainFlow::EmergencyFlash() {
     // anything is written.
     if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(MessageId::FileSizeMismatch));
     if (size.size == 0) shell_.output.ShowFatal("Image file " + *settings.EmergencyFile + " is empty: nothing flashed");
+    shell_.output.NoteOutcome("Flashing image file " + *settings.EmergencyFile);
     Result<bool> flashed = writer_.FlashImageFile(file, uint32_t(size.size), BootBlock::Including);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
@@ -228,7 +229,7 @@ void MainFlow::SendChipSequence() {
         }
         // The chip shows its repaired ID only after a power cycle, so the
         // run cannot check it: it says what it sent.
-        shell_.Report("Chip ID repair sequence sent for ID " + HexWord(*settings.OptForce) +
+        shell_.ReportOutcome("Chip ID repair sequence sent for ID " + HexWord(*settings.OptForce) +
                       "; a restart shows the result");
         safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
@@ -238,7 +239,7 @@ void MainFlow::SendChipSequence() {
             WriteGate::Range open(gate_);
             UnlockBootBlock(engine_.Bus);
         }
-        shell_.Report("Boot block unlock sequence sent; a restart shows the result");
+        shell_.ReportOutcome("Boot block unlock sequence sent; a restart shows the result");
         safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }

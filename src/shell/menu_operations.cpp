@@ -106,6 +106,7 @@ void MenuOperations::FlashImageFile(BootBlock boot_block) {
             return;
         }
     }
+    shell_.output.NoteOutcome("Flashing image file " + name);
     const Result<bool> flashed = writer_.FlashImageFile(file, target_.ChipSize, boot_block);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
@@ -186,7 +187,7 @@ void MenuOperations::SaveCmos() {
         } else {
             DosError closed = shell_.files.Close(file);
             shell_.ReportIoError();
-            if (closed == kDosOk) shell_.Report("CMOS settings saved to " + name);
+            if (closed == kDosOk) shell_.ReportOutcome("CMOS settings saved to " + name);
         }
     }
     shell_.ClearRowFrom(layout::kMessageArea);
@@ -212,7 +213,7 @@ void MenuOperations::RestoreCmos() {
             return;
         }
         bool restored = cmos_.RestoreCmosFromFile(file);
-        shell_.Report(restored ? "CMOS settings restored from " + name
+        shell_.ReportOutcome(restored ? "CMOS settings restored from " + name
                                : std::string("Error restoring CMOS settings - may be write protected"));
         (void)shell_.files.Close(file);
         shell_.ReportIoError();
@@ -234,9 +235,9 @@ void MenuOperations::ClearCmos() {
                      shell_.Message(MessageId::BytesOfCmosRam));
         screen.TranscribeRow(layout::kQuestionRow);
         shell_.hardware.DelayMilliseconds(1000);
-        shell_.Report("CMOS settings cleared");
+        shell_.ReportOutcome("CMOS settings cleared");
     } else {
-        shell_.Report("Error clearing CMOS settings - may be write protected");
+        shell_.ReportOutcome("Error clearing CMOS settings - may be write protected");
     }
     shell_.ClearRowFrom(layout::kQuestion);
     if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(true);
@@ -262,7 +263,7 @@ void MenuOperations::RestoreBackupCmos() {
             (void)shell_.keyboard.ReadKey();
         }
         shell_.ClearRowFrom(layout::kQuestion);
-        shell_.Report("CMOS settings restored from backup in memory");
+        shell_.ReportOutcome("CMOS settings restored from backup in memory");
     }
     if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(false);
 }

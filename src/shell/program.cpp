@@ -148,6 +148,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     ShellOutput output(OutputDevices{console, console_out, log, exits, [&keyboard] { return keyboard.ReadKey(); },
                                      [&speaker](uint16_t frequency) { speaker.SpeakerOn(frequency); }},
                        settings);
+    output.SetOutcomeSink(host.outcome);
     exits.Add([&console, &console_out] {
         console.Transcribe().Release();
         console_out.Flush();

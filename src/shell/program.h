@@ -39,6 +39,10 @@ struct ProgramHost {
     // Which machine the run is on, said at its start in the log and the
     // transcript.
     std::string machine_line;
+    // The outcome lines of the run (saved, flashed, verified, archived, CMOS
+    // saved, restored or cleared), as the transcript says them; none: kept
+    // nowhere.
+    std::function<void(std::string_view)> outcome;
     // Host warnings (standard error); none: not shown.
     std::function<void(std::string_view)> warn;
     // Words the program would pass over end the run before anything is done.

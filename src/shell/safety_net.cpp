@@ -45,7 +45,7 @@ void SafetyNet::BackupRead() {
     if (!twin) shell_.output.ShowFatal("--dry-run: no emulated model of chip " + HexWord(chip) + "; nothing was written");
     twin_ = twin.get();
     real_route_ = engine_.Bus.Install(std::move(twin));
-    shell_.Report("Dry run: writes go to an emulated twin of chip " + HexWord(chip) + ", not to the chip");
+    shell_.ReportOutcome("Dry run: writes go to an emulated twin of chip " + HexWord(chip) + ", not to the chip");
 }
 
 void SafetyNet::BeforeRedetect() {
@@ -57,7 +57,7 @@ void SafetyNet::BeforeRedetect() {
 
 void SafetyNet::ReportDryRun(std::optional<bool> verified) {
     if (!twin_) return;
-    if (verified) shell_.Report(*verified ? "Dry run: verification passed" : "Dry run: verification failed");
+    if (verified) shell_.ReportOutcome(*verified ? "Dry run: verification passed" : "Dry run: verification failed");
     std::vector<uint8_t> contents = twin_->Contents();
     if (shell_.safety.archive) {
         auto pieces = [&](size_t offset, std::span<uint8_t> into) {
@@ -67,12 +67,12 @@ void SafetyNet::ReportDryRun(std::optional<bool> verified) {
             shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), contents.size(), pieces, "_dryrun"});
         if (!stored.ok()) {
             // The result is what a dry run is for: without it the run failed.
-            shell_.Report("Dry run: the chip was not written");
+            shell_.ReportOutcome("Dry run: the chip was not written");
             shell_.output.ShowFatal("Dry run: what the chip would now hold could not be stored: " + stored.message());
         }
-        shell_.Report("Dry run: what the chip would now hold is in " + *stored);
+        shell_.ReportOutcome("Dry run: what the chip would now hold is in " + *stored);
     }
-    shell_.Report("Dry run: the chip was not written");
+    shell_.ReportOutcome("Dry run: the chip was not written");
 }
 
 bool SafetyNet::BeforeWrite() {
@@ -85,12 +85,12 @@ bool SafetyNet::BeforeWrite() {
     Result<std::string> stored =
         shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), target_.ChipSize, pieces, ""});
     if (!stored.ok()) {
-        shell_.Report("Backup image not archived, nothing written: " + stored.message() +
-                      " (--no-archive writes without it)");
+        shell_.ReportOutcome("Backup image not archived, nothing written: " + stored.message() +
+                             " (--no-archive writes without it)");
         return false;
     }
     archived_ = true;
-    shell_.Report("Backup image archived to " + *stored);
+    shell_.ReportOutcome("Backup image archived to " + *stored);
     return true;
 }
 

@@ -54,6 +54,16 @@ public:
         LogLine(text);
         Say(text);
     }
+    // A line of the run's outcome: said in the transcript (and logged with
+    // Report), and kept for the summary the host prints when the run ends.
+    void SayOutcome(std::string_view text) {
+        Say(text);
+        output.NoteOutcome(text);
+    }
+    void ReportOutcome(std::string_view text) {
+        LogLine(text);
+        SayOutcome(text);
+    }
 
     // Clears row 20, shows the text at its column 18 for two seconds, clears
     // the row again.

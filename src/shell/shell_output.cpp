@@ -31,6 +31,7 @@ void ShellOutput::ShowFatal(std::string_view text) {
     console.SetTextColor(colour::kLightRed);
     devices_.log.LogLine(text);
     PrintIndented("\a" + std::string(text));
+    NoteOutcome(text);
     console.SetTextColor(colour::kLightGrey);
     if (settings_.EmergencyFile && devices_.speaker_on) devices_.speaker_on(1000);
     // A fatal end must not look like success to a calling script.

@@ -36,7 +36,15 @@ public:
     void PrintIndented(std::string_view text);
     // False when the user stopped the listing at "-- More --".
     bool PagedLine(std::string_view text);
+    // The message is also an outcome of the run (NoteOutcome).
     [[noreturn]] void ShowFatal(std::string_view text);
+
+    // Keeps a line of the run's outcome for the summary the host prints at
+    // its end (the transcript has it already).
+    void NoteOutcome(std::string_view text) {
+        if (outcome_) outcome_(text);
+    }
+    void SetOutcomeSink(std::function<void(std::string_view)> sink) { outcome_ = std::move(sink); }
 
     void SetPagingDisabled(bool disabled) { paging_disabled_ = disabled; }
     bool PagingDisabled() const { return paging_disabled_; }
@@ -52,6 +60,7 @@ private:
     const Settings& settings_;
     bool paging_disabled_ = false;
     int paged_lines_ = 0;
+    std::function<void(std::string_view)> outcome_;
 };
 
 }  // namespace romsmith::shell

@@ -50,7 +50,9 @@ TEST(MenuTerminal, WalkTheMenusFlashAFileAndQuit) {
 
     session.Keys("Escape");
     ASSERT_TRUE(session.WaitFor("EXIT=")) << session.Screen();
-    std::string last = session.Screen();
+    // The summary below the last screen moves its top rows into the
+    // terminal's history.
+    std::string last = session.ScreenWithHistory();
     EXPECT_NE(last.find("EXIT=0"), std::string::npos) << last;
     EXPECT_NE(last.find("Last write status: SUCCESS"), std::string::npos) << "the screen stays visible\n" << last;
 

@@ -40,6 +40,8 @@ public:
     ~TmuxSession() { Shell(Tmux() + " kill-server 2>/dev/null"); }
 
     std::string Screen() const { return Shell(Tmux() + " capture-pane -p -t " + name_); }
+    // The screen with the lines that scrolled off its top before it.
+    std::string ScreenWithHistory() const { return Shell(Tmux() + " capture-pane -p -S - -t " + name_); }
     // The screen with its colours and attributes as escape sequences.
     std::string ScreenWithAttributes() const { return Shell(Tmux() + " capture-pane -e -p -t " + name_); }
     void Keys(const std::string& keys) const { Shell(Tmux() + " send-keys -t " + name_ + " " + keys); }
