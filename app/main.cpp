@@ -57,8 +57,8 @@ volatile std::sig_atomic_t g_end_requested = 0;
 // write the state back and end the log. No signal whose default ends the
 // process may end it behind the exit procedures' back; the faults of the
 // program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) are no requests.
-constexpr int kEndSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1,  SIGUSR2,
-                               SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGXCPU, SIGSTKFLT};
+constexpr int kEndSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGALRM, SIGUSR1,  SIGUSR2,
+                               SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGXCPU, SIGSTKFLT};
 // A closed pipe or a file size limit makes the write fail instead, and the
 // failure is reported as that output's.
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
@@ -172,8 +172,8 @@ Result<std::string> StoreInArchive(const shell::ArchiveRequest& request) {
     name.target = request.target;
     name.chip_id = request.chip_id;
     name.suffix = request.suffix;
-    Result<std::filesystem::path> stored =
-        host::StoreArchive(data->parent_path() / "backups", name, request.size, request.read);
+    Result<std::filesystem::path> stored = host::StoreArchive(data->parent_path() / "backups", name, request.size,
+                                                              request.read);
     if (!stored.ok()) return stored.error();
     return stored->string();
 }
@@ -208,7 +208,9 @@ host::RunInputs InputsOfRun(const machine::Profile* profile, const host::HostOpt
 // on an input or wait for a reader.
 Result<void> CheckHostOutputs(const host::HostOptions& options, const host::RunInputs& inputs) {
     const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-        {"--trace", &options.trace}, {"--screen-dump", &options.screen_dump}, {"--screen-trace", &options.screen_trace}};
+        {"--trace", &options.trace},
+        {"--screen-dump", &options.screen_dump},
+        {"--screen-trace", &options.screen_trace}};
     for (const auto& [option, path] : outputs) {
         if (*path) TRY(host::CheckHostOutput(option, **path, inputs));
     }
@@ -240,8 +242,8 @@ struct HostRun {
     // user's time, unless --realtime paces every wait anyway).
     // With --realtime the progress box moves at the chip's pace: the terminal
     // follows it a few times a second.
-    static constexpr dos_runtime::VirtualClock::Picoseconds kReadingWait =
-        dos_runtime::VirtualClock::kPerMillisecond * 1000;
+    static constexpr dos_runtime::VirtualClock::Picoseconds kReadingWait = dos_runtime::VirtualClock::kPerMillisecond *
+                                                                           1000;
     void AfterWait(dos_runtime::VirtualClock::Picoseconds waited) {
         using dos_runtime::VirtualClock;
         if (options.realtime) {
@@ -369,7 +371,6 @@ void RunTestPortWrites(host::NativeMachine& native, const std::vector<PortWrite>
 
 namespace {
 
-
 // The native backend, after the checks that keep it from running where it
 // must not.
 Result<void> OpenNativeBackend(HostRun& run, const std::vector<std::string>& program_words) {
@@ -378,8 +379,9 @@ Result<void> OpenNativeBackend(HostRun& run, const std::vector<std::string>& pro
     // A real machine's gate left open through the menus' key waits lets
     // any stray write reach the chip.
     if (run.options.write_gate == host::WriteGateMode::Session)
-        return Error("--write-gate=session belongs to the emulated PC: on a real machine the flash write access "
-                     "opens only for each write");
+        return Error(
+            "--write-gate=session belongs to the emulated PC: on a real machine the flash write access "
+            "opens only for each write");
     // A set-user-ID start would let any user drive the hardware and
     // write files as root.
     if (::getauxval(AT_SECURE) != 0)
@@ -415,8 +417,7 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
         std::fflush(nullptr);
         ::_exit(exit_code::kPowerFailed);
     };
-    Result<std::unique_ptr<machine::EmulatedMachine>> assembled =
-        machine::AssembleEmulatedMachine(*profile, emulated);
+    Result<std::unique_ptr<machine::EmulatedMachine>> assembled = machine::AssembleEmulatedMachine(*profile, emulated);
     if (!assembled.ok()) return assembled.error();
     run.emulated = std::move(assembled).value();
     run.pc = run.emulated->pc.get();
@@ -544,8 +545,7 @@ void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program
         // and follows the machine's clock.
         machine::FlashFaults faults;
         if (run.pc && run.pc->profile().flash.id == jedec_id) faults = run.pc->profile().flash.faults;
-        return app::MakeModelTwin(jedec_id, std::move(contents), faults, hardware,
-                                  run.pc ? &run.pc->Clock() : nullptr);
+        return app::MakeModelTwin(jedec_id, std::move(contents), faults, hardware, run.pc ? &run.pc->Clock() : nullptr);
     };
 }
 
@@ -587,7 +587,8 @@ int main(int argc, char** argv) {
     static HostRun run;
     run.options = parsed.host;
     const bool native = run.options.backend == host::Backend::Native;
-    if (Result<void> opened = native ? OpenNativeBackend(run, parsed.program_words) : OpenEmulatedBackend(run, parsed.program_words);
+    if (Result<void> opened = native ? OpenNativeBackend(run, parsed.program_words)
+                                     : OpenEmulatedBackend(run, parsed.program_words);
         !opened.ok()) {
         return HostFailure(opened.error());
     }

@@ -24,7 +24,8 @@ public:
         // blocks start open.
         for (size_t plane = 0; plane < model_->LockPlaneCount(); ++plane) {
             machine::FwhLockRegisters& locks = model_->LockPlane(plane);
-            for (size_t unit = 0; unit < locks.Units().Count(); ++unit) locks.Write(locks.Units().At(unit).start + 2, 0);
+            for (size_t unit = 0; unit < locks.Units().Count(); ++unit)
+                locks.Write(locks.Units().At(unit).start + 2, 0);
         }
     }
 
@@ -65,8 +66,8 @@ private:
     void Follow() {
         if (!own_clock_) return;
         auto elapsed = std::chrono::steady_clock::now() - started_;
-        own_clock_->AdvanceTo(VirtualClock::Picoseconds(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) * 1000);
+        own_clock_->AdvanceTo(
+            VirtualClock::Picoseconds(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) * 1000);
     }
 
     std::unique_ptr<machine::FlashModel> model_;
@@ -89,8 +90,8 @@ std::unique_ptr<ChipTwin> MakeModelTwin(uint16_t jedec_id, std::vector<uint8_t> 
     // The power of the machine, not of the twin, is what a profile cuts.
     machine::FlashFaults twin_faults = faults;
     twin_faults.power_fail_after_writes = 0;
-    std::unique_ptr<machine::FlashModel> model =
-        machine::MakeFlashModel(jedec_id, std::move(contents), twin_faults, *clock);
+    std::unique_ptr<machine::FlashModel> model = machine::MakeFlashModel(jedec_id, std::move(contents), twin_faults,
+                                                                         *clock);
     if (!model) return nullptr;
     return std::make_unique<ModelTwin>(std::move(model), hardware, std::move(own_clock));
 }

@@ -206,17 +206,20 @@ struct SizedChip {
 // Intel status-register parts: Catalyst's boot-block chips, the 28F004/008
 // boot-block parts, the 28F016 FlashFile and the StrataFlash J parts.
 inline constexpr SizedChip kIntelFamily[] = {
-    {128, 0x3194}, {256, 0x317C}, {512, 0x8978}, {1024, 0x8998},
+    {128, 0x3194},  {256, 0x317C},  {512, 0x8978},  {1024, 0x8998},
     {2048, 0x89A0}, {4096, 0x8914}, {8192, 0x8915}, {16384, 0x8918},
 };
 // JEDEC sector-erase parts: EON EN29F512 and AMD's 29F/29LV line.
 inline constexpr SizedChip kJedecFamily[] = {
-    {64, 0x1C21}, {128, 0x0120}, {256, 0x0134}, {512, 0x0123},
+    {64, 0x1C21},   {128, 0x0120},  {256, 0x0134},  {512, 0x0123},
     {1024, 0x0137}, {2048, 0x01AD}, {4096, 0x0141}, {8192, 0x0193},
 };
 // JEDEC page-write parts: SST 29x512, 28EE010, 29EE020, Winbond W29C040.
 inline constexpr SizedChip kPageWriteFamily[] = {
-    {64, 0xBF3D}, {128, 0xBF01}, {256, 0xBF10}, {512, 0xDA46},
+    {64, 0xBF3D},
+    {128, 0xBF01},
+    {256, 0xBF10},
+    {512, 0xDA46},
 };
 
 // The chip of that size in the family, or 0.

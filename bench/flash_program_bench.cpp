@@ -1,6 +1,7 @@
 // Whole-chip writes through the program's own write and its erase and
 // program routines on the chip models: every block erased, every byte of an
-// image without FFh programmed, and detection on the default machine. Images alternate, so each pass has to undo the last.
+// image without FFh programmed, and detection on the default machine. Images alternate, so each pass has to undo the
+// last.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,12 +31,13 @@ void ProgramWholeChip(benchmark::State& state, uint16_t id) {
     // The emulated machine's own time for one whole-chip write: the chip's
     // erase and program times and the routines' waits, the least a real
     // machine with this chip takes.
-    state.counters["machine_s"] =
-        double(pc.pc->Clock().Now() - started) / double(dos_runtime::VirtualClock::kPerMillisecond) / 1e3 /
-        double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["machine_s"] = double(pc.pc->Clock().Now() - started) /
+                                  double(dos_runtime::VirtualClock::kPerMillisecond) / 1e3 /
+                                  double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     last = last == kFirstImage ? kSecondImage : kFirstImage;
     if (!ok) return state.SkipWithError("an erase or program call failed");
-    if (!pc.Bus().CompareBlock(ChipOffset(0), last, size)) return state.SkipWithError("the chip differs from the image");
+    if (!pc.Bus().CompareBlock(ChipOffset(0), last, size))
+        return state.SkipWithError("the chip differs from the image");
     state.SetBytesProcessed(int64_t(state.iterations()) * size);
 }
 

@@ -86,7 +86,8 @@ double PeakMegabytes(const std::vector<std::string>& words, const fs::path& fold
 }
 
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 std::vector<uint8_t> ReadFile(const fs::path& path) {
@@ -112,8 +113,7 @@ void ProcessSizes(benchmark::internal::Benchmark* b) {
 // holding an image, a working folder and a data folder.
 class Sandbox {
 public:
-    explicit Sandbox(int64_t size_kb)
-        : size_(uint32_t(size_kb) * 1024), id_(ProcessChip(size_kb)) {
+    explicit Sandbox(int64_t size_kb) : size_(uint32_t(size_kb) * 1024), id_(ProcessChip(size_kb)) {
         fs::create_directories(Machine());
         fs::create_directories(Work());
         fs::create_directories(Data());
@@ -181,7 +181,8 @@ void BM_Process_SaveQuit(benchmark::State& state) {
     const auto words = box.Program({"-SAVE", "x.bin", "-QUIT"});
     if (!TimeProcesses(state, [&] { return box.RunInWork(words); })) return;
     state.counters["peak_MB"] = box.PeakInWork(words);
-    if (ReadFile(box.Work() / "x.bin") != ReadFile(box.FlashFile())) state.SkipWithError("the saved file differs from the chip");
+    if (ReadFile(box.Work() / "x.bin") != ReadFile(box.FlashFile()))
+        state.SkipWithError("the saved file differs from the chip");
     state.SetBytesProcessed(int64_t(state.iterations()) * box.Size());
 }
 BENCHMARK(BM_Process_SaveQuit)

@@ -14,8 +14,7 @@ using namespace chipset_registers;
 
 using namespace std::string_view_literals;
 
-constexpr std::string_view kPiixGpoBoards[] = {"6A69KA19"sv, "6A69KA1B"sv, "6A69KA1C"sv, "2A69KA1Q"sv,
-                                               "2A69KA1U"sv};
+constexpr std::string_view kPiixGpoBoards[] = {"6A69KA19"sv, "6A69KA1B"sv, "6A69KA1C"sv, "2A69KA1Q"sv, "2A69KA1U"sv};
 constexpr std::string_view kIchGpioBoards[] = {"6A69RM4E"sv, "6A69RM4L"sv};
 constexpr std::string_view kVia686GpoBoards[] = {"6A6S6A1A"sv, "6A6LMA19"sv, "6A6LMA1A"sv};
 constexpr std::string_view kMsiBoards[] = {"MSI MS-6380 2.0"sv, "MSI MS-6380E 1.0"sv};

@@ -46,8 +46,8 @@ private:
 
 class BoardSteps {
 public:
-    BoardSteps(PciConfig& pci, HardwareAccess& hardware, Log& log, SuperIo& super_io,
-               const BoardIdentity& identity, const ChipsetInfo& chipset)
+    BoardSteps(PciConfig& pci, HardwareAccess& hardware, Log& log, SuperIo& super_io, const BoardIdentity& identity,
+               const ChipsetInfo& chipset)
         : pci_(pci), hardware_(hardware), log_(log), super_io_(super_io), identity_(identity), chipset_(chipset) {}
 
     void SwitchOn(BoardStep step);
@@ -61,7 +61,7 @@ private:
         bool GpoChanged = false;
         uint32_t pm_base = 0;
         uint32_t pm_misc = 0;  // function 3 register 80h
-        uint32_t gpo = 0;  // ports 6134h-6137h, 6134h lowest
+        uint32_t gpo = 0;      // ports 6134h-6137h, 6134h lowest
     };
     struct PortSaved {
         bool changed = false;

@@ -14,9 +14,9 @@ constexpr uint32_t Bit(unsigned n) { return uint32_t(1) << n; }
 // select register XBCS at 4Eh-4Fh, beside the ISA recovery timer at 4Ch.
 namespace intel_piix {
 constexpr uint8_t kXbcs = 0x4C;
-constexpr uint32_t kBiosWriteEnable = Bit(16 + 2);         // BIOSCS# write protect enable
+constexpr uint32_t kBiosWriteEnable = Bit(16 + 2);  // BIOSCS# write protect enable
 constexpr uint32_t kLowerBiosEnable = Bit(16 + 6);
-constexpr uint32_t kExtendedBiosEnable = Bit(16 + 7);      // not on the MPIIX
+constexpr uint32_t kExtendedBiosEnable = Bit(16 + 7);        // not on the MPIIX
 constexpr uint32_t kOneMegExtendedBiosEnable = Bit(16 + 9);  // PIIX4 only
 
 // Function 3, power management: the I/O base PMBA and PMREGMISC, whose
@@ -47,7 +47,7 @@ constexpr uint32_t kFwhDecodeAllRanges = 0xFF000000;
 constexpr uint8_t kGpioBase = 0x58;
 constexpr uint32_t kGpioBaseAddress = 0x00007FC0;
 constexpr uint8_t kGpioCntl = 0x5C;
-constexpr uint32_t kGpioEnable = Bit(4);  // GPIO_EN
+constexpr uint32_t kGpioEnable = Bit(4);     // GPIO_EN
 constexpr uint16_t kGpioLevel23To16 = 0x0E;  // the third byte of GP_LVL
 }  // namespace intel_ich
 

@@ -3,7 +3,6 @@
 namespace romsmith {
 namespace {
 
-
 using North = NorthMethodCode;
 using South = SouthMethodCode;
 using Lpc = LpcMethodCode;

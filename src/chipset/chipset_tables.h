@@ -62,8 +62,7 @@ std::span<const BridgeRow> SouthBridgeTable();
 // The first row for this vendor and device; nullptr when none.
 const BridgeRow* LookUpBridge(std::span<const BridgeRow> table, uint16_t vendor, uint16_t device);
 // The name of that row, empty when none.
-std::string_view LookUpBridgeName(std::span<const BridgeRow> table, uint16_t vendor, uint16_t device,
-                                  uint8_t revision);
+std::string_view LookUpBridgeName(std::span<const BridgeRow> table, uint16_t vendor, uint16_t device, uint8_t revision);
 
 // A choice a vendor makes for every device (or a range of devices) on one
 // side, listed or not; the bridge's own row, when it has one, comes after.

@@ -68,8 +68,7 @@ void Collect(std::span<const uint8_t> table, size_t header, size_t set_end, DmiI
             info.DmiBoardProduct = field(0x05);
             info.DmiBoardVersion = field(0x06);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -133,8 +132,8 @@ bool DmiBoardInfo::FindDmiBoardInfo() {
     console_.TranscribeRow(kBoardRow);
 
     if (info_.revision != 0) {
-        log_.LogLine("Found DMI " + std::to_string(info_.revision >> 4) + "." +
-                     std::to_string(info_.revision & 0x0F) + " board info: " + text);
+        log_.LogLine("Found DMI " + std::to_string(info_.revision >> 4) + "." + std::to_string(info_.revision & 0x0F) +
+                     " board info: " + text);
     } else {
         log_.LogLine("Found DMI board info: " + text);
     }

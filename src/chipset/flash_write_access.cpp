@@ -29,11 +29,8 @@ std::string RecordLine(const JournalEntry& entry) {
             std::snprintf(where, sizeof where, "index %04X %04X %02X", entry.reg.port.value, entry.reg.data_port.value,
                           entry.reg.reg);
             break;
-        case RegisterKind::IoPort:
-            std::snprintf(where, sizeof where, "port %04X", entry.reg.port.value);
-            break;
-        case RegisterKind::SuperIo:
-            return {};
+        case RegisterKind::IoPort: std::snprintf(where, sizeof where, "port %04X", entry.reg.port.value); break;
+        case RegisterKind::SuperIo: return {};
     }
     return std::string(where) + " " + HexLong(entry.closed) + " " + std::string(entry.prefix) +
            std::string(entry.label) + "\n";
@@ -154,7 +151,8 @@ bool FlashWriteAccess::IsMethodRegister(const RegisterRef& reg) const {
         const MethodRow* row = FindMethodRow(method);
         if (!row) continue;
         for (const MethodStep& step : row->steps) {
-            if (step.kind == StepKind::Change && step.target != StepTarget::SuperIo && Resolve(step) == reg) return true;
+            if (step.kind == StepKind::Change && step.target != StepTarget::SuperIo && Resolve(step) == reg)
+                return true;
         }
     }
     return false;
@@ -201,9 +199,7 @@ RegisterRef FlashWriteAccess::Resolve(const MethodStep& step) const {
             ref.kind = RegisterKind::IoPort;
             ref.port = Port(step.port);
             break;
-        case StepTarget::SuperIo:
-            ref.kind = RegisterKind::SuperIo;
-            break;
+        case StepTarget::SuperIo: ref.kind = RegisterKind::SuperIo; break;
     }
     return ref;
 }
@@ -214,47 +210,31 @@ void FlashWriteAccess::OpenRegister(const RegisterRef& reg) {
             hardware_.OpenPorts(reg.port, 1);
             hardware_.OpenPorts(reg.data_port, 1);
             return;
-        case RegisterKind::IoPort:
-            hardware_.OpenPorts(reg.port, 1);
-            return;
-        case RegisterKind::Pci:
-            hardware_.OpenConfigRegister(0, reg.location, reg.reg);
-            return;
-        case RegisterKind::SuperIo:
-            return;
+        case RegisterKind::IoPort: hardware_.OpenPorts(reg.port, 1); return;
+        case RegisterKind::Pci: hardware_.OpenConfigRegister(0, reg.location, reg.reg); return;
+        case RegisterKind::SuperIo: return;
     }
 }
 
 uint32_t FlashWriteAccess::Read(const RegisterRef& reg) {
     switch (reg.kind) {
-        case RegisterKind::Pci:
-            return pci_.Read(reg.location, reg.reg);
-        case RegisterKind::IndexData:
-            hardware_.PortOut8(reg.port, reg.reg);
-            return hardware_.PortIn8(reg.data_port);
-        case RegisterKind::IoPort:
-            return hardware_.PortIn8(reg.port);
-        case RegisterKind::SuperIo:
-            return super_io_.SioRead(reg.reg);
+        case RegisterKind::Pci: return pci_.Read(reg.location, reg.reg);
+        case RegisterKind::IndexData: hardware_.PortOut8(reg.port, reg.reg); return hardware_.PortIn8(reg.data_port);
+        case RegisterKind::IoPort: return hardware_.PortIn8(reg.port);
+        case RegisterKind::SuperIo: return super_io_.SioRead(reg.reg);
     }
     return 0;
 }
 
 void FlashWriteAccess::Write(const RegisterRef& reg, uint32_t value) {
     switch (reg.kind) {
-        case RegisterKind::Pci:
-            pci_.Write(reg.location, reg.reg, value);
-            return;
+        case RegisterKind::Pci: pci_.Write(reg.location, reg.reg, value); return;
         case RegisterKind::IndexData:
             hardware_.PortOut8(reg.port, reg.reg);
             hardware_.PortOut8(reg.data_port, uint8_t(value));
             return;
-        case RegisterKind::IoPort:
-            hardware_.PortOut8(reg.port, uint8_t(value));
-            return;
-        case RegisterKind::SuperIo:
-            super_io_.SioWrite(reg.reg, uint8_t(value));
-            return;
+        case RegisterKind::IoPort: hardware_.PortOut8(reg.port, uint8_t(value)); return;
+        case RegisterKind::SuperIo: super_io_.SioWrite(reg.reg, uint8_t(value)); return;
     }
 }
 
@@ -364,25 +344,17 @@ void FlashWriteAccess::AliA17Step(RegisterJournal& journal) {
 
 void FlashWriteAccess::Extra(MethodExtra extra, RegisterJournal& journal) {
     switch (extra) {
-        case MethodExtra::None:
-            return;
+        case MethodExtra::None: return;
         case MethodExtra::HookedReadRoute:
             routes_.InstallHookedReadRoute(
                 kHookedChipBase, [this] { AliEnterHook(); }, [this] { AliLeaveHook(); });
             return;
-        case MethodExtra::Banked64Route:
-            routes_.InstallBanked64Route(kBanked64ChipBase);
-            return;
-        case MethodExtra::AliA17:
-            return AliA17Step(journal);
-        case MethodExtra::BoardPiixGpo:
-            return Board(BoardStep::PiixGpo, journal);
-        case MethodExtra::BoardIchGpio:
-            return Board(BoardStep::IchGpio, journal);
-        case MethodExtra::BoardVia686Gpo:
-            return Board(BoardStep::Via686Gpo, journal);
-        case MethodExtra::BoardVt8233:
-            return Board(BoardStep::Vt8233Boards, journal);
+        case MethodExtra::Banked64Route: routes_.InstallBanked64Route(kBanked64ChipBase); return;
+        case MethodExtra::AliA17: return AliA17Step(journal);
+        case MethodExtra::BoardPiixGpo: return Board(BoardStep::PiixGpo, journal);
+        case MethodExtra::BoardIchGpio: return Board(BoardStep::IchGpio, journal);
+        case MethodExtra::BoardVia686Gpo: return Board(BoardStep::Via686Gpo, journal);
+        case MethodExtra::BoardVt8233: return Board(BoardStep::Vt8233Boards, journal);
     }
 }
 
@@ -409,8 +381,8 @@ bool FlashWriteAccess::SwitchOff(MethodSlot slot) {
                 const uint32_t current = Read(entry.reg);
                 log_.LogLine(std::string(entry.prefix) + "restoring " + std::string(entry.label) + " from " +
                              HexLong(current));
-                const uint32_t restored =
-                    entry.action == JournalAction::RestoreSaved ? entry.saved : current & ~entry.bits;
+                const uint32_t restored = entry.action == JournalAction::RestoreSaved ? entry.saved
+                                                                                      : current & ~entry.bits;
                 Write(entry.reg, restored);
                 // Where the machine keeps a record, the gate counts as closed
                 // only once its registers read closed.
@@ -425,21 +397,11 @@ bool FlashWriteAccess::SwitchOff(MethodSlot slot) {
                 }
                 break;
             }
-            case JournalAction::FixedWrite:
-                Write(entry.reg, entry.bits);
-                break;
-            case JournalAction::SioEnter:
-                super_io_.SioEnterConfig();
-                break;
-            case JournalAction::SioExitIte:
-                super_io_.SioExitIte();
-                break;
-            case JournalAction::SioExitWinbond:
-                super_io_.SioExitWinbond();
-                break;
-            case JournalAction::Board:
-                boards_.SwitchOff(entry.board);
-                break;
+            case JournalAction::FixedWrite: Write(entry.reg, entry.bits); break;
+            case JournalAction::SioEnter: super_io_.SioEnterConfig(); break;
+            case JournalAction::SioExitIte: super_io_.SioExitIte(); break;
+            case JournalAction::SioExitWinbond: super_io_.SioExitWinbond(); break;
+            case JournalAction::Board: boards_.SwitchOff(entry.board); break;
         }
     }
     return closed;

@@ -20,8 +20,8 @@ public:
     // The doubleword written to CF8h: enable bit, bus unmasked, device and
     // function masked to 5 and 3 bits, register on a doubleword boundary.
     static constexpr uint32_t ConfigAddress(uint8_t bus, uint8_t device, uint8_t function, uint8_t reg) {
-        return 0x80000000u | uint32_t(bus) << 16 | uint32_t(device & 0x1F) << 11 |
-               uint32_t(function & 7) << 8 | uint32_t(reg & 0xFC);
+        return 0x80000000u | uint32_t(bus) << 16 | uint32_t(device & 0x1F) << 11 | uint32_t(function & 7) << 8 |
+               uint32_t(reg & 0xFC);
     }
 
     uint32_t PciRead32(uint8_t bus, uint8_t device, uint8_t function, uint8_t reg);
@@ -29,9 +29,7 @@ public:
 
     // The same transfers on bus 0 by DevFn.
     uint32_t Read(DevFn at, uint8_t reg) { return PciRead32(0, at.Device(), at.Function(), reg); }
-    void Write(DevFn at, uint8_t reg, uint32_t value) {
-        PciWrite32(0, at.Device(), at.Function(), reg, value);
-    }
+    void Write(DevFn at, uint8_t reg, uint32_t value) { PciWrite32(0, at.Device(), at.Function(), reg, value); }
 
     // Sets bit 0 of port CFBh unless the port floats (reads FFh).
     void PciSelectMechanism1();

@@ -19,10 +19,10 @@ enum class RegisterKind { Pci, IndexData, IoPort, SuperIo };
 // register behind an index/data pair, a byte port or a Super I/O register.
 struct RegisterRef {
     RegisterKind kind = RegisterKind::Pci;
-    DevFn location;       // Pci
-    uint8_t reg = 0;      // Pci, IndexData, SuperIo
-    Port port;            // IndexData: index port; IoPort: the port
-    Port data_port;       // IndexData
+    DevFn location;   // Pci
+    uint8_t reg = 0;  // Pci, IndexData, SuperIo
+    Port port;        // IndexData: index port; IoPort: the port
+    Port data_port;   // IndexData
 
     bool operator==(const RegisterRef&) const = default;
 };
@@ -34,7 +34,7 @@ enum class JournalAction {
     SioEnter,
     SioExitIte,
     SioExitWinbond,
-    Board,            // the board step's own restore
+    Board,  // the board step's own restore
 };
 
 struct JournalEntry {

@@ -70,12 +70,10 @@ constexpr MethodStep Prefixed(MethodStep step, std::string_view prefix, std::str
 
 // --- North methods -------------------------------------------------------------
 
-constexpr MethodStep kViaOld[] = {
-    Internal(via_old::kIndexPort, via_old::kDataPort, via_old::kRomControl, "internal reg $11", 0,
-             via_old::kRomWriteEnable)};
+constexpr MethodStep kViaOld[] = {Internal(via_old::kIndexPort, via_old::kDataPort, via_old::kRomControl,
+                                           "internal reg $11", 0, via_old::kRomWriteEnable)};
 constexpr MethodStep kSisOld[] = {NorthSet(sis_old::kRomControl, "reg $D0", sis_old::kRomWriteAndDecode)};
-constexpr MethodStep kAliOldM1451[] = {
-    NorthClear(ali_old::kM1451RomControl, "reg $4C", ali_old::kM1451RomProtect)};
+constexpr MethodStep kAliOldM1451[] = {NorthClear(ali_old::kM1451RomControl, "reg $4C", ali_old::kM1451RomProtect)};
 constexpr MethodStep kAliOldM1489[] = {
     Fixed(ali_old::kIndexPort, ali_old::kDataPort, ali_old::kM1489Lock, ali_old::kM1489Unlock),
     Internal(ali_old::kIndexPort, ali_old::kDataPort, ali_old::kM1489RomDecode, "internal reg $12", 0,
@@ -94,12 +92,13 @@ constexpr MethodStep kCypressOld[] = {Internal(cypress::kIndexPort, cypress::kDa
 constexpr uint32_t kIntelBase = intel_piix::kBiosWriteEnable | intel_piix::kLowerBiosEnable;
 constexpr MethodStep kIntel[] = {
     WritesThrough(SouthSet(intel_piix::kXbcs, "reg $4C", kIntelBase), intel_piix::kBiosWriteEnable)};
-constexpr MethodStep kIntelPiix[] = {WritesThrough(
-    SouthSet(intel_piix::kXbcs, "reg $4C", kIntelBase | intel_piix::kExtendedBiosEnable), intel_piix::kBiosWriteEnable)};
-constexpr MethodStep kIntelPiix4[] = {WritesThrough(
-    SouthSet(intel_piix::kXbcs, "reg $4C",
-             kIntelBase | intel_piix::kExtendedBiosEnable | intel_piix::kOneMegExtendedBiosEnable),
-    intel_piix::kBiosWriteEnable)};
+constexpr MethodStep kIntelPiix[] = {
+    WritesThrough(SouthSet(intel_piix::kXbcs, "reg $4C", kIntelBase | intel_piix::kExtendedBiosEnable),
+                  intel_piix::kBiosWriteEnable)};
+constexpr MethodStep kIntelPiix4[] = {
+    WritesThrough(SouthSet(intel_piix::kXbcs, "reg $4C",
+                           kIntelBase | intel_piix::kExtendedBiosEnable | intel_piix::kOneMegExtendedBiosEnable),
+                  intel_piix::kBiosWriteEnable)};
 constexpr MethodStep kIntelSio[] = {
     SouthSet(intel_sio::kUbcsa, "reg $4C", intel_sio::kLowerBiosEnable | intel_sio::kExtendedBiosEnable)};
 constexpr MethodStep kIntel8xx[] = {
@@ -120,8 +119,7 @@ constexpr MethodStep kAliWrite = SouthClear(ali::kIsaControl, "reg $40", ali::kR
 constexpr MethodStep kAli[] = {kAliDecode, kAliWrite};
 constexpr MethodStep kAliA17[] = {kAliDecode, kAliWrite, SouthSet(ali::kGpoControl, "reg $78", ali::kGpoEnable),
                                   SouthSet(ali::kGpoSelect, "reg $7C", ali::kGpoSelectA17)};
-constexpr MethodStep kSisBase =
-    SouthChange(sis::kBiosControl, "reg $40", sis::kBiosProtect, sis::kBiosWriteAndDecode);
+constexpr MethodStep kSisBase = SouthChange(sis::kBiosControl, "reg $40", sis::kBiosProtect, sis::kBiosWriteAndDecode);
 constexpr MethodStep SisInternal(uint8_t reg, std::string_view label, std::string_view prefix) {
     return Prefixed(
         Internal(sis::kIndexPort, sis::kDataPort, reg, label, sis::kInternalProtect, sis::kInternalWriteEnable),
@@ -141,14 +139,13 @@ constexpr MethodStep kWinbond[] = {
     SouthChange(winbond::kBiosControl, "reg $4C", ~winbond::kKept, winbond::kBiosWriteAndDecode)};
 constexpr MethodStep kIte1[] = {SouthClear(ite::kIt8872RomControl, "reg $44", ite::kIt8872RomProtect)};
 constexpr MethodStep kIte2[] = {SouthSet(ite::kIt8888RomControl, "reg $50", ite::kIt8888RomWriteAndDecode)};
-constexpr MethodStep kReliance[] = {
-    SouthSet(reliance::kRomControl, "reg $40", reliance::kRomWriteEnable),
-    SouthSet(reliance::kRomDecode, "reg $70", reliance::kRomDecodeUpper),
-    {.target = StepTarget::IoPort,
-     .label = "internal reg $C6F",
-     .set = reliance::kPortWriteEnable,
-     .port = reliance::kWriteEnablePort,
-     .restore = StepRestore::ClearSet}};
+constexpr MethodStep kReliance[] = {SouthSet(reliance::kRomControl, "reg $40", reliance::kRomWriteEnable),
+                                    SouthSet(reliance::kRomDecode, "reg $70", reliance::kRomDecodeUpper),
+                                    {.target = StepTarget::IoPort,
+                                     .label = "internal reg $C6F",
+                                     .set = reliance::kPortWriteEnable,
+                                     .port = reliance::kWriteEnablePort,
+                                     .restore = StepRestore::ClearSet}};
 constexpr MethodStep kPicoPower[] = {Internal(picopower::kIndexPort, picopower::kDataPort, picopower::kRomControl,
                                               "internal reg $03", 0, picopower::kRomWriteEnable)};
 constexpr MethodStep kCyrix[] = {SouthSet(cyrix::kRomControl, "reg $50", cyrix::kRomWriteAndDecode)};
@@ -170,10 +167,9 @@ constexpr MethodStep kNforce2[] = {SouthSet(nforce::kLpcRomControl, "reg $6C", n
 
 // --- LPC methods -----------------------------------------------------------------
 
-constexpr MethodStep kIteLpc[] = {
-    Bracket(StepKind::SioEnter),
-    SioRegister(super_io::kFlashControl, "reg $24", 0, super_io::kIteFlashWriteAndDecode),
-    Bracket(StepKind::SioExitIte)};
+constexpr MethodStep kIteLpc[] = {Bracket(StepKind::SioEnter),
+                                  SioRegister(super_io::kFlashControl, "reg $24", 0, super_io::kIteFlashWriteAndDecode),
+                                  Bracket(StepKind::SioExitIte)};
 constexpr MethodStep kWinbondLpc[] = {Bracket(StepKind::SioEnter),
                                       SioRegister(super_io::kFlashControl, "reg $24", super_io::kWinbondFlashDecodeBits,
                                                   super_io::kWinbondFlashWriteAndDecode),

@@ -45,10 +45,10 @@ struct MethodStep {
     StepTarget target = StepTarget::SouthPci;
     uint8_t reg = 0;
     std::string_view label = {};
-    uint32_t clear = 0;  // bits written as zero
-    uint32_t set = 0;    // bits written as one
-    uint16_t port = 0;       // index port or I/O port
-    uint16_t data_port = 0;  // data port of an index/data pair
+    uint32_t clear = 0;                    // bits written as zero
+    uint32_t set = 0;                      // bits written as one
+    uint16_t port = 0;                     // index port or I/O port
+    uint16_t data_port = 0;                // data port of an index/data pair
     std::string_view prefix = {};          // empty: the method's prefix
     std::string_view restore_prefix = {};  // empty: the step's prefix
     StepRestore restore = StepRestore::SavedValue;
@@ -68,9 +68,7 @@ struct MethodStep {
     }
     // The register with its write bits as the chipset documents them closed
     // (the set ones clear, the cleared ones set), its other bits as they are.
-    constexpr uint32_t Closed(uint32_t value) const {
-        return (value & ~(WriteBits() & set)) | (WriteBits() & clear);
-    }
+    constexpr uint32_t Closed(uint32_t value) const { return (value & ~(WriteBits() & set)) | (WriteBits() & clear); }
 };
 
 // What a row does beside its register steps.

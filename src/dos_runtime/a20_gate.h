@@ -35,8 +35,7 @@ private:
 
 class SystemControlPortA final : public IsaDevice {
 public:
-    SystemControlPortA(A20Gate& gate, std::function<void()> reset)
-        : gate_(gate), reset_(std::move(reset)) {}
+    SystemControlPortA(A20Gate& gate, std::function<void()> reset) : gate_(gate), reset_(std::move(reset)) {}
 
     uint8_t In8(uint16_t port) override;
     void Out8(uint16_t port, uint8_t value) override;

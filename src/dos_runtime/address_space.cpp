@@ -98,8 +98,7 @@ AddressSpace::Segment AddressSpace::SegmentOf(const Mapping& m, uint64_t begin, 
             segment.device_offset = uint32_t(begin - m.begin);
             segment.device_bias = segment.device_offset - uint32_t(begin);
             break;
-        case Backing::None:
-            break;
+        case Backing::None: break;
     }
     return segment;
 }
@@ -222,23 +221,16 @@ AddressSpace::Piece AddressSpace::Locate(uint32_t address, uint64_t wanted) cons
             piece.device = s.device;
             piece.offset = s.device_offset + uint32_t(p - s.begin);
             break;
-        case Backing::None:
-            break;
+        case Backing::None: break;
     }
     return piece;
 }
 
 void AddressSpace::ReadPiece(const Piece& piece, uint8_t* into) {
     switch (piece.backing) {
-        case Backing::Host:
-            std::memcpy(into, piece.host, piece.length);
-            return;
-        case Backing::Device:
-            piece.device->ReadBlock(piece.offset, {into, piece.length});
-            break;
-        case Backing::None:
-            std::memset(into, 0xFF, piece.length);
-            break;
+        case Backing::Host: std::memcpy(into, piece.host, piece.length); return;
+        case Backing::Device: piece.device->ReadBlock(piece.offset, {into, piece.length}); break;
+        case Backing::None: std::memset(into, 0xFF, piece.length); break;
     }
     if (Tracing()) trace_->Block(MemoryAccess::Read, piece.physical, piece.length);
 }
@@ -248,11 +240,8 @@ void AddressSpace::WritePiece(const Piece& piece, const uint8_t* from) {
         case Backing::Host:
             if (piece.writable) std::memmove(piece.host, from, piece.length);
             return;
-        case Backing::Device:
-            piece.device->WriteBlock(piece.offset, {from, piece.length});
-            break;
-        case Backing::None:
-            break;
+        case Backing::Device: piece.device->WriteBlock(piece.offset, {from, piece.length}); break;
+        case Backing::None: break;
     }
     if (Tracing()) trace_->Block(MemoryAccess::Write, piece.physical, piece.length);
 }

@@ -109,7 +109,7 @@ private:
         uint64_t begin = 0, end = 0;
         Backing backing = Backing::None;
         Single single = Single::Slow;
-        uint8_t* host = nullptr;  // the host byte of begin
+        uint8_t* host = nullptr;         // the host byte of begin
         const uint8_t* reads = nullptr;  // what single reads read: host, or the device's offer
         uint32_t reads_until_ask = 1;    // a device's: the first read asks for an offer
         MemoryDevice* reader = nullptr;  // a device's: what its single reads go to

@@ -1,6 +1,5 @@
 #include "dos_runtime/bus_trace.h"
 
-
 namespace romsmith::dos_runtime {
 
 namespace {

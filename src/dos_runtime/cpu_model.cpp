@@ -21,17 +21,15 @@ uint32_t WritableFlags(CpuClass cpu_class) {
     switch (cpu_class) {
         case CpuClass::I286: return kArithmeticAndControl;
         case CpuClass::I386: return kArithmeticAndControl | kIoplAndNestedTask;
-        case CpuClass::I486:
-            return kArithmeticAndControl | kIoplAndNestedTask | kAlignmentCheck;
-        case CpuClass::Pentium:
-            return kArithmeticAndControl | kIoplAndNestedTask | kAlignmentCheck | kId;
+        case CpuClass::I486: return kArithmeticAndControl | kIoplAndNestedTask | kAlignmentCheck;
+        case CpuClass::Pentium: return kArithmeticAndControl | kIoplAndNestedTask | kAlignmentCheck | kId;
     }
     return kArithmeticAndControl;
 }
 
 uint32_t Text4(const char* s) {
-    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 |
-           uint32_t(uint8_t(s[2])) << 16 | uint32_t(uint8_t(s[3])) << 24;
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+           uint32_t(uint8_t(s[3])) << 24;
 }
 
 }  // namespace
@@ -50,9 +48,7 @@ uint32_t CpuModel::LoadFlags(uint32_t value) {
     return flags_;
 }
 
-void CpuModel::SetInterruptFlag(bool enabled) {
-    flags_ = enabled ? flags_ | kInterruptFlag : flags_ & ~kInterruptFlag;
-}
+void CpuModel::SetInterruptFlag(bool enabled) { flags_ = enabled ? flags_ | kInterruptFlag : flags_ & ~kInterruptFlag; }
 
 CpuidResult CpuModel::Cpuid(uint32_t leaf) {
     if (profile_.cpu_class != CpuClass::Pentium) {

@@ -22,8 +22,7 @@ LocalTime HostLocalTime() {
     std::tm tm{};
     localtime_r(&seconds, &tm);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
-            tm.tm_hour,        tm.tm_min,     tm.tm_sec,  int(ms / 10)};
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday, tm.tm_hour, tm.tm_min, tm.tm_sec, int(ms / 10)};
 }
 
 void SetAl(CpuRegs& regs, uint8_t value) { regs.eax = (regs.eax & ~0xFFu) | value; }
@@ -99,9 +98,7 @@ CpuRegs DosServices::Dos(CpuRegs regs) {
     regs.carry = false;
     switch (regs.ah()) {
         case 0x0E: return SelectDisk(regs);
-        case 0x19:
-            SetAl(regs, current_drive_);
-            return regs;
+        case 0x19: SetAl(regs, current_drive_); return regs;
         case 0x29: return ParseFileName(regs);
         case 0x2A: return GetDate(regs);
         case 0x2C: return GetTime(regs);
@@ -186,8 +183,10 @@ CpuRegs DosServices::Multiplex(CpuRegs regs) {
     switch (regs.ax()) {
         case 0x1600:
             // Windows 3.1 in enhanced mode answers with its version.
-            if (profile_.windows) regs.set_ax(0x0A03);
-            else SetAl(regs, 0x00);
+            if (profile_.windows)
+                regs.set_ax(0x0A03);
+            else
+                SetAl(regs, 0x00);
             return regs;
         case 0x4300:
             if (profile_.xms) SetAl(regs, 0x80);
@@ -198,8 +197,7 @@ CpuRegs DosServices::Multiplex(CpuRegs regs) {
                 regs.set_bx(XmsDriver::kEntryOffset);
             }
             return regs;
-        default:
-            return regs;
+        default: return regs;
     }
 }
 

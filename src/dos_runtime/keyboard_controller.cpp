@@ -14,8 +14,7 @@ constexpr uint8_t kAck = 0xFA;
 KeyStroke CtrlBreak() { return {{0x1D, 0xE0, 0x46}, {0xE0, 0xC6, 0x9D}}; }
 }  // namespace
 
-KeyboardController::KeyboardController(VirtualClock& clock, A20Gate& a20,
-                                       std::function<void()> reset,
+KeyboardController::KeyboardController(VirtualClock& clock, A20Gate& a20, std::function<void()> reset,
                                        std::atomic<bool>& ctrl_break)
     : clock_(clock), a20_(a20), reset_(std::move(reset)), ctrl_break_(ctrl_break) {}
 
@@ -78,8 +77,7 @@ uint8_t KeyboardController::In8(uint16_t port) {
     }
     Advance(now, false);
     const bool full = controller_reply_.has_value() || (current_ && !seen_at_);
-    return (full ? kOutputFull : 0) | kSystemFlag | (last_write_command_ ? kLastWriteCommand : 0) |
-           kNotInhibited;
+    return (full ? kOutputFull : 0) | kSystemFlag | (last_write_command_ ? kLastWriteCommand : 0) | kNotInhibited;
 }
 
 void KeyboardController::Out8(uint16_t port, uint8_t value) {
@@ -95,9 +93,7 @@ void KeyboardController::Out8(uint16_t port, uint8_t value) {
 
 void KeyboardController::Reply(uint8_t value) { controller_reply_ = value; }
 
-void KeyboardController::KeyboardReply(uint8_t value) {
-    replies_.push_back({value, kByteTime});
-}
+void KeyboardController::KeyboardReply(uint8_t value) { replies_.push_back({value, kByteTime}); }
 
 void KeyboardController::Command(uint8_t command) {
     switch (command) {
@@ -115,9 +111,7 @@ void KeyboardController::Command(uint8_t command) {
             command_byte_ &= uint8_t(~0x10);
             return;
         case 0xC0: Reply(0xBF); return;  // input port: keyboard not locked, colour
-        case 0xD0:
-            Reply(uint8_t((output_port_ & ~0x02) | (a20_.KeyboardLine() ? 0x02 : 0)));
-            return;
+        case 0xD0: Reply(uint8_t((output_port_ & ~0x02) | (a20_.KeyboardLine() ? 0x02 : 0))); return;
         case 0xD1: expect_ = Expect::OutputPort; return;
         case 0xD2: expect_ = Expect::KeyboardByte; return;
         case 0xD3:
@@ -141,19 +135,11 @@ void KeyboardController::Data(uint8_t value) {
             command_byte_ = value;
             keyboard_disabled_ = (value & 0x10) != 0;
             return;
-        case Expect::OutputPort:
-            WriteOutputPort(value);
-            return;
-        case Expect::KeyboardByte:
-            KeyboardReply(value);
-            return;
-        case Expect::MouseByte:
-            return;
-        case Expect::KeyboardArgument:
-            KeyboardReply(kAck);
-            return;
-        case Expect::KeyboardCommand:
-            break;
+        case Expect::OutputPort: WriteOutputPort(value); return;
+        case Expect::KeyboardByte: KeyboardReply(value); return;
+        case Expect::MouseByte: return;
+        case Expect::KeyboardArgument: KeyboardReply(kAck); return;
+        case Expect::KeyboardCommand: break;
     }
     switch (value) {
         case 0xEE:  // echo
@@ -174,9 +160,7 @@ void KeyboardController::Data(uint8_t value) {
             KeyboardReply(kAck);
             KeyboardReply(0xAA);
             return;
-        default:
-            KeyboardReply(kAck);
-            return;
+        default: KeyboardReply(kAck); return;
     }
 }
 

@@ -43,8 +43,7 @@ public:
     // thousands (a key script's key cost milliseconds of host time).
     static constexpr unsigned kPollsBeforeSkip = 1000;
 
-    KeyboardController(VirtualClock& clock, A20Gate& a20, std::function<void()> reset,
-                       std::atomic<bool>& ctrl_break);
+    KeyboardController(VirtualClock& clock, A20Gate& a20, std::function<void()> reset, std::atomic<bool>& ctrl_break);
 
     void SetKeySource(KeySource* source) { source_ = source; }
 
@@ -56,8 +55,7 @@ private:
         uint8_t value = 0;
         Picoseconds time = 0;  // how long it shows once seen
     };
-    enum class Expect { KeyboardCommand, CommandByte, OutputPort, KeyboardByte, MouseByte,
-                        KeyboardArgument };
+    enum class Expect { KeyboardCommand, CommandByte, OutputPort, KeyboardByte, MouseByte, KeyboardArgument };
 
     // Brings the keyboard's side up to now: the next byte once the present
     // one has shown its time, or the next key from the source.

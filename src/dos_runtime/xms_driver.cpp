@@ -45,8 +45,7 @@ uint16_t Clamp16(uint32_t value) { return uint16_t(std::min<uint32_t>(value, 0xF
 uint32_t Dword(AddressSpace& memory, uint32_t address) {
     uint8_t bytes[4];
     memory.ReadBlock(address, bytes);
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-           uint32_t(bytes[3]) << 24;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
 }  // namespace
@@ -90,8 +89,7 @@ uint32_t XmsDriver::TotalFreeKb() const {
 uint16_t XmsDriver::NewHandle() const {
     if (blocks_.size() >= kHandles) return 0;
     for (uint16_t h = 1;; ++h) {
-        bool used = std::any_of(blocks_.begin(), blocks_.end(),
-                                [&](const Block& b) { return b.handle == h; });
+        bool used = std::any_of(blocks_.begin(), blocks_.end(), [&](const Block& b) { return b.handle == h; });
         if (!used) return h;
     }
 }
@@ -310,8 +308,8 @@ CpuRegs XmsDriver::Call(CpuRegs regs) {
         case 0x0F: return Reallocate(regs, regs.dx(), regs.bx());
         case 0x8F: return Reallocate(regs, regs.dx(), regs.ebx);
         case 0x10: return RequestUmb(regs);
-        case 0x11:                                        // release UMB
-        case 0x12: return Fail(regs, kInvalidUmb);        // reallocate UMB
+        case 0x11:                                  // release UMB
+        case 0x12: return Fail(regs, kInvalidUmb);  // reallocate UMB
         default: return Fail(regs, kNotImplemented);
     }
 }

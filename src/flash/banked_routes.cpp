@@ -56,15 +56,13 @@ uint8_t BankedRoute::ReadByte(ChipOffset offset) {
 void BankedRoute::WriteByte(ChipOffset offset, uint8_t value) {
     const bool lower = offset.value < boundary_;
     SelectBank(lower ? kLowerBank : kUpperBank);
-    bus_.Hardware().WritePhysByte(WriteAddress(lower ? offset.value : offset.value - boundary_),
-                                  value);
+    bus_.Hardware().WritePhysByte(WriteAddress(lower ? offset.value : offset.value - boundary_), value);
 }
 
 void BankedRoute::ReadBlock(ChipOffset offset, PhysAddr destination, uint32_t count) {
     ForEachBankPart(boundary_, offset.value, count, [&](const BankPart& part) {
         SelectBank(part.Bank);
-        bus_.Hardware().CopyPhys(ReadAddress(part.BankOffset), destination + part.MemoryAdvance,
-                                 part.Length);
+        bus_.Hardware().CopyPhys(ReadAddress(part.BankOffset), destination + part.MemoryAdvance, part.Length);
         return true;
     });
 }
@@ -87,8 +85,7 @@ void BankedRoute::WriteBlock(PhysAddr source, ChipOffset offset, uint32_t count)
 bool BankedRoute::CompareBlock(ChipOffset offset, PhysAddr address, uint32_t count) {
     return ForEachBankPart(boundary_, offset.value, count, [&](const BankPart& part) {
         SelectBank(part.Bank);
-        return bus_.Hardware().ComparePhys(ReadAddress(part.BankOffset),
-                                           address + part.MemoryAdvance, part.Length);
+        return bus_.Hardware().ComparePhys(ReadAddress(part.BankOffset), address + part.MemoryAdvance, part.Length);
     });
 }
 
@@ -105,8 +102,8 @@ void Banked64Route::SwitchBank(uint8_t bank) {
     hardware.PortOut8(kAliIndex, kAliBankIndex);
     const uint8_t value = hardware.PortIn8(kAliData);
     hardware.PortOut8(kAliIndex, kAliBankIndex);
-    hardware.PortOut8(kAliData, bank == kLowerBank ? uint8_t(value | kAliLowerBankBit)
-                                                   : uint8_t(value & ~kAliLowerBankBit));
+    hardware.PortOut8(kAliData,
+                      bank == kLowerBank ? uint8_t(value | kAliLowerBankBit) : uint8_t(value & ~kAliLowerBankBit));
     hardware.PortOut8(kAliIndex, kAliUnlockIndex);
     hardware.PortOut8(kAliData, kAliLockValue);
 }

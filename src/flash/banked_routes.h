@@ -74,9 +74,7 @@ public:
         : BankedRoute(bus, kBoundary), bank_register_(std::move(bank_register)) {}
 
 private:
-    PhysAddr WriteAddress(uint32_t bank_offset) const override {
-        return bus_.ChipBase() + bank_offset;
-    }
+    PhysAddr WriteAddress(uint32_t bank_offset) const override { return bus_.ChipBase() + bank_offset; }
     void SwitchBank(uint8_t bank) override;
 
     BankRegister bank_register_;

@@ -18,9 +18,7 @@ struct ChipContext {
     void Write(ChipOffset offset, uint8_t value) { Bus.WriteByte(offset, value); }
     void Wait(uint32_t microseconds) { Bus.DelayMicroseconds(microseconds); }
     // Byte index of the chunk in memory at source.
-    uint8_t SourceByte(PhysAddr source, uint32_t index) {
-        return Bus.Hardware().ReadPhysByte(source + index);
-    }
+    uint8_t SourceByte(PhysAddr source, uint32_t index) { return Bus.Hardware().ReadPhysByte(source + index); }
     // A routine only ever reports a failure; it never clears one.
     void Fail(WriteStatus failure) { Status = failure; }
     // ChunkSize is at most 256, and 256 means a full 256-byte chunk.

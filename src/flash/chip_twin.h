@@ -22,7 +22,7 @@ public:
 // The twin of the chip with the JEDEC id (maker code << 8 | device code),
 // holding contents; block transfers move memory through hardware. nullptr
 // when no model of that chip exists.
-using ChipTwinFactory =
-    std::function<std::unique_ptr<ChipTwin>(uint16_t jedec_id, std::vector<uint8_t> contents, HardwareAccess& hardware)>;
+using ChipTwinFactory = std::function<std::unique_ptr<ChipTwin>(uint16_t jedec_id, std::vector<uint8_t> contents,
+                                                                HardwareAccess& hardware)>;
 
 }  // namespace romsmith

@@ -48,9 +48,7 @@ public:
     void ReadBlock(ChipOffset offset, PhysAddr destination, uint32_t count) {
         route_->ReadBlock(offset, destination, count);
     }
-    void WriteBlock(PhysAddr source, ChipOffset offset, uint32_t count) {
-        route_->WriteBlock(source, offset, count);
-    }
+    void WriteBlock(PhysAddr source, ChipOffset offset, uint32_t count) { route_->WriteBlock(source, offset, count); }
     bool CompareBlock(ChipOffset offset, PhysAddr address, uint32_t count) {
         return route_->CompareBlock(offset, address, count);
     }
@@ -90,9 +88,7 @@ class FlatRoute final : public FlashRoute {
 public:
     explicit FlatRoute(FlashBus& bus) : bus_(bus), hardware_(bus.Hardware()) {}
 
-    uint8_t ReadByte(ChipOffset offset) override {
-        return hardware_.ReadPhysByte(bus_.ChipBase() + offset.value);
-    }
+    uint8_t ReadByte(ChipOffset offset) override { return hardware_.ReadPhysByte(bus_.ChipBase() + offset.value); }
     void WriteByte(ChipOffset offset, uint8_t value) override {
         hardware_.WritePhysByte(bus_.ChipBase() + offset.value, value);
     }

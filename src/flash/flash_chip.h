@@ -112,9 +112,7 @@ struct FlashChip {
     uint16_t ChunkSize = 0;  // bytes per ProgramChunk call, at most kMaxChunkSize
     uint8_t Kind = 0;        // organisation in bits 0-1, kZeroBeforeErase
 
-    constexpr ChipOrganisation Organisation() const {
-        return ChipOrganisation(Kind & kOrganisationMask);
-    }
+    constexpr ChipOrganisation Organisation() const { return ChipOrganisation(Kind & kOrganisationMask); }
     constexpr bool ZeroBeforeErase() const { return (Kind & kZeroBeforeErase) != 0; }
     constexpr bool LockWrapped() const { return LockRegisters != LockGroup::None; }
     constexpr uint32_t SizeBytes() const { return uint32_t(SizeKb) * 1024; }

@@ -6,10 +6,7 @@
 namespace romsmith {
 
 HookedReadRoute::HookedReadRoute(FlashBus& bus, Hook enter, Hook leave)
-    : machine_(bus.Hardware().machine()),
-      flat_(bus),
-      enter_(std::move(enter)),
-      leave_(std::move(leave)) {}
+    : machine_(bus.Hardware().machine()), flat_(bus), enter_(std::move(enter)), leave_(std::move(leave)) {}
 
 void HookedReadRoute::InstallOn(FlashBus& bus, Hook enter, Hook leave) {
     bus.Install(std::make_unique<HookedReadRoute>(bus, std::move(enter), std::move(leave)));

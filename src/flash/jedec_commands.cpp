@@ -21,9 +21,7 @@ void EnterIdMode(FlashBus& bus, IdEntryMethod method) {
             JedecCommand(bus, 0x80);
             JedecCommand(bus, 0x60);
             break;
-        case IdEntryMethod::Autoselect:
-            JedecCommand(bus, 0x90);
-            break;
+        case IdEntryMethod::Autoselect: JedecCommand(bus, 0x90); break;
     }
     bus.DelayMicroseconds(kIdEntryWaitUs);
 }

@@ -9,8 +9,8 @@ constexpr uint32_t kRegisterPlane = 0x400000;  // 4 MB below the chip
 constexpr uint32_t kRegisterOffset = 2;
 constexpr uint32_t kBlock64K = 0x10000;
 constexpr uint32_t kSector4K = 0x1000;
-constexpr uint8_t kOpenAllLocks = 0xF8;     // write lock, lock-down, read lock
-constexpr uint8_t kOpenWriteLocks = 0xFC;   // write lock, lock-down
+constexpr uint8_t kOpenAllLocks = 0xF8;    // write lock, lock-down, read lock
+constexpr uint8_t kOpenWriteLocks = 0xFC;  // write lock, lock-down
 
 constexpr uint32_t Block64K(uint32_t offset) { return offset & ~(kBlock64K - 1); }
 
@@ -61,8 +61,7 @@ uint32_t At49Lh00B4Unit(uint32_t offset) {
     return 0x8000;
 }
 
-void AddPair(LockRegisterList& list, const FlashChip& chip, uint32_t first_unit,
-             uint32_t second_unit) {
+void AddPair(LockRegisterList& list, const FlashChip& chip, uint32_t first_unit, uint32_t second_unit) {
     list.Add(UnitRegister(chip, first_unit));
     list.Add(UnitRegister(chip, second_unit, 2));
 }
@@ -73,8 +72,7 @@ LockRegisterList LockRegistersFor(const FlashChip& chip, ChipOffset offset) {
     const uint32_t o = offset.value;
     LockRegisterList list;
     switch (chip.LockRegisters) {
-        case LockGroup::None:
-            break;
+        case LockGroup::None: break;
         case LockGroup::IntelFwhBlocks:
         case LockGroup::WinbondW39V040Fa:
             list.OpenMask = kOpenAllLocks;

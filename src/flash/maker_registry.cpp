@@ -6,8 +6,7 @@ void MakerRegistry::RegisterMaker(uint8_t maker_code, IdentifyRoutine identify) 
     entries_.push_back(MakerEntry{identify, maker_code});
 }
 
-const MakerEntry* MakerRegistry::FindChip(uint8_t maker_code, uint8_t device_code,
-                                          FlashChip& chip) {
+const MakerEntry* MakerRegistry::FindChip(uint8_t maker_code, uint8_t device_code, FlashChip& chip) {
     current_.reset();
     for (size_t index = 0; index < entries_.size(); ++index) {
         const MakerEntry& entry = entries_[index];
@@ -21,9 +20,7 @@ const MakerEntry* MakerRegistry::FindChip(uint8_t maker_code, uint8_t device_cod
     return nullptr;
 }
 
-const MakerEntry* MakerRegistry::Current() const {
-    return current_ ? &entries_[*current_] : nullptr;
-}
+const MakerEntry* MakerRegistry::Current() const { return current_ ? &entries_[*current_] : nullptr; }
 
 void MakerRegistry::ForEachChip(const ChipAction& action) const {
     for (const MakerEntry& entry : entries_) {

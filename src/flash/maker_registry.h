@@ -39,8 +39,7 @@ public:
 
     // Called with each accepted (maker code, device code, chip); returning
     // false ends the walk.
-    using ChipAction =
-        std::function<bool(uint8_t maker_code, uint8_t device_code, const FlashChip& chip)>;
+    using ChipAction = std::function<bool(uint8_t maker_code, uint8_t device_code, const FlashChip& chip)>;
 
     // Every entry in order, every device code from 0 to 255, each asked on a
     // freshly cleared scratch record so fields of a rejection never leak.

@@ -11,12 +11,9 @@ constexpr CardModel kRealtek8139[] = {{0x8129, " RTL8129/30/39"}, {0x8139, " RTL
 constexpr CardModel kRealtek8169[] = {{0x8169, " RTL8169 series"}};
 constexpr CardModel kVia[] = {{0x3065, " VT6102"}, {0x3106, " VT6105M Rhine III"}};
 constexpr CardModel k3Dfx[] = {{0x0003, " Banshee"}};
-constexpr CardModel kAdmtek[] = {{0x0981, " AL981 Comet"},
-                                 {0x0985, " AN983(B/BL) Centaur (B)"},
-                                 {0x1985, " AN985(B/BL) Centaur (B)"},
-                                 {0x9511, " ADM9511 Centaur II"},
-                                 {0x9513, " ADM9513 Centaur II"},
-                                 {0x9514, " ADM9513 Centaur II"}};
+constexpr CardModel kAdmtek[] = {
+    {0x0981, " AL981 Comet"},        {0x0985, " AN983(B/BL) Centaur (B)"}, {0x1985, " AN985(B/BL) Centaur (B)"},
+    {0x9511, " ADM9511 Centaur II"}, {0x9513, " ADM9513 Centaur II"},      {0x9514, " ADM9513 Centaur II"}};
 constexpr CardModel kSundance[] = {{0x0201, " ST201"}};
 constexpr CardModel kAdaptec[] = {{0x6915, " AIC-6915"}};
 

@@ -17,10 +17,10 @@ namespace romsmith {
 
 // How a card's ROM is reached beyond the flat route at its expansion ROM.
 enum class CardRomAccess : uint8_t {
-    Registers,       // PciRomRoute with the row's registers
-    SmscWriteBit,    // window; bit 8 of the controller doubleword at CardIoBase + 10h while selected
+    Registers,         // PciRomRoute with the row's registers
+    SmscWriteBit,      // window; bit 8 of the controller doubleword at CardIoBase + 10h while selected
     ThreeDfxWriteBit,  // window; bit 4 of configuration doubleword 14h while selected
-    MemoryWindow,    // ChipBase := CardMemBase when the card has a memory range
+    MemoryWindow,      // ChipBase := CardMemBase when the card has a memory range
 };
 
 struct CardModel {

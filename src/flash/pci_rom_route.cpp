@@ -83,9 +83,7 @@ uint8_t PciRomRoute::ReadByte(ChipOffset offset) {
             hardware_.PortOut32(control, (c & kBReadKeep) | kBRead);
             return uint8_t(WaitUntil(control, [](uint32_t v) { return (v & kBRead) == 0; }));
         }
-        case RomPattern::C:
-            hardware_.PortOut32(io_base_ + kCAddress, o);
-            return hardware_.PortIn8(io_base_ + kCData);
+        case RomPattern::C: hardware_.PortOut32(io_base_ + kCAddress, o); return hardware_.PortIn8(io_base_ + kCData);
         case RomPattern::D: {
             const Port r = io_base_ + registers_.Offset;
             hardware_.PortOut32(r, o | kDRead);
@@ -96,9 +94,7 @@ uint8_t PciRomRoute::ReadByte(ChipOffset offset) {
             hardware_.PortOut8(io_base_ + kECommand, kERead);
             WaitUntil(io_base_ + kECommand, [](uint32_t v) { return (v & kEDone) != 0; });
             return hardware_.PortIn8(io_base_ + kEReadData);
-        case RomPattern::F:
-            hardware_.PortOut32(io_base_ + kFAddress, o);
-            return hardware_.PortIn8(io_base_ + kFData);
+        case RomPattern::F: hardware_.PortOut32(io_base_ + kFAddress, o); return hardware_.PortIn8(io_base_ + kFData);
     }
     return 0xFF;
 }

@@ -156,8 +156,8 @@ void WriteRange(FlashEngine& engine, const WritePlan& plan, PhysAddr source, con
     machine.WriteCr0(cr0);
 }
 
-VerifyOutcome VerifyRange(FlashEngine& engine, PhysAddr source, uint32_t offset, uint32_t length,
-                          uint32_t chip_size, WriteObserver& observer) {
+VerifyOutcome VerifyRange(FlashEngine& engine, PhysAddr source, uint32_t offset, uint32_t length, uint32_t chip_size,
+                          WriteObserver& observer) {
     observer.PhaseStarted(WritePhase::Verifying, kVerifyParts);
     VerifyOutcome outcome;
     const uint32_t part = chip_size / kVerifyParts;

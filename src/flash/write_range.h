@@ -113,7 +113,7 @@ struct VerifyOutcome {
 };
 
 // Compares the range with source through the bus, part by part.
-VerifyOutcome VerifyRange(FlashEngine& engine, PhysAddr source, uint32_t offset, uint32_t length,
-                          uint32_t chip_size, WriteObserver& observer);
+VerifyOutcome VerifyRange(FlashEngine& engine, PhysAddr source, uint32_t offset, uint32_t length, uint32_t chip_size,
+                          WriteObserver& observer);
 
 }  // namespace romsmith

@@ -56,8 +56,8 @@ Result<void> WriteImage(int fd, size_t size, const ImagePieces& read) {
 std::string ArchiveFileName(const ArchiveName& name, unsigned copy) {
     char stamp[80];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02dT%02d-%02d-%02d", name.local_time.tm_year + 1900,
-                  name.local_time.tm_mon + 1, name.local_time.tm_mday, name.local_time.tm_hour,
-                  name.local_time.tm_min, name.local_time.tm_sec);
+                  name.local_time.tm_mon + 1, name.local_time.tm_mday, name.local_time.tm_hour, name.local_time.tm_min,
+                  name.local_time.tm_sec);
     char chip[8];
     std::snprintf(chip, sizeof chip, "%04X", unsigned(name.chip_id));
     std::string text = std::string(stamp) + "_" + name.target + "_" + chip;

@@ -6,9 +6,9 @@ namespace romsmith::host {
 namespace {
 
 std::tm LocalNow(long* nanoseconds) {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now.tv_sec, &local);
     if (nanoseconds != nullptr) *nanoseconds = now.tv_nsec;
     return local;
@@ -19,8 +19,7 @@ std::tm LocalNow(long* nanoseconds) {
 DosTime ToDosTime(const std::tm& local, long nanoseconds) {
     // A leap second (60) is shown as 59, since DOS has no place for it.
     const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
-    return DosTime{uint8_t(local.tm_hour), uint8_t(local.tm_min), uint8_t(seconds),
-                   uint8_t(nanoseconds / 10'000'000)};
+    return DosTime{uint8_t(local.tm_hour), uint8_t(local.tm_min), uint8_t(seconds), uint8_t(nanoseconds / 10'000'000)};
 }
 
 DosDate ToDosDate(const std::tm& local) {

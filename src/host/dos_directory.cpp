@@ -22,7 +22,8 @@ DosError DirectoryFailure(int error_number) {
 }
 
 bool IsRootDirectory(const std::string& path) {
-    struct stat here {}, parent {};
+    struct stat here {
+    }, parent{};
     if (::stat(path.c_str(), &here) != 0) return false;
     if (::stat((path + "/..").c_str(), &parent) != 0) return false;
     return here.st_dev == parent.st_dev && here.st_ino == parent.st_ino;

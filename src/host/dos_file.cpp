@@ -87,9 +87,7 @@ DosError DosFileLayer::Open(DosFile& file, std::string_view name, FileMode mode)
     int flags = O_RDONLY;
     IoDirection direction = IoDirection::Write;
     switch (mode) {
-        case FileMode::ReadOnly:
-            direction = IoDirection::Read;
-            break;
+        case FileMode::ReadOnly: direction = IoDirection::Read; break;
         case FileMode::Create: flags = O_RDWR | O_CREAT | O_TRUNC | no_follow; break;
         // Appending only writes; write-only, a FIFO opened without waiting
         // fails at once when nobody reads it.
@@ -131,17 +129,11 @@ DosError DosFileLayer::RefuseInput(const std::string& path) {
                   kDosAccessDenied);
 }
 
-DosError DosFileLayer::OpenRead(DosFile& file, std::string_view name) {
-    return Open(file, name, FileMode::ReadOnly);
-}
+DosError DosFileLayer::OpenRead(DosFile& file, std::string_view name) { return Open(file, name, FileMode::ReadOnly); }
 
-DosError DosFileLayer::Create(DosFile& file, std::string_view name) {
-    return Open(file, name, FileMode::Create);
-}
+DosError DosFileLayer::Create(DosFile& file, std::string_view name) { return Open(file, name, FileMode::Create); }
 
-DosError DosFileLayer::OpenAppend(DosFile& file, std::string_view name) {
-    return Open(file, name, FileMode::Append);
-}
+DosError DosFileLayer::OpenAppend(DosFile& file, std::string_view name) { return Open(file, name, FileMode::Append); }
 
 DosError DosFileLayer::CreateReplacing(DosFile& file, std::string_view name) {
     Release(file);
@@ -160,9 +152,9 @@ DosError DosFileLayer::CreateReplacing(DosFile& file, std::string_view name) {
     if (exists && S_ISDIR(old.st_mode)) return Note(kDosAccessDenied);
     if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) return WriteInto(file, given, target, old);
     if (exists && !S_ISREG(old.st_mode)) {
-        return Refuse(given + (S_ISBLK(old.st_mode) ? " is a block device" : " is not a regular file") +
-                          ": never replaced",
-                      kDosAccessDenied);
+        return Refuse(
+            given + (S_ISBLK(old.st_mode) ? " is a block device" : " is not a regular file") + ": never replaced",
+            kDosAccessDenied);
     }
     return CreateTemporary(file, given, target, exists ? &old : nullptr);
 }
@@ -204,8 +196,8 @@ DosError DosFileLayer::CreateTemporary(DosFile& file, const std::string& given, 
     }
 
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string leaf =
-            "." + base + ".romsmith-" + std::to_string(::getpid()) + "-" + std::to_string(++temporary_serial_);
+        const std::string leaf = "." + base + ".romsmith-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(++temporary_serial_);
         const std::string temporary = (folder / leaf).string();
         // Readable by its owner only until it has the old file's owner and
         // permissions: a CMOS dump can hold password data.
@@ -279,7 +271,8 @@ TransferResult DosFileLayer::Write(DosFile& file, std::span<const uint8_t> from)
 SizeResult DosFileLayer::Size(DosFile& file) {
     if (!file.IsOpen()) return {0, Note(kDosFileNotOpen)};
     struct stat status {};
-    if (::fstat(StateOf<HostFileState>(file).descriptor, &status) != 0) return {0, Note(DosErrorFromErrno(errno, IoDirection::Read))};
+    if (::fstat(StateOf<HostFileState>(file).descriptor, &status) != 0)
+        return {0, Note(DosErrorFromErrno(errno, IoDirection::Read))};
     return {uint64_t(status.st_size), kDosOk};
 }
 

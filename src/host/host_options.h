@@ -24,7 +24,7 @@ struct HostOptions {
     std::optional<std::string> screen_trace;
     std::optional<std::string> trace;
     bool realtime = false;
-    bool lenient = false;     // program words that match no option are passed over, not refused
+    bool lenient = false;  // program words that match no option are passed over, not refused
     Assume assume = Assume::Ask;
     Backend backend = Backend::Emulated;
     bool archive = true;        // store the backup before the first write to a chip

@@ -52,13 +52,12 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 23> kNamedKeys = {{
-    {"ESC", KeyName::Escape}, {"ENTER", KeyName::Enter}, {"TAB", KeyName::Tab},
-    {"BKSP", KeyName::Backspace}, {"UP", KeyName::Up}, {"DOWN", KeyName::Down},
-    {"LEFT", KeyName::Left}, {"RIGHT", KeyName::Right}, {"HOME", KeyName::Home},
-    {"END", KeyName::End}, {"PGUP", KeyName::PageUp}, {"PGDN", KeyName::PageDown},
-    {"DEL", KeyName::Delete}, {"F1", KeyName::F1}, {"F2", KeyName::F2}, {"F3", KeyName::F3},
-    {"F4", KeyName::F4}, {"F5", KeyName::F5}, {"F6", KeyName::F6}, {"F7", KeyName::F7},
-    {"F8", KeyName::F8}, {"F9", KeyName::F9}, {"F10", KeyName::F10},
+    {"ESC", KeyName::Escape}, {"ENTER", KeyName::Enter}, {"TAB", KeyName::Tab},     {"BKSP", KeyName::Backspace},
+    {"UP", KeyName::Up},      {"DOWN", KeyName::Down},   {"LEFT", KeyName::Left},   {"RIGHT", KeyName::Right},
+    {"HOME", KeyName::Home},  {"END", KeyName::End},     {"PGUP", KeyName::PageUp}, {"PGDN", KeyName::PageDown},
+    {"DEL", KeyName::Delete}, {"F1", KeyName::F1},       {"F2", KeyName::F2},       {"F3", KeyName::F3},
+    {"F4", KeyName::F4},      {"F5", KeyName::F5},       {"F6", KeyName::F6},       {"F7", KeyName::F7},
+    {"F8", KeyName::F8},      {"F9", KeyName::F9},       {"F10", KeyName::F10},
 }};
 
 dos_runtime::KeyStroke Plain(uint8_t scan) { return {{scan}, {uint8_t(scan | kReleaseBit)}}; }

@@ -118,7 +118,8 @@ private:
                 }
                 return {};
             }
-            if (c == '\\' && position_ + 1 < text_.size() && (text_[position_ + 1] == '"' || text_[position_ + 1] == '\\')) {
+            if (c == '\\' && position_ + 1 < text_.size() &&
+                (text_[position_ + 1] == '"' || text_[position_ + 1] == '\\')) {
                 Advance();
                 c = text_[position_];
             }

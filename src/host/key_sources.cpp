@@ -34,7 +34,9 @@ std::optional<dos_runtime::KeyStroke> ScriptKeySource::NextKey() {
 }
 
 StdinKeySource::StdinKeySource(int descriptor, BeforeWait before_wait, std::function<bool()> interrupted)
-    : descriptor_(descriptor), before_wait_(std::move(before_wait)), interrupted_(std::move(interrupted)),
+    : descriptor_(descriptor),
+      before_wait_(std::move(before_wait)),
+      interrupted_(std::move(interrupted)),
       buffer_(4096) {}
 
 std::optional<char> StdinKeySource::NextByte() {

@@ -32,12 +32,11 @@ private:
 // Bytes of a pipe or file, typed as characters: a line end ("\n", "\r\n" or
 // a lone "\r") is Enter. UTF-8 characters beyond ASCII are typed by their
 // code page 437 code. Characters no key types (most control characters,
-// those code page 437 lacks) and bytes of no UTF-8 character are passed over. The end of input is the end of the keys, and
-// so is a wait that interrupted (when given) reports as asked to end.
+// those code page 437 lacks) and bytes of no UTF-8 character are passed over. The end of input is the end of the keys,
+// and so is a wait that interrupted (when given) reports as asked to end.
 class StdinKeySource : public dos_runtime::KeySource {
 public:
-    explicit StdinKeySource(int descriptor = 0, BeforeWait before_wait = {},
-                            std::function<bool()> interrupted = {});
+    explicit StdinKeySource(int descriptor = 0, BeforeWait before_wait = {}, std::function<bool()> interrupted = {});
     static constexpr int kInterruptCheckMs = 100;
     std::optional<dos_runtime::KeyStroke> NextKey() override;
 

@@ -20,7 +20,8 @@ std::filesystem::path Resolved(const std::filesystem::path& path) {
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    struct stat first {}, second {};
+    struct stat first {
+    }, second{};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
 }
@@ -56,7 +57,7 @@ std::optional<std::filesystem::path> RunInputs::Named(const std::filesystem::pat
 Result<void> CheckHostOutput(const std::string& option, const std::filesystem::path& path, const RunInputs& inputs) {
     if (std::optional<std::filesystem::path> input = inputs.Named(path)) {
         return Error(option + "=" + path.string() + " names " + input->string() +
-                                   ", which the run reads and keeps: nothing done");
+                     ", which the run reads and keeps: nothing done");
     }
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISCHR(status.st_mode)) {

@@ -39,9 +39,7 @@ std::string ScreenDumpText(const TextScreen& screen) {
     return text;
 }
 
-std::string ScreenTraceEntry(const TextScreen& screen) {
-    return ScreenDumpText(screen) + std::string(80, '=') + "\n";
-}
+std::string ScreenTraceEntry(const TextScreen& screen) { return ScreenDumpText(screen) + std::string(80, '=') + "\n"; }
 
 // A file the host writes: on a real machine, run as root, never through a
 // symbolic link and readable by its owner only when made. Opened without
@@ -49,10 +47,10 @@ std::string ScreenTraceEntry(const TextScreen& screen) {
 // run; the writes then wait as any file's do.
 std::FILE* OpenOutput(const std::string& path, bool append, OutputPolicy policy) {
     const bool real = policy == OutputPolicy::RealMachine;
-    const int descriptor =
-        ::open(path.c_str(),
-               O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC) | (real ? O_NOFOLLOW : 0),
-               real ? 0600 : 0666);
+    const int descriptor = ::open(
+        path.c_str(),
+        O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC) | (real ? O_NOFOLLOW : 0),
+        real ? 0600 : 0666);
     if (descriptor < 0) return nullptr;
     ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     std::FILE* file = ::fdopen(descriptor, append ? "a" : "w");

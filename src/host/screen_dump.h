@@ -29,7 +29,7 @@ std::string ScreenTraceEntry(const TextScreen& screen);
 enum class OutputPolicy { Emulated, RealMachine };
 
 Result<void> WriteScreenDump(const TextScreen& screen, const std::string& path,
-                           OutputPolicy policy = OutputPolicy::Emulated);
+                             OutputPolicy policy = OutputPolicy::Emulated);
 
 // How many rows to print at exit: through the last row with something on it,
 // and through the cursor's row when the cursor is past its first column (a

@@ -207,9 +207,8 @@ void TerminalRenderer::Refresh() {
             if (look.bold) attributes |= A_BOLD;
             if (look.reverse) attributes |= A_REVERSE;
             if (look.blink) attributes |= A_BLINK;
-            wchar_t text[2] = {unicode_ ? wchar_t(Cp437ToUnicode(cell.character))
-                                        : wchar_t(AsciiFallback(cell.character)),
-                               L'\0'};
+            wchar_t text[2] = {
+                unicode_ ? wchar_t(Cp437ToUnicode(cell.character)) : wchar_t(AsciiFallback(cell.character)), L'\0'};
             cchar_t shown;
             setcchar(&shown, text, attributes, look.pair, nullptr);
             // The bottom-right cell cannot advance the cursor and reports

@@ -87,7 +87,7 @@ private:
     ::screen* terminal_ = nullptr;
     ColourMode colour_mode_ = ColourMode::Monochrome;
     bool unicode_ = false;
-    int cursor_shown_ = -1;  // curs_set state last set, -1 before the first
+    int cursor_shown_ = -1;   // curs_set state last set, -1 before the first
     bool too_small_ = false;  // the notice is shown in place of the screen
     bool colour_forbidden_ = false;
 };

@@ -16,8 +16,12 @@ public:
     using ChipOffset = std::function<uint32_t(uint32_t)>;
     using ReadsRom = std::function<bool()>;
 
-    Window(GatedFlash& flash, uint32_t base, ChipOffset chip_offset, ReadsRom reads_rom, std::span<const uint8_t> shadow)
-        : flash_(flash), base_(base), chip_offset_(std::move(chip_offset)), reads_rom_(std::move(reads_rom)),
+    Window(GatedFlash& flash, uint32_t base, ChipOffset chip_offset, ReadsRom reads_rom,
+           std::span<const uint8_t> shadow)
+        : flash_(flash),
+          base_(base),
+          chip_offset_(std::move(chip_offset)),
+          reads_rom_(std::move(reads_rom)),
           shadow_(shadow) {}
 
     uint8_t Read(uint32_t offset) override {
@@ -55,8 +59,8 @@ AliBiosWindows::AliBiosWindows(EmulatedPc& pc, ChipsetDevices& chipset, GatedFla
         host->Set(0x4D, 0xFF, 1);
         const uint32_t top128 = chip_size - 0x20000;
         windows_.push_back(std::make_unique<Window>(
-            flash, 0xE0000, [top128](uint32_t o) { return top128 + o; },
-            [host] { return host->Get(0x4D, 1) == 0; }, shadow));
+            flash, 0xE0000, [top128](uint32_t o) { return top128 + o; }, [host] { return host->Get(0x4D, 1) == 0; },
+            shadow));
         pc.MapDevice(PhysAddr(0xE0000), 0x20000, *windows_.back());
     }
     if (Has(pc.profile(), 0x1489) && chip_size >= 0x20000 && chipset.Pair(0x22)) {
@@ -65,9 +69,11 @@ AliBiosWindows::AliBiosWindows(EmulatedPc& pc, ChipsetDevices& chipset, GatedFla
         auto bank = [&pair, lower](uint32_t o) {
             return (pair.Register(0x2B) & 0x20) ? lower + o : lower + 0x10000 + o;
         };
-        windows_.push_back(std::make_unique<Window>(flash, 0xFFFF0000, bank, [] { return true; }, shadow));
+        windows_.push_back(std::make_unique<Window>(
+            flash, 0xFFFF0000, bank, [] { return true; }, shadow));
         pc.MapDevice(PhysAddr(0xFFFF0000), 0x10000, *windows_.back());
-        windows_.push_back(std::make_unique<Window>(flash, kBiosSegment, bank, [] { return false; }, shadow));
+        windows_.push_back(std::make_unique<Window>(
+            flash, kBiosSegment, bank, [] { return false; }, shadow));
         pc.MapDevice(PhysAddr(kBiosSegment), 0x10000, *windows_.back());
     }
 }

@@ -98,8 +98,8 @@ std::vector<DmiStructure> DmiStructures(const BiosProfile& bios, uint32_t rom_si
     b.Formatted()[0x09] = uint8_t(std::clamp<uint32_t>(rom_size / 0x10000, 1, 256) - 1);
     // ISA, PCI, plug and play, APM, flash upgradeable, shadowing, CD boot,
     // selectable boot, socketed ROM, EDD.
-    const uint32_t characteristics = 1u << 4 | 1u << 7 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12 |
-                                     1u << 15 | 1u << 16 | 1u << 17 | 1u << 19;
+    const uint32_t characteristics = 1u << 4 | 1u << 7 | 1u << 9 | 1u << 10 | 1u << 11 | 1u << 12 | 1u << 15 |
+                                     1u << 16 | 1u << 17 | 1u << 19;
     PutLong(b.Formatted(), 0x0A, characteristics);
     b.Formatted()[0x12] = 0x07;  // ACPI, USB legacy, AGP
 
@@ -160,8 +160,7 @@ constexpr std::array<PackedModule, 7> kModules = {{
 
 // Writes an LHA level-1 header and a packed-looking body at `at`; returns the
 // offset after it, or `at` itself when the module does not fit below `end`.
-size_t PutModule(std::vector<uint8_t>& image, size_t at, size_t end, const PackedModule& module,
-                 uint64_t seed) {
+size_t PutModule(std::vector<uint8_t>& image, size_t at, size_t end, const PackedModule& module, uint64_t seed) {
     const size_t header_size = 27 + module.name.size();
     if (at + header_size + module.packed_size > end) return at;
     PseudoRandom random(seed);
@@ -176,7 +175,7 @@ size_t PutModule(std::vector<uint8_t>& image, size_t at, size_t end, const Packe
     header[21] = uint8_t(module.name.size());
     PutText(header, 22, module.name);
     PutWord(header, 22 + module.name.size(), uint16_t(random.Next()));  // CRC of the unpacked data
-    header[24 + module.name.size()] = 0x20;  // packed under MS-DOS
+    header[24 + module.name.size()] = 0x20;                             // packed under MS-DOS
     header[1] = uint8_t(-Checksum(header, 2, header_size - 2));
     std::copy(header.begin(), header.end(), image.begin() + std::ptrdiff_t(at));
     random.Fill(std::span<uint8_t>(image.data() + at + header_size, module.packed_size));
@@ -221,13 +220,12 @@ std::vector<uint8_t> BuildDmiBlock(const BiosProfile& bios, uint16_t segment_off
 std::vector<uint8_t> BuildBiosSegment(const BiosProfile& bios, uint32_t rom_size) {
     std::vector<uint8_t> segment(kBiosSegmentSize, 0);
     FillCodeLike(segment, 0x0000, kDmiBlockOffset, 0x440BF000);
-    FillCodeLike(segment, kDmiBlockOffset + kDmiBlockRoom,
-                 kBiosSegmentSize - kDmiBlockOffset - kDmiBlockRoom, 0x440BF001);
+    FillCodeLike(segment, kDmiBlockOffset + kDmiBlockRoom, kBiosSegmentSize - kDmiBlockOffset - kDmiBlockRoom,
+                 0x440BF001);
 
     if (bios.dmi) {
         const std::vector<uint8_t> block = BuildDmiBlock(bios, kDmiBlockOffset, rom_size);
-        std::copy_n(block.begin(), std::min<size_t>(block.size(), kDmiBlockRoom),
-                    segment.begin() + kDmiBlockOffset);
+        std::copy_n(block.begin(), std::min<size_t>(block.size(), kDmiBlockRoom), segment.begin() + kDmiBlockOffset);
     }
 
     // The boot block: copyright, then the POST entry that the reset vector
@@ -237,16 +235,15 @@ std::vector<uint8_t> BuildBiosSegment(const BiosProfile& bios, uint32_t rom_size
         std::fill_n(segment.begin() + 0xE000, 0x5B, 0);
         PutText(segment, 0xE000, std::string_view(copyright).substr(0, 0x5A));
     }
-    constexpr std::array<uint8_t, 16> kPostEntry = {
-        0xFA,              // cli
-        0xFC,              // cld
-        0xB0, 0x8F,        // mov al, 8Fh (NMI off, shutdown status register)
-        0xE6, 0x70,        // out 70h, al
-        0xE4, 0x71,        // in al, 71h
-        0x33, 0xC0,        // xor ax, ax
-        0x8E, 0xD0,        // mov ss, ax
-        0xBC, 0x00, 0x04,  // mov sp, 0400h
-        0x90};             // nop
+    constexpr std::array<uint8_t, 16> kPostEntry = {0xFA,        // cli
+                                                    0xFC,        // cld
+                                                    0xB0, 0x8F,  // mov al, 8Fh (NMI off, shutdown status register)
+                                                    0xE6, 0x70,  // out 70h, al
+                                                    0xE4, 0x71,  // in al, 71h
+                                                    0x33, 0xC0,  // xor ax, ax
+                                                    0x8E, 0xD0,  // mov ss, ax
+                                                    0xBC, 0x00, 0x04,  // mov sp, 0400h
+                                                    0x90};             // nop
     std::copy(kPostEntry.begin(), kPostEntry.end(), segment.begin() + 0xE05B);
 
     std::fill_n(segment.begin() + kBiosIdTextOffset, 80, 0);

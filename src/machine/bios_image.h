@@ -26,7 +26,7 @@ inline constexpr size_t kMaxDmiStringLength = 255;
 inline constexpr uint16_t kBiosIdTextOffset = 0xEC71;  // 80 bytes
 inline constexpr uint16_t kAwardIdOffset = 0xFFE8;     // 8 bytes, physical FFFFFFE8h
 inline constexpr uint16_t kResetVectorOffset = 0xFFF0;
-inline constexpr uint16_t kBiosDateOffset = 0xFFF5;    // "MM/DD/YY"
+inline constexpr uint16_t kBiosDateOffset = 0xFFF5;  // "MM/DD/YY"
 
 // The DMI block for a place at segment_offset (a multiple of 16) of segment
 // F000h. From DMI revision 2.1 on it starts with the SMBIOS entry point
@@ -35,8 +35,7 @@ inline constexpr uint16_t kBiosDateOffset = 0xFFF5;    // "MM/DD/YY"
 // system (1), base board (2), chassis (3) and the end marker (127), with the
 // profile's strings; an empty string is left out (string number 0).
 // rom_size fills the BIOS structure's ROM size field.
-[[nodiscard]] std::vector<uint8_t> BuildDmiBlock(const BiosProfile& bios, uint16_t segment_offset,
-                                                 uint32_t rom_size);
+[[nodiscard]] std::vector<uint8_t> BuildDmiBlock(const BiosProfile& bios, uint16_t segment_offset, uint32_t rom_size);
 
 // The 64 KB of segment F000h: code-like filler, the DMI block (when the
 // profile has DMI), the BIOS ID text, the Award ID bytes, the reset vector

@@ -132,8 +132,7 @@ void WriteInterfaceTable(std::span<uint8_t> segment, BiosInterface kind) {
     using L = BiosSegmentLayout;
     switch (kind) {
         case BiosInterface::None:
-        case BiosInterface::Ami:
-            break;
+        case BiosInterface::Ami: break;
         case BiosInterface::Award: {
             std::copy(kAwardSignature.begin(), kAwardSignature.end(), segment.begin() + L::kAwardTable);
             PutWord(segment, L::kAwardTable + 0x0C, L::kAwardWriteEnable);
@@ -141,8 +140,8 @@ void WriteInterfaceTable(std::span<uint8_t> segment, BiosInterface kind) {
             PutWord(segment, L::kAwardTable + 0x10, L::kAwardDecodeEnable);
             PutWord(segment, L::kAwardTable + 0x12, L::kAwardSaveState);
             PutWord(segment, L::kAwardTable + 0x1A, L::kAwardRestoreState);
-            for (uint16_t r : {L::kAwardWriteEnable, L::kAwardWriteDisable, L::kAwardDecodeEnable,
-                               L::kAwardSaveState, L::kAwardRestoreState}) {
+            for (uint16_t r : {L::kAwardWriteEnable, L::kAwardWriteDisable, L::kAwardDecodeEnable, L::kAwardSaveState,
+                               L::kAwardRestoreState}) {
                 segment[r] = kFarReturn;
             }
             break;
@@ -176,17 +175,10 @@ BiosFirmware::BiosFirmware(EmulatedPc& pc, ChipsetDevices& chipset)
     : pc_(pc), chipset_(chipset), interface_(pc.profile().bios.interface) {
     WriteBiosSegment(pc.BiosSegment(), pc.profile().bios);
     switch (interface_) {
-        case BiosInterface::None:
-            break;
-        case BiosInterface::Award:
-            InstallAward();
-            break;
-        case BiosInterface::Asus:
-            InstallAsus();
-            break;
-        case BiosInterface::Ami:
-            InstallAmi();
-            break;
+        case BiosInterface::None: break;
+        case BiosInterface::Award: InstallAward(); break;
+        case BiosInterface::Asus: InstallAsus(); break;
+        case BiosInterface::Ami: InstallAmi(); break;
     }
 }
 
@@ -274,22 +266,14 @@ CpuRegs BiosFirmware::Ami(CpuRegs r) {
             ok = chipset_ready_;
             if (ok) chipset_.FirmwareOpenGates();
             break;
-        case 0x03:
-            ok = state1_ && StateIntact(r, 1);
-            break;
-        case 0x0C:
-            ok = state2_ && StateIntact(r, 2);
-            break;
+        case 0x03: ok = state1_ && StateIntact(r, 1); break;
+        case 0x0C: ok = state2_ && StateIntact(r, 2); break;
         case 0x04:
             chipset_.FirmwareCloseGates();
             chipset_ready_ = false;
             break;
-        case 0x06:
-            state1_ = state2_ = false;
-            break;
-        default:
-            ok = false;
-            break;
+        case 0x06: state1_ = state2_ = false; break;
+        default: ok = false; break;
     }
     if (!ok) {
         char text[48];

@@ -4,8 +4,8 @@ namespace romsmith::machine {
 
 namespace {
 
-constexpr uint16_t kIntel = 0x8086, kVia = 0x1106, kAli = 0x10B9, kSis = 0x1039, kCypress = 0x1080,
-                   kPicoPower = 0x1066, kServerWorks = 0x1166;
+constexpr uint16_t kIntel = 0x8086, kVia = 0x1106, kAli = 0x10B9, kSis = 0x1039, kCypress = 0x1080, kPicoPower = 0x1066,
+                   kServerWorks = 0x1166;
 constexpr uint32_t kIsaBridgeClass = 0x060100;
 
 constexpr bool IsIsaBridge(const PciFunctionProfile& f) { return (f.class_code >> 8) == (kIsaBridgeClass >> 8); }
@@ -79,22 +79,23 @@ void WirePiix4Pm(PciFunction& f, BridgeWiring& board) {
 void WireIchGpio(PciFunction& f, BridgeWiring& board) {
     IoBaseRegister(f, 0x58, 64, 0x0480);
     f.Set(0x5C, 0x10, 1);
-    board.AddIoBlock(IoBlock::IchGpio, 64, [&f]() -> uint16_t {
-        return (f.Get(0x5C, 1) & 0x10) ? uint16_t(f.Get(0x58, 2) & 0xFFC0) : 0;
-    });
+    board.AddIoBlock(IoBlock::IchGpio, 64,
+                     [&f]() -> uint16_t { return (f.Get(0x5C, 1) & 0x10) ? uint16_t(f.Get(0x58, 2) & 0xFFC0) : 0; });
 }
 
 void WireVia686Pm(PciFunction& f, BridgeWiring& board) {
     IoBaseRegister(f, 0x48, 128, 0x6000);
     f.Set(0x41, 0x80, 1);
-    board.AddIoBlock(IoBlock::Via686Pm, 128, [&f]() -> uint16_t {
-        return (f.Get(0x41, 1) & 0x80) ? uint16_t(f.Get(0x48, 2) & 0xFF80) : 0;
-    });
+    board.AddIoBlock(IoBlock::Via686Pm, 128,
+                     [&f]() -> uint16_t { return (f.Get(0x41, 1) & 0x80) ? uint16_t(f.Get(0x48, 2) & 0xFF80) : 0; });
 }
 
 constexpr BridgeModel kModels[] = {
     {.family = "Intel PIIX, PIIX3, PIIX4",
-     .matches = [](const PciFunctionProfile& f) { return Is(f, kIntel, {0x122E, 0x7000, 0x7110}); },
+     .matches =
+         [](const PciFunctionProfile& f) {
+             return Is(f, kIntel, {0x122E, 0x7000, 0x7110});
+         },
      .wire = WirePiixIsa,
      .gate = DefaultGate{.reg = 0x4C, .mask = 0x00040000}},
     {.family = "Intel PIIX4 power management",
@@ -117,24 +118,37 @@ constexpr BridgeModel kModels[] = {
      .matches = [](const PciFunctionProfile& f) { return Is(f, kVia, {0x3057}); },
      .wire = WireVia686Pm},
     {.family = "VIA VT8233 family",
-     .matches = [](const PciFunctionProfile& f) {
-         return Is(f, kVia, {0x3074, 0x3109, 0x3147, 0x3177, 0x3227, 0x3287});
-     },
+     .matches =
+         [](const PciFunctionProfile& f) {
+             return Is(f, kVia, {0x3074, 0x3109, 0x3147, 0x3177, 0x3227, 0x3287});
+         },
      .gate = DefaultGate{.reg = 0x40, .mask = 0x00000010}},
     {.family = "ALi M1489",
      .matches = [](const PciFunctionProfile& f) { return Is(f, kAli, {0x1489}); },
-     .wire = [](PciFunction&, BridgeWiring& board) { board.AddPair(0x22, 0x23, IndexDataPair::Lock{0x03, 0xC5}); }},
+     .wire =
+         [](PciFunction&, BridgeWiring& board) {
+             board.AddPair(0x22, 0x23, IndexDataPair::Lock{0x03, 0xC5});
+         }},
     {.family = "Cypress CY82C599",
      .matches = [](const PciFunctionProfile& f) { return Is(f, kCypress, {0x0600}); },
      .wire = [](PciFunction&, BridgeWiring& board) { board.AddPair(0x22, 0x23); }},
     {.family = "SiS 5511, 5596",
-     .matches = [](const PciFunctionProfile& f) { return Is(f, kSis, {0x5511, 0x5596}); },
+     .matches =
+         [](const PciFunctionProfile& f) {
+             return Is(f, kSis, {0x5511, 0x5596});
+         },
      .wire = [](PciFunction&, BridgeWiring& board) { board.AddPair(0x22, 0x23); }},
     {.family = "VIA VT82C505, VT82C576, VT82C685",
-     .matches = [](const PciFunctionProfile& f) { return Is(f, kVia, {0x0505, 0x0576, 0x0685}); },
+     .matches =
+         [](const PciFunctionProfile& f) {
+             return Is(f, kVia, {0x0505, 0x0576, 0x0685});
+         },
      .wire = [](PciFunction&, BridgeWiring& board) { board.AddPair(0xA8, 0xA9); }},
     {.family = "PicoPower Vesuvius",
-     .matches = [](const PciFunctionProfile& f) { return Is(f, kPicoPower, {0x0001, 0x0002, 0x8002}); },
+     .matches =
+         [](const PciFunctionProfile& f) {
+             return Is(f, kPicoPower, {0x0001, 0x0002, 0x8002});
+         },
      .wire = [](PciFunction&, BridgeWiring& board) { board.AddPair(0x24, 0x26); }},
     {.family = "ServerWorks OSB4",
      .matches = [](const PciFunctionProfile& f) { return Is(f, kServerWorks, {0x0200}); },

@@ -1,6 +1,5 @@
 #include "machine/chipset_devices.h"
 
-
 namespace romsmith::machine {
 
 namespace {
@@ -73,8 +72,7 @@ ChipsetDevices::ChipsetDevices(PortBus& bus, const Profile& profile) : bus_(bus)
                 if (!Latch(gate.port)) AddLatch(gate.port, uint8_t((~gate.value & gate.mask) | (~gate.mask & 0xFF)));
                 break;
             case GateKind::Pci:
-            case GateKind::SuperIo:
-                break;
+            case GateKind::SuperIo: break;
         }
     }
     router_.Refresh();
@@ -93,10 +91,9 @@ ChipsetDevices::~ChipsetDevices() {
 
 void ChipsetDevices::AddFunction(const PciFunctionProfile& p) {
     const BridgeModel* model = ModelOf(p);
-    std::unique_ptr<PciFunction> made = model && model->make
-                                            ? model->make(p)
-                                            : std::make_unique<PciFunction>(p.vendor, p.device, p.revision,
-                                                                             p.class_code);
+    std::unique_ptr<PciFunction> made = model && model->make ? model->make(p)
+                                                             : std::make_unique<PciFunction>(p.vendor, p.device,
+                                                                                             p.revision, p.class_code);
     PciFunction& f = pci_.Add(p.at, std::move(made));
     f.OnWrite([this] { router_.Refresh(); });
     if ((p.class_code >> 8) == (kPciBridgeClass >> 8)) BridgeHeader(f);
@@ -167,14 +164,12 @@ uint32_t ChipsetDevices::GateValue(const GateProfile& gate) const {
             const PciFunction* f = pci_.Find(gate.at);
             return f ? f->Get(uint8_t(gate.reg), 4) : 0xFFFFFFFF;
         }
-        case GateKind::Port:
-            return PortValue(gate.port).value_or(0xFF);
+        case GateKind::Port: return PortValue(gate.port).value_or(0xFF);
         case GateKind::Index:
             for (const auto& pair : pairs_)
                 if (pair->IndexPort() == gate.index_port) return pair->Register(uint8_t(gate.reg));
             return 0xFF;
-        case GateKind::SuperIo:
-            return super_io_ ? super_io_->GlobalRegister(uint8_t(gate.reg)) : 0xFF;
+        case GateKind::SuperIo: return super_io_ ? super_io_->GlobalRegister(uint8_t(gate.reg)) : 0xFF;
     }
     return 0xFFFFFFFF;
 }
@@ -196,8 +191,7 @@ bool ChipsetDevices::GateHolds(const GateProfile& gate) const {
         case GateKind::Port:
             if (!PortValue(gate.port)) return false;
             break;
-        case GateKind::Index:
-            break;
+        case GateKind::Index: break;
         case GateKind::SuperIo:
             if (!super_io_) return false;
             break;

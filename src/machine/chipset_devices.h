@@ -118,7 +118,7 @@ private:
     }
     bool EveryGateHolds() const;
     std::map<IoBlock, std::unique_ptr<RegisterFile>> blocks_;
-    PciFunction* piix_isa_ = nullptr;  // the bridge whose BIOS decode applies
+    PciFunction* piix_isa_ = nullptr;    // the bridge whose BIOS decode applies
     bool piix_decodes_one_meg_ = false;  // a PIIX4, which has the 1-Meg decode
     std::vector<uint32_t> firmware_saved_;
     uint32_t firmware_saved_decode_ = 0;

@@ -2,17 +2,15 @@
 
 namespace romsmith::machine {
 
-CmosRtc::CmosRtc(uint16_t size, std::vector<uint8_t> contents,
-                 const std::vector<uint8_t>& read_only, std::filesystem::path path)
+CmosRtc::CmosRtc(uint16_t size, std::vector<uint8_t> contents, const std::vector<uint8_t>& read_only,
+                 std::filesystem::path path)
     : cells_(std::move(contents)), path_(std::move(path)) {
     if (!path_.empty() && cells_.size() == size) saved_.Record(path_, cells_);
     cells_.resize(size, 0);
     for (uint8_t reg : read_only) read_only_.set(reg);
 }
 
-uint8_t CmosRtc::LowerRegister(uint8_t index) const {
-    return uint8_t(index & (cells_.size() == 64 ? 0x3F : 0x7F));
-}
+uint8_t CmosRtc::LowerRegister(uint8_t index) const { return uint8_t(index & (cells_.size() == 64 ? 0x3F : 0x7F)); }
 
 uint8_t CmosRtc::In8(uint16_t port) {
     switch (port) {
@@ -34,14 +32,11 @@ void CmosRtc::Out8(uint16_t port, uint8_t value) {
             if (!read_only_.test(reg)) cells_[reg] = byte;
             return;
         }
-        case 0x72:
-            upper_index_ = uint8_t(0x80 | (byte & 0x7F));
-            return;
+        case 0x72: upper_index_ = uint8_t(0x80 | (byte & 0x7F)); return;
         case 0x73:
             if (cells_.size() == 256 && !read_only_.test(upper_index_)) cells_[upper_index_] = byte;
             return;
-        default:
-            return;
+        default: return;
     }
 }
 

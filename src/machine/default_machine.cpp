@@ -263,9 +263,8 @@ Result<fs::path> EnsureDefaultMachineIn(const fs::path& folder) {
     if (error) return failed("cannot create " + folder.string() + ": " + Describe(error));
 
     const fs::path profile_file = folder / "profile.toml";
-    Result<void> created = CreateIfMissing(profile_file, [] {
-        return std::vector<uint8_t>(kProfileText.begin(), kProfileText.end());
-    });
+    Result<void> created = CreateIfMissing(
+        profile_file, [] { return std::vector<uint8_t>(kProfileText.begin(), kProfileText.end()); });
     if (!created.ok()) return failed(created.message());
 
     // The contents files follow the profile as it stands now, which the user

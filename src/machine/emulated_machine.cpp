@@ -13,7 +13,7 @@ namespace romsmith::machine {
 constexpr uint32_t kPlainRomDefaultSize = 0x40000;
 
 Result<std::unique_ptr<EmulatedMachine>> AssembleEmulatedMachine(const Profile& profile,
-                                                                  const EmulatedMachineOptions& options) {
+                                                                 const EmulatedMachineOptions& options) {
     Result<std::unique_ptr<EmulatedPc>> created = EmulatedPc::Create(profile);
     if (!created.ok()) return created.error();
     auto assembled = std::make_unique<EmulatedMachine>();

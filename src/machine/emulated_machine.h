@@ -32,6 +32,7 @@ struct EmulatedMachineOptions {
 };
 
 // The error names the file or profile key.
-Result<std::unique_ptr<EmulatedMachine>> AssembleEmulatedMachine(const Profile& profile, const EmulatedMachineOptions& options);
+Result<std::unique_ptr<EmulatedMachine>> AssembleEmulatedMachine(const Profile& profile,
+                                                                 const EmulatedMachineOptions& options);
 
 }  // namespace romsmith::machine

@@ -1,6 +1,5 @@
 #include "machine/emulated_pc.h"
 
-
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -34,8 +33,7 @@ using Picoseconds = dos_runtime::VirtualClock::Picoseconds;
 
 }  // namespace
 
-EmulatedPc::EmulatedPc(const Profile& profile)
-    : profile_(profile), cpu_(profile.cpu, faults_), tsc_(profile.cpu.mhz) {}
+EmulatedPc::EmulatedPc(const Profile& profile) : profile_(profile), cpu_(profile.cpu, faults_), tsc_(profile.cpu.mhz) {}
 
 EmulatedPc::~EmulatedPc() {
     trace_.Flush();
@@ -68,8 +66,8 @@ Result<void> EmulatedPc::Load() {
     if (profile_.flash.contents.empty()) {
         flash = factory_contents();
     } else {
-        Result<std::vector<uint8_t>> loaded =
-            LoadOrCreate(profile_.flash.contents, factory_contents, chip ? chip_size : 0);
+        Result<std::vector<uint8_t>> loaded = LoadOrCreate(profile_.flash.contents, factory_contents,
+                                                           chip ? chip_size : 0);
         if (!loaded.ok()) return loaded.error();
         flash = std::move(loaded).value();
     }
@@ -110,7 +108,8 @@ Result<void> EmulatedPc::Load() {
     memory_.MapHost(kVideoBase, kVideoSize, video_.data(), dos_runtime::HostAccess::ReadWrite);
     memory_.MapHost(kBiosSegmentBase, kBiosSegmentSize, bios_segment_.data(), dos_runtime::HostAccess::ReadOnly);
     if (extended_.data()) {
-        memory_.MapHost(kExtendedBase, uint32_t(extended_.size()), extended_.data(), dos_runtime::HostAccess::ReadWrite);
+        memory_.MapHost(kExtendedBase, uint32_t(extended_.size()), extended_.data(),
+                        dos_runtime::HostAccess::ReadWrite);
     }
     const uint32_t flash_size = uint32_t(flash.size());
     flash_rom_ = std::make_unique<RomDevice>(std::move(flash));
@@ -144,8 +143,7 @@ Result<void> EmulatedPc::LoadCmos() {
         if (!loaded.ok()) return loaded.error();
         contents = std::move(loaded).value();
     }
-    cmos_ = std::make_unique<CmosRtc>(cmos.size, std::move(contents), cmos.read_only,
-                                      cmos.contents);
+    cmos_ = std::make_unique<CmosRtc>(cmos.size, std::move(contents), cmos.read_only, cmos.contents);
     return {};
 }
 
@@ -166,8 +164,7 @@ void EmulatedPc::SetUpDevices() {
 
     if (profile_.dos.xms) {
         // The pool starts above the high memory area, which DOS holds.
-        const uint64_t room_kb =
-            extended_.size() > kHighMemoryArea ? (extended_.size() - kHighMemoryArea) / 1024 : 0;
+        const uint64_t room_kb = extended_.size() > kHighMemoryArea ? (extended_.size() - kHighMemoryArea) / 1024 : 0;
         xms_ = std::make_unique<dos_runtime::XmsDriver>(
             memory_, *a20_, uint32_t(kExtendedBase + kHighMemoryArea),
             uint32_t(std::min<uint64_t>(profile_.dos.xms_free_kb, room_kb)));
@@ -180,8 +177,8 @@ void EmulatedPc::SetUpBiosDataArea() {
         conventional_[address] = uint8_t(value);
         conventional_[address + 1] = uint8_t(value >> 8);
     };
-    word(0x410, 0x0023);  // equipment: one floppy, FPU, 80x25 colour
-    word(0x413, 640);     // conventional memory in KB
+    word(0x410, 0x0023);       // equipment: one floppy, FPU, 80x25 colour
+    word(0x413, 640);          // conventional memory in KB
     conventional_[0x417] = 0;  // shift states
     conventional_[0x418] = 0;
     word(0x41A, 0x001E);  // keyboard buffer head and tail: empty
@@ -194,8 +191,8 @@ void EmulatedPc::SetUpBiosDataArea() {
     conventional_[0x484] = 24;  // rows - 1
     if (profile_.dos.xms) {
         // The driver's hookable entry: a short jump over three NOPs.
-        const uint32_t entry =
-            uint32_t(dos_runtime::XmsDriver::kEntrySegment) * 16 + dos_runtime::XmsDriver::kEntryOffset;
+        const uint32_t entry = uint32_t(dos_runtime::XmsDriver::kEntrySegment) * 16 +
+                               dos_runtime::XmsDriver::kEntryOffset;
         const uint8_t stub[] = {0xEB, 0x03, 0x90, 0x90, 0x90, 0xCB};
         std::memcpy(&conventional_[entry], stub, sizeof stub);
     }
@@ -257,8 +254,7 @@ void EmulatedPc::WriteBlock(PhysAddr destination, std::span<const uint8_t> from)
 }
 
 void EmulatedPc::Copy(PhysAddr source, PhysAddr destination, uint32_t count) {
-    if (!Reachable(source.value, count, "copy from") ||
-        !Reachable(destination.value, count, "copy to")) {
+    if (!Reachable(source.value, count, "copy from") || !Reachable(destination.value, count, "copy to")) {
         return;
     }
     memory_.Copy(source.value, destination.value, count);
@@ -285,9 +281,7 @@ uint32_t EmulatedPc::LoadFlags(uint32_t value) { return cpu_.LoadFlags(value); }
 uint32_t EmulatedPc::ReadFlags() { return cpu_.Flags(); }
 CpuidResult EmulatedPc::Cpuid(uint32_t leaf) { return cpu_.Cpuid(leaf); }
 bool EmulatedPc::ProtectionEnabled() { return cpu_.ProtectionEnabled(); }
-void EmulatedPc::LoadFlatDataSegment(bool four_gigabyte_limit) {
-    cpu_.LoadFlatDataSegment(four_gigabyte_limit);
-}
+void EmulatedPc::LoadFlatDataSegment(bool four_gigabyte_limit) { cpu_.LoadFlatDataSegment(four_gigabyte_limit); }
 uint32_t EmulatedPc::ReadCr0() { return cpu_.ReadCr0(); }
 void EmulatedPc::WriteCr0(uint32_t value) { cpu_.WriteCr0(value); }
 void EmulatedPc::WriteBackAndInvalidateCaches() { cpu_.WriteBackAndInvalidateCaches(); }
@@ -366,8 +360,7 @@ void EmulatedPc::TellOfWait(Picoseconds started) {
         // key or computing is not caught up afterwards.
         const auto wall = steady_clock::now();
         auto due = realtime_wall_start_ +
-                   duration_cast<steady_clock::duration>(
-                       nanoseconds((clock_.Now() - realtime_virtual_start_) / 1000));
+                   duration_cast<steady_clock::duration>(nanoseconds((clock_.Now() - realtime_virtual_start_) / 1000));
         if (due < wall - milliseconds(50)) {
             realtime_wall_start_ = wall;
             realtime_virtual_start_ = clock_.Now();
@@ -402,8 +395,7 @@ CpuRegs EmulatedPc::FarCall(uint16_t segment, uint16_t offset, CpuRegs regs) {
         return xms_->Call(regs);
     }
     char text[64];
-    std::snprintf(text, sizeof text, "far call to %04X:%04X, where no code answers", segment,
-                  offset);
+    std::snprintf(text, sizeof text, "far call to %04X:%04X, where no code answers", segment, offset);
     faults_.Record(text);
     return regs;
 }
@@ -413,8 +405,7 @@ bool EmulatedPc::OpenDosDevice(std::string_view name) {
     for (char& c : upper) c = char(std::toupper(uint8_t(c)));
     if (upper == "EMMXXXX0") return profile_.dos.ems;
     if (upper == "XMSXXXX0") return profile_.dos.xms;
-    return upper == "CON" || upper == "NUL" || upper == "AUX" || upper == "PRN" ||
-           upper == "CLOCK$";
+    return upper == "CON" || upper == "NUL" || upper == "AUX" || upper == "PRN" || upper == "CLOCK$";
 }
 
 bool EmulatedPc::TakeCtrlBreak() {
@@ -426,8 +417,7 @@ bool EmulatedPc::TakeCtrlBreak() {
 void EmulatedPc::Restart() {
     trace_.Flush();
     if (restart_) restart_();
-    std::fputs("romsmith: the emulated PC was restarted, and no one handles the restart\n",
-               stderr);
+    std::fputs("romsmith: the emulated PC was restarted, and no one handles the restart\n", stderr);
     std::abort();
 }
 

@@ -37,12 +37,12 @@
 #include "dos_runtime/xms_driver.h"
 #include "machine/cmos_rtc.h"
 #include "machine/host_ram.h"
-#include "machine/time_stamp_counter.h"
 #include "machine/persistent_device.h"
 #include "machine/pit_speaker.h"
 #include "machine/port_bus.h"
 #include "machine/profile.h"
 #include "machine/state_file.h"
+#include "machine/time_stamp_counter.h"
 #include "platform/machine.h"
 #include "platform/result.h"
 

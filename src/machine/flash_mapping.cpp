@@ -56,8 +56,8 @@ FlashModel* MapFlashChip(EmulatedPc& pc) {
     // the file holds the cells as they start.
     const size_t loaded = contents.size();
 
-    std::unique_ptr<FlashModel> model =
-        MakeFlashModel(profile.flash.id, std::move(contents), profile.flash.faults, pc.Clock());
+    std::unique_ptr<FlashModel> model = MakeFlashModel(profile.flash.id, std::move(contents), profile.flash.faults,
+                                                       pc.Clock());
     if (model == nullptr) return nullptr;
     const bool id_saved = pc.SavedChipId().has_value();
     if (id_saved) model->RestoreIdCells(*pc.SavedChipId());
@@ -69,7 +69,7 @@ FlashModel* MapFlashChip(EmulatedPc& pc) {
     const uint32_t base = FlashChipBase(size);
     pc.UnmapDevice(rom);
     auto socket = std::make_unique<FlashSocket>(std::move(model), profile.flash.contents, loaded == size, id_saved,
-                                               lock_saved);
+                                                lock_saved);
     FlashSocket& placed = *socket;
     // The model decodes its pins modulo its power-of-two span; a chip smaller
     // than its span sits at the span's top, so the span is what gets mapped.

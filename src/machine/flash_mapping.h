@@ -29,7 +29,9 @@ public:
     // the model's lock state.
     FlashSocket(std::unique_ptr<FlashModel> model, std::filesystem::path contents_file, bool file_holds_cells,
                 bool id_file_exists, bool lock_file_exists = false)
-        : model_(std::move(model)), contents_file_(std::move(contents_file)), lock_at_start_(model_->BootBlockLocked()) {
+        : model_(std::move(model)),
+          contents_file_(std::move(contents_file)),
+          lock_at_start_(model_->BootBlockLocked()) {
         if (contents_file_.empty()) return;
         if (file_holds_cells) saved_.Record(contents_file_, model_->CellGeneration());
         if (id_file_exists) saved_id_.Record(ChipIdFileOf(contents_file_), model_->IdGeneration());
@@ -38,15 +40,11 @@ public:
 
     uint8_t Read(uint32_t offset) override { return model_->Read(offset); }
     void Write(uint32_t offset, uint8_t value) override { model_->Write(offset, value); }
-    void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
-        model_->ReadBlock(offset, into);
-    }
+    void ReadBlock(uint32_t offset, std::span<uint8_t> into) override { model_->ReadBlock(offset, into); }
     bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) override {
         return model_->CompareBlock(offset, with);
     }
-    void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override {
-        model_->WriteBlock(offset, from);
-    }
+    void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override { model_->WriteBlock(offset, from); }
     // Nothing to save when the profile keeps the flash in memory only, nor
     // when the file holds the cells already (no program or erase reached
     // them since it was loaded or last saved, and the file is untouched).

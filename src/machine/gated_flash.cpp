@@ -18,7 +18,8 @@ bool GatedFlash::AllDecoded(uint32_t offset, size_t count) const {
 
 bool GatedFlash::DecideWriteReaches(uint32_t offset) {
     constexpr uint32_t kKeptBase = 0xFF000000;  // the top 16 MB: one entry per page
-    if (!chipset_.GatesFollowPciRegisters() || base_ < kKeptBase) return Decoded(offset) && chipset_.FlashWritesEnabled();
+    if (!chipset_.GatesFollowPciRegisters() || base_ < kKeptBase)
+        return Decoded(offset) && chipset_.FlashWritesEnabled();
     const bool enabled = chipset_.FlashWritesEnabled();
     for (uint64_t at = base_; at < 0x100000000ull; at = (at | 0xFFFF) + 1) {
         reaches_[(at >> 16) & 0xFF] = enabled && chipset_.Decodes(uint32_t(at));
@@ -27,8 +28,7 @@ bool GatedFlash::DecideWriteReaches(uint32_t offset) {
     return reaches_[Page(offset)];
 }
 
-const uint8_t* GatedFlash::OfferDirectReads(uint32_t offset, uint32_t length,
-                                            dos_runtime::OfferHolder& holder) {
+const uint8_t* GatedFlash::OfferDirectReads(uint32_t offset, uint32_t length, dos_runtime::OfferHolder& holder) {
     if (!chipset_.GatesFollowPciRegisters()) return nullptr;
     // The chip's answer is the cheaper one to get; when the decode then
     // refuses, the chip merely ends an offer no one took at its next write.
@@ -39,7 +39,7 @@ const uint8_t* GatedFlash::OfferDirectReads(uint32_t offset, uint32_t length,
 }
 
 dos_runtime::MemoryDevice* GatedFlash::OfferTarget(dos_runtime::CycleKind kind, uint32_t offset, uint32_t length,
-                                                  dos_runtime::OfferHolder& holder) {
+                                                   dos_runtime::OfferHolder& holder) {
     if (!chipset_.GatesFollowPciRegisters()) return nullptr;
     if (kind == dos_runtime::CycleKind::Write && !chipset_.FlashWritesEnabled()) return nullptr;
     if (!AllDecoded(offset, length)) return nullptr;
@@ -51,7 +51,8 @@ void GatedFlash::ReadBlock(uint32_t offset, std::span<uint8_t> into) {
     if (AllDecoded(offset, into.size())) {
         chip_.ReadBlock(offset, into);
     } else {
-        for (size_t i = 0; i < into.size(); ++i) into[i] = Decoded(offset + uint32_t(i)) ? chip_.Read(offset + uint32_t(i)) : 0xFF;
+        for (size_t i = 0; i < into.size(); ++i)
+            into[i] = Decoded(offset + uint32_t(i)) ? chip_.Read(offset + uint32_t(i)) : 0xFF;
     }
 }
 

@@ -69,7 +69,7 @@ private:
     uint32_t base_;
     ChipsetDevices& chipset_;
     uint64_t dropped_writes_ = 0;
-    std::array<bool, 256> reaches_{};  // by bits 16-23 of the address
+    std::array<bool, 256> reaches_{};              // by bits 16-23 of the address
     uint64_t reaches_decided_at_ = kNeverDecided;  // PciChanges() then
     static constexpr uint64_t kNeverDecided = ~uint64_t(0);
 };

@@ -120,7 +120,9 @@ public:
 private:
     friend class PciFunction;
 
-    static uint32_t Key(PciAddress at) { return uint32_t(at.bus) << 8 | uint32_t(at.device & 0x1F) << 3 | (at.function & 7); }
+    static uint32_t Key(PciAddress at) {
+        return uint32_t(at.bus) << 8 | uint32_t(at.device & 0x1F) << 3 | (at.function & 7);
+    }
     PciFunction* Selected(uint16_t port, uint8_t& reg) const;
     PciFunction* FindBeyondBusZero(PciAddress at) const;
 

@@ -62,8 +62,7 @@ bool Touches(uint8_t offset, unsigned width, uint8_t reg, unsigned reg_width) {
 
 CardController ControllerOf(uint16_t vendor, uint16_t device) {
     switch (vendor) {
-        case 0x104A:
-            return device == 0x0981 || device == 0x2774 ? CardController::PatternA : CardController::Plain;
+        case 0x104A: return device == 0x0981 || device == 0x2774 ? CardController::PatternA : CardController::Plain;
         case 0x1317: return CardController::PatternA;  // the whole ADMtek Comet and Centaur family
         case 0x1050: return device == 0x0840 ? CardController::PatternB : CardController::Plain;
         case 0x10B7: return device == 0x9001 ? CardController::PatternC : CardController::Plain;
@@ -373,7 +372,8 @@ void PciRomCard::Remap() {
 
     std::optional<uint32_t> rom;
     const uint32_t rom_register = Get(kRomRegister);
-    if ((command & kMemorySpace) && (rom_register & kRomEnable)) rom = rom_register & kRomAddressBits & ~(rom_size_ - 1);
+    if ((command & kMemorySpace) && (rom_register & kRomEnable))
+        rom = rom_register & kRomAddressBits & ~(rom_size_ - 1);
     if (rom != rom_at_) {
         if (rom_at_) pc_.UnmapDevice(*rom_window_);
         if (rom) pc_.MapDevice(PhysAddr(*rom), rom_size_, *rom_window_);

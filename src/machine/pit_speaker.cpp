@@ -24,10 +24,8 @@ uint16_t PitChannel::Value(Picoseconds now) const {
         case 0:
         case 1:
         case 4:
-        case 5:
-            return uint16_t(start_value_ - k);
-        case 2:
-            return uint16_t(reload_ - k % reload_);
+        case 5: return uint16_t(start_value_ - k);
+        case 2: return uint16_t(reload_ - k % reload_);
         case 3: {
             // Counts down by two, twice per period.
             const uint32_t even = reload_ >= 2 ? reload_ & ~1u : 2;
@@ -43,15 +41,11 @@ bool PitChannel::Output(Picoseconds now) const {
         case 0:
             if (!has_count_) return false;
             return terminal_ || (running_ && Ticks(now) >= start_value_);
-        case 1:
-            return !running_ || terminal_ || Ticks(now) >= start_value_;
-        case 2:
-            return !running_ || Ticks(now) % reload_ != reload_ - 1;
-        case 3:
-            return !running_ || Ticks(now) % reload_ < (reload_ + 1) / 2;
+        case 1: return !running_ || terminal_ || Ticks(now) >= start_value_;
+        case 2: return !running_ || Ticks(now) % reload_ != reload_ - 1;
+        case 3: return !running_ || Ticks(now) % reload_ < (reload_ + 1) / 2;
         case 4:
-        case 5:
-            return !running_ || Ticks(now) != start_value_;
+        case 5: return !running_ || Ticks(now) != start_value_;
     }
     return true;
 }
@@ -86,12 +80,8 @@ void PitChannel::Control(uint8_t word, Picoseconds now) {
 
 void PitChannel::WriteCount(uint8_t byte, Picoseconds now) {
     switch (access_) {
-        case 1:
-            Load(byte, now);
-            return;
-        case 2:
-            Load(uint32_t(byte) << 8, now);
-            return;
+        case 1: Load(byte, now); return;
+        case 2: Load(uint32_t(byte) << 8, now); return;
         default:
             if (write_low_next_) {
                 low_byte_ = byte;
@@ -169,8 +159,7 @@ void PitChannel::LatchCount(Picoseconds now) {
 
 void PitChannel::LatchStatus(Picoseconds now) {
     if (status_) return;
-    status_ = uint8_t((Output(now) ? 0x80 : 0) | (null_count_ ? 0x40 : 0) | access_ << 4 |
-                      mode_ << 1 | (bcd_ ? 1 : 0));
+    status_ = uint8_t((Output(now) ? 0x80 : 0) | (null_count_ ? 0x40 : 0) | access_ << 4 | mode_ << 1 | (bcd_ ? 1 : 0));
 }
 
 uint8_t PitChannel::Read(Picoseconds now) {
@@ -181,12 +170,8 @@ uint8_t PitChannel::Read(Picoseconds now) {
     }
     const uint16_t value = latched_ ? *latched_ : Value(now);
     switch (access_) {
-        case 1:
-            latched_.reset();
-            return uint8_t(value);
-        case 2:
-            latched_.reset();
-            return uint8_t(value >> 8);
+        case 1: latched_.reset(); return uint8_t(value);
+        case 2: latched_.reset(); return uint8_t(value >> 8);
         default:
             if (read_low_next_) {
                 read_low_next_ = false;
@@ -216,15 +201,12 @@ uint8_t PitSpeaker::In8(uint16_t port) {
     switch (port) {
         case 0x40:
         case 0x41:
-        case 0x42:
-            return channels_[port - 0x40].Read(now);
+        case 0x42: return channels_[port - 0x40].Read(now);
         case 0x61: {
             const bool refresh = (TicksBetween(0, now) / kRefreshCount) & 1;
-            return (port61_ & 0x0F) | (refresh ? 0x10 : 0) |
-                   (channels_[2].Output(now) ? 0x20 : 0);
+            return (port61_ & 0x0F) | (refresh ? 0x10 : 0) | (channels_[2].Output(now) ? 0x20 : 0);
         }
-        default:
-            return 0xFF;  // the control port cannot be read
+        default: return 0xFF;  // the control port cannot be read
     }
 }
 
@@ -234,9 +216,7 @@ void PitSpeaker::Out8(uint16_t port, uint8_t value) {
     switch (port) {
         case 0x40:
         case 0x41:
-        case 0x42:
-            channels_[port - 0x40].WriteCount(byte, now);
-            break;
+        case 0x42: channels_[port - 0x40].WriteCount(byte, now); break;
         case 0x43: {
             const unsigned select = byte >> 6;
             if (select == 3) {
@@ -257,8 +237,7 @@ void PitSpeaker::Out8(uint16_t port, uint8_t value) {
             port61_ = byte & 0x0F;
             channels_[2].SetGate(byte & 1, now);
             break;
-        default:
-            return;
+        default: return;
     }
     UpdateSpeaker();
 }
@@ -267,8 +246,7 @@ void PitSpeaker::UpdateSpeaker() {
     const Picoseconds now = clock_.Now();
     const PitChannel& timer = channels_[2];
     const bool on = (port61_ & 3) == 3 && timer.Running();
-    const uint32_t frequency =
-        on ? uint32_t((PitChannel::kInputHz + timer.Reload() / 2) / timer.Reload()) : 0;
+    const uint32_t frequency = on ? uint32_t((PitChannel::kInputHz + timer.Reload() / 2) / timer.Reload()) : 0;
     const bool was_on = sounding_.has_value();
     if (was_on && on && sounding_->frequency_hz == frequency) return;
     if (!was_on && !on) return;

@@ -91,9 +91,7 @@ public:
     uint8_t In8(uint16_t port) override;
     void Out8(uint16_t port, uint8_t value) override;
 
-    void SetListener(std::function<void(const SpeakerEvent&)> listener) {
-        listener_ = std::move(listener);
-    }
+    void SetListener(std::function<void(const SpeakerEvent&)> listener) { listener_ = std::move(listener); }
     // Finished tones, and the one sounding now up to the present.
     std::vector<Tone> Tones() const;
     const PitChannel& Channel(unsigned n) const { return channels_[n]; }

@@ -93,9 +93,9 @@ enum class GateKind { Pci, Port, Index, SuperIo };
 
 struct GateProfile {
     GateKind kind = GateKind::Pci;
-    PciAddress at;          // pci
-    uint16_t reg = 0;       // pci, index, superio
-    uint16_t port = 0;      // port
+    PciAddress at;                           // pci
+    uint16_t reg = 0;                        // pci, index, superio
+    uint16_t port = 0;                       // port
     uint16_t index_port = 0, data_port = 0;  // index
     uint32_t mask = 0, value = 0;
 
@@ -113,8 +113,8 @@ enum class BiosInterface { None, Award, Ami, Asus };
 
 struct BiosProfile {
     BiosInterface interface = BiosInterface::None;
-    std::string award_id;   // 8 bytes at FFFFFFE8h; empty: all 00h
-    std::string id_text;    // the 80 bytes at F000:EC71
+    std::string award_id;  // 8 bytes at FFFFFFE8h; empty: all 00h
+    std::string id_text;   // the 80 bytes at F000:EC71
     bool dmi = true;
     uint8_t dmi_revision = 0x21;
     std::string bios_vendor = "Award Software International, Inc.";

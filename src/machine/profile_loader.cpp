@@ -28,8 +28,8 @@ using profile_reading::ReadSuperIo;
 using profile_reading::Scope;
 using profile_reading::TomlReader;
 
-constexpr std::array<std::string_view, 10> kTopKeys = {
-    "name", "cpu", "dos", "cmos", "flash", "pci", "gate", "superio", "bios", "ctflash"};
+constexpr std::array<std::string_view, 10> kTopKeys = {"name", "cpu",  "dos",     "cmos", "flash",
+                                                       "pci",  "gate", "superio", "bios", "ctflash"};
 
 constexpr size_t kMaxName = 255;
 
@@ -42,9 +42,8 @@ bool SameFile(const fs::path& a, const fs::path& b) {
 
 // Two devices backed by one file would overwrite each other's contents.
 Result<void> DistinctContents(const TomlReader& r, const Profile& p) {
-    std::vector<std::pair<std::string, fs::path>> files = {{"the profile", p.file},
-                                                           {"cmos.contents", p.cmos.contents},
-                                                           {"flash.contents", p.flash.contents}};
+    std::vector<std::pair<std::string, fs::path>> files = {
+        {"the profile", p.file}, {"cmos.contents", p.cmos.contents}, {"flash.contents", p.flash.contents}};
     for (size_t i = 0; i < p.pci.size(); ++i) {
         if (p.pci[i].rom_kb != 0) {
             files.push_back({TomlReader::IndexName("pci", i) + ".rom_contents", p.pci[i].rom_contents});
@@ -54,8 +53,8 @@ Result<void> DistinctContents(const TomlReader& r, const Profile& p) {
     for (size_t i = 1; i < files.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (SameFile(files[i].second, files[j].second)) {
-                return r.Fail(files[i].first, "names the same file as " + files[j].first + " (" +
-                                                  files[i].second.string() + ")");
+                return r.Fail(files[i].first,
+                              "names the same file as " + files[j].first + " (" + files[i].second.string() + ")");
             }
         }
     }
@@ -144,8 +143,8 @@ Result<Profile> ParseProfile(std::string_view text, const fs::path& file) {
     try {
         root = toml::parse(text, label);
     } catch (const toml::parse_error& error) {
-        return Error(OneLine(label + ":" + std::to_string(error.source().begin.line) + ": " +
-                             std::string(error.description())));
+        return Error(
+            OneLine(label + ":" + std::to_string(error.source().begin.line) + ": " + std::string(error.description())));
     }
 
     Profile profile;

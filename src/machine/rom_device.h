@@ -15,9 +15,7 @@ class RomDevice final : public dos_runtime::MemoryDevice {
 public:
     explicit RomDevice(std::vector<uint8_t> contents) : contents_(std::move(contents)) {}
 
-    uint8_t Read(uint32_t offset) override {
-        return offset < contents_.size() ? contents_[offset] : 0xFF;
-    }
+    uint8_t Read(uint32_t offset) override { return offset < contents_.size() ? contents_[offset] : 0xFF; }
     void Write(uint32_t, uint8_t) override {}
     void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
         for (size_t i = 0; i < into.size();) {

@@ -9,12 +9,12 @@ namespace romsmith::machine {
 
 Result<std::vector<uint8_t>> LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
                                           size_t expected_size) {
-    return LoadOrCreate(path, [&] { return std::vector<uint8_t>(size, fill); }, expected_size);
+    return LoadOrCreate(
+        path, [&] { return std::vector<uint8_t>(size, fill); }, expected_size);
 }
 
 Result<std::vector<uint8_t>> LoadOrCreate(const std::filesystem::path& path,
-                                          const std::function<std::vector<uint8_t>()>& initial,
-                                          size_t expected_size) {
+                                          const std::function<std::vector<uint8_t>()>& initial, size_t expected_size) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
         std::vector<uint8_t> created = initial();

@@ -46,8 +46,7 @@ Result<std::vector<uint8_t>> LoadOrCreate(const std::filesystem::path& path, siz
 // As above, a missing file created holding what initial makes; initial is
 // called only then, so loading a file costs no buffer of the initial bytes.
 Result<std::vector<uint8_t>> LoadOrCreate(const std::filesystem::path& path,
-                                          const std::function<std::vector<uint8_t>()>& initial,
-                                          size_t expected_size);
+                                          const std::function<std::vector<uint8_t>()>& initial, size_t expected_size);
 
 // The file beside a flash file that holds the chip's two ID cells (maker,
 // device code) once a run has rewritten them.

@@ -21,9 +21,7 @@ uint64_t MulDiv(uint64_t value, uint64_t multiplier, uint64_t divisor) {
 TimeStampCounter::TimeStampCounter(uint32_t mhz)
     : per_mhz_(std::max<uint32_t>(mhz, 1)), remembers_(per_mhz_.Divisor() <= kPerMicrosecond) {}
 
-uint64_t TimeStampCounter::ClocksAt(Picoseconds t) const {
-    return MulDiv(t, per_mhz_.Divisor(), kPerMicrosecond);
-}
+uint64_t TimeStampCounter::ClocksAt(Picoseconds t) const { return MulDiv(t, per_mhz_.Divisor(), kPerMicrosecond); }
 
 TimeStampCounter::Picoseconds TimeStampCounter::ClockStart(uint64_t clocks) const {
     const uint64_t mhz = per_mhz_.Divisor();

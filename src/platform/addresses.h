@@ -40,9 +40,7 @@ struct DevFn {
     uint8_t value = 0xFF;
     constexpr DevFn() = default;
     constexpr explicit DevFn(uint8_t v) : value(v) {}
-    static constexpr DevFn Of(uint8_t device, uint8_t function) {
-        return DevFn(uint8_t(device * 8 + function));
-    }
+    static constexpr DevFn Of(uint8_t device, uint8_t function) { return DevFn(uint8_t(device * 8 + function)); }
     constexpr uint8_t Device() const { return value >> 3; }
     constexpr uint8_t Function() const { return value & 7; }
     constexpr bool IsNone() const { return value == 0xFF; }

@@ -12,17 +12,11 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-std::string HexByte(uint8_t value) {
-    return std::string{kDigits[value >> 4], kDigits[value & 0x0F]};
-}
+std::string HexByte(uint8_t value) { return std::string{kDigits[value >> 4], kDigits[value & 0x0F]}; }
 
-std::string HexWord(uint16_t value) {
-    return HexByte(uint8_t(value >> 8)) + HexByte(uint8_t(value));
-}
+std::string HexWord(uint16_t value) { return HexByte(uint8_t(value >> 8)) + HexByte(uint8_t(value)); }
 
-std::string HexLong(uint32_t value) {
-    return HexWord(uint16_t(value >> 16)) + HexWord(uint16_t(value));
-}
+std::string HexLong(uint32_t value) { return HexWord(uint16_t(value >> 16)) + HexWord(uint16_t(value)); }
 
 uint32_t ParseHex(std::string_view text) {
     uint32_t value = 0;

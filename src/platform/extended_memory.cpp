@@ -25,7 +25,7 @@ constexpr uint8_t kXmsFree = 0x0A;
 constexpr uint8_t kXmsLock = 0x0C;
 constexpr uint8_t kXmsUnlock = 0x0D;
 
-constexpr uint32_t kFlagsIoplNt = 0x7000;        // bits 12-14: fixed at 0 on a 286 in real mode
+constexpr uint32_t kFlagsIoplNt = 0x7000;            // bits 12-14: fixed at 0 on a 286 in real mode
 constexpr uint32_t kFlagsAlignmentCheck = 1u << 18;  // not implemented by a 386
 
 constexpr PhysAddr kWrapLow = RealModeAddress(0x0000, 0x0000);

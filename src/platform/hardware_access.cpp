@@ -54,15 +54,10 @@ void HardwareAccess::DelayWithoutTsc(uint32_t microseconds) {
         return;
     }
     switch (*calibration_.Kind) {
-        case DelayKind::TscDelay:
-            TscDelay(microseconds);
-            return;
-        case DelayKind::LoopDelay:
-            LoopDelay(microseconds);
-            return;
+        case DelayKind::TscDelay: TscDelay(microseconds); return;
+        case DelayKind::LoopDelay: LoopDelay(microseconds); return;
     }
 }
-
 
 void HardwareAccess::LoopDelay(uint32_t microseconds) {
     // The full product: a long wait must not wrap into a short one.
@@ -95,8 +90,7 @@ void HardwareAccess::CalibrateLoopDelay() {
     const uint32_t loops = kLoopTicksScale / MeasureLoopSpeed();
     // Kept in 16 bits; a loop too fast for that saturates rather than wraps
     // to a smaller (shorter-waiting) value.
-    calibration_.LoopsPerMicrosecond =
-        uint16_t(std::min<uint32_t>(loops, std::numeric_limits<uint16_t>::max()));
+    calibration_.LoopsPerMicrosecond = uint16_t(std::min<uint32_t>(loops, std::numeric_limits<uint16_t>::max()));
     calibration_.Kind = DelayKind::LoopDelay;
 }
 

@@ -88,7 +88,9 @@ public:
         DelayWithoutTsc(microseconds);
     }
     void DelayMilliseconds(uint16_t milliseconds) { machine_.WaitMilliseconds(milliseconds); }
-    void TscDelay(uint32_t microseconds) { SpinMicroseconds(machine_, microseconds, calibration_.TscTicksPerMicrosecond); }
+    void TscDelay(uint32_t microseconds) {
+        SpinMicroseconds(machine_, microseconds, calibration_.TscTicksPerMicrosecond);
+    }
     // TscDelay on a machine at a rate: for callers that hold both.
     static void SpinMicroseconds(Machine& machine, uint32_t microseconds, uint32_t ticks_per_microsecond) {
         if (microseconds == 0) return;

@@ -29,11 +29,25 @@ constexpr uint8_t kLastKeypad = 0x52;
 // Indexed by scan code 00h to 3Ah; 0 = no character. Ctrl, both Shifts, Alt
 // and Caps Lock give none, nor does keypad * with Shift.
 constexpr char kShiftUp[] =
-    "\0\x1B" "1234567890-=" "\x08\x09" "qwertyuiop[]" "\x0D\0" "asdfghjkl;'`"
-    "\0\\" "zxcvbnm,./" "\0*\0 \0";
+    "\0\x1B"
+    "1234567890-="
+    "\x08\x09"
+    "qwertyuiop[]"
+    "\x0D\0"
+    "asdfghjkl;'`"
+    "\0\\"
+    "zxcvbnm,./"
+    "\0*\0 \0";
 constexpr char kShiftDown[] =
-    "\0\x1B" "!@#$%^&*()_+" "\x08\x09" "QWERTYUIOP{}" "\x0D\0" "ASDFGHJKL:\"~"
-    "\0|" "ZXCVBNM<>?" "\0\0\0 \0";
+    "\0\x1B"
+    "!@#$%^&*()_+"
+    "\x08\x09"
+    "QWERTYUIOP{}"
+    "\x0D\0"
+    "ASDFGHJKL:\"~"
+    "\0|"
+    "ZXCVBNM<>?"
+    "\0\0\0 \0";
 static_assert(sizeof kShiftUp == kLastTranslated + 2);
 static_assert(sizeof kShiftDown == kLastTranslated + 2);
 

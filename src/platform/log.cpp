@@ -28,8 +28,7 @@ void AppendShown(std::string& line, std::string_view text) {
 
 }  // namespace
 
-Log::Log(FileLayer& files, Clock clock, WarningSink warning, std::string version,
-         std::vector<std::string> command_line)
+Log::Log(FileLayer& files, Clock clock, WarningSink warning, std::string version, std::vector<std::string> command_line)
     : files_(files),
       clock_(std::move(clock)),
       warning_(std::move(warning)),
@@ -56,8 +55,7 @@ bool Log::Append(std::string_view bytes) {
 
 std::string Log::TimeText() const {
     DosTime t = clock_ ? clock_() : DosTime{};
-    return TwoDigits(t.hours) + ":" + TwoDigits(t.minutes) + ":" + TwoDigits(t.seconds) + "." +
-           TwoDigits(t.hundredths);
+    return TwoDigits(t.hours) + ":" + TwoDigits(t.minutes) + ":" + TwoDigits(t.seconds) + "." + TwoDigits(t.hundredths);
 }
 
 void Log::LogLine(std::string_view text) {

@@ -27,8 +27,7 @@ public:
     using WarningSink = std::function<void(std::string_view)>;
 
     // files must outlive the log.
-    Log(FileLayer& files, Clock clock, WarningSink warning, std::string version,
-        std::vector<std::string> command_line);
+    Log(FileLayer& files, Clock clock, WarningSink warning, std::string version, std::vector<std::string> command_line);
 
     bool Enabled() const { return enabled_; }
     void Enable() { enabled_ = true; }

@@ -28,9 +28,9 @@ class [[nodiscard]] Result {
 
 public:
     template <typename U = T>
-        requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Error> &&
-                 !std::is_same_v<std::remove_cvref_t<U>, Result>)
-    Result(U&& value) : state_(std::in_place_index<0>, std::forward<U>(value)) {}
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Error> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Result>) Result(U&& value)
+        : state_(std::in_place_index<0>, std::forward<U>(value)) {}
     Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return state_.index() == 0; }
@@ -73,8 +73,7 @@ private:
 // Hands a failed result on to the caller, whose own result takes the error;
 // after a result that is ok() the next line runs. For results whose value
 // the caller does not need (Result<void> above all).
-#define TRY(expression)                                                       \
-    do {                                                                      \
-        if (auto romsmith_try_result = (expression); !romsmith_try_result.ok()) \
-            return romsmith_try_result.error();                               \
+#define TRY(expression)                                                                                             \
+    do {                                                                                                            \
+        if (auto romsmith_try_result = (expression); !romsmith_try_result.ok()) return romsmith_try_result.error(); \
     } while (false)

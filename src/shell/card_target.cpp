@@ -80,11 +80,11 @@ void CardTarget::ScanForCards() {
             for (uint8_t function = 0; function < functions; ++function) {
                 if (VendorOf(pci_.PciRead32(uint8_t(bus), device, function, kIdRegister)) == 0xFFFF) continue;
                 // The probe would briefly move a ROM the driver may be using.
-                const std::string driver =
-                    shell_.hardware.machine().FunctionDriver(uint8_t(bus), DevFn::Of(device, function));
+                const std::string driver = shell_.hardware.machine().FunctionDriver(uint8_t(bus),
+                                                                                    DevFn::Of(device, function));
                 if (!driver.empty()) {
-                    shell_.LogLine("PCI function " + LocationText(uint8_t(bus), device, function) +
-                                   " is driven by " + driver + ": not probed (name it with -PCIROM B D F to use it)");
+                    shell_.LogLine("PCI function " + LocationText(uint8_t(bus), device, function) + " is driven by " +
+                                   driver + ": not probed (name it with -PCIROM B D F to use it)");
                     continue;
                 }
                 Probe(uint8_t(bus), device, function);
@@ -190,8 +190,7 @@ void CardTarget::MapChosenCard() {
     }
     if (!rom_.MapAt(*place, card.RomSize)) {
         RestorePciCard();
-        shell_.output.ShowFatal("The PCI card's ROM register did not take the address " + HexLong(place->value) +
-                                ".");
+        shell_.output.ShowFatal("The PCI card's ROM register did not take the address " + HexLong(place->value) + ".");
     }
     engine_.Bus.SetChipBase(*place);
     pci_cards_.SelectPciCard(SelectedLocation(), true);

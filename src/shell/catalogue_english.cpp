@@ -9,8 +9,10 @@ void FillEnglish(MessageCatalogue& catalogue) {
     catalogue.SetMessage(MessageId::BlankingInProgress, "Blanking in progress");
     catalogue.SetMessage(MessageId::FlashingInProgress, "Flashing in progress");
     catalogue.SetMessage(MessageId::VerifyingData, "Verifying data");
-    catalogue.SetMessage(MessageId::VerifyErrorRetry, "         FLASH DATA VERIFICATION ERROR. RETRY WRITE OPERATION [Y/N]?");
-    catalogue.SetMessage(MessageId::BootBlockMismatchProceed, "         WARNING: BOOTBLOCK MISMATCH !! PROCEED ANYWAY [Y,N]?");
+    catalogue.SetMessage(MessageId::VerifyErrorRetry,
+                         "         FLASH DATA VERIFICATION ERROR. RETRY WRITE OPERATION [Y/N]?");
+    catalogue.SetMessage(MessageId::BootBlockMismatchProceed,
+                         "         WARNING: BOOTBLOCK MISMATCH !! PROCEED ANYWAY [Y,N]?");
     catalogue.SetMessage(MessageId::ImageFileName, "Image file name: ");
     catalogue.SetMessage(MessageId::UnableToCreateFile, "Unable to create file ");
     catalogue.SetMessage(MessageId::UnableToOpenFile, "Unable to open file ");
@@ -20,13 +22,17 @@ void FillEnglish(MessageCatalogue& catalogue) {
     catalogue.SetMessage(MessageId::StatusSuccess, "SUCCESS");
     catalogue.SetMessage(MessageId::DataFileName, " data file name: ");
     catalogue.SetMessage(MessageId::BootBlockFileName, "Bootblock file name: ");
-    catalogue.SetMessage(MessageId::FlashBackupImageProceed, "FLASH THE BACKUP BIOS IMAGE BACK INTO THE FLASH ROM [Y,N]?");
-    catalogue.SetMessage(MessageId::LoseBiosSettingsProceed, "         WARNING: YOU WILL LOSE ALL BIOS SETTINGS. PROCEED [Y,N]?");
+    catalogue.SetMessage(MessageId::FlashBackupImageProceed,
+                         "FLASH THE BACKUP BIOS IMAGE BACK INTO THE FLASH ROM [Y,N]?");
+    catalogue.SetMessage(MessageId::LoseBiosSettingsProceed,
+                         "         WARNING: YOU WILL LOSE ALL BIOS SETTINGS. PROCEED [Y,N]?");
     catalogue.SetMessage(MessageId::Cleared, "CLEARED ");
     catalogue.SetMessage(MessageId::BytesOfCmosRam, " BYTES OF CMOS RAM.");
-    catalogue.SetMessage(MessageId::ErrorClearingCmos, "ERROR CLEARING CMOS RAM - MAY BE (PARTIALLY) WRITE PROTECTED.\a");
+    catalogue.SetMessage(MessageId::ErrorClearingCmos,
+                         "ERROR CLEARING CMOS RAM - MAY BE (PARTIALLY) WRITE PROTECTED.\a");
     catalogue.SetMessage(MessageId::HelpReboot, "-REBOOT         Reboot after flashing (use together with -E)");
-    catalogue.SetMessage(MessageId::ErrorWritingCmos, "ERROR WRITING TO CMOS RAM - MAY BE (PARTIALLY) WRITE PROTECTED.\a");
+    catalogue.SetMessage(MessageId::ErrorWritingCmos,
+                         "ERROR WRITING TO CMOS RAM - MAY BE (PARTIALLY) WRITE PROTECTED.\a");
     catalogue.SetMessage(MessageId::RestoreBackupCmosProceed, "RESTORE BACKUP CMOS DATA [Y,N]?");
     catalogue.SetMessage(MessageId::BytesOfCmosRamWritten, " BYTES OF CMOS RAM WRITTEN.\a");
     catalogue.SetMessage(MessageId::MissingFileName, "Missing file name with option -");
@@ -46,7 +52,8 @@ void FillEnglish(MessageCatalogue& catalogue) {
     catalogue.SetMessage(MessageId::CardListQuit, "0. Quit");
     catalogue.SetMessage(MessageId::CardSelectPrompt, "Select: 0");
     catalogue.SetMessage(MessageId::NoPciCardWithRom, "No PCI card with ROM found.");
-    catalogue.SetMessage(MessageId::BootBlockMismatchFlashIncluding, "BOOTBLOCK MISMATCH. FLASH INCLUDING BOOTBLOCK (HIGHLY RECOMMENDED) [Y,N]?");
+    catalogue.SetMessage(MessageId::BootBlockMismatchFlashIncluding,
+                         "BOOTBLOCK MISMATCH. FLASH INCLUDING BOOTBLOCK (HIGHLY RECOMMENDED) [Y,N]?");
     catalogue.SetMessage(MessageId::NotEnoughMemory, "Not enough free memory.");
     catalogue.SetMessage(MessageId::ChipLabel, "              Flash ROM chip: ");
     catalogue.SetMessage(MessageId::UnknownChip, "UNKNOWN");
@@ -67,7 +74,9 @@ void FillEnglish(MessageCatalogue& catalogue) {
     catalogue.SetMessage(MessageId::MemoryLabel, "Memory: ");
     catalogue.SetMessage(MessageId::RomBaseLabel, "ROM base: ");
     catalogue.SetMessage(MessageId::MemoryDumpAt, ", memory dump at ");
-    catalogue.SetMessage(MessageId::BackToMainMenu, "\xAE" " Back to main menu");
+    catalogue.SetMessage(MessageId::BackToMainMenu,
+                         "\xAE"
+                         " Back to main menu");
     catalogue.SetMessage(MessageId::SaveCmosData, "Save CMOS data to file");
     catalogue.SetMessage(MessageId::RestoreCmosData, "Restore CMOS data from file");
     catalogue.SetMessage(MessageId::FlashWithoutBootBlock, "Flash BIOS image WITHOUT bootblock");
@@ -91,13 +100,15 @@ void FillEnglish(MessageCatalogue& catalogue) {
     catalogue.SetMessage(MessageId::CmosSubmenu, "CMOS submenu \xAF");
     catalogue.SetMessage(MessageId::YesNoKeys, "YN");
     catalogue.SetMessage(MessageId::ForceNeedsFourHexDigits, "-FORCE option must be followed by 4 hex digits");
-    catalogue.SetMessage(MessageId::HelpChipList, "-CHIPLIST       Show list of supported flash chips with their numbers");
+    catalogue.SetMessage(MessageId::HelpChipList,
+                         "-CHIPLIST       Show list of supported flash chips with their numbers");
     catalogue.SetMessage(MessageId::HelpForce, "-FORCE xxxx     Force using routines for chip xxxx (4 hex digits)");
     catalogue.SetMessage(MessageId::HelpSave, "-SAVE fname     Write current bios image to file fname");
     catalogue.SetMessage(MessageId::NotUnderWindows, "This program can't be run under Windows.");
     catalogue.SetMessage(MessageId::NoPciBus, "PCI bus not found or not responding.");
     catalogue.SetMessage(MessageId::NoCtFlasher, "c't Flasher not found.");
-    catalogue.SetMessage(MessageId::HintFlashWithoutBootBlock, "Flash BIOS image from file to Flash ROM without BootBlock");
+    catalogue.SetMessage(MessageId::HintFlashWithoutBootBlock,
+                         "Flash BIOS image from file to Flash ROM without BootBlock");
     catalogue.SetMessage(MessageId::HintWriteBootBlock, "Write BootBlock to file");
     catalogue.SetMessage(MessageId::HintFlashBootBlock, "Flash BootBlock from file to Flash ROM");
     catalogue.SetMessage(MessageId::HintSaveCmos, "Save current CMOS settings to file");
@@ -105,18 +116,21 @@ void FillEnglish(MessageCatalogue& catalogue) {
     catalogue.SetMessage(MessageId::HintClearCmos, "Clear CMOS settings");
     catalogue.SetMessage(MessageId::HintRestoreBackupCmos, "Restore backup CMOS settings from memory");
     catalogue.SetMessage(MessageId::HintWriteBackupImage, "Write backup BIOS image from memory to file");
-    catalogue.SetMessage(MessageId::HintFlashIncludingBootBlock, "Flash BIOS image from file to Flash ROM including BootBlock");
+    catalogue.SetMessage(MessageId::HintFlashIncludingBootBlock,
+                         "Flash BIOS image from file to Flash ROM including BootBlock");
     catalogue.SetMessage(MessageId::HintFlashBackupImage, "Flash backup BIOS image from memory to Flash ROM");
     catalogue.SetMessage(MessageId::HintRedetect, "Detect Flash ROM type and read its contents to backup in memory");
     catalogue.SetMessage(MessageId::HintCmosSubmenu, "Enter CMOS settings submenu...");
     catalogue.SetMessage(MessageId::HintAdvancedSubmenu, "Enter Advanced submenu...");
     catalogue.SetMessage(MessageId::HintQuit, "Exit RomSmith");
     catalogue.SetMessage(MessageId::HintBackToMainMenu, "Return back to main menu");
-    catalogue.SetMessage(MessageId::HelpCmosSaveRestore, "-CMOSS/R fname  Save/restore CMOS settings to/from file fname");
+    catalogue.SetMessage(MessageId::HelpCmosSaveRestore,
+                         "-CMOSS/R fname  Save/restore CMOS settings to/from file fname");
     catalogue.SetMessage(MessageId::HelpBase, "-BASE xxxxx     Set ROM Base to address xxxxx (at least 5 hex digits)");
     catalogue.SetMessage(MessageId::HelpCmosClear, "-CMOSC          Clears CMOS settings");
     catalogue.SetMessage(MessageId::HelpQuit, "-QUIT           Quits (e.g. ROMSMITH -SAVE BACKUP.BIN -QUIT)");
-    catalogue.SetMessage(MessageId::PciRomParameters, "-PCIROM must have either zero or three parameters (BUS, DEV, FUN)");
+    catalogue.SetMessage(MessageId::PciRomParameters,
+                         "-PCIROM must have either zero or three parameters (BUS, DEV, FUN)");
     catalogue.SetMessage(MessageId::HelpRepair, "-REPAIR         Repair erased chip ID (Winbond and SST chips)");
     catalogue.SetMessage(MessageId::RepairNeedsForce, "-REPAIR must be preceded by -FORCE parameter with correct ID");
     catalogue.SetMessage(MessageId::RepairOnlyWinbondSst, "Only Winbond and SST chips can be repaired");

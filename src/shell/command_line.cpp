@@ -18,9 +18,7 @@ namespace {
 
 constexpr size_t kMaxOptionLength = 127;
 
-bool StartsWithSwitch(std::string_view word) {
-    return !word.empty() && (word[0] == '-' || word[0] == '/');
-}
+bool StartsWithSwitch(std::string_view word) { return !word.empty() && (word[0] == '-' || word[0] == '/'); }
 
 bool AllHexDigits(std::string_view word) {
     for (char c : word)
@@ -159,8 +157,8 @@ void CommandLine::RefuseBackupOverImage() {
     if (!settings_.SaveFileName || !settings_.EmergencyFile) return;
     const std::string& backup = *settings_.SaveFileName;
     std::error_code error;
-    const bool same =
-        backup == *settings_.EmergencyFile || std::filesystem::equivalent(backup, *settings_.EmergencyFile, error);
+    const bool same = backup == *settings_.EmergencyFile ||
+                      std::filesystem::equivalent(backup, *settings_.EmergencyFile, error);
     if (same) output_.ShowFatal("-SAVE " + backup + " names the image that -E flashes: nothing done");
 }
 

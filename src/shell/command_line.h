@@ -42,8 +42,8 @@ struct CommandLineActions {
 
 class CommandLine {
 public:
-    CommandLine(ShellOutput& output, Settings& settings, MessageCatalogue& catalogue,
-                CommandLineActions actions, std::string version)
+    CommandLine(ShellOutput& output, Settings& settings, MessageCatalogue& catalogue, CommandLineActions actions,
+                std::string version)
         : output_(output),
           settings_(settings),
           catalogue_(catalogue),

@@ -128,7 +128,7 @@ bool FlashWriter::WriteAndVerify(const WritePlan& plan, PhysAddr source) {
         return true;
     }
     shell_.SayOutcome("Verification failed: " + IntToText(int32_t(verified.differing)) + " of " +
-               IntToText(int32_t(verified.compared)) + " parts differ");
+                      IntToText(int32_t(verified.compared)) + " parts differ");
     ReportMismatch(source, offset, length);
     return false;
 }
@@ -157,8 +157,8 @@ void FlashWriter::ReportMismatch(PhysAddr source, uint32_t offset, uint32_t leng
 // was: said before the write, so no one takes the chip for a whole new BIOS.
 void FlashWriter::SayWhatTheWriteLeaves(uint32_t offset, uint32_t length) {
     const uint32_t kept = target_.ChipSize - length;
-    const std::string kept_size =
-        kept % 1024 == 0 ? std::to_string(kept / 1024) + " KB" : std::to_string(kept) + " bytes";
+    const std::string kept_size = kept % 1024 == 0 ? std::to_string(kept / 1024) + " KB"
+                                                   : std::to_string(kept) + " bytes";
     const std::string text = "Chip offsets " + HexLong(offset) + "-" + HexLong(offset + length - 1) +
                              " written; the other " + kept_size + " keep their contents";
     shell_.LogLine(text);
@@ -220,7 +220,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
 
 Result<void> FlashWriter::CheckFileImage(const ImageScan& image) {
     const Settings& settings = shell_.settings;
-    ImageTarget kind = settings.OptPciRom   ? ImageTarget::PciCardRom
+    ImageTarget kind = settings.OptPciRom    ? ImageTarget::PciCardRom
                        : settings.OptCtFlash ? ImageTarget::CtFlasher
                                              : ImageTarget::SystemRom;
     std::optional<ImageRefusal> refusal = image.Result(kind);
@@ -290,8 +290,7 @@ bool FlashWriter::LoadImage(DosFile& file, uint32_t file_size, ImageScan& image)
 bool FlashWriter::FlashKeepingBootBlock(uint32_t offset, uint32_t file_size) {
     uint32_t boot_block_start = target_.ChipSize - kBootBlockSize;
     uint32_t without = file_size > kBootBlockSize ? file_size - kBootBlockSize : 0;
-    if (engine_.Bus.CompareBlock(ChipOffset(boot_block_start), target_.FileImage + boot_block_start,
-                                 kBootBlockSize)) {
+    if (engine_.Bus.CompareBlock(ChipOffset(boot_block_start), target_.FileImage + boot_block_start, kBootBlockSize)) {
         return FlashRange(target_.FileImage, offset, without);
     }
     Console& screen = shell_.Screen();

@@ -10,7 +10,7 @@ namespace romsmith::shell {
 namespace {
 constexpr uint16_t kTransferParagraphs = kTransferBufferSize / 16;
 constexpr const char* kNotRestarted = "The machine was not restarted because its flash failed.";
-}
+}  // namespace
 
 MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& engine, ChipsetServices chipset,
                    ExitChain& exits, std::function<void()> interactive_mode)
@@ -230,7 +230,7 @@ void MainFlow::SendChipSequence() {
         // The chip shows its repaired ID only after a power cycle, so the
         // run cannot check it: it says what it sent.
         shell_.ReportOutcome("Chip ID repair sequence sent for ID " + HexWord(*settings.OptForce) +
-                      "; a restart shows the result");
+                             "; a restart shows the result");
         safety_.ReportDryRun(std::nullopt);
         exits_.End(exit_code::kSuccess);
     }

@@ -214,7 +214,7 @@ void MenuOperations::RestoreCmos() {
         }
         bool restored = cmos_.RestoreCmosFromFile(file);
         shell_.ReportOutcome(restored ? "CMOS settings restored from " + name
-                               : std::string("Error restoring CMOS settings - may be write protected"));
+                                      : std::string("Error restoring CMOS settings - may be write protected"));
         (void)shell_.files.Close(file);
         shell_.ReportIoError();
         if (hooks_.enable_cmos_backup_restore) hooks_.enable_cmos_backup_restore(true);

@@ -70,17 +70,16 @@ CommandLineActions ActionsOf(ShellOutput& output, MakerRegistry& registry, Keybo
 
 ChipsetServices ServicesOf(ChipsetSupport& chipset) {
     auto starts_with_award = [](const std::string& text) { return text.rfind("Award", 0) == 0; };
-    return ChipsetServices{
-        [&chipset] { return chipset.IdentifyChipset(); },
-        [&chipset] { return chipset.ChipsetName(); },
-        [&chipset](bool on) { return chipset.SetFlashWriteAccess(on); },
-        [&chipset, starts_with_award] {
-            chipset.ClearBiosId();
-            bool found = chipset.FindDmiBoardInfo();
-            if (!found || starts_with_award(chipset.Dmi().DmiBiosVendor) ||
-                starts_with_award(chipset.Dmi().DmiBiosVersion))
-                chipset.ReadAwardBiosId();
-        }};
+    return ChipsetServices{[&chipset] { return chipset.IdentifyChipset(); },
+                           [&chipset] { return chipset.ChipsetName(); },
+                           [&chipset](bool on) { return chipset.SetFlashWriteAccess(on); },
+                           [&chipset, starts_with_award] {
+                               chipset.ClearBiosId();
+                               bool found = chipset.FindDmiBoardInfo();
+                               if (!found || starts_with_award(chipset.Dmi().DmiBiosVendor) ||
+                                   starts_with_award(chipset.Dmi().DmiBiosVersion))
+                                   chipset.ReadAwardBiosId();
+                           }};
 }
 
 // What follows the command line: extended memory, the flash engine and its
@@ -90,7 +89,8 @@ ChipsetServices ServicesOf(ChipsetSupport& chipset) {
     Log& log = shell.Logger();
     Console& console = shell.Screen();
     ExitChain& exits = host.exits;
-    ExtendedMemory memory(shell.hardware, [&log](std::string_view text) { log.LogLine(text); }, &exits);
+    ExtendedMemory memory(
+        shell.hardware, [&log](std::string_view text) { log.LogLine(text); }, &exits);
     FlashEngine engine(shell.hardware, registry, [&log](std::string_view text) { log.LogLine(text); });
     PciConfig route_pci(shell.hardware);
     FlashRoutes routes(engine.Bus, route_pci);
@@ -127,7 +127,8 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     Speaker speaker(hardware);
 
     Settings settings;
-    Console console(host.screen, [&machine] { return machine.TakeCtrlBreak(); }, ctrl_break);
+    Console console(
+        host.screen, [&machine] { return machine.TakeCtrlBreak(); }, ctrl_break);
     if (host.transcript) console.SetTranscript(Transcript(host.transcript));
     if (host.mono) {
         settings.OptMono = true;
@@ -137,13 +138,14 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
 
     std::vector<std::string> log_words{host.program_path};
     log_words.insert(log_words.end(), words.begin(), words.end());
-    Log log(host.files, [&machine] { return ReadDosTime(machine); },
-            [&console](std::string_view warning) {
-                console.WriteLine();
-                console.WriteLine(warning);
-                console.Transcribe().Line(warning);
-            },
-            host.version, log_words);
+    Log log(
+        host.files, [&machine] { return ReadDosTime(machine); },
+        [&console](std::string_view warning) {
+            console.WriteLine();
+            console.WriteLine(warning);
+            console.Transcribe().Line(warning);
+        },
+        host.version, log_words);
 
     ShellOutput output(OutputDevices{console, console_out, log, exits, [&keyboard] { return keyboard.ReadKey(); },
                                      [&speaker](uint16_t frequency) { speaker.SpeakerOn(frequency); }},

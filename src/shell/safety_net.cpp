@@ -40,9 +40,10 @@ void SafetyNet::BackupRead() {
     std::vector<uint8_t> image(target_.ChipSize);
     shell_.hardware.machine().ReadBlock(target_.BackupImage, image);
     const uint16_t chip = ChipNumber();
-    std::unique_ptr<ChipTwin> twin =
-        shell_.safety.twin ? shell_.safety.twin(chip, std::move(image), shell_.hardware) : nullptr;
-    if (!twin) shell_.output.ShowFatal("--dry-run: no emulated model of chip " + HexWord(chip) + "; nothing was written");
+    std::unique_ptr<ChipTwin> twin = shell_.safety.twin ? shell_.safety.twin(chip, std::move(image), shell_.hardware)
+                                                        : nullptr;
+    if (!twin)
+        shell_.output.ShowFatal("--dry-run: no emulated model of chip " + HexWord(chip) + "; nothing was written");
     twin_ = twin.get();
     real_route_ = engine_.Bus.Install(std::move(twin));
     shell_.ReportOutcome("Dry run: writes go to an emulated twin of chip " + HexWord(chip) + ", not to the chip");
@@ -63,8 +64,8 @@ void SafetyNet::ReportDryRun(std::optional<bool> verified) {
         auto pieces = [&](size_t offset, std::span<uint8_t> into) {
             std::copy_n(contents.begin() + std::ptrdiff_t(offset), into.size(), into.begin());
         };
-        Result<std::string> stored =
-            shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), contents.size(), pieces, "_dryrun"});
+        Result<std::string> stored = shell_.safety.archive(
+            ArchiveRequest{TargetName(), ChipNumber(), contents.size(), pieces, "_dryrun"});
         if (!stored.ok()) {
             // The result is what a dry run is for: without it the run failed.
             shell_.ReportOutcome("Dry run: the chip was not written");
@@ -82,8 +83,8 @@ bool SafetyNet::BeforeWrite() {
     auto pieces = [&](size_t offset, std::span<uint8_t> into) {
         machine.ReadBlock(target_.BackupImage + uint32_t(offset), into);
     };
-    Result<std::string> stored =
-        shell_.safety.archive(ArchiveRequest{TargetName(), ChipNumber(), target_.ChipSize, pieces, ""});
+    Result<std::string> stored = shell_.safety.archive(
+        ArchiveRequest{TargetName(), ChipNumber(), target_.ChipSize, pieces, ""});
     if (!stored.ok()) {
         shell_.ReportOutcome("Backup image not archived, nothing written: " + stored.message() +
                              " (--no-archive writes without it)");

@@ -21,7 +21,7 @@ using ImagePieces = std::function<void(size_t offset, std::span<uint8_t> into)>;
 struct ArchiveRequest {
     std::string target;  // "system", "pci-BB-DD-F" or "ct"
     uint16_t chip_id = 0;
-    size_t size = 0;     // bytes of the image
+    size_t size = 0;  // bytes of the image
     ImagePieces read;
     std::string suffix;  // before ".bin": "" for a backup, "_dryrun" for a dry run's result
 };

@@ -27,8 +27,7 @@ struct OutputDevices {
 
 class ShellOutput {
 public:
-    ShellOutput(OutputDevices devices, const Settings& settings)
-        : devices_(std::move(devices)), settings_(settings) {}
+    ShellOutput(OutputDevices devices, const Settings& settings) : devices_(std::move(devices)), settings_(settings) {}
 
     // text is UTF-8 (a file name as it is on disk): the screen shows it in
     // code page 437, the transcript as it is. So for ShowFatal, whose text

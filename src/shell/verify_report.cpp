@@ -67,13 +67,12 @@ std::vector<std::string> VerifyReport(std::span<const uint8_t> expected, std::sp
         high += range.stuck_high;
         low += range.stuck_low;
         if (r >= max_ranges) continue;
-        lines.push_back("Verify FAILED at " + Where(range.first, chip_base) + ": expected " +
-                        HexByte(range.expected) + ", found " + HexByte(range.found) + "; " +
-                        Count(range.bytes, "byte differs", "bytes differ") + " in blocks " +
-                        HexLong(range.block_start) + "-" + HexLong(range.block_end - 1) + "; " +
+        lines.push_back("Verify FAILED at " + Where(range.first, chip_base) + ": expected " + HexByte(range.expected) +
+                        ", found " + HexByte(range.found) + "; " + Count(range.bytes, "byte differs", "bytes differ") +
+                        " in blocks " + HexLong(range.block_start) + "-" + HexLong(range.block_end - 1) + "; " +
                         Count(range.stuck_high, "bit reads", "bits read") + " 1 where 0 was written, " +
-                        Count(range.stuck_low, "bit reads", "bits read") + " 0 where 1 was wanted: " +
-                        Cause(range.stuck_high, range.stuck_low));
+                        Count(range.stuck_low, "bit reads", "bits read") +
+                        " 0 where 1 was wanted: " + Cause(range.stuck_high, range.stuck_low));
     }
     if (ranges.size() > max_ranges)
         lines.push_back("Verify: " + Count(uint32_t(ranges.size() - max_ranges), "more range", "more ranges") +

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-
 namespace romsmith::shell {
 
 // The log lines for a verification of the range at chip offset offset:

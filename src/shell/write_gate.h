@@ -18,8 +18,7 @@ public:
     using Switch = std::function<bool(bool on)>;
     using LogLine = std::function<void(std::string_view)>;
 
-    WriteGate(Switch switch_access, LogLine log_line)
-        : switch_(std::move(switch_access)), log_(std::move(log_line)) {}
+    WriteGate(Switch switch_access, LogLine log_line) : switch_(std::move(switch_access)), log_(std::move(log_line)) {}
 
     void SetPolicy(WriteGatePolicy policy) { policy_ = policy; }
     WriteGatePolicy Policy() const { return policy_; }

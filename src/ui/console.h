@@ -12,8 +12,8 @@
 namespace romsmith {
 
 namespace colour {
-constexpr uint8_t kBlack = 0, kGreen = 2, kRed = 4, kLightGrey = 7, kLightGreen = 10, kLightRed = 12,
-                  kYellow = 14, kWhite = 15;
+constexpr uint8_t kBlack = 0, kGreen = 2, kRed = 4, kLightGrey = 7, kLightGreen = 10, kLightRed = 12, kYellow = 14,
+                  kWhite = 15;
 }
 
 class Console {

@@ -16,8 +16,8 @@ namespace romsmith {
 // the file selector react to (ReadKey gives 0 and then the scan code).
 namespace key {
 constexpr uint8_t kExtended = 0x00, kBackspace = 0x08, kTab = 0x09, kEnter = 0x0D, kEscape = 0x1B;
-constexpr uint8_t kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F,
-                  kDown = 0x50, kPageDown = 0x51, kDelete = 0x53;
+constexpr uint8_t kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kDown = 0x50,
+                  kPageDown = 0x51, kDelete = 0x53;
 }  // namespace key
 
 class ConsoleKit {

@@ -371,7 +371,8 @@ DirectoryScan ScanDirectory(FileLayer& files, size_t max_entries) {
     for (DirectoryItem& item : listing.items) {
         if (scan.Entries.size() >= max_entries) break;
         if (item.name == ".") continue;
-        const DirectoryEntry entry = DirectoryEntry::For(item.shown.empty() ? item.name : item.shown, item.is_directory);
+        const DirectoryEntry entry = DirectoryEntry::For(item.shown.empty() ? item.name : item.shown,
+                                                         item.is_directory);
         scan.Entries.push_back({entry, std::move(item.name)});
     }
     SortEntries(scan.Entries);

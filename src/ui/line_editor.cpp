@@ -45,9 +45,9 @@ private:
     Console& console_;
     const std::string default_;
     const size_t max_length_;
-    std::string text_;                 // the cells shown, one per character
-    std::vector<std::string> bytes_;   // each character as it goes to disk
-    size_t position_;  // 0-based: the cursor stands before text_[position_]
+    std::string text_;                // the cells shown, one per character
+    std::vector<std::string> bytes_;  // each character as it goes to disk
+    size_t position_;                 // 0-based: the cursor stands before text_[position_]
     const int start_column_;
     const int start_row_;
     bool untouched_;

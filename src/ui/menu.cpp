@@ -75,8 +75,10 @@ void MenuEngine::SetMenuItemEnabled(MenuItem* menu, uint8_t row, bool enabled) {
     MenuItem* item = menu;
     while (item != nullptr && item->Row != row) item = item->Next;
     if (item == nullptr) return;
-    if (enabled) item->Flags |= menu_flag::kEnabled;
-    else item->Flags &= uint8_t(~menu_flag::kEnabled);
+    if (enabled)
+        item->Flags |= menu_flag::kEnabled;
+    else
+        item->Flags &= uint8_t(~menu_flag::kEnabled);
     if (menu != current_menu_) return;
     // Called from inside an action: the action's own cursor and colours
     // stay as they were.

@@ -75,8 +75,7 @@ public:
 private:
     enum class Look { CurrentBackground, Plain, Highlighted };
 
-    MenuItem* Allocate(std::string_view title, std::string_view hint, uint8_t row, uint8_t flags,
-                       MenuItem* below);
+    MenuItem* Allocate(std::string_view title, std::string_view hint, uint8_t row, uint8_t flags, MenuItem* below);
     void DrawItem(const MenuItem& item, Look look);
     void DrawMenu(MenuItem* menu, Look look);
     // Draws the item highlighted (after previous plainly, when given), its

@@ -12,9 +12,7 @@ void TextScreen::MoveTo(ScreenPos pos) {
     cursor_row_ = pos.row;
 }
 
-void TextScreen::SetTextColor(uint8_t colour) {
-    attribute_ = uint8_t((attribute_ & 0xF0) | (colour & 0x0F));
-}
+void TextScreen::SetTextColor(uint8_t colour) { attribute_ = uint8_t((attribute_ & 0xF0) | (colour & 0x0F)); }
 
 void TextScreen::SetTextBackground(uint8_t colour) {
     attribute_ = uint8_t((attribute_ & 0x0F) | ((colour & 0x07) << 4));

@@ -21,7 +21,6 @@ struct WithoutCase {
 };
 void PrintTo(const WithoutCase& c, std::ostream* out) { *out << c.name; }
 
-
 class FlashWithout : public ::testing::TestWithParam<WithoutCase> {};
 
 TEST_P(FlashWithout, ComparesTheBootBlockAndAsksOnAMismatch) {
@@ -29,7 +28,8 @@ TEST_P(FlashWithout, ComparesTheBootBlockAndAsksOnAMismatch) {
     Bench bench;
     const std::string old_image = RandomImage(kChipSize, 3);
     std::string image = RandomImage(kChipSize, 4);
-    if (c.boot_block_matches) image.replace(kChipSize - kBootBlock, kBootBlock, old_image.substr(kChipSize - kBootBlock));
+    if (c.boot_block_matches)
+        image.replace(kChipSize - kBootBlock, kBootBlock, old_image.substr(kChipSize - kBootBlock));
     bench.SetChip(old_image);
     WriteFile(bench.Work() / "new.bin", image);
 
@@ -61,14 +61,16 @@ TEST_P(FlashWithout, ComparesTheBootBlockAndAsksOnAMismatch) {
             EXPECT_TRUE(chip.substr(0, kChipSize - kBootBlock) == image.substr(0, kChipSize - kBootBlock));
             EXPECT_TRUE(chip.substr(kChipSize - kBootBlock) == old_image.substr(kChipSize - kBootBlock))
                 << "the boot block keeps its contents";
-            EXPECT_TRUE(LoggedInOrder(run.log, {"Flashing BIOS without BootBlock", "Flashing 253952b long BIOS image to 0",
-                                                "Flashing completed successfully"}))
+            EXPECT_TRUE(
+                LoggedInOrder(run.log, {"Flashing BIOS without BootBlock", "Flashing 253952b long BIOS image to 0",
+                                        "Flashing completed successfully"}))
                 << LogText(run.log);
             break;
         case Written::Whole:
             EXPECT_TRUE(chip == image);
-            EXPECT_TRUE(LoggedInOrder(run.log, {"Flashing BIOS without BootBlock", "Flashing 262144b long BIOS image to 0",
-                                                "Flashing completed successfully"}))
+            EXPECT_TRUE(
+                LoggedInOrder(run.log, {"Flashing BIOS without BootBlock", "Flashing 262144b long BIOS image to 0",
+                                        "Flashing completed successfully"}))
                 << LogText(run.log);
             break;
     }
@@ -76,11 +78,11 @@ TEST_P(FlashWithout, ComparesTheBootBlockAndAsksOnAMismatch) {
 
 INSTANTIATE_TEST_SUITE_P(
     BootBlocks, FlashWithout,
-    ::testing::Values(WithoutCase{"Matching", true, "", {}, Written::AllButBootBlock},
-                      WithoutCase{"MismatchDeclined", false, "N", {kMismatch}, Written::Nothing},
-                      WithoutCase{"MismatchFlashedWhole", false, "YY", {kMismatch, kMismatchIncluding}, Written::Whole},
-                      WithoutCase{"MismatchBootBlockKept", false, "YN", {kMismatch, kMismatchIncluding},
-                                  Written::AllButBootBlock}),
+    ::testing::Values(
+        WithoutCase{"Matching", true, "", {}, Written::AllButBootBlock},
+        WithoutCase{"MismatchDeclined", false, "N", {kMismatch}, Written::Nothing},
+        WithoutCase{"MismatchFlashedWhole", false, "YY", {kMismatch, kMismatchIncluding}, Written::Whole},
+        WithoutCase{"MismatchBootBlockKept", false, "YN", {kMismatch, kMismatchIncluding}, Written::AllButBootBlock}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -93,7 +95,6 @@ struct BootBlockCase {
     bool written;
 };
 void PrintTo(const BootBlockCase& c, std::ostream* out) { *out << c.name; }
-
 
 class FlashBootBlockFile : public ::testing::TestWithParam<BootBlockCase> {};
 
@@ -129,8 +130,9 @@ TEST_P(FlashBootBlockFile, WritesTheTop8KOnlyFromAnExactly8KFile) {
     if (c.written) {
         EXPECT_TRUE(chip.substr(kChipSize - kBootBlock) == block);
         EXPECT_TRUE(chip.substr(0, kChipSize - kBootBlock) == old_image.substr(0, kChipSize - kBootBlock));
-        EXPECT_TRUE(LoggedInOrder(run.log, {"Flashing BootBlock from boot.boo", "Flashing 8192b long BIOS image to 253952",
-                                            "Flashing completed successfully"}))
+        EXPECT_TRUE(
+            LoggedInOrder(run.log, {"Flashing BootBlock from boot.boo", "Flashing 8192b long BIOS image to 253952",
+                                    "Flashing completed successfully"}))
             << LogText(run.log);
     } else {
         EXPECT_TRUE(chip == old_image);
@@ -196,8 +198,7 @@ TEST_P(PartialRange, KeepsTheBootBlockOrTheRestOfTheChip) {
 INSTANTIATE_TEST_SUITE_P(Organisations, PartialRange,
                          ::testing::Values(PartialCase{"Sectors4K", "BFB6", 256},
                                            PartialCase{"Sectors16KMerged", "0120", 128},
-                                           PartialCase{"Pages", "BF01", 128},
-                                           PartialCase{"SectorWrite", "BF13", 512},
+                                           PartialCase{"Pages", "BF01", 128}, PartialCase{"SectorWrite", "BF13", 512},
                                            PartialCase{"IntelBlocks", "8994", 128},
                                            PartialCase{"HubLocks", "89AD", 512}),
                          [](const auto& instance) { return std::string(instance.param.name); });

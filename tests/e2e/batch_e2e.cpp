@@ -55,8 +55,8 @@ TEST(Batch, SaveHoldsTheWholeChipAtEverySize) {
         std::vector<std::string> words{"-SAVE", "b.bin", "-QUIT"};
         if (c.size_kb > 1024) {
             // Beyond the board's 1 MB decode: placed on a board without PCI.
-            WriteFile(profile, std::string("[flash]\nid = \"") + c.chip_id + "\"\ncontents = \"flash-" + c.chip_id +
-                                   ".bin\"\n");
+            WriteFile(profile,
+                      std::string("[flash]\nid = \"") + c.chip_id + "\"\ncontents = \"flash-" + c.chip_id + ".bin\"\n");
             char base[16];
             std::snprintf(base, sizeof base, "%08X", uint32_t(0x100000000ull - c.size_kb * 1024ull));
             words.insert(words.begin(), {"-BASE", base});

@@ -44,8 +44,8 @@ TEST_P(EmergencyFaults, VerificationFailsAsksToRetryWithAToneAndEndsWithCode3) {
     WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 5));
     fs::path screens = box.Root() / "screens.txt", trace = box.Root() / "trace.txt";
     // Y retries once, then N gives up.
-    std::vector<std::string> words = {"-LOG", "-E", "new.bin", "--keys=@Y N", "--screen-trace=" + screens.string(),
-                                      "--trace=" + trace.string()};
+    std::vector<std::string> words = {
+        "-LOG", "-E", "new.bin", "--keys=@Y N", "--screen-trace=" + screens.string(), "--trace=" + trace.string()};
     if (GetParam().forced) words.insert(words.begin(), {"-FORCE", "BFB6"});
     Result run = box.Run(On(profile, words));
     EXPECT_EQ(run.exit_code, 3) << run.err;
@@ -102,8 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"windows", "windows", {"-QUIT"}, 1, "This program can't be run under Windows."},
         EndCase{"v86", "v86", {"-QUIT"}, 1, "Sorry, but either you don't have a 486+ or CPU is in V86 mode."},
         EndCase{"cpu386", "cpu386", {"-QUIT"}, 1, "Sorry, but either you don't have a 486+ or CPU is in V86 mode."},
-        EndCase{"a20_stuck", "a20-stuck", {"-QUIT"}, 1,
-                "Unable to access memory beyond 1Mb - try using HIMEM.SYS."},
+        EndCase{"a20_stuck", "a20-stuck", {"-QUIT"}, 1, "Unable to access memory beyond 1Mb - try using HIMEM.SYS."},
         EndCase{"no_pci", "nopci", {"-QUIT"}, 1, "PCI bus not found or not responding."},
         EndCase{"no_pci_with_base", "nopci", {"-BASE", "FFFC0000", "-QUIT"}, 0, "SST 39SF020(A)/5V"},
         EndCase{"no_xms", "noxms", {"-QUIT"}, 0, "SST 39SF020(A)/5V"},
@@ -147,8 +146,7 @@ TEST(BatchEnds, CtrlBreakDuringAFlashIsHeldUntilTheFlashIsVerified) {
 // gate and end the log. Before, the timer, user and real-time signals ended
 // the run at once, the gate open.
 TEST(BatchEnds, EndSignalsDuringAFlashAreHeldUntilTheFlashIsVerified) {
-    for (int signal_number :
-         {SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGVTALRM, int(SIGRTMIN)}) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGVTALRM, int(SIGRTMIN)}) {
         SCOPED_TRACE(::strsignal(signal_number));
         Sandbox box;
         ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);

@@ -61,7 +61,8 @@ TEST(ErasedChipId, TheRepairLastsIntoTheNextRun) {
         return ReadFile(box.Work() / "ROMSMITH.LOG");
     };
     EXPECT_NE(detection().find("Flash ROM chip not detected"), std::string::npos);
-    EXPECT_NE(detection().find("Flash ROM chip not detected"), std::string::npos) << "a run without repair keeps it erased";
+    EXPECT_NE(detection().find("Flash ROM chip not detected"), std::string::npos)
+        << "a run without repair keeps it erased";
     EXPECT_FALSE(fs::exists(id_file)) << "the ID cells were not rewritten";
 
     Result repair = box.Run(On(profile, {"-FORCE", "DA45", "-REPAIR"}));
@@ -252,8 +253,8 @@ TEST(PciRegisterPresets, AreRefusedBeyondAByte) {
         SCOPED_TRACE(c.what);
         Sandbox box;
         fs::path profile = box.Root() / "m.toml";
-        WriteFile(profile, std::string("[[pci]]\nat = \"00:07.0\"\nid = \"10B9:1533\"\nregisters = ") + c.registers +
-                               "\n");
+        WriteFile(profile,
+                  std::string("[[pci]]\nat = \"00:07.0\"\nid = \"10B9:1533\"\nregisters = ") + c.registers + "\n");
         Result run = box.Run(On(profile, {"-QUIT"}));
         EXPECT_EQ(run.exit_code, 2);
         EXPECT_NE(run.err.find("m.toml"), std::string::npos) << run.err;

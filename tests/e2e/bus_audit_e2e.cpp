@@ -155,8 +155,8 @@ private:
 // Profile text for the parts of a board.
 std::string Function(const char* at, const char* id, uint32_t class_code, unsigned revision) {
     char text[160];
-    std::snprintf(text, sizeof text, "\n[[pci]]\nat = \"%s\"\nid = \"%s\"\nrevision = 0x%02X\nclass = 0x%06X\n", at,
-                  id, revision, class_code);
+    std::snprintf(text, sizeof text, "\n[[pci]]\nat = \"%s\"\nid = \"%s\"\nrevision = 0x%02X\nclass = 0x%06X\n", at, id,
+                  revision, class_code);
     return text;
 }
 std::string Host(const char* id, unsigned revision = 1) { return Function("00:00.0", id, 0x060000, revision); }
@@ -214,88 +214,114 @@ std::vector<MethodCase> MethodCases() {
     const std::string vt8233 = Host("1106:3099") + Isa("1106:3074") + PciGate("00:07.0", 0x40, 0x10, 0x10);
     return {
         // North methods.
-        {"via_old", Host("1106:0505") + IndexGate(0xA8, 0xA9, 0x11, 0x40, 0x40),
+        {"via_old",
+         Host("1106:0505") + IndexGate(0xA8, 0xA9, 0x11, 0x40, 0x40),
          {{kTopWindow}, true, {}, {{0xA8, 0xA9, {0x11}}}, {}}},
-        {"sis_old", Host("1039:0496") + PciGate("00:00.0", 0xD0, 0xF8, 0xF8), {{kTopWindow}, true, {{0, 0, 0xD0}}, {}, {}}},
+        {"sis_old",
+         Host("1039:0496") + PciGate("00:00.0", 0xD0, 0xF8, 0xF8),
+         {{kTopWindow}, true, {{0, 0, 0xD0}}, {}, {}}},
         // The M1451 form writes through the BIOS segments below 1 MB.
-        {"ali_old_m1451", Host("10B9:1451") + Isa("10B9:1449") + PciGate("00:00.0", 0x4C, 0xFF000000, 0),
+        {"ali_old_m1451",
+         Host("10B9:1451") + Isa("10B9:1449") + PciGate("00:00.0", 0x4C, 0xFF000000, 0),
          {{{0xE0000, 0x100000}}, false, {{0, 0, 0x4C}}, {}, {}}},
         // The M1489 form switches 64 KB banks through register 2Bh and
         // writes through segment F000h.
         {"ali_old_m1489",
          Host("10B9:1489") + IndexGate(0x22, 0x23, 0x12, 0x11, 0x11) + IndexGate(0x22, 0x23, 0x21, 0x20, 0x20),
          {{{0xF0000, 0x100000}}, false, {}, {{0x22, 0x23, {0x03, 0x12, 0x21, 0x2B}}}, {}}},
-        {"cypress_old", Host("1080:0600") + IndexGate(0x22, 0x23, 0x12, 0x10, 0x00),
+        {"cypress_old",
+         Host("1080:0600") + IndexGate(0x22, 0x23, 0x12, 0x10, 0x00),
          {{kTopWindow}, true, {}, {{0x22, 0x23, {0x12}}}, {}}},
         // South methods.
         {"intel", piix4, {{kTopWindow}, true, {South(0x4C)}, {}, {}}},
         {"intel_8xx", Host("8086:2570") + Isa("8086:24D0"), {{kTopWindow}, true, {South(0x4C), South(0xE0)}, {}, {}}},
         {"intel_9xx", Host("8086:2580") + Isa("8086:2640"), {{kTopWindow}, true, {South(0xDC), South(0xD8)}, {}, {}}},
         {"vt8233", Host("1106:3099") + Isa("1106:3074"), {{kTopWindow}, true, {South(0x40)}, {}, {}}},
-        {"via_amd_vt82c686", Host("1106:0691") + Isa("1106:0686") + PciGate("00:07.0", 0x40, 1, 1),
+        {"via_amd_vt82c686",
+         Host("1106:0691") + Isa("1106:0686") + PciGate("00:07.0", 0x40, 1, 1),
          {{kTopWindow}, true, {South(0x40)}, {}, {}}},
-        {"via_amd_amd766", Host("1022:700E") + Isa("1022:7410") + PciGate("00:07.0", 0x40, 1, 1),
+        {"via_amd_amd766",
+         Host("1022:700E") + Isa("1022:7410") + PciGate("00:07.0", 0x40, 1, 1),
          {{kTopWindow}, true, {South(0x40)}, {}, {}}},
         {"ali_variant_1",
          Host("10B9:1541") + Isa("10B9:1533") + PciGate("00:07.0", 0x44, 0x40000000, 0x40000000) +
              PciGate("00:07.0", 0x40, 0x04, 0),
          {{kTopWindow}, true, {South(0x44), South(0x40), South(0x78), South(0x7C)}, {}, {}}},
-        {"ali_variant_0", Host("10B9:1521") + Isa("10B9:1523") + PciGate("00:07.0", 0x44, 0x40000000, 0x40000000),
+        {"ali_variant_0",
+         Host("10B9:1521") + Isa("10B9:1523") + PciGate("00:07.0", 0x44, 0x40000000, 0x40000000),
          {{kTopWindow}, true, {South(0x44), South(0x40)}, {}, {}}},
         {"sis_1",
          Host("1039:0406") + Isa("1039:0008") + PciGate("00:07.0", 0x40, 0x0B, 0x0B) +
              IndexGate(0x22, 0x23, 0x80, 0x24, 0x04) + IndexGate(0x22, 0x23, 0x70, 0x24, 0x04),
          {{kTopWindow}, true, {South(0x40)}, {{0x22, 0x23, {0x80, 0x70}}}, {}}},
-        {"sis_2", Host("1039:5511") + Isa("1039:0008") + IndexGate(0x22, 0x23, 0x50, 0x24, 0x04),
+        {"sis_2",
+         Host("1039:5511") + Isa("1039:0008") + IndexGate(0x22, 0x23, 0x50, 0x24, 0x04),
          {{kTopWindow}, true, {South(0x40)}, {{0x22, 0x23, {0x50}}}, {}}},
-        {"sis_3", Host("1039:0530") + Isa("1039:0008") + PciGate("00:07.0", 0x44, 0x2400, 0x0400),
+        {"sis_3",
+         Host("1039:0530") + Isa("1039:0008") + PciGate("00:07.0", 0x44, 0x2400, 0x0400),
          {{kTopWindow}, true, {South(0x40), South(0x44)}, {}, {}}},
-        {"sis_4", Host("1039:0540") + Isa("1039:0008") + PciGate("00:07.0", 0x44, 0xC000, 0x4000),
+        {"sis_4",
+         Host("1039:0540") + Isa("1039:0008") + PciGate("00:07.0", 0x44, 0xC000, 0x4000),
          {{kTopWindow}, true, {South(0x40), South(0x44)}, {}, {}}},
-        {"smsc", Host("8086:7190") + Isa("1055:9460") + PciGate("00:07.0", 0x4C, 0x00040000, 0x00040000),
+        {"smsc",
+         Host("8086:7190") + Isa("1055:9460") + PciGate("00:07.0", 0x4C, 0x00040000, 0x00040000),
          {{kTopWindow}, true, {South(0x4C)}, {}, {}}},
-        {"winbond", Host("1234:0001") + Isa("10AD:0565") + PciGate("00:07.0", 0x4C, 0xF000, 0xD000),
+        {"winbond",
+         Host("1234:0001") + Isa("10AD:0565") + PciGate("00:07.0", 0x4C, 0xF000, 0xD000),
          {{kTopWindow}, true, {South(0x4C)}, {}, {}}},
-        {"ite_1", Host("1234:0001") + Isa("1283:8872") + PciGate("00:07.0", 0x44, 0x8000, 0),
+        {"ite_1",
+         Host("1234:0001") + Isa("1283:8872") + PciGate("00:07.0", 0x44, 0x8000, 0),
          {{kTopWindow}, true, {South(0x44)}, {}, {}}},
-        {"ite_2", Host("1234:0001") + Isa("1283:8888") + PciGate("00:07.0", 0x50, 0xE0000000, 0xE0000000),
+        {"ite_2",
+         Host("1234:0001") + Isa("1283:8888") + PciGate("00:07.0", 0x50, 0xE0000000, 0xE0000000),
          {{kTopWindow}, true, {South(0x50)}, {}, {}}},
         {"reliance",
          Host("1166:0007") + Isa("1166:0200") + PciGate("00:07.0", 0x40, 0x200, 0x200) + PortGate(0x0C6F, 0x40, 0x40),
          {{kTopWindow}, true, {South(0x40), South(0x70)}, {}, {0x0C6F}}},
-        {"picopower", Host("1066:0001") + Isa("1066:0002") + IndexGate(0x24, 0x26, 0x03, 0x40, 0x40),
+        {"picopower",
+         Host("1066:0001") + Isa("1066:0002") + IndexGate(0x24, 0x26, 0x03, 0x40, 0x40),
          {{kTopWindow}, true, {}, {{0x24, 0x26, {0x03}}}, {}}},
-        {"cyrix", Host("1078:0001") + Isa("1078:0100") + PciGate("00:07.0", 0x50, 0x00060000, 0x00060000),
+        {"cyrix",
+         Host("1078:0001") + Isa("1078:0100") + PciGate("00:07.0", 0x50, 0x00060000, 0x00060000),
          {{kTopWindow}, true, {South(0x50)}, {}, {}}},
         {"opti",
          Host("1045:C557") + Isa("1045:C558") + PciGate("00:07.0", 0x44, 0x80000000, 0x80000000) +
              PciGate("00:07.0", 0x48, 0xFF000000, 0x3F000000),
          {{kTopWindow}, true, {South(0x44), South(0x48)}, {}, {}}},
-        {"utron", Host("3388:8011") + Isa("3388:8012") + PciGate("00:07.0", 0x60, 0x1002, 0x0002),
+        {"utron",
+         Host("3388:8011") + Isa("3388:8012") + PciGate("00:07.0", 0x60, 0x1002, 0x0002),
          {{kTopWindow}, true, {South(0x60)}, {}, {}}},
-        {"umc", Host("1060:8881") + Isa("1060:886A") + PciGate("00:07.0", 0x44, 0x40000000, 0),
+        {"umc",
+         Host("1060:8881") + Isa("1060:886A") + PciGate("00:07.0", 0x44, 0x40000000, 0),
          {{kTopWindow}, true, {South(0x44)}, {}, {}}},
-        {"cypress", Host("1080:C691") + Isa("1080:C693") + PciGate("00:07.0", 0x44, 0xE0000000, 0xE0000000),
+        {"cypress",
+         Host("1080:C691") + Isa("1080:C693") + PciGate("00:07.0", 0x44, 0xE0000000, 0xE0000000),
          {{kTopWindow}, true, {South(0x44)}, {}, {}}},
-        {"nforce_1", Host("10DE:01A4") + Isa("10DE:01B2") + PciGate("00:07.0", 0x44, 0x100, 0x100),
+        {"nforce_1",
+         Host("10DE:01A4") + Isa("10DE:01B2") + PciGate("00:07.0", 0x44, 0x100, 0x100),
          {{kTopWindow}, true, {South(0x44), South(0x70), South(0x74), South(0x78), South(0x7C)}, {}, {}}},
         {"nforce_2",
          Host("10DE:01E0") + Isa("10DE:0060") + PciGate("00:07.0", 0x6C, 0x100, 0x100) +
              PciGate("00:07.0", 0x90, 0x00FF0000, 0),
          {{kTopWindow}, true, {South(0x6C), South(0x90)}, {}, {}}},
         // LPC methods, after the south method.
-        {"ite_lpc", vt8233 + SuperIoGate(0x24, 0x7C, 0x7C) + SuperIo(0x2E, 0x8705),
+        {"ite_lpc",
+         vt8233 + SuperIoGate(0x24, 0x7C, 0x7C) + SuperIo(0x2E, 0x8705),
          {{kTopWindow}, true, {South(0x40)}, {{0x2E, 0x2F, {0x24}}}, {}}},
         {"winbond_lpc",
-         Host("1106:3099") + Isa("1106:3227") + PciGate("00:07.0", 0x40, 0x10, 0x10) +
-             SuperIoGate(0x24, 0x38, 0x28) + SuperIo(0x4E, 0x6012),
+         Host("1106:3099") + Isa("1106:3227") + PciGate("00:07.0", 0x40, 0x10, 0x10) + SuperIoGate(0x24, 0x38, 0x28) +
+             SuperIo(0x4E, 0x6012),
          {{kTopWindow}, true, {South(0x40)}, {{0x4E, 0x4F, {0x24}}}, {}}},
         // Board steps.
         {"piix4_gpo_board",
          Host("8086:7190") + Isa("8086:7110") + Function("00:07.3", "8086:7113", 0x068000, 2) +
              PciGate("00:07.0", 0x4C, 0x00040000, 0x00040000) + PortGate(0x6135, 0x02, 0x00) +
              PortGate(0x6137, 0x04, 0x00) + Bios("dmi = false\naward_id = \"2A69KA1U\"\n"),
-         {{kTopWindow}, true, {South(0x4C), {kSouth, 3, 0x40}, {kSouth, 3, 0x80}}, {}, {0x6134, 0x6135, 0x6136, 0x6137}}},
+         {{kTopWindow},
+          true,
+          {South(0x4C), {kSouth, 3, 0x40}, {kSouth, 3, 0x80}},
+          {},
+          {0x6134, 0x6135, 0x6136, 0x6137}}},
         {"ich_gpio_board",
          Host("8086:2560") + Isa("8086:24C0", "00:1f.0") + PciGate("00:1f.0", 0x4C, 0x00010000, 0x00010000) +
              PortGate(0x048E, 0x80, 0x80) + Bios("dmi = false\naward_id = \"6A69RM4L\"\n"),
@@ -380,8 +406,8 @@ TEST_P(EveryMethodFamily, AWholeFlashWritesOnlyTheChipAndTheMethodsRegisters) {
     fs::path profile = box.Root() / "machine" / "board.toml";
     fs::create_directories(profile.parent_path());
     // A page-write part: one of the command families a board of each method carries.
-    WriteFile(profile, "name = \"" + std::string(c.name) + "\"\n\n[flash]\nid = \"BF07\"\ncontents = \"flash.bin\"\n" +
-                           c.board);
+    WriteFile(profile,
+              "name = \"" + std::string(c.name) + "\"\n\n[flash]\nid = \"BF07\"\ncontents = \"flash.bin\"\n" + c.board);
     AuditRun run = FlashAudited(box, profile, kChipSize, c.method, {}, AwardIdOf(c.board));
     ASSERT_EQ(run.result.exit_code, 0) << run.result.err << run.log;
     EXPECT_NE(run.log.find("Flashing completed successfully"), std::string::npos) << run.log;
@@ -415,8 +441,8 @@ TEST_P(EveryCommandFamily, AWholeFlashWritesOnlyTheChipItsLocksAndTheGate) {
     allowed.memory.push_back({base, 0x100000000ull});
     // Lock registers: one plane 4 MB below the chip, a second 8 MB below.
     if (c.hub) {
-        for (uint32_t plane = 1; plane <= 2; ++plane) allowed.memory.push_back({base - plane * 0x400000u,
-                                                                                uint64_t(base - plane * 0x400000u) + size});
+        for (uint32_t plane = 1; plane <= 2; ++plane)
+            allowed.memory.push_back({base - plane * 0x400000u, uint64_t(base - plane * 0x400000u) + size});
     }
     std::vector<std::string> words;
     fs::path profile;
@@ -442,22 +468,17 @@ TEST_P(EveryCommandFamily, AWholeFlashWritesOnlyTheChipItsLocksAndTheGate) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chips, EveryCommandFamily,
-    ::testing::Values(ChipFamily{"jedec_sectors", "0120", 128, false},
-                      ChipFamily{"jedec_chip_erase", "DA8C", 256, false}, ChipFamily{"intel", "8994", 128, false},
-                      ChipFamily{"twelve_volt_pulse", "89B4", 128, false},
-                      ChipFamily{"twelve_volt_embedded", "0129", 256, false},
-                      ChipFamily{"page_write", "BF01", 128, false}, ChipFamily{"sharp", "B0C9", 1024, false},
-                      ChipFamily{"intel_hub_locks", "89AD", 512, true},
-                      ChipFamily{"atmel_register_pairs", "1FE9", 256, true},
-                      ChipFamily{"jedec_hub_locks", "BF1B", 384, true},
-                      ChipFamily{"winbond_hub_locks", "DA34", 512, true},
-                      ChipFamily{"winbond_blocks", "DA31", 128, false}, ChipFamily{"macronix_12v", "C211", 128, false},
-                      ChipFamily{"macronix_sectors", "C2F6", 2048, false},
-                      ChipFamily{"macronix_chip", "C26B", 2048, false},
-                      ChipFamily{"sst28_sector_write", "BF04", 512, false},
-                      ChipFamily{"sst29_sector_write", "BF13", 512, false},
-                      ChipFamily{"atmel_chip_erase", "1F03", 64, false},
-                      ChipFamily{"atmel_page_write", "1F35", 128, false}),
+    ::testing::Values(
+        ChipFamily{"jedec_sectors", "0120", 128, false}, ChipFamily{"jedec_chip_erase", "DA8C", 256, false},
+        ChipFamily{"intel", "8994", 128, false}, ChipFamily{"twelve_volt_pulse", "89B4", 128, false},
+        ChipFamily{"twelve_volt_embedded", "0129", 256, false}, ChipFamily{"page_write", "BF01", 128, false},
+        ChipFamily{"sharp", "B0C9", 1024, false}, ChipFamily{"intel_hub_locks", "89AD", 512, true},
+        ChipFamily{"atmel_register_pairs", "1FE9", 256, true}, ChipFamily{"jedec_hub_locks", "BF1B", 384, true},
+        ChipFamily{"winbond_hub_locks", "DA34", 512, true}, ChipFamily{"winbond_blocks", "DA31", 128, false},
+        ChipFamily{"macronix_12v", "C211", 128, false}, ChipFamily{"macronix_sectors", "C2F6", 2048, false},
+        ChipFamily{"macronix_chip", "C26B", 2048, false}, ChipFamily{"sst28_sector_write", "BF04", 512, false},
+        ChipFamily{"sst29_sector_write", "BF13", 512, false}, ChipFamily{"atmel_chip_erase", "1F03", 64, false},
+        ChipFamily{"atmel_page_write", "1F35", 128, false}),
     [](const auto& instance) { return std::string(instance.param.family); });
 
 // The auditor itself: a write it was not told of is caught.

@@ -134,9 +134,9 @@ TEST(PciCardList, RedetectionOffersTheChosenCardAloneAndTheExitPutsItBack) {
     const fs::path trace = box.Root() / "trace.txt";
     // The card list, then Redetect Flash ROM (main menu row 3), the list
     // again, and Quit.
-    Result run = box.Run(On(profile, {"--keys=@; ENTER DOWN DOWN DOWN ENTER 1 ENTER END ENTER",
-                                      "--screen-trace=" + screens.string(), "--trace=" + trace.string(), "-LOG",
-                                      "-PCIROM"}));
+    Result run = box.Run(
+        On(profile, {"--keys=@; ENTER DOWN DOWN DOWN ENTER 1 ENTER END ENTER", "--screen-trace=" + screens.string(),
+                     "--trace=" + trace.string(), "-LOG", "-PCIROM"}));
     ASSERT_EQ(run.exit_code, 0) << run.err;
     auto log = ReadLogLines(box.Work() / "ROMSMITH.LOG");
     int selected = 0;
@@ -211,8 +211,8 @@ TEST_P(CtFlasherTarget, FoundByTheSearchAndByItsPortItIsSavedAndFlashed) {
     WriteFile(box.Work() / "new.bin", new_image);
     const fs::path dump = box.Root() / "s.txt";
 
-    Result run = box.Run(On(profile, {"--screen-dump=" + dump.string(), "-LOG", "-CTFLASH", "-SAVE", "old.bin", "-E",
-                                      "new.bin"}));
+    Result run = box.Run(
+        On(profile, {"--screen-dump=" + dump.string(), "-LOG", "-CTFLASH", "-SAVE", "old.bin", "-E", "new.bin"}));
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_TRUE(ReadFile(box.Work() / "old.bin") == old_image);
     EXPECT_TRUE(ReadFile(chip) == new_image);

@@ -17,7 +17,6 @@ struct ItemCase {
 };
 void PrintTo(const ItemCase& c, std::ostream* out) { *out << c.name; }
 
-
 // What each item shows when Enter opens it.
 std::pair<int, std::string> OpenedBy(int item) {
     switch (item) {
@@ -62,27 +61,27 @@ TEST_P(MainMenuItem, IsEnabledByWhatTheChipAllows) {
     }
     // Ctrl-Break passes through the exit handler: write access off, log closed.
     ASSERT_GE(run.log.size(), 3u);
-    EXPECT_TRUE(LoggedInOrder(run.log, {"Exiting RomSmith...", "Turning off logging, shutting down to real mode",
-                                        std::string(78, '-')}))
+    EXPECT_TRUE(LoggedInOrder(
+        run.log, {"Exiting RomSmith...", "Turning off logging, shutting down to real mode", std::string(78, '-')}))
         << LogText(run.log);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chips, MainMenuItem,
-    ::testing::Values(ItemCase{"UnknownSavesBackup", "0000", main_item::kSaveBackup, true},
-                      ItemCase{"UnknownFlashIncluding", "0000", main_item::kFlashIncluding, false},
-                      ItemCase{"UnknownFlashBackup", "0000", main_item::kFlashBackup, false},
-                      ItemCase{"UnknownCmos", "0000", main_item::kCmos, true},
-                      ItemCase{"UnknownAdvanced", "0000", main_item::kAdvanced, false},
-                      ItemCase{"WholeChipFlashIncluding", "DA8C", main_item::kFlashIncluding, true},
-                      ItemCase{"WholeChipCmos", "DA8C", main_item::kCmos, true},
-                      ItemCase{"WholeChipAdvanced", "DA8C", main_item::kAdvanced, false},
-                      ItemCase{"SectoredAdvanced", "BFB6", main_item::kAdvanced, true},
-                      ItemCase{"CardFlashIncluding", "", main_item::kFlashIncluding, true},
-                      ItemCase{"CardSavesBackup", "", main_item::kSaveBackup, true},
-                      ItemCase{"CardCmos", "", main_item::kCmos, false},
-                      ItemCase{"CardAdvanced", "", main_item::kAdvanced, false}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Chips, MainMenuItem,
+                         ::testing::Values(ItemCase{"UnknownSavesBackup", "0000", main_item::kSaveBackup, true},
+                                           ItemCase{"UnknownFlashIncluding", "0000", main_item::kFlashIncluding, false},
+                                           ItemCase{"UnknownFlashBackup", "0000", main_item::kFlashBackup, false},
+                                           ItemCase{"UnknownCmos", "0000", main_item::kCmos, true},
+                                           ItemCase{"UnknownAdvanced", "0000", main_item::kAdvanced, false},
+                                           ItemCase{"WholeChipFlashIncluding", "DA8C", main_item::kFlashIncluding,
+                                                    true},
+                                           ItemCase{"WholeChipCmos", "DA8C", main_item::kCmos, true},
+                                           ItemCase{"WholeChipAdvanced", "DA8C", main_item::kAdvanced, false},
+                                           ItemCase{"SectoredAdvanced", "BFB6", main_item::kAdvanced, true},
+                                           ItemCase{"CardFlashIncluding", "", main_item::kFlashIncluding, true},
+                                           ItemCase{"CardSavesBackup", "", main_item::kSaveBackup, true},
+                                           ItemCase{"CardCmos", "", main_item::kCmos, false},
+                                           ItemCase{"CardAdvanced", "", main_item::kAdvanced, false}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(UnknownChip, SavesA128KBackupAndRedetectsWithoutWriting) {
     Bench bench("0000");

@@ -103,7 +103,6 @@ struct EnableCase {
 };
 void PrintTo(const EnableCase& c, std::ostream* out) { *out << c.name; }
 
-
 class RestoreBackupCmosItem : public ::testing::TestWithParam<EnableCase> {};
 
 TEST_P(RestoreBackupCmosItem, IsUsableAfterAClearOrAFileRestoreUntilItIsUsed) {
@@ -127,16 +126,16 @@ TEST_P(RestoreBackupCmosItem, IsUsableAfterAClearOrAFileRestoreUntilItIsUsed) {
         << "N at the probe leaves the CMOS RAM as it is";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, RestoreBackupCmosItem,
-    ::testing::Values(EnableCase{"AtStart", "", false, 0},
-                      EnableCase{"AfterClearDeclined", "DOWN DOWN ENTER N", false, 0},
-                      EnableCase{"AfterClear", "DOWN DOWN ENTER Y", true, 0},
-                      EnableCase{"AfterFileRestore", "DOWN ENTER \"a.cmo\" ENTER", true, 0},
-                      EnableCase{"AfterRefusedFile", "DOWN ENTER \"small.cmo\" ENTER", false, 0},
-                      EnableCase{"AfterRestoreDeclined", "DOWN DOWN ENTER Y DOWN ENTER N", false, 0},
-                      EnableCase{"AfterRestoreUsed", "DOWN DOWN ENTER Y DOWN ENTER Y", false, 1}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Steps, RestoreBackupCmosItem,
+                         ::testing::Values(EnableCase{"AtStart", "", false, 0},
+                                           EnableCase{"AfterClearDeclined", "DOWN DOWN ENTER N", false, 0},
+                                           EnableCase{"AfterClear", "DOWN DOWN ENTER Y", true, 0},
+                                           EnableCase{"AfterFileRestore", "DOWN ENTER \"a.cmo\" ENTER", true, 0},
+                                           EnableCase{"AfterRefusedFile", "DOWN ENTER \"small.cmo\" ENTER", false, 0},
+                                           EnableCase{"AfterRestoreDeclined", "DOWN DOWN ENTER Y DOWN ENTER N", false,
+                                                      0},
+                                           EnableCase{"AfterRestoreUsed", "DOWN DOWN ENTER Y DOWN ENTER Y", false, 1}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace romsmith::e2e

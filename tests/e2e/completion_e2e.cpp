@@ -20,7 +20,7 @@ TEST(Completion, CompletesValuesFileNamesAndFolders) {
 
     struct Case {
         const char* typed;
-        const char* keys;  // one Tab completes a single match, two list several
+        const char* keys;   // one Tab completes a single match, two list several
         const char* shown;  // after the completion, an X was typed: it shows whether a space came
     };
     const Case cases[] = {

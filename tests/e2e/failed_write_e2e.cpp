@@ -14,7 +14,6 @@ struct FaultCase {
 };
 void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
 
-
 class FailedWrite : public ::testing::TestWithParam<FaultCase> {};
 
 std::string Repeat(const std::string& text, int times) {

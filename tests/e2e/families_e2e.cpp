@@ -32,8 +32,8 @@ TEST_P(EveryFamily, EmergencyFlashWritesAndVerifiesTheWholeChip) {
         // board without PCI, placed with -BASE.
         profile = box.Root() / "machine" / "big.toml";
         fs::create_directories(profile.parent_path());
-        WriteFile(profile, std::string("[flash]\nid = \"") + c.chip_id + "\"\ncontents = \"flash-" + c.chip_id +
-                               ".bin\"\n");
+        WriteFile(profile,
+                  std::string("[flash]\nid = \"") + c.chip_id + "\"\ncontents = \"flash-" + c.chip_id + ".bin\"\n");
         char base_text[16];
         std::snprintf(base_text, sizeof base_text, "%08X", uint32_t(0x100000000ull - c.size_kb * 1024ull));
         base = {"-BASE", base_text};
@@ -71,10 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FamilyCase{"intel", "8994", 128}, FamilyCase{"twelve_volt_pulse", "89B4", 128},
                       FamilyCase{"twelve_volt_embedded", "0129", 256}, FamilyCase{"page_write", "BF01", 128},
                       FamilyCase{"sharp", "B0C9", 1024}, FamilyCase{"intel_hub_locks", "89AD", 512},
-                      FamilyCase{"jedec_hub_locks", "BF1B", 384},
-                      FamilyCase{"winbond_hub_locks", "DA34", 512}, FamilyCase{"winbond_blocks", "DA31", 128},
-                      FamilyCase{"macronix_12v", "C211", 128}, FamilyCase{"macronix_sectors", "C2F6", 2048},
-                      FamilyCase{"macronix_chip", "C26B", 2048},
+                      FamilyCase{"jedec_hub_locks", "BF1B", 384}, FamilyCase{"winbond_hub_locks", "DA34", 512},
+                      FamilyCase{"winbond_blocks", "DA31", 128}, FamilyCase{"macronix_12v", "C211", 128},
+                      FamilyCase{"macronix_sectors", "C2F6", 2048}, FamilyCase{"macronix_chip", "C26B", 2048},
                       FamilyCase{"sst29_sector_write", "BF13", 512}, FamilyCase{"atmel_chip_erase", "1F03", 64},
                       FamilyCase{"atmel_page_write", "1F35", 128}),
     [](const auto& instance) { return std::string(instance.param.family); });
@@ -111,12 +110,12 @@ TEST_P(PartialWrite, ASmallFileKeepsTheRestOfTheChip) {
         << "the rest keeps its contents";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Organisations, PartialWrite,
-    ::testing::Values(FamilyCase{"sectored", "BFB6", 256}, FamilyCase{"whole_chip", "DA8C", 256},
-                      FamilyCase{"whole_chip_zero_first", "89B4", 128}, FamilyCase{"page_write", "BF01", 128},
-                      FamilyCase{"sector_write", "BF13", 512}),
-    [](const auto& instance) { return std::string(instance.param.family); });
+INSTANTIATE_TEST_SUITE_P(Organisations, PartialWrite,
+                         ::testing::Values(FamilyCase{"sectored", "BFB6", 256}, FamilyCase{"whole_chip", "DA8C", 256},
+                                           FamilyCase{"whole_chip_zero_first", "89B4", 128},
+                                           FamilyCase{"page_write", "BF01", 128},
+                                           FamilyCase{"sector_write", "BF13", 512}),
+                         [](const auto& instance) { return std::string(instance.param.family); });
 
 // A 12-volt part that pulses its erase needs every byte at 00h before the
 // erase, or the cells programmed least erase past zero; a part with an

@@ -48,9 +48,9 @@ const ChipCase kChips[] = {
 // parts (neither the 12-volt bulk-erase parts nor the SST sector-write parts
 // have one). Their erase units play no part in a lock.
 const ChipCase kLockableChips[] = {
-    {"sectored", "DA0B", 256 * 1024, 0, false},      // W49F002U
-    {"page_write", "DA45", 256 * 1024, 0, false},    // W29C020
-    {"whole_chip", "DA8C", 256 * 1024, 0, true},     // W49F020
+    {"sectored", "DA0B", 256 * 1024, 0, false},    // W49F002U
+    {"page_write", "DA45", 256 * 1024, 0, false},  // W29C020
+    {"whole_chip", "DA8C", 256 * 1024, 0, true},   // W49F020
 };
 
 const char* FaultName(Fault f) {
@@ -93,7 +93,7 @@ std::vector<Cell> AllCells() {
         for (Method m : {Method::Emergency, Method::MenuIncluding, Method::MenuWithout, Method::BootBlockFile,
                          Method::BackupImage})
             for (const ChipCase& c : f == Fault::BootBlockLocked ? std::span<const ChipCase>(kLockableChips)
-                                                                  : std::span<const ChipCase>(kChips)) {
+                                                                 : std::span<const ChipCase>(kChips)) {
                 bool advanced = m == Method::MenuWithout || m == Method::BootBlockFile;
                 if (advanced && c.whole_chip) continue;
                 cells.push_back({f, m, &c});
@@ -379,7 +379,8 @@ protected:
     Run AGoodRun(bool first_only) {
         fs::path profile = Machine("");
         Method m = GetParam().method;
-        std::string keys = first_only ? "@DOWN ENTER \"img.bin\" ENTER Y ESC" : KeysFor(m, Fault::PowerFail, false, false);
+        std::string keys = first_only ? "@DOWN ENTER \"img.bin\" ENTER Y ESC"
+                                      : KeysFor(m, Fault::PowerFail, false, false);
         Run good = RunCell(profile, keys);
         EXPECT_EQ(good.result.exit_code, 0) << good.result.err << good.log;
         return good;
@@ -420,9 +421,9 @@ TEST_P(FaultMatrix, EndsVerifiedOrWithAClearFailure) {
     std::string chip = ReadFile(FlashFileOf(profile, c.id));
     ASSERT_EQ(chip.size(), c.size) << "the chip's file is whole";
     std::string state;
-    EXPECT_TRUE(FolderHoldsOnly(profile.parent_path(),
-                                {profile.filename().string(), FlashFileOf(profile, c.id).filename().string(), "cmos.bin"},
-                                &state))
+    EXPECT_TRUE(FolderHoldsOnly(
+        profile.parent_path(),
+        {profile.filename().string(), FlashFileOf(profile, c.id).filename().string(), "cmos.bin"}, &state))
         << state;
 
     if (power) {

@@ -62,8 +62,8 @@ TEST_F(FileFaults, AFullDiskUnderTheSaveOptionStopsTheRunAndKeepsTheEarlierBacku
     TraceSummary detection, trace;
     detection.window_start = trace.window_start = 0xFFFC0000;
     ASSERT_EQ(RunTraced(box_, On(profile_, {"-QUIT"}), std::ref(detection)).exit_code, 0);
-    std::vector<std::string> words = {"-LOG", "-SAVE", "disk/old.bin", "-E", "new.bin",
-                                      "--screen-dump=" + Dump().string()};
+    std::vector<std::string> words = {"-LOG", "-SAVE",   "disk/old.bin",
+                                      "-E",   "new.bin", "--screen-dump=" + Dump().string()};
     Result run = RunTraced(box_, On(profile_, words), std::ref(trace));
     EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_NE(ReadFile(Dump()).find("Unable to write file!"), std::string::npos) << ReadFile(Dump());
@@ -143,8 +143,8 @@ protected:
         WriteFile(FlashFileOf(profile_, "BF07"), old_);
     }
     void Start() {
-        session_ = std::make_unique<TmuxSession>(
-            box_, "env TERM=tmux-256color " + std::string(ROMSMITH_BINARY) + " --machine=" + profile_.string() + " -LOG");
+        session_ = std::make_unique<TmuxSession>(box_, "env TERM=tmux-256color " + std::string(ROMSMITH_BINARY) +
+                                                           " --machine=" + profile_.string() + " -LOG");
         ASSERT_TRUE(session_->WaitFor("Write backup BIOS image from memory to file")) << session_->Screen();
     }
     // Walks to the question of the chosen flash, naming file.

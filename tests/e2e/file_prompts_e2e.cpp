@@ -12,10 +12,8 @@ enum class Operation { FlashIncluding, FlashWithout, FlashBootBlock, RestoreCmos
 Keys& Open(Keys& keys, Operation operation) {
     switch (operation) {
         case Operation::FlashIncluding: return keys.Choose(main_item::kFlashIncluding);
-        case Operation::FlashWithout:
-            return keys.Choose(main_item::kAdvanced).Choose(advanced_item::kFlashWithout);
-        case Operation::FlashBootBlock:
-            return keys.Choose(main_item::kAdvanced).Choose(advanced_item::kFlashBootBlock);
+        case Operation::FlashWithout: return keys.Choose(main_item::kAdvanced).Choose(advanced_item::kFlashWithout);
+        case Operation::FlashBootBlock: return keys.Choose(main_item::kAdvanced).Choose(advanced_item::kFlashBootBlock);
         case Operation::RestoreCmos: return keys.Choose(main_item::kCmos).Choose(cmos_item::kRestore);
     }
     return keys;
@@ -40,7 +38,6 @@ struct BadFileCase {
     size_t messages;
 };
 void PrintTo(const BadFileCase& c, std::ostream* out) { *out << c.name; }
-
 
 class BadFile : public ::testing::TestWithParam<BadFileCase> {};
 
@@ -105,7 +102,6 @@ struct PromptCase {
 };
 void PrintTo(const PromptCase& c, std::ostream* out) { *out << c.name; }
 
-
 class EscapeAtPrompt : public ::testing::TestWithParam<PromptCase> {};
 
 TEST_P(EscapeAtPrompt, ClearsThePromptAndDoesNothing) {
@@ -130,16 +126,14 @@ TEST_P(EscapeAtPrompt, ClearsThePromptAndDoesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prompts, EscapeAtPrompt,
-    ::testing::Values(PromptCase{"SaveImage", {main_item::kSaveBackup}, kMainFirstRow},
-                      PromptCase{"FlashIncluding", {main_item::kFlashIncluding}, kMainFirstRow},
-                      PromptCase{"FlashWithout", {main_item::kAdvanced, advanced_item::kFlashWithout},
-                                 kAdvancedFirstRow},
-                      PromptCase{"SaveBootBlock", {main_item::kAdvanced, advanced_item::kSaveBootBlock},
-                                 kAdvancedFirstRow},
-                      PromptCase{"FlashBootBlock", {main_item::kAdvanced, advanced_item::kFlashBootBlock},
-                                 kAdvancedFirstRow},
-                      PromptCase{"SaveCmos", {main_item::kCmos, cmos_item::kSave}, kCmosFirstRow},
-                      PromptCase{"RestoreCmos", {main_item::kCmos, cmos_item::kRestore}, kCmosFirstRow}),
+    ::testing::Values(
+        PromptCase{"SaveImage", {main_item::kSaveBackup}, kMainFirstRow},
+        PromptCase{"FlashIncluding", {main_item::kFlashIncluding}, kMainFirstRow},
+        PromptCase{"FlashWithout", {main_item::kAdvanced, advanced_item::kFlashWithout}, kAdvancedFirstRow},
+        PromptCase{"SaveBootBlock", {main_item::kAdvanced, advanced_item::kSaveBootBlock}, kAdvancedFirstRow},
+        PromptCase{"FlashBootBlock", {main_item::kAdvanced, advanced_item::kFlashBootBlock}, kAdvancedFirstRow},
+        PromptCase{"SaveCmos", {main_item::kCmos, cmos_item::kSave}, kCmosFirstRow},
+        PromptCase{"RestoreCmos", {main_item::kCmos, cmos_item::kRestore}, kCmosFirstRow}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -142,9 +142,9 @@ TEST_F(FileReplacement, ImagesThatAreEmptyOrNotFilesAreRefusedAndALogFifoDoesNot
         const char* image;
         const char* message;
     };
-    for (const Case& c : {Case{"empty.bin", "Image file empty.bin is empty: nothing flashed"},
-                          Case{"fifo.bin", "fifo.bin is not a regular file"},
-                          Case{"/dev/zero", "/dev/zero is not a regular file"}}) {
+    for (const Case& c :
+         {Case{"empty.bin", "Image file empty.bin is empty: nothing flashed"},
+          Case{"fifo.bin", "fifo.bin is not a regular file"}, Case{"/dev/zero", "/dev/zero is not a regular file"}}) {
         SCOPED_TRACE(c.image);
         Result run = Run({"-LOG", "-E", c.image});
         EXPECT_EQ(run.exit_code, 1) << run.err;

@@ -86,12 +86,15 @@ TEST(FullDiskOption, CmosSaveShowsTheFailureOnceAndKeepsTheEarlierFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, FullDisk,
-    ::testing::Values(FullDiskCase{"Image", {main_item::kSaveBackup}, "good.bin", kMainFirstRow,
-                                   "BIOS image saved to file "},
-                      FullDiskCase{"BootBlock", {main_item::kAdvanced, advanced_item::kSaveBootBlock}, "good.boo",
-                                   kAdvancedFirstRow, "BootBlock backup saved to "},
-                      FullDiskCase{"Cmos", {main_item::kCmos, cmos_item::kSave}, "good.cmo", kCmosFirstRow,
-                                   "CMOS settings saved to "}),
+    ::testing::Values(
+        FullDiskCase{"Image", {main_item::kSaveBackup}, "good.bin", kMainFirstRow, "BIOS image saved to file "},
+        FullDiskCase{"BootBlock",
+                     {main_item::kAdvanced, advanced_item::kSaveBootBlock},
+                     "good.boo",
+                     kAdvancedFirstRow,
+                     "BootBlock backup saved to "},
+        FullDiskCase{
+            "Cmos", {main_item::kCmos, cmos_item::kSave}, "good.cmo", kCmosFirstRow, "CMOS settings saved to "}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

@@ -77,9 +77,10 @@ const Flow kFlows[] = {
      [](const FlowRun& run, const Sandbox& box) {
          EXPECT_TRUE(run.chip == kNewImage) << "the chip holds new.bin";
          EXPECT_TRUE(Archived(box) == kOldImage);
-         EXPECT_TRUE(LoggedInOrder(run.log, {"RomSmith running in interactive mode", "Flashing BIOS including BootBlock",
-                                             "Flashing 262144b long BIOS image to 0",
-                                             "Flashing completed successfully", "Exiting RomSmith..."}))
+         EXPECT_TRUE(LoggedInOrder(
+             run.log,
+             {"RomSmith running in interactive mode", "Flashing BIOS including BootBlock",
+              "Flashing 262144b long BIOS image to 0", "Flashing completed successfully", "Exiting RomSmith..."}))
              << LogText(run.log);
      }},
     {"MenuFlashBootBlock",
@@ -96,9 +97,9 @@ const Flow kFlows[] = {
          EXPECT_TRUE(run.chip.substr(0, kChipSize - kBootBlock) == kOldImage.substr(0, kChipSize - kBootBlock))
              << "the rest of the chip keeps its contents";
          EXPECT_TRUE(Archived(box) == kOldImage);
-         EXPECT_TRUE(LoggedInOrder(run.log, {"Flashing BootBlock from boot.boo",
-                                             "Flashing 8192b long BIOS image to 253952",
-                                             "Flashing completed successfully", "Exiting RomSmith..."}))
+         EXPECT_TRUE(
+             LoggedInOrder(run.log, {"Flashing BootBlock from boot.boo", "Flashing 8192b long BIOS image to 253952",
+                                     "Flashing completed successfully", "Exiting RomSmith..."}))
              << LogText(run.log);
      }},
 };

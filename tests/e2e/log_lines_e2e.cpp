@@ -24,8 +24,7 @@ TEST(LogLines, ControlCodesInANameNeverStartALine) {
     const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
     ASSERT_FALSE(log.empty());
     for (size_t at = 0; (at = log.find_first_of("\n\t\x1b", at)) != std::string::npos; ++at) {
-        EXPECT_TRUE(log[at] == '\n' && at > 0 && log[at - 1] == '\r') << "a raw control code at " << at << ":\n"
-                                                                       << log;
+        EXPECT_TRUE(log[at] == '\n' && at > 0 && log[at - 1] == '\r') << "a raw control code at " << at << ":\n" << log;
     }
     EXPECT_EQ(log.find("\r\r"), std::string::npos) << log;
     const std::vector<std::string> lines = LogLines(log);

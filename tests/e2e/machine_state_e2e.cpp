@@ -165,8 +165,7 @@ TEST_F(MachineState, FaultOffsetsBeyondTheChipAreRefusedAtLoad) {
         {"program_fails_at = [0x100, 0x40000]",
          "flash.program_fails_at[1]: must be below 0x40000, the size of chip BFB6 (got 0x40000)"},
         {"erase_fails_at = [0xFFFFFFFF]", "flash.erase_fails_at[0]: must be below 0x40000"},
-        {"stuck_zero_bits = [[0x3FFFF, 1], [0x80000, 1]]",
-         "flash.stuck_zero_bits[1]: must be below 0x40000"},
+        {"stuck_zero_bits = [[0x3FFFF, 1], [0x80000, 1]]", "flash.stuck_zero_bits[1]: must be below 0x40000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -185,10 +184,12 @@ TEST_F(MachineState, FaultOffsetsBeyondTheChipAreRefusedAtLoad) {
 TEST_F(MachineState, TwoDevicesOnOneFileUnderTwoNamesAreRefused) {
     const fs::path shared = profile_.parent_path() / "card.bin";
     WriteFile(shared, RandomImage(128 * 1024, 76));
-    const std::string card_a = "\n[[pci]]\nat = \"00:0B.0\"\nid = \"10EC:8139\"\nclass = 0x020000\nrom_kb = 128\n"
-                               "rom_chip = \"BFB5\"\nrom_contents = \"card.bin\"\n";
-    const std::string card_b_on = "\n[[pci]]\nat = \"00:0C.0\"\nid = \"10EC:8139\"\nclass = 0x020000\nrom_kb = 128\n"
-                                  "rom_chip = \"BFB5\"\nrom_contents = ";
+    const std::string card_a =
+        "\n[[pci]]\nat = \"00:0B.0\"\nid = \"10EC:8139\"\nclass = 0x020000\nrom_kb = 128\n"
+        "rom_chip = \"BFB5\"\nrom_contents = \"card.bin\"\n";
+    const std::string card_b_on =
+        "\n[[pci]]\nat = \"00:0C.0\"\nid = \"10EC:8139\"\nclass = 0x020000\nrom_kb = 128\n"
+        "rom_chip = \"BFB5\"\nrom_contents = ";
     struct Case {
         const char* how;
         std::function<void()> link;

@@ -41,8 +41,8 @@ TEST_P(FlashIncluding, TheAnswerDecidesAndTheBackupFlashFollows) {
     EXPECT_TRUE(bench.Chip() == (yes ? image : old_image));
     if (yes) {
         EXPECT_TRUE(LoggedInOrder(run.log, {"RomSmith running in interactive mode", "Flashing BIOS including BootBlock",
-                                            "Flashing 262144b long BIOS image to 0",
-                                            "Flashing completed successfully", "Exiting RomSmith..."}))
+                                            "Flashing 262144b long BIOS image to 0", "Flashing completed successfully",
+                                            "Exiting RomSmith..."}))
             << LogText(run.log);
     } else {
         EXPECT_EQ(Count(run.log, "Flashing BIOS including BootBlock"), 0u) << LogText(run.log);
@@ -132,12 +132,12 @@ TEST(Redetect, AfterAFlashTheNewBackupIsSavedAndTheForcedChipIsDetected) {
 
     EXPECT_TRUE(ReadFile(bench.Work() / "before.bin") == old_image);
     EXPECT_TRUE(ReadFile(bench.Work() / "after.bin") == image) << "the new backup holds the flashed contents";
-    EXPECT_TRUE(LoggedInOrder(run.log, {"Flash ROM chip forced: SST 39SF020(A)/5V", "Flashing completed successfully",
-                                        "BIOS image saved to file before.bin", "Restarting RomSmith...",
-                                        "Shutting down to real mode", "Turning off XMS support", "Initializing again",
-                                        "System ROM selected", "Flash ROM chip detected: SST 39SF020(A)/5V",
-                                        "Flash ROM ID: BFB6,FFFF", "Welcome back",
-                                        "BIOS image saved to file after.bin", "Exiting RomSmith..."}))
+    EXPECT_TRUE(LoggedInOrder(
+        run.log, {"Flash ROM chip forced: SST 39SF020(A)/5V", "Flashing completed successfully",
+                  "BIOS image saved to file before.bin", "Restarting RomSmith...", "Shutting down to real mode",
+                  "Turning off XMS support", "Initializing again", "System ROM selected",
+                  "Flash ROM chip detected: SST 39SF020(A)/5V", "Flash ROM ID: BFB6,FFFF", "Welcome back",
+                  "BIOS image saved to file after.bin", "Exiting RomSmith..."}))
         << LogText(run.log);
 }
 

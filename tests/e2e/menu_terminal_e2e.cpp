@@ -16,8 +16,8 @@ TEST(MenuTerminal, WalkTheMenusFlashAFileAndQuit) {
     WriteFile(box.Work() / "new.bin", image);
     // The program is told the terminal type tmux emulates, so the keys tmux
     // sends (End as ESC [ 4 ~) are the ones the program looks for.
-    TmuxSession session(box, "env TERM=tmux-256color " + std::string(ROMSMITH_BINARY) + " --machine=" +
-                                 profile.string() + " -LOG");
+    TmuxSession session(
+        box, "env TERM=tmux-256color " + std::string(ROMSMITH_BINARY) + " --machine=" + profile.string() + " -LOG");
 
     // Each step waits for the hint (row 25) or the text the key brings up.
     ASSERT_TRUE(session.WaitFor("Write backup BIOS image from memory to file")) << session.Screen();

@@ -80,10 +80,9 @@ TEST(PlainOutput, SaveAndQuitNamesTheChipTheChipsetAndTheSavedFile) {
     Result run = box.RunPiped({"-SAVE", "old.bin", "-QUIT"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out.rfind("RomSmith ", 0), 0u) << "the banner comes first";
-    ExpectLinesInOrder(run.out, {"PCI chipset: Intel AGPSet 440BX/ZX",
-                                 "(BFB6,FFFF)   Flash ROM chip: SST 39SF020(A)/5V",
-                                 "Organisation: sectored: 64x4k (256K)",
-                                 "BIOS image saved to file old.bin (262144 bytes)"});
+    ExpectLinesInOrder(run.out,
+                       {"PCI chipset: Intel AGPSet 440BX/ZX", "(BFB6,FFFF)   Flash ROM chip: SST 39SF020(A)/5V",
+                        "Organisation: sectored: 64x4k (256K)", "BIOS image saved to file old.bin (262144 bytes)"});
     EXPECT_EQ(ReadFile(box.Work() / "old.bin").size(), 262144u);
     ExpectNoEscape(run);
 }
@@ -105,8 +104,8 @@ TEST(PlainOutput, ABlankingChipShowsBothProgressesPerQuarter) {
     WriteFile(box.Work() / "new.bin", RandomImage(128 * 1024, 9));
     Result run = box.RunPiped(On(profile, {"-E", "new.bin"}));
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    ExpectLinesInOrder(run.out, {"Blanking in progress: 25%", "Blanking in progress: 100%",
-                                 "Flashing in progress: 25%", "Flashing in progress: 100%", "Verification passed"});
+    ExpectLinesInOrder(run.out, {"Blanking in progress: 25%", "Blanking in progress: 100%", "Flashing in progress: 25%",
+                                 "Flashing in progress: 100%", "Verification passed"});
     std::vector<std::string> lines = OutputLines(run.out);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Flashing in progress: 50%"), 1) << "each quarter once";
 }
@@ -165,19 +164,21 @@ TEST(PlainOutput, AKeyScriptedMenuRunShowsTheMenuAtEachWait) {
 TEST(PlainOutput, TheFileSelectorShowsUtf8NamesCharacterByCharacter) {
     Sandbox box;
     fs::create_directories(box.Work() / "\xC3\x96rdner");
-    WriteFile(box.Work() / "b\xC3\xAFos \xC3\xBCn\xC3\xAF" "code.bin", "x");
+    WriteFile(box.Work() /
+                  "b\xC3\xAFos \xC3\xBCn\xC3\xAF"
+                  "code.bin",
+              "x");
     WriteFile(box.Work() / "euro\xE2\x82\xAC.bin", "x");
     // Flash INCLUDING bootblock, Enter on the empty name opens the selector.
     Result run = box.RunPiped({"--keys=@DOWN ENTER ENTER ESC ESC ESC"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     const std::vector<std::string> lines = OutputLines(run.out);
     auto shown = [&](const std::string& text) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
-            return line.rfind("  " + text, 0) == 0;
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.rfind("  " + text, 0) == 0; });
     };
-    EXPECT_TRUE(shown("\xC3\x96RDNER ")) << run.out;                        // Ö, the folder in upper case
-    EXPECT_TRUE(shown("b\xC3\xAFos \xC3\xBCn~.bin")) << run.out;           // ï ü, cut at eight
+    EXPECT_TRUE(shown("\xC3\x96RDNER ")) << run.out;              // Ö, the folder in upper case
+    EXPECT_TRUE(shown("b\xC3\xAFos \xC3\xBCn~.bin")) << run.out;  // ï ü, cut at eight
     EXPECT_TRUE(shown("euro?   .bin")) << "one ? for a character without a glyph\n" << run.out;
 }
 

@@ -73,10 +73,9 @@ TEST_P(PowerFailure, AtEveryPointTheFilesAreWholeAndTheBackupRestoresTheChip) {
 
         // The machine's files: whole, and nothing half-written beside them.
         std::string listing;
-        EXPECT_TRUE(FolderHoldsOnly(profile.parent_path(),
-                                    {profile.filename().string(), FlashFileOf(profile, c.chip_id).filename().string(),
-                                     "cmos.bin"},
-                                    &listing))
+        EXPECT_TRUE(FolderHoldsOnly(
+            profile.parent_path(),
+            {profile.filename().string(), FlashFileOf(profile, c.chip_id).filename().string(), "cmos.bin"}, &listing))
             << listing;
         EXPECT_EQ(ReadFile(FlashFileOf(profile, c.chip_id)).size(), c.size);
         EXPECT_TRUE(ReadFile(profile.parent_path() / "cmos.bin") == cmos_) << "the CMOS is untouched and whole";

@@ -26,15 +26,14 @@ TEST_P(BadProfiles, AreRefusedWithOneLineAndExitCode2) {
     EXPECT_FALSE(fs::exists(box.Root() / "cmos.bin")) << "no state was created";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BadProfiles,
-    ::testing::Values(BadProfile{"missing", "", "m.toml"},
-                      BadProfile{"syntax", "name = \"x\n[cmos\n", "m.toml"},
-                      BadProfile{"unknown_key", "colour = 3\n", "colour"},
-                      BadProfile{"wrong_type", "[cmos]\nsize = \"big\"\n", "cmos.size"},
-                      BadProfile{"out_of_range", "[cmos]\nsize = 100\n", "cmos.size"},
-                      BadProfile{"bad_id", "[flash]\nid = \"XYZ\"\n", "flash.id"}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BadProfiles,
+                         ::testing::Values(BadProfile{"missing", "", "m.toml"},
+                                           BadProfile{"syntax", "name = \"x\n[cmos\n", "m.toml"},
+                                           BadProfile{"unknown_key", "colour = 3\n", "colour"},
+                                           BadProfile{"wrong_type", "[cmos]\nsize = \"big\"\n", "cmos.size"},
+                                           BadProfile{"out_of_range", "[cmos]\nsize = 100\n", "cmos.size"},
+                                           BadProfile{"bad_id", "[flash]\nid = \"XYZ\"\n", "flash.id"}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(BadProfiles, AProfileThatIsAFolderIsRefused) {
     Sandbox box;

@@ -15,7 +15,7 @@ TEST(RunSummary, SaysWhatTheRunDidBelowThePrompt) {
     if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (./run-tests installs it)";
     struct Case {
         const char* name;
-        std::string command;  // a shell command line in the work folder
+        std::string command;             // a shell command line in the work folder
         std::vector<std::string> lines;  // the summary's lines, in order
         const char* exit;
     };
@@ -75,7 +75,7 @@ TEST(RunSummary, SaysWhatTheRunDidBelowThePrompt) {
             at = found + 1;
         }
         EXPECT_TRUE(Has(screen, c.lines.back() + "\n" + c.exit)) << "the shell's prompt follows the summary\n"
-                                                               << screen;
+                                                                 << screen;
     }
 }
 

@@ -100,7 +100,6 @@ TEST(ImageChecks, ACardRomWithoutItsSignatureIsRefused) {
     EXPECT_TRUE(ReadFile(rom) == old_image);
 }
 
-
 fs::path Backups(const Sandbox& box) { return box.Data() / "romsmith" / "backups"; }
 
 std::vector<fs::path> Archives(const Sandbox& box) {
@@ -224,7 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BaseRun{"extended_memory_forced", {"-BASE", "00100000", "-FORCE", "BFB6"}, "Chip base 00100000 is not flash"},
         BaseRun{"conventional_memory", {"-BASE", "00020000"}, "Chip base 00020000 is not flash"},
-        BaseRun{"no_room_for_the_chip", {"-BASE", "FFFE0000", "-FORCE", "BFB6"},
+        BaseRun{"no_room_for_the_chip",
+                {"-BASE", "FFFE0000", "-FORCE", "BFB6"},
                 "Chip base FFFE0000 leaves no room below 4 GB for a 256 KB chip"},
         BaseRun{"the_chip_itself", {"-BASE", "FFFC0000", "-FORCE", "BFB6"}, nullptr}),
     [](const auto& instance) { return std::string(instance.param.name); });
@@ -277,7 +277,7 @@ struct DryRunCase {
     const char* profile_name;  // a sample machine; nullptr: the 440BX with BFB6
     const char* flash_lines;   // faults of the BFB6 machine
     std::vector<std::string> words;
-    const char* chip_file;     // the file of the chip written
+    const char* chip_file;  // the file of the chip written
     size_t size;
     int exit_code;
     const char* verdict;
@@ -323,12 +323,24 @@ TEST_P(DryRun, RunsTheWholeFlashOnATwinAndLeavesTheChipAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, DryRun,
-    ::testing::Values(DryRunCase{"system_rom", nullptr, "", {}, "flash-BFB6.bin", 256 * 1024, 0,
-                                 "Dry run: verification passed"},
-                      DryRunCase{"system_rom_with_a_fault", nullptr, "program_fails_at = [0x1234]\n", {"--keys=@N"},
-                                 "flash-BFB6.bin", 256 * 1024, 3, "Dry run: verification failed"},
-                      DryRunCase{"pci_card", "card-plain", "", {"--keys=@1 ENTER", "-PCIROM"}, "card-plain.rom.bin",
-                                 128 * 1024, 0, "Dry run: verification passed"}),
+    ::testing::Values(
+        DryRunCase{"system_rom", nullptr, "", {}, "flash-BFB6.bin", 256 * 1024, 0, "Dry run: verification passed"},
+        DryRunCase{"system_rom_with_a_fault",
+                   nullptr,
+                   "program_fails_at = [0x1234]\n",
+                   {"--keys=@N"},
+                   "flash-BFB6.bin",
+                   256 * 1024,
+                   3,
+                   "Dry run: verification failed"},
+        DryRunCase{"pci_card",
+                   "card-plain",
+                   "",
+                   {"--keys=@1 ENTER", "-PCIROM"},
+                   "card-plain.rom.bin",
+                   128 * 1024,
+                   0,
+                   "Dry run: verification passed"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(DryRun, AFailedVerificationOnTheTwinIsDetailed) {

@@ -43,7 +43,8 @@ TEST(Scripting, MistypedWordsAreRefusedUnlessLenient) {
             std::vector<std::string> words = c.words;
             if (*host) words.insert(words.begin(), host);
             Result run = box.Run(words);
-            for (const std::string& named : c.named) EXPECT_TRUE(Has(run.err, "romsmith: warning: " + named + "\n")) << run.err;
+            for (const std::string& named : c.named)
+                EXPECT_TRUE(Has(run.err, "romsmith: warning: " + named + "\n")) << run.err;
             if (c.named.empty()) {
                 EXPECT_FALSE(Has(run.err, "warning")) << run.err;
                 continue;
@@ -144,7 +145,8 @@ TEST(Scripting, NoColorAndMonoSendNoColour) {
         bool coloured;
     };
     const Case cases[] = {
-        {"", "", true}, {"NO_COLOR=1", "", false}, {"NO_COLOR=", "", true}, {"", " -MONO", false}, {"", " /mono", false},
+        {"", "", true},        {"NO_COLOR=1", "", false}, {"NO_COLOR=", "", true},
+        {"", " -MONO", false}, {"", " /mono", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.environment) + c.words);
@@ -180,17 +182,17 @@ TEST(Scripting, CmosFailuresStayReadable) {
     const size_t banner = dump.find("  RomSmith ");
     ASSERT_NE(banner, std::string::npos) << dump;
     EXPECT_FALSE(Has(dump.substr(banner, dump.find('\n', banner) - banner), "ERROR")) << "the banner stands alone\n"
-                                                                                     << dump;
+                                                                                      << dump;
     EXPECT_TRUE(Has(dump, "ERROR CLEARING CMOS RAM - MAY BE (PARTIALLY) WRITE PROTECTED.")) << dump;
 
     // A failed restore, then the menus with their memory line on rows 23
     // and 24: the result line stays whole.
-    Result restored = box.Run(On(profile, {"--screen-dump=restore.txt", "--keys=@ESC", "-CMOSR", "zero.cmo", "-SAVE", "old.bin"}));
+    Result restored = box.Run(
+        On(profile, {"--screen-dump=restore.txt", "--keys=@ESC", "-CMOSR", "zero.cmo", "-SAVE", "old.bin"}));
     EXPECT_EQ(restored.exit_code, 0) << restored.err;
     dump = ReadFile(box.Work() / "restore.txt");
     EXPECT_TRUE(Has(dump, "        Error restoring CMOS settings - may be write protected\n")) << dump;
-    EXPECT_TRUE(Has(restored.out, "ERROR WRITING TO CMOS RAM - MAY BE (PARTIALLY) WRITE PROTECTED.\n"))
-        << restored.out;
+    EXPECT_TRUE(Has(restored.out, "ERROR WRITING TO CMOS RAM - MAY BE (PARTIALLY) WRITE PROTECTED.\n")) << restored.out;
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ TEST(SmallTerminal, At80x24TheMenusFlashAndQuitWithEverythingVisible) {
     TmuxSession session(box, Program(profile), 80, 24);
 
     ASSERT_TRUE(session.WaitFor("Write backup BIOS image from memory to file")) << session.Screen();
-    ExpectShown(session.Screen(), {"RomSmith", "Flash ROM chip: SST 39SF020(A)/5V", "Organisation:",
-                                   "PCI chipset:", "Last write status: not available",
+    ExpectShown(session.Screen(), {"RomSmith", "Flash ROM chip: SST 39SF020(A)/5V",
+                                   "Organisation:", "PCI chipset:", "Last write status: not available",
                                    "Write backup BIOS image to file", "Flash BIOS image INCLUDING bootblock",
                                    "CMOS submenu", "ADVANCED submenu", "Quit", "ROM base:", "XMSLeft="});
 
@@ -47,8 +47,7 @@ TEST(SmallTerminal, Below80x24TheProgramRefusesWithOneLine) {
     TmuxSession session(box, Program(profile), 79, 24);
     ASSERT_TRUE(session.WaitFor("EXIT=")) << session.Screen();
     const std::string screen = session.Screen();
-    EXPECT_NE(screen.find("romsmith: terminal is 79x24; RomSmith needs at least 80x24\nEXIT=2"),
-              std::string::npos)
+    EXPECT_NE(screen.find("romsmith: terminal is 79x24; RomSmith needs at least 80x24\nEXIT=2"), std::string::npos)
         << screen;
 }
 
@@ -98,8 +97,8 @@ TEST(SmallTerminal, AResizeDuringAFlashLosesNeitherTheFlashNorTheScreen) {
     EXPECT_EQ(ReadFile(log).find("Flashing completed"), std::string::npos) << "the resize came during the flash";
     session.Resize(80, 24);
     ASSERT_TRUE(session.WaitFor("Last write status: SUCCESS", 60000)) << session.Screen();
-    ExpectShown(session.Screen(), {"Flash ROM chip: SST 39SF020(A)/5V", "Organisation:", "PCI chipset:",
-                                   "Write backup BIOS image to file", "Quit"});
+    ExpectShown(session.Screen(), {"Flash ROM chip: SST 39SF020(A)/5V",
+                                   "Organisation:", "PCI chipset:", "Write backup BIOS image to file", "Quit"});
     EXPECT_EQ(session.Screen().find("RomSmith needs at least"), std::string::npos) << session.Screen();
     EXPECT_NE(ReadFile(log).find("Flashing completed successfully"), std::string::npos) << ReadFile(log);
 

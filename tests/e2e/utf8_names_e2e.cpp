@@ -52,8 +52,9 @@ TEST(Utf8Names, AKeyScriptRefusesACharacterCodePage437Lacks) {
     Sandbox box;
     Result run = box.Run({"--keys=@ENTER \"b\xE2\x82\xAC.bin\" ENTER ESC"});
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_TRUE(Holds(run.err, "character '\xE2\x82\xAC' in a string cannot be typed (code page 437 has no such "
-                               "character)"))
+    EXPECT_TRUE(Holds(run.err,
+                      "character '\xE2\x82\xAC' in a string cannot be typed (code page 437 has no such "
+                      "character)"))
         << run.err;
     EXPECT_TRUE(fs::is_empty(box.Work()));
 }
@@ -62,7 +63,9 @@ TEST(Utf8Names, AKeyScriptRefusesACharacterCodePage437Lacks) {
 // log keep it as it is on disk.
 TEST(Utf8Names, APromptAnsweredWithANameCodePage437CannotShowIsTranscribedAsOnDisk) {
     Sandbox box;
-    const std::string name = "\xE2\x82\xAC" "uro.bin";  // €uro.bin
+    const std::string name =
+        "\xE2\x82\xAC"
+        "uro.bin";  // €uro.bin
     WriteFile(box.Work() / name, RandomImage(kChipSize, 7));
     // Enter on the empty image name opens the selector; Down and Enter
     // choose the file, Enter confirms it, N declines the flash.
@@ -73,19 +76,25 @@ TEST(Utf8Names, APromptAnsweredWithANameCodePage437CannotShowIsTranscribedAsOnDi
 }
 
 TEST(Utf8Names, AMessageNamingAFileShowsItsGlyphsAndTheTranscriptTheName) {
-    const std::string name = "b\xC3\xAFos \xC3\xBCn\xC3\xAF" "code\xE2\x82\xAC.cmo";  // bïos ünïcode€.cmo
+    const std::string name =
+        "b\xC3\xAFos \xC3\xBCn\xC3\xAF"
+        "code\xE2\x82\xAC.cmo";  // bïos ünïcode€.cmo
     Sandbox box;
     const fs::path dump = box.Root() / "screen.txt";
     Result run = box.Run({"--screen-dump=" + dump.string(), "-LOG", "-CMOSR", name, "-QUIT"});
     EXPECT_EQ(run.exit_code, 1) << run.err;
-    EXPECT_TRUE(Holds(ReadFile(dump), "Unable to open file b\xC3\xAFos \xC3\xBCn\xC3\xAF" "code?.cmo !"))
+    EXPECT_TRUE(Holds(ReadFile(dump),
+                      "Unable to open file b\xC3\xAFos \xC3\xBCn\xC3\xAF"
+                      "code?.cmo !"))
         << ReadFile(dump);
     EXPECT_TRUE(Holds(run.out, "Unable to open file " + name + " !")) << run.out;
     EXPECT_TRUE(Holds(ReadFile(box.Work() / "ROMSMITH.LOG"), "Unable to open file " + name + " !"));
 }
 
 TEST(Utf8Names, ASaveNamesItsFileInTheTranscriptAsOnDisk) {
-    const std::string name = "b\xC3\xAFos \xC3\xBCn\xC3\xAF" "code\xE2\x82\xAC.bin";
+    const std::string name =
+        "b\xC3\xAFos \xC3\xBCn\xC3\xAF"
+        "code\xE2\x82\xAC.bin";
     Sandbox box;
     Result run = box.RunPiped({"-LOG", "-SAVE", name, "-QUIT"});
     EXPECT_EQ(run.exit_code, 0) << run.err;

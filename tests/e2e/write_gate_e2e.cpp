@@ -17,8 +17,8 @@ struct GateCase {
     const char* name;
     const char* gate;  // the --write-gate value
     std::vector<std::string> words;
-    bool flashes;           // the chip ends holding new.bin
-    bool key_waits_see_it;  // some key wait finds the gate open
+    bool flashes;                  // the chip ends holding new.bin
+    bool key_waits_see_it;         // some key wait finds the gate open
     const char* flash_lines = "";  // the chip's faults
 };
 
@@ -58,17 +58,16 @@ const std::vector<std::string> kMenuFlashFailing{"--keys=@HOME DOWN ENTER \"new.
 // Redetect Flash ROM, then Escape.
 const std::vector<std::string> kMenuRedetect{"--keys=@HOME DOWN DOWN DOWN ENTER ESC"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Policies, WriteGateTiming,
-    ::testing::Values(GateCase{"SessionMenus", "session", kMenuFlash, true, true},
-                      GateCase{"PerWriteMenus", "per-write", kMenuFlash, true, false},
-                      GateCase{"PerWriteTwoFlashes", "per-write", kMenuFlashTwice, false, false},
-                      GateCase{"PerWriteRetryQuestion", "per-write", kMenuFlashFailing, false, false,
-                               "program_fails_at = [0x100]\n"},
-                      GateCase{"PerWriteRedetect", "per-write", kMenuRedetect, false, false},
-                      GateCase{"PerWriteBatch", "per-write", {"-E", "new.bin"}, true, false},
-                      GateCase{"PerWriteUnlock", "per-write", {"-UNLOCK"}, false, false}),
-    [](const ::testing::TestParamInfo<GateCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Policies, WriteGateTiming,
+                         ::testing::Values(GateCase{"SessionMenus", "session", kMenuFlash, true, true},
+                                           GateCase{"PerWriteMenus", "per-write", kMenuFlash, true, false},
+                                           GateCase{"PerWriteTwoFlashes", "per-write", kMenuFlashTwice, false, false},
+                                           GateCase{"PerWriteRetryQuestion", "per-write", kMenuFlashFailing, false,
+                                                    false, "program_fails_at = [0x100]\n"},
+                                           GateCase{"PerWriteRedetect", "per-write", kMenuRedetect, false, false},
+                                           GateCase{"PerWriteBatch", "per-write", {"-E", "new.bin"}, true, false},
+                                           GateCase{"PerWriteUnlock", "per-write", {"-UNLOCK"}, false, false}),
+                         [](const ::testing::TestParamInfo<GateCase>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace romsmith::e2e

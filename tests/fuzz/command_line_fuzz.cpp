@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Result<host::ParsedCommandLine> parsed = host::ParseHostOptions(words);
     if (!parsed.ok()) return 0;
-    for (const std::string& w : parsed->program_words) fuzz::Require(w.rfind("--", 0) != 0, "a host word reached the program");
+    for (const std::string& w : parsed->program_words)
+        fuzz::Require(w.rfind("--", 0) != 0, "a host word reached the program");
 
     shell::testing::ShellFixture f;
     shell::CommandLineActions actions;
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const shell::Settings& s = f.settings;
-    fuzz::Require(s.EmergencyFile.value_or("").size() <= 127 && s.SaveFileName.value_or("").size() <= 127, "file names hold at most 127 characters");
+    fuzz::Require(s.EmergencyFile.value_or("").size() <= 127 && s.SaveFileName.value_or("").size() <= 127,
+                  "file names hold at most 127 characters");
     return 0;
 }

@@ -71,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.dos.xms_free_kb = 512;
     p.dos.a20 = dos_runtime::A20State::On;
     p.bios.dmi = false;
-    if (in.ConsumeBool()) p.superio = machine::SuperIoProfile{uint16_t(in.ConsumeBool() ? 0x2E : 0x4E), in.ConsumeIntegral<uint16_t>()};
+    if (in.ConsumeBool())
+        p.superio = machine::SuperIoProfile{uint16_t(in.ConsumeBool() ? 0x2E : 0x4E), in.ConsumeIntegral<uint16_t>()};
 
     std::set<uint32_t> taken;
     std::vector<machine::PciAddress> places;
@@ -108,9 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc.LoadFlatDataSegment(true);
     HardwareAccess hardware(pc);
     TextScreen screen;
-    Console console(screen, [] { return false; }, [] {});
+    Console console(
+        screen, [] { return false; }, [] {});
     host::DosFileLayer files;
-    Log log(files, [] { return DosTime{}; }, [](std::string_view) {}, "fuzz", {"romsmith"});
+    Log log(
+        files, [] { return DosTime{}; }, [](std::string_view) {}, "fuzz", {"romsmith"});
     NoRoutes routes;
     ChipsetSupport support(hardware, log, console, routes);
     support.ResetChipsetState();

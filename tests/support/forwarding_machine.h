@@ -29,9 +29,7 @@ public:
     void Copy(PhysAddr source, PhysAddr destination, uint32_t count) override {
         inner_.Copy(source, destination, count);
     }
-    void Fill(PhysAddr destination, uint32_t count, uint8_t value) override {
-        inner_.Fill(destination, count, value);
-    }
+    void Fill(PhysAddr destination, uint32_t count, uint8_t value) override { inner_.Fill(destination, count, value); }
     bool Compare(PhysAddr first, PhysAddr second, uint32_t count) override {
         return inner_.Compare(first, second, count);
     }
@@ -44,9 +42,7 @@ public:
     CpuidResult Cpuid(uint32_t leaf) override { return inner_.Cpuid(leaf); }
     uint64_t ReadTimeStampCounter() override { return inner_.ReadTimeStampCounter(); }
     bool ProtectionEnabled() override { return inner_.ProtectionEnabled(); }
-    void LoadFlatDataSegment(bool four_gigabyte_limit) override {
-        inner_.LoadFlatDataSegment(four_gigabyte_limit);
-    }
+    void LoadFlatDataSegment(bool four_gigabyte_limit) override { inner_.LoadFlatDataSegment(four_gigabyte_limit); }
     uint32_t ReadCr0() override { return inner_.ReadCr0(); }
     void WriteCr0(uint32_t value) override { inner_.WriteCr0(value); }
     void WriteBackAndInvalidateCaches() override { inner_.WriteBackAndInvalidateCaches(); }

@@ -28,8 +28,7 @@ inline std::unique_ptr<EmulatedPc> MakePc(const Profile& profile = MemoryProfile
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "romsmith-machine-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "romsmith-machine-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~ScratchFolder() {

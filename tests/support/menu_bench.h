@@ -2,8 +2,8 @@
 // What the menu tests share: a key script with named places, the screens the
 // program showed at its key waits, the log's lines, and the test board with
 // one flash chip that a menu run drives.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
@@ -39,8 +39,7 @@ public:
     Keys& Press(const std::string& names) {
         std::stringstream words(names);
         // A quoted word types each of its characters.
-        for (std::string word; words >> word;)
-            Add(word, word.size() > 1 && word.front() == '"' ? word.size() - 2 : 1);
+        for (std::string word; words >> word;) Add(word, word.size() > 1 && word.front() == '"' ? word.size() - 2 : 1);
         return *this;
     }
     // A text typed one character at a time.
@@ -169,7 +168,7 @@ public:
     struct Options {
         std::vector<std::string> words;  // more command-line words
         bool unprivileged = false;
-        fs::path log_folder;  // where the log ends up; empty: the working folder
+        fs::path log_folder;        // where the log ends up; empty: the working folder
         bool count_pauses = false;  // through the bus trace, which is large
     };
 
@@ -232,8 +231,8 @@ inline const std::string kCmosFirstRow = At(29, "Save CMOS data to file");
 inline const std::string kProceed = At(11, "FLASH BIOS INCLUDING BOOTBLOCK. PROCEED [Y,N]?");
 inline const std::string kBackupQuestion = At(11, "FLASH THE BACKUP BIOS IMAGE BACK INTO THE FLASH ROM [Y,N]?");
 inline const std::string kMismatch = At(11, "WARNING: BOOTBLOCK MISMATCH !! PROCEED ANYWAY [Y,N]?");
-inline const std::string kMismatchIncluding =
-    At(2, "BOOTBLOCK MISMATCH. FLASH INCLUDING BOOTBLOCK (HIGHLY RECOMMENDED) [Y,N]?");
+inline const std::string kMismatchIncluding = At(
+    2, "BOOTBLOCK MISMATCH. FLASH INCLUDING BOOTBLOCK (HIGHLY RECOMMENDED) [Y,N]?");
 inline const std::string kRetry = At(11, "FLASH DATA VERIFICATION ERROR. RETRY WRITE OPERATION [Y/N]?");
 inline const std::string kQuitAnyhow = At(11, "LAST FLASH WRITE WAS UNSUCCESFULL. QUIT ANYHOW [Y/N]?");
 inline const std::string kClearQuestion = At(11, "WARNING: YOU WILL LOSE ALL BIOS SETTINGS. PROCEED [Y,N]?");

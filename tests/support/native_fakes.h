@@ -154,8 +154,7 @@ struct FakeMachine {
     Result<std::unique_ptr<NativeMachine>> created = Error("not made yet");
 };
 
-inline FakeMachine MakeFakeMachine(std::string_view iomem = kQemuPcIomem,
-                                   CtFlasherTarget ct = CtFlasherTarget::No,
+inline FakeMachine MakeFakeMachine(std::string_view iomem = kQemuPcIomem, CtFlasherTarget ct = CtFlasherTarget::No,
                                    std::function<void(NativeSetup&)> adjust = {}) {
     FakeMachine fake;
     auto ports = std::make_unique<FakePortIo>();

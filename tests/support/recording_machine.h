@@ -30,8 +30,7 @@ struct Access {
 
 inline std::ostream& operator<<(std::ostream& out, const Access& a) {
     static const char* const kNames[] = {"MR", "MW", "IN", "OUT", "WAIT"};
-    return out << kNames[a.kind] << " " << std::hex << std::uppercase << a.address << " "
-               << a.value;
+    return out << kNames[a.kind] << " " << std::hex << std::uppercase << a.address << " " << a.value;
 }
 
 inline Access W(uint32_t address, uint32_t value) { return {Access::MemWrite, address, value}; }
@@ -51,7 +50,7 @@ public:
     // Addresses at or above this ignore writes (a ROM); 0: none.
     uint32_t read_only_from = 0;
     bool interrupts = true;
-    std::vector<bool> interrupt_changes;  // true: enabled, false: disabled
+    std::vector<bool> interrupt_changes;      // true: enabled, false: disabled
     std::map<uint16_t, uint8_t> port_values;  // what In8 answers (FFh otherwise)
 
     // Subclasses may give addresses other meanings (a banked window).

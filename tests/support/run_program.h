@@ -141,8 +141,8 @@ public:
 
     // stdin_descriptor, stdout_descriptor: where standard input and output
     // come from and go to (-1: the file "stdin" or /dev/null, the file "stdout").
-    pid_t Start(const std::vector<std::string>& args, const std::string& stdin_text = {},
-                int stdin_descriptor = -1, int stdout_descriptor = -1) const {
+    pid_t Start(const std::vector<std::string>& args, const std::string& stdin_text = {}, int stdin_descriptor = -1,
+                int stdout_descriptor = -1) const {
         fs::path out = root_ / "stdout", err = root_ / "stderr", in = root_ / "stdin";
         WriteFile(in, stdin_text);
         pid_t pid = ::fork();
@@ -150,10 +150,9 @@ public:
             ::chdir(Work().c_str());
             int fd_in = stdin_descriptor >= 0 ? stdin_descriptor
                                               : ::open(stdin_text.empty() ? "/dev/null" : in.c_str(), O_RDONLY);
-            int fd_out = stdout_descriptor >= 0
-                             ? stdout_descriptor
-                             : ::open(stdout_to_.empty() ? out.c_str() : stdout_to_.c_str(),
-                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int fd_out = stdout_descriptor >= 0 ? stdout_descriptor
+                                                : ::open(stdout_to_.empty() ? out.c_str() : stdout_to_.c_str(),
+                                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int fd_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             ::dup2(fd_in, 0);
             ::dup2(fd_out, 1);
@@ -212,9 +211,8 @@ inline fs::path MachineWithChip(const Sandbox& box, const std::string& chip_id, 
                                 const std::string& other_sections = "") {
     fs::path profile = box.Root() / "machine" / ("chip-" + chip_id + ".toml");
     fs::create_directories(profile.parent_path());
-    WriteFile(profile, "name = \"440BX with " + chip_id + "\"\n" + other_sections +
-                           "\n[flash]\nid = \"" + chip_id + "\"\ncontents = \"flash-" + chip_id + ".bin\"\n" +
-                           flash_lines +
+    WriteFile(profile, "name = \"440BX with " + chip_id + "\"\n" + other_sections + "\n[flash]\nid = \"" + chip_id +
+                           "\"\ncontents = \"flash-" + chip_id + ".bin\"\n" + flash_lines +
                            "\n[[pci]]\nat = \"00:00.0\"\nid = \"8086:7190\"\nrevision = 0x02\nclass = 0x060000\n"
                            "\n[[pci]]\nat = \"00:07.0\"\nid = \"8086:7110\"\nrevision = 0x02\nclass = 0x060100\n"
                            "\n[[gate]]\nkind = \"pci\"\nat = \"00:07.0\"\nreg = 0x4C\nmask = 0x00040000\n"

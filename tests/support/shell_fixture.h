@@ -24,11 +24,16 @@ struct ProgramEnded {
 
 struct ShellFixture {
     explicit ShellFixture(bool stdout_redirected = false)
-        : console(screen, [] { return false; }, [] {}),
+        : console(
+              screen, [] { return false; }, [] {}),
           redirected_file(std::tmpfile()),
           console_out(stdout_redirected ? ConsoleOut(redirected_file) : ConsoleOut(console)),
-          log(files, [] { return DosTime{9, 5, 3, 7}; }, [this](std::string_view w) { console.WriteLine(w); },
-              "test", {"romsmith"}),
+          log(
+              files,
+              [] {
+                  return DosTime{9, 5, 3, 7};
+              },
+              [this](std::string_view w) { console.WriteLine(w); }, "test", {"romsmith"}),
           exits([](int code) { throw ProgramEnded{code}; }),
           output(OutputDevices{console, console_out, log, exits,
                                [this]() -> uint8_t {

@@ -34,8 +34,8 @@ public:
         : name_("romsmith-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter())),
           socket_((box.Root() / "tmux.sock").string()) {
         std::string env = "XDG_DATA_HOME=" + box.Data().string() + " TERM=tmux-256color LANG=C.UTF-8";
-        Shell(Tmux() + " new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s " + name_ + " -c " + box.Work().string() + " 'env " + env +
-              " " + command + "; echo EXIT=$?; sleep 30'");
+        Shell(Tmux() + " new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s " +
+              name_ + " -c " + box.Work().string() + " 'env " + env + " " + command + "; echo EXIT=$?; sleep 30'");
     }
     ~TmuxSession() { Shell(Tmux() + " kill-server 2>/dev/null"); }
 
@@ -47,8 +47,7 @@ public:
     void Keys(const std::string& keys) const { Shell(Tmux() + " send-keys -t " + name_ + " " + keys); }
     // The terminal changes its size, as when the user drags its window.
     void Resize(int columns, int rows) const {
-        Shell(Tmux() + " resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " +
-              std::to_string(rows));
+        Shell(Tmux() + " resize-window -t " + name_ + " -x " + std::to_string(columns) + " -y " + std::to_string(rows));
     }
 
     // Waits up to the timeout for text to appear on the screen.

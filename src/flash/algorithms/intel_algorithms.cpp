@@ -29,8 +29,7 @@ void IntelEraseWith(ChipContext& chip, ChipOffset offset, uint8_t setup) {
     for (int attempt = 0; attempt < kAttempts && !erased; ++attempt) {
         chip.Write(offset, setup);
         chip.Write(offset, kEraseConfirm);
-        const PollResult poll = Poll(chip, offset, kErasePolls, kErasePollWaitUs,
-                                     PollOrder::ReadThenWait, Bit7Set);
+        const PollResult poll = Poll(chip, offset, kErasePolls, kErasePollWaitUs, PollOrder::ReadThenWait, Bit7Set);
         if (poll.BudgetUsedUp) chip.Fail(WriteStatus::EraseFailure);
         const uint8_t status = chip.Read(offset);
         chip.Write(offset, kClearStatus);
@@ -53,8 +52,8 @@ void IntelByteProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
         for (int attempt = 0; attempt < kAttempts && !programmed; ++attempt) {
             cycles.Write(target, kProgramSetup);
             cycles.Write(target, value);
-            const PollResult poll = Poll(cycles, target, kProgramPolls, kProgramPollWaitUs,
-                                         PollOrder::ReadThenWait, Bit7Set);
+            const PollResult poll = Poll(cycles, target, kProgramPolls, kProgramPollWaitUs, PollOrder::ReadThenWait,
+                                         Bit7Set);
             if (poll.BudgetUsedUp) chip.Fail(WriteStatus::ProgramFailure);
             const uint8_t status = cycles.Read(target);
             cycles.Write(target, kClearStatus);

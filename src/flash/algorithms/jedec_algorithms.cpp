@@ -69,9 +69,7 @@ void JedecByteProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
     JedecCommand(chip.Bus, kReset);
 }
 
-void JedecSectorErase(ChipContext& chip, ChipOffset offset) {
-    JedecSectorEraseWith(chip, offset, kSectorErase);
-}
+void JedecSectorErase(ChipContext& chip, ChipOffset offset) { JedecSectorEraseWith(chip, offset, kSectorErase); }
 
 void JedecSectorEraseWith(ChipContext& chip, ChipOffset offset, uint8_t erase_command) {
     // Only an attempt that timed out is repeated; the verification judges
@@ -97,8 +95,7 @@ void JedecChipErase(ChipContext& chip, ChipOffset offset) {
         // (the chip's own time limit) ends the wait.
         WaitWhile(chip, offset, kEraseStartWaits, kEraseStartWaitUs,
                   [](uint8_t status) { return (status & 0x08) == 0; });
-        WaitWhile(chip, offset, kChipEraseWaits, kChipEraseWaitUs,
-                  [](uint8_t status) { return (status & 0xA0) == 0; });
+        WaitWhile(chip, offset, kChipEraseWaits, kChipEraseWaitUs, [](uint8_t status) { return (status & 0xA0) == 0; });
         const uint8_t status = chip.Read(offset);
         JedecCommand(chip.Bus, kReset);
         erased = Bit7Set(status);
@@ -121,9 +118,8 @@ void ProgramPage(ChipContext& chip, ChipOffset offset, PhysAddr source, const Pa
         chip.Bus.WriteBlock(source, offset, size);
         machine.LeaveTimedSection();
         chip.Wait(timing.WriteWaitUs);
-        const PollResult poll =
-            Poll(chip, last, timing.Polls, timing.PollWaitUs, PollOrder::ReadThenWait,
-                 [expected](uint8_t status) { return (status & 0x80) == expected; });
+        const PollResult poll = Poll(chip, last, timing.Polls, timing.PollWaitUs, PollOrder::ReadThenWait,
+                                     [expected](uint8_t status) { return (status & 0x80) == expected; });
         if (poll.BudgetUsedUp) chip.Fail(WriteStatus::ProgramFailure);
         programmed = (chip.Read(last) & 0x80) == expected;
     }

@@ -13,7 +13,7 @@ enum class PollOrder {
 };
 
 struct PollResult {
-    uint8_t Last = 0;         // the last status read
+    uint8_t Last = 0;           // the last status read
     bool BudgetUsedUp = false;  // every poll of the budget ran, also when the last one saw the answer
 };
 
@@ -21,8 +21,7 @@ struct PollResult {
 // and stops as soon as done(status) holds.
 // chip: a ChipContext, or the ChipCycles of one routine call.
 template <typename Chip, typename Done>
-PollResult Poll(Chip& chip, ChipOffset at, uint32_t budget, uint32_t wait_us,
-                PollOrder order, Done done) {
+PollResult Poll(Chip& chip, ChipOffset at, uint32_t budget, uint32_t wait_us, PollOrder order, Done done) {
     PollResult result;
     for (uint32_t poll = 1; poll <= budget; ++poll) {
         if (order == PollOrder::WaitThenRead) chip.Wait(wait_us);

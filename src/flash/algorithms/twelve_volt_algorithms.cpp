@@ -62,11 +62,9 @@ void EmbeddedByteProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) 
         for (int attempt = 0; attempt < kEmbeddedProgramAttempts && !programmed; ++attempt) {
             chip.Write(target, kEmbeddedProgram);
             chip.Write(target, value);
-            const PollResult poll =
-                Poll(chip, target, kEmbeddedProgramPolls, kEmbeddedProgramPollWaitUs,
-                     PollOrder::ReadThenWait, [expected](uint8_t status) {
-                         return (status & 0x80) == expected || (status & 0x20) != 0;
-                     });
+            const PollResult poll = Poll(
+                chip, target, kEmbeddedProgramPolls, kEmbeddedProgramPollWaitUs, PollOrder::ReadThenWait,
+                [expected](uint8_t status) { return (status & 0x80) == expected || (status & 0x20) != 0; });
             if (poll.BudgetUsedUp) chip.Fail(WriteStatus::ProgramFailure);
             // Once the algorithm has finished, bit 7 reads true data; the
             // other bits are the byte itself, so bit 5 set is no time-out

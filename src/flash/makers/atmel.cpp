@@ -42,9 +42,12 @@ constexpr ChipRow kChips[] = {
     {0xDA, "AT29C020(A)/5V", 256, kNoBlocks, 256, kPageWrite, APW},
     {0xDC, "AT29C256/5V or AT29C257/5V", 32, kNoBlocks, 64, kPageWrite, APW},
     {0xE1, "AT49LW080/3.3V (Firmware Hub)", 1024, Blocks({16, Kb(64)}), 128, kSectored, LI(LockGroup::AtmelAt49Lw080)},
-    {0xE9, "AT49LH002/3.3V (LPC/FWH)", 256, Blocks({3, Kb(64)}, {1, Kb(32)}, {2, Kb(8)}, {1, Kb(16)}), 128, kSectored, LI21(LockGroup::AtmelAt49Lh002)},
-    {0xED, "AT49LH00B4/3.3V (LPC/FWH)", 512, Blocks({2, Kb(8)}, {1, Kb(16)}, {1, Kb(32)}, {7, Kb(64)}), 128, kSectored, LI21(LockGroup::AtmelAt49Lh00B4)},
-    {0xEE, "AT49LH004/3.3V (LPC/FWH)", 512, Blocks({7, Kb(64)}, {1, Kb(16)}, {2, Kb(8)}, {1, Kb(32)}), 128, kSectored, LI21(LockGroup::AtmelAt49Lh004)},
+    {0xE9, "AT49LH002/3.3V (LPC/FWH)", 256, Blocks({3, Kb(64)}, {1, Kb(32)}, {2, Kb(8)}, {1, Kb(16)}), 128, kSectored,
+     LI21(LockGroup::AtmelAt49Lh002)},
+    {0xED, "AT49LH00B4/3.3V (LPC/FWH)", 512, Blocks({2, Kb(8)}, {1, Kb(16)}, {1, Kb(32)}, {7, Kb(64)}), 128, kSectored,
+     LI21(LockGroup::AtmelAt49Lh00B4)},
+    {0xEE, "AT49LH004/3.3V (LPC/FWH)", 512, Blocks({7, Kb(64)}, {1, Kb(16)}, {2, Kb(8)}, {1, Kb(32)}), 128, kSectored,
+     LI21(LockGroup::AtmelAt49Lh004)},
 };
 
 }  // namespace

@@ -24,8 +24,8 @@ constexpr uint32_t kPagePollWaitUs = 10;
 void AtmelChipErase(ChipContext& chip, ChipOffset) {
     JedecCommand(chip.Bus, 0x80);
     JedecCommand(chip.Bus, 0x10);
-    const PollResult poll = Poll(chip, kArrayStart, kChipErasePolls, kChipErasePollWaitUs,
-                                 PollOrder::WaitThenRead, Bit7Set);
+    const PollResult poll = Poll(chip, kArrayStart, kChipErasePolls, kChipErasePollWaitUs, PollOrder::WaitThenRead,
+                                 Bit7Set);
     if (poll.BudgetUsedUp) chip.Fail(WriteStatus::EraseFailure);
 }
 
@@ -37,9 +37,8 @@ void AtmelByteProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
         const ChipOffset target = offset + i;
         JedecCommand(chip.Bus, 0xA0);
         chip.Write(target, value);
-        const PollResult poll =
-            Poll(chip, target, kBytePolls, kBytePollWaitUs, PollOrder::WaitThenRead,
-                 [value](uint8_t status) { return SameBit7(status, value); });
+        const PollResult poll = Poll(chip, target, kBytePolls, kBytePollWaitUs, PollOrder::WaitThenRead,
+                                     [value](uint8_t status) { return SameBit7(status, value); });
         if (poll.BudgetUsedUp) chip.Fail(WriteStatus::ProgramFailure);
     }
 }

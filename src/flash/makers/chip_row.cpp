@@ -9,8 +9,8 @@ const ChipRow* FindRow(std::span<const ChipRow> rows, uint8_t device_code) {
     return nullptr;
 }
 
-bool IdentifyFromTable(std::span<const ChipRow> rows, std::string_view maker_name,
-                       uint8_t device_code, FlashChip& chip) {
+bool IdentifyFromTable(std::span<const ChipRow> rows, std::string_view maker_name, uint8_t device_code,
+                       FlashChip& chip) {
     const ChipRow* row = FindRow(rows, device_code);
     if (row == nullptr) return false;
     chip.MakerName = maker_name;

@@ -34,8 +34,8 @@ const ChipRow* FindRow(std::span<const ChipRow> rows, uint8_t device_code);
 
 // Fills every field of the chip from the row of the device code. Leaves the
 // chip untouched and returns false when the table has no such row.
-bool IdentifyFromTable(std::span<const ChipRow> rows, std::string_view maker_name,
-                       uint8_t device_code, FlashChip& chip);
+bool IdentifyFromTable(std::span<const ChipRow> rows, std::string_view maker_name, uint8_t device_code,
+                       FlashChip& chip);
 
 namespace chip_rows {
 
@@ -44,8 +44,8 @@ constexpr uint16_t Kb(uint16_t kilobytes) { return uint16_t(kilobytes * 1024 / k
 constexpr uint16_t Bytes(uint16_t bytes) { return uint16_t(bytes / kLayoutUnitBytes); }
 
 // Up to five groups of (count, block size), from chip offset 0 upwards.
-constexpr ChipLayout Blocks(LayoutEntry first, LayoutEntry second = {}, LayoutEntry third = {},
-                            LayoutEntry fourth = {}, LayoutEntry fifth = {}) {
+constexpr ChipLayout Blocks(LayoutEntry first, LayoutEntry second = {}, LayoutEntry third = {}, LayoutEntry fourth = {},
+                            LayoutEntry fifth = {}) {
     return ChipLayout{first, second, third, fourth, fifth};
 }
 inline constexpr ChipLayout kNoBlocks{};

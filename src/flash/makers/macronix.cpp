@@ -12,8 +12,10 @@ constexpr std::string_view kMakerName = "Macronix";
 // Code, name, KB, erase blocks, chunk bytes, organisation, routines.
 constexpr ChipRow kChips[] = {
     {0x11, "MX28F1000/12V", 128, Blocks({8, Kb(16)}), 128, kSectored, MX12},
-    {0x18, "MX29F001T/5V", 128, Blocks({1, Kb(64)}, {1, Kb(32)}, {2, Kb(8)}, {2, Kb(4)}, {1, Kb(8)}), 128, kSectored, J},
-    {0x19, "MX29F001B/5V", 128, Blocks({1, Kb(8)}, {2, Kb(4)}, {2, Kb(8)}, {1, Kb(32)}, {1, Kb(64)}), 128, kSectored, J},
+    {0x18, "MX29F001T/5V", 128, Blocks({1, Kb(64)}, {1, Kb(32)}, {2, Kb(8)}, {2, Kb(4)}, {1, Kb(8)}), 128, kSectored,
+     J},
+    {0x19, "MX29F001B/5V", 128, Blocks({1, Kb(8)}, {2, Kb(4)}, {2, Kb(8)}, {1, Kb(32)}, {1, Kb(64)}), 128, kSectored,
+     J},
     {0x1A, "MX28F1000P/12V", 128, Blocks({7, Kb(16)}, {4, Kb(4)}), 128, kSectored, MX12},
     {0x23, "MX29F400T/5V", 512, Blocks({7, Kb(64)}, {1, Kb(32)}, {2, Kb(8)}, {1, Kb(16)}), 128, kSectored, J},
     {0x2A, "MX28F2000P/12V", 256, Blocks({4, Kb(4)}, {14, Kb(16)}, {4, Kb(4)}), 128, kSectored, MX12},

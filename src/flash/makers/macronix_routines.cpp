@@ -55,14 +55,13 @@ void LeaveTwelveVoltCommands(ChipContext& chip) {
 // The frame of the page-program parts: up to four attempts of a command,
 // each followed by a status poll at `status_at` and a status clear.
 template <typename Command>
-void StatusFrame(ChipContext& chip, ChipOffset status_at, uint32_t polls, uint32_t wait_us,
-                 WriteStatus failure, Command command) {
+void StatusFrame(ChipContext& chip, ChipOffset status_at, uint32_t polls, uint32_t wait_us, WriteStatus failure,
+                 Command command) {
     bool done = false;
     for (int attempt = 0; attempt < kAttempts && !done; ++attempt) {
         command();
         chip.Wait(kCommandStartUs);
-        const PollResult poll =
-            Poll(chip, status_at, polls, wait_us, PollOrder::ReadThenWait, Bit7Set);
+        const PollResult poll = Poll(chip, status_at, polls, wait_us, PollOrder::ReadThenWait, Bit7Set);
         if (poll.BudgetUsedUp) chip.Fail(failure);
         const uint8_t status = chip.Read(status_at);
         JedecCommand(chip.Bus, kClearStatus);
@@ -109,11 +108,10 @@ void MacronixBlockErase(ChipContext& chip, ChipOffset offset) {
 
 void MacronixPageProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
     const uint32_t size = chip.ChunkSize();
-    StatusFrame(chip, offset + (size - 1), kPagePolls, kPagePollWaitUs,
-                WriteStatus::ProgramFailure, [&] {
-                    JedecCommand(chip.Bus, kPageProgram);
-                    chip.Bus.WriteBlock(source, offset, size);
-                });
+    StatusFrame(chip, offset + (size - 1), kPagePolls, kPagePollWaitUs, WriteStatus::ProgramFailure, [&] {
+        JedecCommand(chip.Bus, kPageProgram);
+        chip.Bus.WriteBlock(source, offset, size);
+    });
 }
 
 void MacronixSectorErase(ChipContext& chip, ChipOffset offset) {

@@ -47,8 +47,7 @@ void SharpFrame(ChipContext& chip, ChipOffset offset, WriteStatus failure, Inner
         const ChipOffset top{top_area};
         chip.Write(kArrayStart, kConfigure);
         chip.Write(top, kReleaseTop);
-        const PollResult poll = Poll(chip, top, kReleasePolls, kReleasePollWaitUs,
-                                     PollOrder::ReadThenWait, Bit7Set);
+        const PollResult poll = Poll(chip, top, kReleasePolls, kReleasePollWaitUs, PollOrder::ReadThenWait, Bit7Set);
         if (poll.BudgetUsedUp || !StatusGood(poll.Last)) chip.Fail(failure);
     }
 
@@ -65,8 +64,7 @@ void SharpFrame(ChipContext& chip, ChipOffset offset, WriteStatus failure, Inner
 }  // namespace
 
 void SharpProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
-    SharpFrame(chip, offset, WriteStatus::ProgramFailure,
-               [&] { IntelByteProgram(chip, offset, source); });
+    SharpFrame(chip, offset, WriteStatus::ProgramFailure, [&] { IntelByteProgram(chip, offset, source); });
 }
 
 void SharpErase(ChipContext& chip, ChipOffset offset) {

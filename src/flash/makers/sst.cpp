@@ -28,8 +28,10 @@ constexpr ChipRow kChips[] = {
     {0x24, "29SF020/5V", 256, kNoBlocks, 128, kSectorWrite, SST29},
     {0x25, "29VF020/2.7V", 256, kNoBlocks, 128, kSectorWrite, SST29},
     {0x3D, "29x512 series (3V/2.7V)", 64, kNoBlocks, 128, kPageWrite, PW},
-    {0x43, "25LF020A/3V (SPI)", 256, Blocks({64, Kb(4)}), 128, kSectored, J},  // a 2 Mbit part: 256 KB, as its blocks add up
-    {0x44, "25LF040A/3V (SPI)", 512, Blocks({128, Kb(4)}), 128, kSectored, J},  // a 4 Mbit part: 512 KB, as its blocks add up
+    {0x43, "25LF020A/3V (SPI)", 256, Blocks({64, Kb(4)}), 128, kSectored,
+     J},  // a 2 Mbit part: 256 KB, as its blocks add up
+    {0x44, "25LF040A/3V (SPI)", 512, Blocks({128, Kb(4)}), 128, kSectored,
+     J},  // a 4 Mbit part: 512 KB, as its blocks add up
     {0x50, "49LF040B/3V (LPC)", 512, Blocks({128, Kb(4)}), 128, kSectored, J},
     {0x51, "49LF040/3V (LPC)", 512, Blocks({128, Kb(4)}), 128, kSectored, J},
     {0x52, "49LF020A/3V (LPC)", 256, Blocks({64, Kb(4)}), 128, kSectored, J},

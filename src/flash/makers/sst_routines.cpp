@@ -16,10 +16,8 @@ constexpr ChipOffset kArrayStart{0};
 
 // Reads of these offsets in this order switch the 28x040's data protection
 // off and on.
-constexpr std::array<uint32_t, 7> kUnprotectReads{0x1823, 0x1820, 0x1822, 0x0418,
-                                                  0x041B, 0x0419, 0x041A};
-constexpr std::array<uint32_t, 7> kProtectReads{0x1823, 0x1820, 0x1822, 0x0418,
-                                                0x041B, 0x0419, 0x040A};
+constexpr std::array<uint32_t, 7> kUnprotectReads{0x1823, 0x1820, 0x1822, 0x0418, 0x041B, 0x0419, 0x041A};
+constexpr std::array<uint32_t, 7> kProtectReads{0x1823, 0x1820, 0x1822, 0x0418, 0x041B, 0x0419, 0x040A};
 
 constexpr uint8_t kSst28EraseSetup = 0x20;
 constexpr uint8_t kSst28EraseConfirm = 0xD0;
@@ -48,9 +46,8 @@ void ReadSequence(ChipContext& chip, const std::array<uint32_t, 7>& offsets) {
 bool Sst28EraseSector(ChipContext& chip, ChipOffset offset) {
     chip.Write(kArrayStart, kSst28EraseSetup);
     chip.Write(offset, kSst28EraseConfirm);
-    const PollResult poll =
-        Poll(chip, offset + kSst28EraseStatusAt, kSst28ErasePolls, kSst28ErasePollWaitUs,
-             PollOrder::ReadThenWait, [](uint8_t status) { return (status & 0xA0) != 0; });
+    const PollResult poll = Poll(chip, offset + kSst28EraseStatusAt, kSst28ErasePolls, kSst28ErasePollWaitUs,
+                                 PollOrder::ReadThenWait, [](uint8_t status) { return (status & 0xA0) != 0; });
     if (poll.BudgetUsedUp) chip.Fail(WriteStatus::EraseFailure);
     return Bit7Set(poll.Last);
 }
@@ -67,11 +64,9 @@ bool Sst28ProgramByte(ChipContext& chip, ChipOffset target, uint8_t value) {
     for (int attempt = 0; attempt < kSst28ProgramAttempts; ++attempt) {
         chip.Write(kArrayStart, kSst28Program);
         chip.Write(target, value);
-        const PollResult poll =
-            Poll(chip, target, kSst28ProgramPolls, kSst28ProgramPollWaitUs,
-                 PollOrder::ReadThenWait, [expected](uint8_t status) {
-                     return (status & 0x80) == expected || (status & 0x20) != 0;
-                 });
+        const PollResult poll = Poll(
+            chip, target, kSst28ProgramPolls, kSst28ProgramPollWaitUs, PollOrder::ReadThenWait,
+            [expected](uint8_t status) { return (status & 0x80) == expected || (status & 0x20) != 0; });
         if (poll.BudgetUsedUp) chip.Fail(WriteStatus::ProgramFailure);
         if ((chip.Read(target) & 0x80) == expected) return true;
     }

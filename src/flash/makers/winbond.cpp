@@ -12,8 +12,10 @@ constexpr std::string_view kMakerName = "Winbond";
 constexpr ChipRow kChips[] = {
     {0x0B, "W49F002U/5V", 256, Blocks({1, Kb(128)}, {1, Kb(96)}, {2, Kb(8)}, {1, Kb(16)}), 128, kSectored, J},
     {0x31, "W39L010/3.3V", 128, Blocks({32, Kb(4)}), 128, kSectored, W39},
-    {0x32, "W49V002F(A)/3.3V (Firmware Hub)", 256, Blocks({3, Kb(64)}, {1, Kb(32)}, {2, Kb(8)}, {1, Kb(16)}), 128, kSectored, J},
-    {0x34, "W39V040FA/3.3V (Firmware Hub)", 512, Blocks({128, Kb(4)}), 128, kSectored, LW39(LockGroup::WinbondW39V040Fa)},
+    {0x32, "W49V002F(A)/3.3V (Firmware Hub)", 256, Blocks({3, Kb(64)}, {1, Kb(32)}, {2, Kb(8)}, {1, Kb(16)}), 128,
+     kSectored, J},
+    {0x34, "W39V040FA/3.3V (Firmware Hub)", 512, Blocks({128, Kb(4)}), 128, kSectored,
+     LW39(LockGroup::WinbondW39V040Fa)},
     {0x38, "W39L512/3.3V", 64, Blocks({16, Kb(4)}), 128, kSectored, W39},
     {0x3D, "W39V040A/3.3V (LPC)", 512, Blocks({8, Kb(64)}), 128, kSectored, J},
     {0x45, "W29C020(C)/022/5V", 256, kNoBlocks, 128, kPageWrite, PW},

@@ -5,8 +5,6 @@
 
 namespace romsmith {
 
-void WinbondBlockErase(ChipContext& chip, ChipOffset offset) {
-    JedecSectorEraseWith(chip, offset, 0x50);
-}
+void WinbondBlockErase(ChipContext& chip, ChipOffset offset) { JedecSectorEraseWith(chip, offset, 0x50); }
 
 }  // namespace romsmith

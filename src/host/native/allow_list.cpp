@@ -88,8 +88,7 @@ std::vector<PortRange> BoardPortRanges(const ConfigReader& read) {
         }
         if (vendor == kVendorVia && device == kVt82c686Power && (read(uint8_t(devfn), 0x40) & 0x8000)) {
             const uint32_t base = read(uint8_t(devfn), 0x48) & 0xFFFE;
-            if (base != 0 && base + 0x4F <= 0xFFFF)
-                ranges.push_back({uint16_t(base + 0x4C), uint16_t(base + 0x4F)});
+            if (base != 0 && base + 0x4F <= 0xFFFF) ranges.push_back({uint16_t(base + 0x4C), uint16_t(base + 0x4F)});
         }
     }
     return ranges;
@@ -103,8 +102,10 @@ std::vector<MemoryWindow> FixedMemoryWindows(CtFlasherTarget ct) {
         {"c't Flasher window", {0xC0000, 0xE0000}, ct_access, false},
         {"flash window", {flash, kTopOfFourGigabytes}, WindowAccess::ReadWrite, true},
         {"lock registers", {flash - kFlashWindowSize, flash}, WindowAccess::ReadWrite, false},
-        {"second lock registers", {flash - 2 * kFlashWindowSize, flash - kFlashWindowSize},
-         WindowAccess::ReadWrite, false},
+        {"second lock registers",
+         {flash - 2 * kFlashWindowSize, flash - kFlashWindowSize},
+         WindowAccess::ReadWrite,
+         false},
     };
 }
 

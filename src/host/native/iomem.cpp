@@ -36,15 +36,11 @@ std::optional<uint64_t> ParseHexNumber(std::string_view text) {
     return value;
 }
 
-uint64_t AlignUp(uint64_t value, uint64_t alignment) {
-    return (value + alignment - 1) / alignment * alignment;
-}
+uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) / alignment * alignment; }
 
 }  // namespace
 
-PhysRange PageRounded(PhysRange range) {
-    return {range.begin / kPageSize * kPageSize, AlignUp(range.end, kPageSize)};
-}
+PhysRange PageRounded(PhysRange range) { return {range.begin / kPageSize * kPageSize, AlignUp(range.end, kPageSize)}; }
 
 bool IomemMap::HasAddresses() const {
     for (const IomemEntry& entry : entries_) {
@@ -132,11 +128,11 @@ Result<IomemMap> ParseIomem(std::string_view text) {
         const size_t dash = line.find('-', indent);
         const size_t colon = line.find(" : ", indent);
         auto bad = [&] {
-            return Error("line " + std::to_string(line_number) + " of the memory map is not understood: " +
-                         std::string(line));
+            return Error("line " + std::to_string(line_number) +
+                         " of the memory map is not understood: " + std::string(line));
         };
-        if (indent == std::string_view::npos || dash == std::string_view::npos ||
-            colon == std::string_view::npos || dash > colon) {
+        if (indent == std::string_view::npos || dash == std::string_view::npos || colon == std::string_view::npos ||
+            dash > colon) {
             return bad();
         }
         const auto first = ParseHexNumber(line.substr(indent, dash - indent));

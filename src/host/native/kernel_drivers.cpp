@@ -11,13 +11,11 @@ constexpr std::string_view kSpeaker = "the speaker and timer channel 2 (ports 42
 constexpr std::string_view kSuperIo = "the Super I/O configuration ports (2Eh/2Fh, 4Eh/4Fh)";
 
 constexpr RacingDriver kRacingDrivers[] = {
-    {"rtc_cmos", kCmos},         {"pcspkr", kSpeaker},         {"it87", kSuperIo},
-    {"nct6775", kSuperIo},       {"nct6683", kSuperIo},        {"w83627hf", kSuperIo},
-    {"w83627ehf", kSuperIo},     {"f71882fg", kSuperIo},       {"f71805f", kSuperIo},
-    {"sch5627", kSuperIo},       {"sch5636", kSuperIo},        {"smsc47m1", kSuperIo},
-    {"smsc47b397", kSuperIo},    {"pc87360", kSuperIo},        {"pc87427", kSuperIo},
-    {"it87_wdt", kSuperIo},      {"w83627hf_wdt", kSuperIo},   {"f71808e_wdt", kSuperIo},
-    {"sch311x_wdt", kSuperIo},
+    {"rtc_cmos", kCmos},        {"pcspkr", kSpeaker},      {"it87", kSuperIo},        {"nct6775", kSuperIo},
+    {"nct6683", kSuperIo},      {"w83627hf", kSuperIo},    {"w83627ehf", kSuperIo},   {"f71882fg", kSuperIo},
+    {"f71805f", kSuperIo},      {"sch5627", kSuperIo},     {"sch5636", kSuperIo},     {"smsc47m1", kSuperIo},
+    {"smsc47b397", kSuperIo},   {"pc87360", kSuperIo},     {"pc87427", kSuperIo},     {"it87_wdt", kSuperIo},
+    {"w83627hf_wdt", kSuperIo}, {"f71808e_wdt", kSuperIo}, {"sch311x_wdt", kSuperIo},
 };
 
 constexpr std::string_view kBuses[] = {"platform", "pnp", "isa"};
@@ -60,9 +58,9 @@ Result<void> RacingDriverRefusal(const std::vector<BoundDriver>& bound) {
     if (bound.empty()) return {};
     const BoundDriver& first = bound.front();
     std::string text = "the kernel driver " + first.name + " is bound to " + first.device + " and drives " +
-                       std::string(HardwareOf(first.name)) +
-                       ", which the program uses too: unbind it first (echo " + first.device + " > /sys/bus/" +
-                       first.bus + "/drivers/" + first.name + "/unbind, or modprobe -r " + first.name + ")";
+                       std::string(HardwareOf(first.name)) + ", which the program uses too: unbind it first (echo " +
+                       first.device + " > /sys/bus/" + first.bus + "/drivers/" + first.name +
+                       "/unbind, or modprobe -r " + first.name + ")";
     if (bound.size() > 1) text += "; " + std::to_string(bound.size() - 1) + " more such driver(s) bound";
     return Error(text);
 }

@@ -183,8 +183,8 @@ DevMem::~DevMem() { ::close(fd_); }
 Result<std::unique_ptr<dos_runtime::MemoryDevice>> DevMem::Map(const MemoryWindow& window) {
     const PhysRange pages = PageRounded(window.range);
     const bool writable = window.access == WindowAccess::ReadWrite;
-    void* p = ::mmap(nullptr, size_t(pages.size()), writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED,
-                     fd_, off_t(pages.begin));
+    void* p = ::mmap(nullptr, size_t(pages.size()), writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd_,
+                     off_t(pages.begin));
     if (p == MAP_FAILED) {
         char range[48];
         std::snprintf(range, sizeof range, " (%08llX-%08llX)", (unsigned long long)window.range.begin,

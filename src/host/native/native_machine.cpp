@@ -91,7 +91,8 @@ NativeMachine::NativeMachine(NativeSetup setup)
     : setup_(std::move(setup)),
       cpu_(NativeCpu(), faults_),
       a20_(dos_runtime::A20State::On, [](bool) {}),
-      keyboard_(keyboard_clock_, a20_, [] {}, ctrl_break_) {}
+      keyboard_(
+          keyboard_clock_, a20_, [] {}, ctrl_break_) {}
 
 NativeMachine::~NativeMachine() {
     card_window_.reset();
@@ -119,8 +120,8 @@ Result<void> NativeMachine::Start() {
     conventional_.assign(kConventionalEnd, 0);
     video_.assign(kVideoSize, 0);
     extended_bytes_ = size_t(kHighMemoryArea) + size_t(kXmsKb) * 1024;
-    void* p = ::mmap(nullptr, extended_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                     -1, 0);
+    void* p = ::mmap(nullptr, extended_bytes_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
+                     0);
     if (p == MAP_FAILED) return Error(std::string("cannot reserve the extended memory: ") + std::strerror(errno));
     extended_ = static_cast<uint8_t*>(p);
 
@@ -159,8 +160,9 @@ Result<void> NativeMachine::OpenCtFlasherPort() {
     // (the floppy controller's status port 3F4h reads 80h, as the card's
     // register does).
     if (setup_.ct_port == 0)
-        return Error("-CTFLASH needs the card's port on a real machine (for example -CTFLASH 300): searching "
-                     "200h-3FFh would read other devices' ports");
+        return Error(
+            "-CTFLASH needs the card's port on a real machine (for example -CTFLASH 300): searching "
+            "200h-3FFh would read other devices' ports");
     char text[160];
     const std::string claimant = setup_.ioports.Claimant({setup_.ct_port, uint64_t(setup_.ct_port) + 1});
     if (!claimant.empty()) {
@@ -197,9 +199,7 @@ void NativeMachine::Refuse(const char* format, uint32_t value) {
 
 // --- Ports ------------------------------------------------------------------
 
-void NativeMachine::SyncKeyboardClock() {
-    keyboard_clock_.AdvanceTo((MonotonicNanoseconds() - clock_origin_) * 1000);
-}
+void NativeMachine::SyncKeyboardClock() { keyboard_clock_.AdvanceTo((MonotonicNanoseconds() - clock_origin_) * 1000); }
 
 std::optional<dos_runtime::KeyStroke> NativeMachine::ClockedKeySource::NextKey() {
     std::optional<dos_runtime::KeyStroke> key = source ? source->NextKey() : std::nullopt;
@@ -220,12 +220,14 @@ std::vector<PortRange> NativeMachine::BoardPorts() {
 
 bool NativeMachine::EnterTimedSection() {
     if (timed_refused_) return false;
-    const Result<void> entered =
-        setup_.enter_timed_section ? setup_.enter_timed_section() : Error("no way to time a page load here");
+    const Result<void> entered = setup_.enter_timed_section ? setup_.enter_timed_section()
+                                                            : Error("no way to time a page load here");
     if (entered.ok()) return true;
     timed_refused_ = true;
-    faults_.Record("page-write chips are refused on this machine: a page load needs the process locked in memory "
-                   "at real-time priority (" + entered.message() + ")");
+    faults_.Record(
+        "page-write chips are refused on this machine: a page load needs the process locked in memory "
+        "at real-time priority (" +
+        entered.message() + ")");
     return false;
 }
 
@@ -290,7 +292,8 @@ void NativeMachine::OpenPorts(Port first, uint16_t count) {
     }
     const PortRange wanted{first.value, uint16_t(last)};
     bool open = true;
-    for (uint32_t port = wanted.first; port <= wanted.last; ++port) open = open && setup_.allowed.Allows(uint16_t(port), 1);
+    for (uint32_t port = wanted.first; port <= wanted.last; ++port)
+        open = open && setup_.allowed.Allows(uint16_t(port), 1);
     if (open) return;
     bool known = false;
     for (const MethodPorts& method : MethodPortRanges()) known = known || method.range.Contains(wanted);

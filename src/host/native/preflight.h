@@ -24,13 +24,13 @@ constexpr std::string_view kInitialPidNamespace = "pid:[4026531836]";
 // The facts the checks read, gathered from the running kernel or given by
 // a test.
 struct PreflightFacts {
-    std::string process_status;            // contents of /proc/self/status
-    std::optional<std::string> lockdown;   // /sys/kernel/security/lockdown; nullopt: absent
-    bool lockdown_unreadable = false;      // present but could not be read
-    std::string mounts;                    // contents of /proc/self/mounts
-    std::string user_namespace;            // the /proc/self/ns/user link; empty: unknown
-    std::string pid_namespace;             // the /proc/self/ns/pid link; empty: unknown
-    bool x86 = true;                       // built for a processor with port I/O
+    std::string process_status;           // contents of /proc/self/status
+    std::optional<std::string> lockdown;  // /sys/kernel/security/lockdown; nullopt: absent
+    bool lockdown_unreadable = false;     // present but could not be read
+    std::string mounts;                   // contents of /proc/self/mounts
+    std::string user_namespace;           // the /proc/self/ns/user link; empty: unknown
+    std::string pid_namespace;            // the /proc/self/ns/pid link; empty: unknown
+    bool x86 = true;                      // built for a processor with port I/O
 };
 
 // The effective capability set from the "CapEff:" line; nullopt when the

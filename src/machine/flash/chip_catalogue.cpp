@@ -17,11 +17,25 @@ namespace {
 using MakerChips = std::span<const EmulatedChip> (*)();
 
 constexpr MakerChips kMakers[] = {
-    IntelEmulatedChips,    AtmelEmulatedChips,    SstEmulatedChips,          WinbondEmulatedChips,
-    AmdEmulatedChips,      CatalystEmulatedChips, MacronixEmulatedChips,     AmicEmulatedChips,
-    AllianceEmulatedChips, IssiEmulatedChips,     MoselVitelicEmulatedChips, EonEmulatedChips,
-    PmcEmulatedChips,      HyundaiEmulatedChips,  ImtEmulatedChips,          StMicroEmulatedChips,
-    TexasInstrumentsEmulatedChips, FujitsuEmulatedChips, SharpEmulatedChips,
+    IntelEmulatedChips,
+    AtmelEmulatedChips,
+    SstEmulatedChips,
+    WinbondEmulatedChips,
+    AmdEmulatedChips,
+    CatalystEmulatedChips,
+    MacronixEmulatedChips,
+    AmicEmulatedChips,
+    AllianceEmulatedChips,
+    IssiEmulatedChips,
+    MoselVitelicEmulatedChips,
+    EonEmulatedChips,
+    PmcEmulatedChips,
+    HyundaiEmulatedChips,
+    ImtEmulatedChips,
+    StMicroEmulatedChips,
+    TexasInstrumentsEmulatedChips,
+    FujitsuEmulatedChips,
+    SharpEmulatedChips,
 };
 
 const std::vector<EmulatedChip>& AllRows() {
@@ -216,8 +230,8 @@ BootBlock BootBlockOf(const CatalogueRow& row, const UnitMap& erase_units) {
     return {last.start, last.size};
 }
 
-std::unique_ptr<FlashModel> MakeFlashModel(uint16_t jedec_id, std::vector<uint8_t> contents,
-                                           const FlashFaults& faults, dos_runtime::VirtualClock& clock) {
+std::unique_ptr<FlashModel> MakeFlashModel(uint16_t jedec_id, std::vector<uint8_t> contents, const FlashFaults& faults,
+                                           dos_runtime::VirtualClock& clock) {
     const CatalogueRow* row = FindCatalogueRow(jedec_id);
     if (row == nullptr) return nullptr;
     FlashChipSetup setup;

@@ -31,7 +31,7 @@ BootBlock BootBlockOf(const CatalogueRow& row, const UnitMap& erase_units);
 // The model for a chip id, owning the given contents (padded with FFh or cut
 // to the chip's size); nullptr for an id that is not in the catalogue, for
 // which the machine maps plain ROM.
-std::unique_ptr<FlashModel> MakeFlashModel(uint16_t jedec_id, std::vector<uint8_t> contents,
-                                           const FlashFaults& faults, dos_runtime::VirtualClock& clock);
+std::unique_ptr<FlashModel> MakeFlashModel(uint16_t jedec_id, std::vector<uint8_t> contents, const FlashFaults& faults,
+                                           dos_runtime::VirtualClock& clock);
 
 }  // namespace romsmith::machine

@@ -42,13 +42,13 @@ enum class IdEntry : uint8_t {
 // The firmware-hub lock registers, mapped 4 MB below the chip.
 enum class LockRegisters : uint8_t {
     None,
-    Per64Kb,            // one register per 64 KB block, three bits
-    Per64KbTwoBits,     // one register per 64 KB block, write lock and lock-down only
-    PerEraseBlock,      // one register per erase block
-    TopBootHub,         // 256 KB hub: 3 x 64 KB, 32 KB, 2 x 8 KB, 16 KB, two bits
-    M50Flw080a,         // 64 KB blocks, 4 KB sector registers in blocks 0, 14 and 15
-    M50Flw080b,         // 64 KB blocks, 4 KB sector registers in blocks 0, 1 and 15
-    TwoPlanesPerLockBlock,  // two planes (4 and 8 MB below) of a register per lock block
+    Per64Kb,                  // one register per 64 KB block, three bits
+    Per64KbTwoBits,           // one register per 64 KB block, write lock and lock-down only
+    PerEraseBlock,            // one register per erase block
+    TopBootHub,               // 256 KB hub: 3 x 64 KB, 32 KB, 2 x 8 KB, 16 KB, two bits
+    M50Flw080a,               // 64 KB blocks, 4 KB sector registers in blocks 0, 14 and 15
+    M50Flw080b,               // 64 KB blocks, 4 KB sector registers in blocks 0, 1 and 15
+    TwoPlanesPerLockBlock,    // two planes (4 and 8 MB below) of a register per lock block
     Per64KbAndPerEraseBlock,  // 64 KB blocks in the upper plane, erase blocks in the lower
 };
 
@@ -60,7 +60,7 @@ enum class ChipSource : uint8_t {
 using BlockList = std::array<BlockGroup, 5>;  // from offset 0 up; empty: the whole chip
 
 struct Timing {
-    uint32_t program_us = 0;      // byte program, or the page write cycle
+    uint32_t program_us = 0;  // byte program, or the page write cycle
     uint32_t unit_erase_us = 0;
     uint32_t block_erase_us = 0;
     uint32_t chip_erase_us = 0;

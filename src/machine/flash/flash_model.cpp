@@ -7,8 +7,7 @@
 
 namespace romsmith::machine {
 
-FlashModel::FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> contents,
-                       dos_runtime::VirtualClock& clock)
+FlashModel::FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
     : clock_(clock),
       jedec_id_(setup.jedec_id),
       size_(setup.size),
@@ -32,11 +31,10 @@ FlashModel::FlashModel(const FlashChipSetup& setup, std::vector<uint8_t> content
     }
     std::sort(program_fails_.begin(), program_fails_.end());
     std::sort(erase_fails_.begin(), erase_fails_.end());
-    std::sort(stuck_.begin(), stuck_.end(),
-              [](const StuckBits& a, const StuckBits& b) { return a.offset < b.offset; });
+    std::sort(stuck_.begin(), stuck_.end(), [](const StuckBits& a, const StuckBits& b) { return a.offset < b.offset; });
     for (const LockPlaneSetup& plane : setup.lock_planes) {
-        lock_planes_.push_back(std::make_unique<FwhLockRegisters>(plane.units, plane.implemented_bits,
-                                                                  setup.faults.lock_down));
+        lock_planes_.push_back(
+            std::make_unique<FwhLockRegisters>(plane.units, plane.implemented_bits, setup.faults.lock_down));
     }
     UpdateDeadlines();
 }

@@ -178,9 +178,7 @@ protected:
     bool HasWriteLocks() const { return boot_locked_ || !lock_planes_.empty(); }
     bool AnyWriteLocked(uint32_t start, uint32_t length) const;
     bool HasProgramFailures() const { return !program_fails_.empty(); }
-    bool ProgramFailsAt(uint32_t offset) const {
-        return !program_fails_.empty() && ListsProgramFailure(offset);
-    }
+    bool ProgramFailsAt(uint32_t offset) const { return !program_fails_.empty() && ListsProgramFailure(offset); }
     bool EraseFailsIn(uint32_t start, uint32_t length) const;
 
     // Programs data into the cell (cell AND data), unless the cell is a

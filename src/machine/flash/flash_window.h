@@ -21,15 +21,11 @@ public:
 
     uint8_t Read(uint32_t offset) override { return chip_.Read(base_ + offset); }
     void Write(uint32_t offset, uint8_t value) override { chip_.Write(base_ + offset, value); }
-    void ReadBlock(uint32_t offset, std::span<uint8_t> into) override {
-        chip_.ReadBlock(base_ + offset, into);
-    }
+    void ReadBlock(uint32_t offset, std::span<uint8_t> into) override { chip_.ReadBlock(base_ + offset, into); }
     bool CompareBlock(uint32_t offset, std::span<const uint8_t> with) override {
         return chip_.CompareBlock(base_ + offset, with);
     }
-    void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override {
-        chip_.WriteBlock(base_ + offset, from);
-    }
+    void WriteBlock(uint32_t offset, std::span<const uint8_t> from) override { chip_.WriteBlock(base_ + offset, from); }
 
 private:
     FlashModel& chip_;

@@ -8,8 +8,8 @@ namespace {
 constexpr uint32_t kTopBlock = 0x10000;
 }
 
-IntelFlash::IntelFlash(const FlashChipSetup& setup, const IntelFlashConfig& config,
-                       std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
+IntelFlash::IntelFlash(const FlashChipSetup& setup, const IntelFlashConfig& config, std::vector<uint8_t> contents,
+                       dos_runtime::VirtualClock& clock)
     : FlashModel(setup, std::move(contents), clock), config_(config) {
     if (config_.sharp_locks) sharp_locked_.assign(EraseUnits().Count(), true);
 }
@@ -166,8 +166,8 @@ void IntelFlash::OnPowerLoss(uint32_t pin, uint8_t value) {
     if (mode_ == Mode::Busy) {
         if (job_ == Job::Program) PartiallyProgram(op_offset_, op_data_);
         if (job_ == Job::Erase) PartiallyErase(op_offset_, op_length_);
-    } else if (mode_ == Mode::ProgramSetup && CellAt(pin, offset) && !WriteLocked(offset) &&
-               !SharpLocked(offset, 1) && config_.vpp_present) {
+    } else if (mode_ == Mode::ProgramSetup && CellAt(pin, offset) && !WriteLocked(offset) && !SharpLocked(offset, 1) &&
+               config_.vpp_present) {
         PartiallyProgram(offset, value);
     }
     mode_ = Mode::ReadArray;

@@ -39,8 +39,8 @@ struct IntelFlashConfig {
 
 class IntelFlash final : public FlashModel {
 public:
-    IntelFlash(const FlashChipSetup& setup, const IntelFlashConfig& config,
-               std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
+    IntelFlash(const FlashChipSetup& setup, const IntelFlashConfig& config, std::vector<uint8_t> contents,
+               dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;

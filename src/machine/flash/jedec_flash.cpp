@@ -14,11 +14,9 @@ constexpr uint32_t kSectorEraseWindowUs = 50;
 constexpr uint64_t kTimeLimitFactor = 10;
 }  // namespace
 
-JedecFlash::JedecFlash(const FlashChipSetup& setup, const JedecFlashConfig& config,
-                       std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
-    : FlashModel(setup, std::move(contents), clock),
-      config_(config),
-      sequencer_(config.unlock) {}
+JedecFlash::JedecFlash(const FlashChipSetup& setup, const JedecFlashConfig& config, std::vector<uint8_t> contents,
+                       dos_runtime::VirtualClock& clock)
+    : FlashModel(setup, std::move(contents), clock), config_(config), sequencer_(config.unlock) {}
 
 bool JedecFlash::ReadsArray() const { return mode_ == Mode::ReadArray || mode_ == Mode::ProgramSetup; }
 
@@ -67,9 +65,7 @@ void JedecFlash::OnWrite(uint32_t pin, uint8_t value) {
             // Only a reset gets through, and only to a part that has given up.
             if (op_.fails && value == 0xF0) Become(Mode::ReadArray);
             return;
-        case Mode::ProgramSetup:
-            StartProgram(pin, value);
-            return;
+        case Mode::ProgramSetup: StartProgram(pin, value); return;
         case Mode::UnlockArmed:
             if (value == 0xAA && sequencer_.AtSecond(pin)) {
                 UnlockBootBlock();
@@ -82,8 +78,8 @@ void JedecFlash::OnWrite(uint32_t pin, uint8_t value) {
         case Mode::ReadArray: break;
     }
     const JedecSequencer::Result r = sequencer_.Feed(pin, value);
-    if (r.step == JedecSequencer::Step::Stray && mode_ == Mode::Id && id_rewritable_ &&
-        (pin & 3) < 2 && !sequencer_.AtFirst(pin)) {
+    if (r.step == JedecSequencer::Step::Stray && mode_ == Mode::Id && id_rewritable_ && (pin & 3) < 2 &&
+        !sequencer_.AtFirst(pin)) {
         RewriteIdByte(pin, value);
         return;
     }
@@ -160,8 +156,7 @@ void JedecFlash::StartErase(Job job, uint32_t start, uint32_t length, uint32_t t
     op_.offset = start;
     op_.length = length;
     op_.erasing = true;
-    if (job == Job::Erase && (AnyWriteLocked(start, length) ||
-                              TouchesLockedBootBlock(start, length))) {
+    if (job == Job::Erase && (AnyWriteLocked(start, length) || TouchesLockedBootBlock(start, length))) {
         op_.job = Job::Ignored;
         op_.deadline = Now() + Us(kIgnoredEraseUs);
     } else if (job == Job::ChipErase && AnyWriteLocked(0, Size())) {

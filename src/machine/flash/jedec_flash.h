@@ -25,9 +25,9 @@
 namespace romsmith::machine {
 
 struct JedecFlashConfig {
-    UnlockAddresses unlock;          // where the unlock cycles go, as the part decodes them
-    bool six_cycle_id = false;       // answers AA 55 80 AA 55 60
-    uint8_t alt_program_command = 0;  // 0: only A0h programs
+    UnlockAddresses unlock;               // where the unlock cycles go, as the part decodes them
+    bool six_cycle_id = false;            // answers AA 55 80 AA 55 60
+    uint8_t alt_program_command = 0;      // 0: only A0h programs
     uint8_t sector_erase_command = 0x30;  // erases one erase unit; 0: none
     uint8_t block_erase_command = 0;      // erases one block of block_size; 0: none
     uint32_t block_size = 0x10000;
@@ -40,8 +40,8 @@ struct JedecFlashConfig {
 
 class JedecFlash final : public FlashModel {
 public:
-    JedecFlash(const FlashChipSetup& setup, const JedecFlashConfig& config,
-               std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
+    JedecFlash(const FlashChipSetup& setup, const JedecFlashConfig& config, std::vector<uint8_t> contents,
+               dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;

@@ -6,10 +6,7 @@ namespace romsmith::machine {
 
 JedecPageFlash::JedecPageFlash(const FlashChipSetup& setup, const JedecPageFlashConfig& config,
                                std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
-    : FlashModel(setup, std::move(contents), clock),
-      config_(config),
-      sequencer_(),
-      page_(config.page_size) {}
+    : FlashModel(setup, std::move(contents), clock), config_(config), sequencer_(), page_(config.page_size) {}
 
 bool JedecPageFlash::ReadsArray() const {
     return mode_ == Mode::ReadArray || mode_ == Mode::Loading || mode_ == Mode::UnlockArmed;
@@ -21,8 +18,7 @@ void JedecPageFlash::Settle() {
         // with nothing to write.
         Become(Mode::ReadArray);
     }
-    if (mode_ == Mode::Loading && !page_.Empty() &&
-        Now() >= page_.LastLoad() + Us(config_.load_window_us)) {
+    if (mode_ == Mode::Loading && !page_.Empty() && Now() >= page_.LastLoad() + Us(config_.load_window_us)) {
         deadline_ = page_.LastLoad() + Us(config_.load_window_us) + Us(config_.write_cycle_us);
         busy_chip_erase_ = false;
         mode_ = Mode::Busy;

@@ -38,8 +38,8 @@ struct JedecPageFlashConfig {
 
 class JedecPageFlash final : public FlashModel {
 public:
-    JedecPageFlash(const FlashChipSetup& setup, const JedecPageFlashConfig& config,
-                   std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
+    JedecPageFlash(const FlashChipSetup& setup, const JedecPageFlashConfig& config, std::vector<uint8_t> contents,
+                   dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;

@@ -64,8 +64,7 @@ public:
             case Stage::SetupUnlocked1:
                 if (value == 0x55 && a == second_) return Advance(Stage::SetupUnlocked2);
                 return {Step::Stray, value};
-            case Stage::SetupUnlocked2:
-                return {Step::SetupCommand, value};
+            case Stage::SetupUnlocked2: return {Step::SetupCommand, value};
         }
         return {Step::Stray, value};
     }

@@ -6,14 +6,10 @@ namespace romsmith::machine {
 
 MacronixPageFlash::MacronixPageFlash(const FlashChipSetup& setup, const MacronixPageFlashConfig& config,
                                      std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
-    : FlashModel(setup, std::move(contents), clock),
-      config_(config),
-      sequencer_(),
-      page_(config.page_size) {}
+    : FlashModel(setup, std::move(contents), clock), config_(config), sequencer_(), page_(config.page_size) {}
 
 void MacronixPageFlash::Settle() {
-    if (mode_ == Mode::Loading && !page_.Empty() &&
-        Now() >= page_.LastLoad() + Us(config_.load_window_us)) {
+    if (mode_ == Mode::Loading && !page_.Empty() && Now() >= page_.LastLoad() + Us(config_.load_window_us)) {
         job_ = Job::Page;
         deadline_ = page_.LastLoad() + Us(config_.load_window_us) + Us(config_.page_program_us);
         mode_ = Mode::Busy;

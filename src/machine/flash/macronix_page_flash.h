@@ -30,8 +30,8 @@ struct MacronixPageFlashConfig {
 
 class MacronixPageFlash final : public FlashModel {
 public:
-    MacronixPageFlash(const FlashChipSetup& setup, const MacronixPageFlashConfig& config,
-                      std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
+    MacronixPageFlash(const FlashChipSetup& setup, const MacronixPageFlashConfig& config, std::vector<uint8_t> contents,
+                      dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;

@@ -11,9 +11,7 @@ constexpr uint32_t kProtectLast = 0x040A;
 
 SingleCycleFlash::SingleCycleFlash(const FlashChipSetup& setup, const SingleCycleFlashConfig& config,
                                    std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock)
-    : FlashModel(setup, std::move(contents), clock),
-      config_(config),
-      protected_(config.protect_reads) {}
+    : FlashModel(setup, std::move(contents), clock), config_(config), protected_(config.protect_reads) {}
 
 bool SingleCycleFlash::ReadsArray() const {
     // Block reads would hide the protection read sequence from the part.
@@ -118,8 +116,7 @@ void SingleCycleFlash::Command(uint8_t value) {
     }
 }
 
-void SingleCycleFlash::Start(bool erase, uint32_t start, uint32_t length, uint8_t data,
-                             uint32_t time_us) {
+void SingleCycleFlash::Start(bool erase, uint32_t start, uint32_t length, uint8_t data, uint32_t time_us) {
     busy_erase_ = erase;
     op_offset_ = start;
     op_length_ = length;

@@ -32,8 +32,8 @@ struct SingleCycleFlashConfig {
 
 class SingleCycleFlash final : public FlashModel {
 public:
-    SingleCycleFlash(const FlashChipSetup& setup, const SingleCycleFlashConfig& config,
-                     std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
+    SingleCycleFlash(const FlashChipSetup& setup, const SingleCycleFlashConfig& config, std::vector<uint8_t> contents,
+                     dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;

@@ -27,14 +27,14 @@ namespace romsmith::machine {
 
 struct TwelveVoltFlashConfig {
     bool embedded = false;
-    uint32_t program_us = 14;          // embedded program
+    uint32_t program_us = 14;            // embedded program
     uint32_t chip_erase_us = 1'500'000;  // embedded erase
 };
 
 class TwelveVoltFlash final : public FlashModel {
 public:
-    TwelveVoltFlash(const FlashChipSetup& setup, const TwelveVoltFlashConfig& config,
-                    std::vector<uint8_t> contents, dos_runtime::VirtualClock& clock);
+    TwelveVoltFlash(const FlashChipSetup& setup, const TwelveVoltFlashConfig& config, std::vector<uint8_t> contents,
+                    dos_runtime::VirtualClock& clock);
 
 protected:
     uint8_t OnRead(uint32_t pin) override;

@@ -6,15 +6,16 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kSuperIoKeys = {"port", "id"};
 constexpr std::array<std::string_view, 15> kBiosKeys = {
-    "interface",     "award_id",       "id_text",        "dmi",           "dmi_revision",
-    "bios_vendor",   "bios_version",   "bios_date",      "system_maker",  "system_product",
-    "system_version", "system_serial", "board_maker",    "board_product", "board_version"};
+    "interface",      "award_id",      "id_text",     "dmi",           "dmi_revision",
+    "bios_vendor",    "bios_version",  "bios_date",   "system_maker",  "system_product",
+    "system_version", "system_serial", "board_maker", "board_product", "board_version"};
 
 constexpr size_t kMaxDmiString = kMaxDmiStringLength;
 
-constexpr std::array<Choice<BiosInterface>, 4> kBiosInterfaces = {{
-    {"award", BiosInterface::Award}, {"ami", BiosInterface::Ami}, {"asus", BiosInterface::Asus},
-    {"none", BiosInterface::None}}};
+constexpr std::array<Choice<BiosInterface>, 4> kBiosInterfaces = {{{"award", BiosInterface::Award},
+                                                                   {"ami", BiosInterface::Ami},
+                                                                   {"asus", BiosInterface::Asus},
+                                                                   {"none", BiosInterface::None}}};
 
 }  // namespace
 

@@ -17,8 +17,7 @@ Result<void> ReadCmos(TomlReader& r, const Scope& s, CmosProfile& cmos) {
         if (!read.ok()) return read.error();
         const int64_t size = *read;
         if (size != 64 && size != 128 && size != 256) {
-            return r.Fail(s.Name("size"),
-                          "must be 64, 128 or 256 (got " + IntegerText(*node->as_integer()) + ")");
+            return r.Fail(s.Name("size"), "must be 64, 128 or 256 (got " + IntegerText(*node->as_integer()) + ")");
         }
         cmos.size = uint16_t(size);
     }

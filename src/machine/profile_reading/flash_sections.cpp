@@ -4,9 +4,17 @@
 namespace romsmith::machine::profile_reading {
 namespace {
 
-constexpr std::array<std::string_view, 11> kFlashKeys = {
-    "id", "contents", "initial", "program_fails_at", "erase_fails_at", "stuck_zero_bits",
-    "write_protect", "id_erased", "boot_block_locked", "lock_down", "power_fail_after_writes"};
+constexpr std::array<std::string_view, 11> kFlashKeys = {"id",
+                                                         "contents",
+                                                         "initial",
+                                                         "program_fails_at",
+                                                         "erase_fails_at",
+                                                         "stuck_zero_bits",
+                                                         "write_protect",
+                                                         "id_erased",
+                                                         "boot_block_locked",
+                                                         "lock_down",
+                                                         "power_fail_after_writes"};
 constexpr std::array<std::string_view, 4> kCtFlashKeys = {"port", "window", "id", "contents"};
 
 constexpr std::array<Choice<FlashStart>, 2> kFlashStarts = {
@@ -30,8 +38,8 @@ Result<void> FaultsWithinChip(TomlReader& r, const Scope& s, const FlashProfile&
     auto within = [&](std::string_view key, size_t index, uint32_t offset) -> Result<void> {
         if (offset < size) return {};
         return r.Fail(TomlReader::IndexName(s.Name(key), index),
-                      "must be below " + Hex(size, 2) + ", the size of chip " + Hex(flash.id, 4).substr(2) +
-                          " (got " + Hex(offset, 2) + ")");
+                      "must be below " + Hex(size, 2) + ", the size of chip " + Hex(flash.id, 4).substr(2) + " (got " +
+                          Hex(offset, 2) + ")");
     };
     const FlashFaults& f = flash.faults;
     for (size_t i = 0; i < f.program_fails_at.size(); ++i) TRY(within("program_fails_at", i, f.program_fails_at[i]));
@@ -45,13 +53,14 @@ Result<void> FaultsWithinChip(TomlReader& r, const Scope& s, const FlashProfile&
 }  // namespace
 
 Result<void> ChipId(TomlReader& r, const Scope& s, std::string_view key, uint16_t& out) {
-    return r.Formatted(s, key, "4 hex digits, maker and device code, like \"BFB6\"",
-                       [](std::string_view text) -> std::optional<uint16_t> {
-                           auto v = ParseHexDigits(text, 4);
-                           if (!v) return std::nullopt;
-                           return uint16_t(*v);
-                       },
-                       out);
+    return r.Formatted(
+        s, key, "4 hex digits, maker and device code, like \"BFB6\"",
+        [](std::string_view text) -> std::optional<uint16_t> {
+            auto v = ParseHexDigits(text, 4);
+            if (!v) return std::nullopt;
+            return uint16_t(*v);
+        },
+        out);
 }
 
 Result<void> ReadFlash(TomlReader& r, const Scope& s, FlashProfile& flash) {

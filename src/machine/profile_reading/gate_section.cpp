@@ -7,13 +7,11 @@ namespace {
 
 constexpr std::array<std::string_view, 5> kPciGateKeys = {"kind", "at", "reg", "mask", "value"};
 constexpr std::array<std::string_view, 4> kPortGateKeys = {"kind", "port", "mask", "value"};
-constexpr std::array<std::string_view, 6> kIndexGateKeys = {
-    "kind", "index_port", "data_port", "reg", "mask", "value"};
+constexpr std::array<std::string_view, 6> kIndexGateKeys = {"kind", "index_port", "data_port", "reg", "mask", "value"};
 constexpr std::array<std::string_view, 4> kSuperIoGateKeys = {"kind", "reg", "mask", "value"};
 
-constexpr std::array<Choice<GateKind>, 4> kGateKinds = {{
-    {"pci", GateKind::Pci}, {"port", GateKind::Port}, {"index", GateKind::Index},
-    {"superio", GateKind::SuperIo}}};
+constexpr std::array<Choice<GateKind>, 4> kGateKinds = {
+    {{"pci", GateKind::Pci}, {"port", GateKind::Port}, {"index", GateKind::Index}, {"superio", GateKind::SuperIo}}};
 
 // The keys a gate of a kind has, those it needs besides mask and value (with
 // a hint of what each holds), and the widest mask.
@@ -51,8 +49,8 @@ Result<void> ReadGatePlace(TomlReader& r, const Scope& s, const Profile& profile
             // Masks cover whole configuration doublewords.
             TRY(r.Integer(s, "reg", {0, 0xFC, true}, gate.reg));
             if (gate.reg % 4 != 0) {
-                return r.Fail(s.Name("reg"), "must be a doubleword register, a multiple of 4 (got " +
-                                                 Hex(gate.reg) + ")");
+                return r.Fail(s.Name("reg"),
+                              "must be a doubleword register, a multiple of 4 (got " + Hex(gate.reg) + ")");
             }
             return {};
         }
@@ -62,8 +60,7 @@ Result<void> ReadGatePlace(TomlReader& r, const Scope& s, const Profile& profile
             TRY(r.Integer(s, "data_port", {0, 0xFFFF, true}, gate.data_port));
             TRY(r.Integer(s, "reg", {0, 0xFF, true}, gate.reg));
             if (gate.index_port == gate.data_port) {
-                return r.Fail(s.Name("data_port"), "must differ from index_port (got " +
-                                                       Hex(gate.data_port) + ")");
+                return r.Fail(s.Name("data_port"), "must differ from index_port (got " + Hex(gate.data_port) + ")");
             }
             return {};
         case GateKind::SuperIo:

@@ -3,8 +3,8 @@
 namespace romsmith::machine::profile_reading {
 namespace {
 
-constexpr std::array<std::string_view, 9> kPciKeys = {
-    "at", "id", "revision", "class", "rom_kb", "rom_chip", "rom_contents", "bars", "registers"};
+constexpr std::array<std::string_view, 9> kPciKeys = {"at",       "id",           "revision", "class",    "rom_kb",
+                                                      "rom_chip", "rom_contents", "bars",     "registers"};
 
 constexpr size_t kMaxBars = 6;
 
@@ -80,8 +80,8 @@ Result<void> ReadPciFunction(TomlReader& r, const Scope& s, PciFunctionProfile& 
     if (s.Find("rom_chip") != nullptr) pci.rom_chip = rom_chip;
     // An expansion ROM BAR decodes a power of two of at least 2 KB.
     if (pci.rom_kb != 0 && (pci.rom_kb < 2 || (pci.rom_kb & (pci.rom_kb - 1)) != 0)) {
-        return r.Fail(s.Name("rom_kb"), "must be 0 or a power of two from 2 to 16384 (got " +
-                                            std::to_string(pci.rom_kb) + ")");
+        return r.Fail(s.Name("rom_kb"),
+                      "must be 0 or a power of two from 2 to 16384 (got " + std::to_string(pci.rom_kb) + ")");
     }
     if (pci.rom_kb == 0) {
         for (std::string_view key : {"rom_chip", "rom_contents"}) {
@@ -89,15 +89,14 @@ Result<void> ReadPciFunction(TomlReader& r, const Scope& s, PciFunctionProfile& 
         }
     } else if (pci.rom_contents.empty()) {
         const PciAddress& a = pci.at;
-        pci.rom_contents = r.Resolve("rom-" + Hex(a.bus, 2).substr(2) + "-" + Hex(a.device, 2).substr(2) +
-                                     "-" + Hex(a.function).substr(2) + ".bin");
+        pci.rom_contents = r.Resolve("rom-" + Hex(a.bus, 2).substr(2) + "-" + Hex(a.device, 2).substr(2) + "-" +
+                                     Hex(a.function).substr(2) + ".bin");
     }
     if (const toml::node* node = s.Find("bars")) {
         const toml::array* array = node->as_array();
         if (array == nullptr) return r.WrongType(s.Name("bars"), "an array of strings", *node);
         if (array->size() > kMaxBars) {
-            return r.Fail(s.Name("bars"), "a function has at most 6 BARs (got " +
-                                              std::to_string(array->size()) + ")");
+            return r.Fail(s.Name("bars"), "a function has at most 6 BARs (got " + std::to_string(array->size()) + ")");
         }
         for (size_t i = 0; i < array->size(); ++i) {
             const std::string name = TomlReader::IndexName(s.Name("bars"), i);
@@ -105,9 +104,11 @@ Result<void> ReadPciFunction(TomlReader& r, const Scope& s, PciFunctionProfile& 
             if (text == nullptr) return r.WrongType(name, "a string like \"io:0xD800\"", (*array)[i]);
             std::optional<BarProfile> bar = ParseBar(text->get());
             if (!bar) {
-                return r.Fail(name, "must be \"io:\" with a port that is a multiple of 4, or \"mem:\" "
-                                    "with an address that is a multiple of 16, in hex, like "
-                                    "\"io:0xD800\" (got " + Quoted(text->get()) + ")");
+                return r.Fail(name,
+                              "must be \"io:\" with a port that is a multiple of 4, or \"mem:\" "
+                              "with an address that is a multiple of 16, in hex, like "
+                              "\"io:0xD800\" (got " +
+                                  Quoted(text->get()) + ")");
             }
             pci.bars.push_back(*bar);
         }

@@ -75,8 +75,7 @@ Result<void> TomlReader::KnownKeys(const Scope& scope, Keys allowed, std::string
 }
 
 Error TomlReader::WrongType(std::string_view key, std::string_view wanted, const toml::node& node) const {
-    return Fail(key, "must be " + std::string(wanted) + " (got " +
-                         std::string(TypeName(node.type())) + ")");
+    return Fail(key, "must be " + std::string(wanted) + " (got " + std::string(TypeName(node.type())) + ")");
 }
 
 Result<const toml::table*> TomlReader::SubTable(const Scope& scope, std::string_view key) const {
@@ -137,8 +136,8 @@ Result<void> TomlReader::String(const Scope& scope, std::string_view key, size_t
     if (value == nullptr) return WrongType(scope.Name(key), "a string", *node);
     const std::string& text = value->get();
     if (text.size() > max_bytes) {
-        return Fail(scope.Name(key), "must be at most " + std::to_string(max_bytes) +
-                                         " characters (got " + std::to_string(text.size()) + ")");
+        return Fail(scope.Name(key), "must be at most " + std::to_string(max_bytes) + " characters (got " +
+                                         std::to_string(text.size()) + ")");
     }
     if (text.find('\0') != std::string::npos) {
         return Fail(scope.Name(key), "must not hold a NUL character");
@@ -175,8 +174,7 @@ Result<void> TomlReader::IntegerPairs(const Scope& scope, std::string_view key, 
         const toml::array* pair = (*array)[i].as_array();
         if (pair == nullptr) return WrongType(name, "an " + pair_name + " pair", (*array)[i]);
         if (pair->size() != 2) {
-            return Fail(name, "must be an " + pair_name + " pair (got " + std::to_string(pair->size()) +
-                                  " values)");
+            return Fail(name, "must be an " + pair_name + " pair (got " + std::to_string(pair->size()) + " values)");
         }
         Result<int64_t> a = CheckInteger(name + "[0]", (*pair)[0], first);
         if (!a.ok()) return a.error();

@@ -109,7 +109,8 @@ public:
         const toml::value<std::string>* value = node->as_string();
         if (value == nullptr) return WrongType(scope.Name(key), "a string: " + std::string(what), *node);
         std::optional<T> parsed = parse(value->get());
-        if (!parsed) return Fail(scope.Name(key), "must be " + std::string(what) + " (got " + Quoted(value->get()) + ")");
+        if (!parsed)
+            return Fail(scope.Name(key), "must be " + std::string(what) + " (got " + Quoted(value->get()) + ")");
         out = *parsed;
         return {};
     }
@@ -121,13 +122,14 @@ public:
             if (i != 0) names += i + 1 == N ? " or " : ", ";
             names += Quoted(choices[i].name);
         }
-        return Formatted(scope, key, names,
-                         [&](std::string_view text) -> std::optional<E> {
-                             for (const Choice<E>& c : choices)
-                                 if (c.name == text) return c.value;
-                             return std::nullopt;
-                         },
-                         out);
+        return Formatted(
+            scope, key, names,
+            [&](std::string_view text) -> std::optional<E> {
+                for (const Choice<E>& c : choices)
+                    if (c.name == text) return c.value;
+                return std::nullopt;
+            },
+            out);
     }
 
     // A file name, resolved against the folder.

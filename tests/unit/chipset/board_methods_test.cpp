@@ -27,8 +27,7 @@ TEST(AwardIdFromText, TakesTheIdAfterTheLastDashWithThreeCharactersBehindIt) {
         std::string id;
     };
     const Case cases[] = {
-        {"date, chipset, Super I/O and ID", Text("01/01/2001-i440BX-W977EF-2A69KA1UC-00"),
-         std::string("2A69KA1U")},
+        {"date, chipset, Super I/O and ID", Text("01/01/2001-i440BX-W977EF-2A69KA1UC-00"), std::string("2A69KA1U")},
         {"last dash followed by exactly three", Text("ABC-DEF"), std::string("DEF\0\0\0\0\0", 8)},
         {"first byte 00h", Text(std::string_view("\0ABC-DEFGH", 10)), std::string(8, '\0')},
         {"no dash: from the second character", Text("HELLO"), std::string("ELLO\0\0\0\0", 8)},
@@ -96,8 +95,8 @@ struct StepRig {
     explicit StepRig(const Profile& p) : b(p) {
         EXPECT_TRUE(b.Start());
         chipset = b.Info();
-        steps = std::make_unique<BoardSteps>(b.support->Pci(), *b.hardware, b.log, b.support->SuperIoChip(),
-                                             identity, chipset);
+        steps = std::make_unique<BoardSteps>(b.support->Pci(), *b.hardware, b.log, b.support->SuperIoChip(), identity,
+                                             chipset);
     }
     void Id(std::string_view id) {
         identity.BiosId = {};
@@ -200,8 +199,8 @@ TEST(BoardSteps, AGpoThatDoesNotTakeTheWriteIsLogged) {
     rig.steps->SwitchOn(BoardStep::IchGpio);
     EXPECT_EQ(rig.b.LogFrom(start),
               (std::vector<std::string>{"6A69RM4E: GPO at 0480", "6A69RM4E: GPO = 00",
-                     "6A69RM4E: GPO did not take the change: wrote 00000080, reads 00000000",
-                     "6A69RM4E: GPO changed to 00"}));
+                                        "6A69RM4E: GPO did not take the change: wrote 00000080, reads 00000000",
+                                        "6A69RM4E: GPO changed to 00"}));
     rig.steps->SwitchOff(BoardStep::IchGpio);
     rig.b.pc->Ports().Unmap(0x048E, 0x048E);
 }

@@ -147,8 +147,7 @@ TEST(WriteEnableMethodTable, EveryChosenMethodHasOneRow) {
         if (choice.north && *choice.north != NorthMethodCode::None) {
             EXPECT_EQ(rows_of(*choice.north), 1u) << where;
         }
-        if (choice.south && *choice.south != SouthMethodCode::None &&
-            *choice.south != SouthMethodCode::NforceUnknown) {
+        if (choice.south && *choice.south != SouthMethodCode::None && *choice.south != SouthMethodCode::NforceUnknown) {
             EXPECT_EQ(rows_of(*choice.south), 1u) << where;
         }
         if (!choice.with_north_name.empty()) {

@@ -88,8 +88,8 @@ TEST(ParseDmi, BoardTextLeavesOutMissingParts) {
         {Board("MSI", "MS-6380", ""), "MSI MS-6380"},
         {Structure(2, {1, 2, 0, 0}, {"MSI", "MS-6380"}), "MSI MS-6380"},
         {Structure(2, {0, 1, 2, 0}, {"MS-6380", "2.0"}), "MS-6380 2.0"},
-        {Structure(2, {1, 2, 7, 0}, {"MSI", "MS-6380"}), "MSI MS-6380"},  // string 7 is not there
-        {Structure(2, {1, 2, 3, 0}, {"MSI", "", "2.0"}), "MSI "},         // an empty string ends the set
+        {Structure(2, {1, 2, 7, 0}, {"MSI", "MS-6380"}), "MSI MS-6380"},   // string 7 is not there
+        {Structure(2, {1, 2, 3, 0}, {"MSI", "", "2.0"}), "MSI "},          // an empty string ends the set
         {Structure(2, {1, 2}, {"MSI", "MS-6380", "2.0"}), "MSI MS-6380"},  // no version field
     };
     for (const Case& c : cases) {

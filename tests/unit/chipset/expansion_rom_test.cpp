@@ -63,12 +63,12 @@ TEST_P(ProbeRomSizeTest, SizeFromTheBitsThatFollowAndEverythingPutBack) {
     EXPECT_TRUE(machine.interrupts) << "and on again afterwards";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProbeRomSizeTest,
-    ::testing::Values(ProbeCase{"decodes_128k", 0xFFFE0001, 0x20000}, ProbeCase{"decodes_2k", 0xFFFFF801, 0x800},
-                      ProbeCase{"no_register", 0x00000000, 0},
-                      ProbeCase{"gap_in_the_address_bits", 0xFFF60001, 0}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ProbeRomSizeTest,
+                         ::testing::Values(ProbeCase{"decodes_128k", 0xFFFE0001, 0x20000},
+                                           ProbeCase{"decodes_2k", 0xFFFFF801, 0x800},
+                                           ProbeCase{"no_register", 0x00000000, 0},
+                                           ProbeCase{"gap_in_the_address_bits", 0xFFF60001, 0}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(ProbeRomSize, ARegisterReadingAllOnesAfterBothWritesIsNoRom) {
     OneFunctionMachine machine(0);

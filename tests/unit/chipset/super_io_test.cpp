@@ -23,21 +23,53 @@ struct DetectCase {
 
 TEST(SuperIoDetection, NamesTheChipAndChoosesTheLpcMethod) {
     const DetectCase cases[] = {
-        {"IT8705F at 2Eh", machine::SuperIoProfile{0x2E, 0x8705}, LpcMethodCode::IteLpc, "ITE IT8700F/05F", 0x2E,
+        {"IT8705F at 2Eh",
+         machine::SuperIoProfile{0x2E, 0x8705},
+         LpcMethodCode::IteLpc,
+         "ITE IT8700F/05F",
+         0x2E,
          {"Detecting LPC Super I/O chip...", "Detected ITE IT8700F/05F at 2E"}},
-        {"IT8710F at 4Eh", machine::SuperIoProfile{0x4E, 0x8710}, LpcMethodCode::IteLpc, "ITE IT8710F", 0x4E,
+        {"IT8710F at 4Eh",
+         machine::SuperIoProfile{0x4E, 0x8710},
+         LpcMethodCode::IteLpc,
+         "ITE IT8710F",
+         0x4E,
          {"Detecting LPC Super I/O chip...", "Unknown LPC ID FFFF", "Detected ITE IT8710F at 4E"}},
-        {"IT8712F needs no method and stops the search", machine::SuperIoProfile{0x2E, 0x8712}, LpcMethodCode::None, "ITE IT8712F", 0x2E,
+        {"IT8712F needs no method and stops the search",
+         machine::SuperIoProfile{0x2E, 0x8712},
+         LpcMethodCode::None,
+         "ITE IT8712F",
+         0x2E,
          {"Detecting LPC Super I/O chip...", "Detected ITE IT8712F at 2E"}},
-        {"W83627HF of revision 7", machine::SuperIoProfile{0x2E, 0x5217}, LpcMethodCode::None, "Winbond W83627(H)F", 0x2E,
+        {"W83627HF of revision 7",
+         machine::SuperIoProfile{0x2E, 0x5217},
+         LpcMethodCode::None,
+         "Winbond W83627(H)F",
+         0x2E,
          {"Detecting LPC Super I/O chip...", "Detected Winbond W83627(H)F at 2E"}},
-        {"W83697HF at 4Eh", machine::SuperIoProfile{0x4E, 0x6014}, LpcMethodCode::WinbondLpc, "Winbond W83697(H)F", 0x4E,
+        {"W83697HF at 4Eh",
+         machine::SuperIoProfile{0x4E, 0x6014},
+         LpcMethodCode::WinbondLpc,
+         "Winbond W83697(H)F",
+         0x4E,
          {"Detecting LPC Super I/O chip...", "Unknown LPC ID FFFF", "Detected Winbond W83697(H)F at 4E"}},
-        {"W83697UF", machine::SuperIoProfile{0x2E, 0x681A}, LpcMethodCode::WinbondLpc, "Winbond W83697UF", 0x2E,
+        {"W83697UF",
+         machine::SuperIoProfile{0x2E, 0x681A},
+         LpcMethodCode::WinbondLpc,
+         "Winbond W83697UF",
+         0x2E,
          {"Detecting LPC Super I/O chip...", "Detected Winbond W83697UF at 2E"}},
-        {"IT8713F is not a known chip", machine::SuperIoProfile{0x2E, 0x8713}, LpcMethodCode::None, "", 0,
+        {"IT8713F is not a known chip",
+         machine::SuperIoProfile{0x2E, 0x8713},
+         LpcMethodCode::None,
+         "",
+         0,
          {"Detecting LPC Super I/O chip...", "Unknown LPC ID 8713", "Unknown LPC ID FFFF"}},
-        {"nothing at either port", std::nullopt, LpcMethodCode::None, "", 0,
+        {"nothing at either port",
+         std::nullopt,
+         LpcMethodCode::None,
+         "",
+         0,
          {"Detecting LPC Super I/O chip...", "Unknown LPC ID FFFF", "Unknown LPC ID FFFF"}},
     };
     for (const DetectCase& c : cases) {
@@ -106,8 +138,8 @@ TEST(SuperIoDetection, AnUnknownChipAt2eAndAW83697hfAt4e) {
     b.pc->Ports().Map(0x4E, 0x4F, second);
     const size_t start = b.LogSize();
     EXPECT_EQ(b.support->SuperIoChip().DetectSuperIo(), LpcMethodCode::WinbondLpc);
-    EXPECT_EQ(b.LogFrom(start), (Lines{"Detecting LPC Super I/O chip...", "Unknown LPC ID 1234",
-                                       "Detected Winbond W83697(H)F at 4E"}));
+    EXPECT_EQ(b.LogFrom(start),
+              (Lines{"Detecting LPC Super I/O chip...", "Unknown LPC ID 1234", "Detected Winbond W83697(H)F at 4E"}));
     EXPECT_FALSE(second.Configuring());
     b.pc->Ports().Unmap(0x4E, 0x4F);
 }

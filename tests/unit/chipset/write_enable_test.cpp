@@ -24,7 +24,8 @@ Registers Snapshot(BoardFixture& b, const Profile& p, bool with_super_io = true)
     Registers r;
     for (const PciFunctionProfile& f : p.pci) {
         std::vector<uint8_t> space(256);
-        for (unsigned reg = 0; reg < 256; ++reg) space[reg] = uint8_t(b.Devices().Pci().Find(f.at)->Get(uint8_t(reg), 1));
+        for (unsigned reg = 0; reg < 256; ++reg)
+            space[reg] = uint8_t(b.Devices().Pci().Find(f.at)->Get(uint8_t(reg), 1));
         r.parts["pci " + std::to_string(f.at.device) + "." + std::to_string(f.at.function)] = space;
     }
     for (uint16_t index : std::initializer_list<uint16_t>{0x22, 0x24, 0xA8}) {
@@ -36,9 +37,11 @@ Registers Snapshot(BoardFixture& b, const Profile& p, bool with_super_io = true)
     }
     for (const GateProfile& g : p.gates) {
         if (g.kind != GateKind::Port) continue;
-        if (machine::PortLatch* latch = b.Devices().Latch(g.port)) r.parts["latch " + std::to_string(g.port)] = {latch->Value()};
+        if (machine::PortLatch* latch = b.Devices().Latch(g.port))
+            r.parts["latch " + std::to_string(g.port)] = {latch->Value()};
     }
-    for (machine::RegisterFile* block : {b.Devices().PiixPmBlock(), b.Devices().IchGpioBlock(), b.Devices().Via686PmBlock()}) {
+    for (machine::RegisterFile* block :
+         {b.Devices().PiixPmBlock(), b.Devices().IchGpioBlock(), b.Devices().Via686PmBlock()}) {
         if (!block) continue;
         std::vector<uint8_t> bytes(block->Size());
         for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = block->Byte(uint32_t(i));
@@ -48,7 +51,8 @@ Registers Snapshot(BoardFixture& b, const Profile& p, bool with_super_io = true)
         std::vector<uint8_t> regs;
         for (unsigned i = 0; i < 0x30; ++i) regs.push_back(b.Devices().SuperIo()->GlobalRegister(uint8_t(i)));
         for (unsigned d = 0; d < 0x10; ++d)
-            for (unsigned i = 0x30; i < 0x100; ++i) regs.push_back(b.Devices().SuperIo()->DeviceRegister(uint8_t(d), uint8_t(i)));
+            for (unsigned i = 0x30; i < 0x100; ++i)
+                regs.push_back(b.Devices().SuperIo()->DeviceRegister(uint8_t(d), uint8_t(i)));
         r.parts["super io"] = regs;
     }
     return r;
@@ -119,34 +123,46 @@ const MethodCase kCases[] = {
 
     // --- South methods ----------------------------------------------------------
     {"Intel method, 440BX with PIIX4",
-     [](Profile& p) { Boards(p, {Host(0x8086, 0x7192), Isa(0x8086, 0x7110)}); },
+     [](Profile& p) {
+         Boards(p, {Host(0x8086, 0x7192), Isa(0x8086, 0x7110)});
+     },
      [](BoardFixture& b) { South(b).Set(0x4C, 0x00030000); },
      {"Intel method: reg $4C = 00030000", "Intel method: reg $4C changed to 02C70000"},
      {"Intel method: restoring reg $4C from 02C70000"}},
     {"Intel 8xx method",
-     [](Profile& p) { Boards(p, {Host(0x8086, 0x2570), Isa(0x8086, 0x24D0)}); },
+     [](Profile& p) {
+         Boards(p, {Host(0x8086, 0x2570), Isa(0x8086, 0x24D0)});
+     },
      [](BoardFixture&) {},
      {"Intel 8xx method: reg $4C = 00000000", "Intel 8xx method: reg $4C changed to 00010000",
       "Intel 8xx method: reg $E0 = 00000000", "Intel 8xx method: reg $E0 changed to FF000000"},
      {"Intel 8xx method: restoring reg $4C from 00010000", "Intel 8xx method: restoring reg $E0 from FF000000"}},
     {"Intel 9xx method",
-     [](Profile& p) { Boards(p, {Host(0x8086, 0x2580), Isa(0x8086, 0x2640)}); },
+     [](Profile& p) {
+         Boards(p, {Host(0x8086, 0x2580), Isa(0x8086, 0x2640)});
+     },
      [](BoardFixture& b) { South(b).Set(0xD8, 0x00000030); },
      {"Intel 9xx method: reg $DC = 00000000", "Intel 9xx method: reg $DC changed to 00000001",
       "Intel 9xx method: reg $D8 = 00000030", "Intel 9xx method: reg $D8 changed to 0000FF3F"},
      {"Intel 9xx method: restoring reg $DC from 00000001", "Intel 9xx method: restoring reg $D8 from 0000FF3F"}},
     {"VT8233 method",
-     [](Profile& p) { Boards(p, {Host(0x1106, 0x3099), Isa(0x1106, 0x3074)}); },
+     [](Profile& p) {
+         Boards(p, {Host(0x1106, 0x3099), Isa(0x1106, 0x3074)});
+     },
      [](BoardFixture&) {},
      {"VT8233 method: reg $40 = 00000000", "VT8233 method: reg $40 changed to 00007F10"},
      {"VT8233 method: restoring reg $40 from 00007F10"}},
     {"VIA/AMD method, VT82C686",
-     [](Profile& p) { Boards(p, {Host(0x1106, 0x0691), Isa(0x1106, 0x0686)}, {PciGate("00:07.0", 0x40, 1, 1)}); },
+     [](Profile& p) {
+         Boards(p, {Host(0x1106, 0x0691), Isa(0x1106, 0x0686)}, {PciGate("00:07.0", 0x40, 1, 1)});
+     },
      [](BoardFixture&) {},
      {"VIA/AMD method: reg $40 = 00000000", "VIA/AMD method: reg $40 changed to E0000001"},
      {"VIA/AMD method: restoring reg $40 from E0000001"}},
     {"VIA/AMD method, AMD-766",
-     [](Profile& p) { Boards(p, {Host(0x1022, 0x700E), Isa(0x1022, 0x7410)}, {PciGate("00:07.0", 0x40, 1, 1)}); },
+     [](Profile& p) {
+         Boards(p, {Host(0x1022, 0x700E), Isa(0x1022, 0x7410)}, {PciGate("00:07.0", 0x40, 1, 1)});
+     },
      [](BoardFixture&) {},
      {"VIA/AMD method: reg $40 = 00000000", "VIA/AMD method: reg $40 changed to C0000001"},
      {"VIA/AMD method: restoring reg $40 from C0000001"}},
@@ -164,8 +180,7 @@ const MethodCase kCases[] = {
       "ALi method: restoring reg $78 from 00001000", "ALi method: restoring reg $7C from 01000000"}},
     {"ALi method, variant 1, A17 through the PMU",
      [](Profile& p) {
-         Boards(p,
-                {Host(0x10B9, 0x1541), Isa(0x10B9, 0x1533), Fn("00:11.0", 0x10B9, 0x7101, 0x00, 0x068000)},
+         Boards(p, {Host(0x10B9, 0x1541), Isa(0x10B9, 0x1533), Fn("00:11.0", 0x10B9, 0x7101, 0x00, 0x068000)},
                 {PciGate("00:07.0", 0x44, 0x40000000, 0x40000000)});
      },
      [](BoardFixture& b) {
@@ -249,7 +264,9 @@ const MethodCase kCases[] = {
      {"Winbond method: reg $4C = 12342345", "Winbond method: reg $4C changed to 0000D300"},
      {"Winbond method: restoring reg $4C from 0000D300"}},
     {"ITE method 1",
-     [](Profile& p) { Boards(p, {Host(0x1234, 0x0001), Isa(0x1283, 0x8872)}, {PciGate("00:07.0", 0x44, 0x8000, 0)}); },
+     [](Profile& p) {
+         Boards(p, {Host(0x1234, 0x0001), Isa(0x1283, 0x8872)}, {PciGate("00:07.0", 0x44, 0x8000, 0)});
+     },
      [](BoardFixture& b) { South(b).Set(0x44, 0x0000C000); },
      {"ITE method 1: reg $44 = 0000C000", "ITE method 1: reg $44 changed to 00004000"},
      {"ITE method 1: restoring reg $44 from 00004000"}},
@@ -382,8 +399,8 @@ const MethodCase kCases[] = {
      },
      [](BoardFixture&) {},
      {"Intel 8xx method: reg $4C = 00000000", "Intel 8xx method: reg $4C changed to 00010000",
-      "Intel 8xx method: reg $E0 = 00000000", "Intel 8xx method: reg $E0 changed to FF000000",
-      "6A69RM4E: GPO at 0480", "6A69RM4E: GPO = 00", "6A69RM4E: GPO changed to 80"},
+      "Intel 8xx method: reg $E0 = 00000000", "Intel 8xx method: reg $E0 changed to FF000000", "6A69RM4E: GPO at 0480",
+      "6A69RM4E: GPO = 00", "6A69RM4E: GPO changed to 80"},
      {"Intel 8xx method: restoring reg $4C from 00010000", "Intel 8xx method: restoring reg $E0 from FF000000",
       "6A69RM4E: restoring GPO from 80"}},
     {"VT82C686 GPO board",
@@ -656,12 +673,18 @@ TEST(FlashWriteAccess, AGateBitThatDoesNotStickIsLogged) {
         Lines on;
     };
     const Case cases[] = {
-        {"ICH5", Host(0x8086, 0x2570), Isa(0x8086, 0x24D0), 0x4E,
+        {"ICH5",
+         Host(0x8086, 0x2570),
+         Isa(0x8086, 0x24D0),
+         0x4E,
          {"Intel 8xx method: reg $4C = 00020000",
           "Intel 8xx method: reg $4C did not take the change: wrote 00030000, reads 00020000",
           "Intel 8xx method: reg $4C changed to 00020000", "Intel 8xx method: reg $E0 = 00000000",
           "Intel 8xx method: reg $E0 changed to FF000000"}},
-        {"ICH6", Host(0x8086, 0x2580), Isa(0x8086, 0x2640), 0xDC,
+        {"ICH6",
+         Host(0x8086, 0x2580),
+         Isa(0x8086, 0x2640),
+         0xDC,
          {"Intel 9xx method: reg $DC = 00000002",
           "Intel 9xx method: reg $DC did not take the change: wrote 00000003, reads 00000002",
           "Intel 9xx method: reg $DC changed to 00000002", "Intel 9xx method: reg $D8 = 00000000",
@@ -698,11 +721,14 @@ TEST(FlashWriteAccess, NoMethodStillFollowsTheSwitchAndSaysSo) {
         Lines on;
     };
     const Case cases[] = {
-        {"nForce south bridge outside the table", {Host(0x10DE, 0x01E0), Isa(0x10DE, 0x0264)},
+        {"nForce south bridge outside the table",
+         {Host(0x10DE, 0x01E0), Isa(0x10DE, 0x0264)},
          {"No write-enable method known for this chipset"}},
-        {"Micron chipset", {Host(0x1344, 0x3320), Isa(0x1344, 0x3470)},
+        {"Micron chipset",
+         {Host(0x1344, 0x3320), Isa(0x1344, 0x3470)},
          {"No write-enable method known for this chipset"}},
-        {"VIA north method only", {Host(0x1106, 0x0505)},
+        {"VIA north method only",
+         {Host(0x1106, 0x0505)},
          {"VIA old method: internal reg $11 = 00000000", "VIA old method: internal reg $11 changed to 00000040"}},
     };
     for (const Case& c : cases) {

@@ -88,12 +88,12 @@ TEST(A20, StuckGateNeverOpens) {
 
 TEST(A20, ResetLinesCallTheRestartHandler) {
     struct Restarted {};
-    for (auto action : {+[](EmulatedPc& pc) { pc.Out8(Port(0x92), 0x01); },
-                        +[](EmulatedPc& pc) { pc.Out8(Port(0x64), 0xFE); },
-                        +[](EmulatedPc& pc) {
-                            pc.Out8(Port(0x64), 0xD1);
-                            pc.Out8(Port(0x60), 0xDC);
-                        }}) {
+    for (auto action :
+         {+[](EmulatedPc& pc) { pc.Out8(Port(0x92), 0x01); }, +[](EmulatedPc& pc) { pc.Out8(Port(0x64), 0xFE); },
+          +[](EmulatedPc& pc) {
+              pc.Out8(Port(0x64), 0xD1);
+              pc.Out8(Port(0x60), 0xDC);
+          }}) {
         auto pc = PcWithA20(dos_runtime::A20State::Off);
         pc->SetRestartHandler([] { throw Restarted{}; });
         EXPECT_THROW(action(*pc), Restarted);

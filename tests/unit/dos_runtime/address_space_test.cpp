@@ -100,8 +100,8 @@ TEST_F(AddressSpaceTest, CopyBetweenRamAndDeviceUsesBlockTransfers) {
     space.Copy(0x40400, 0x20, 8);  // device to RAM
     EXPECT_EQ(ram[0x27], 0xC3);
     EXPECT_EQ(ram[0x28], 0x28);
-    EXPECT_EQ(device.blocks, (std::vector<RecordingDevice::Block>{
-                                 {'W', 0x000, 0x200}, {'W', 0x400, 8}, {'R', 0x400, 8}}));
+    EXPECT_EQ(device.blocks,
+              (std::vector<RecordingDevice::Block>{{'W', 0x000, 0x200}, {'W', 0x400, 8}, {'R', 0x400, 8}}));
     EXPECT_TRUE(space.Compare(0x40400, 0x20, 8));
     EXPECT_FALSE(space.Compare(0x40400, 0x20, 9));
 }
@@ -330,7 +330,9 @@ TEST(AddressSpaceDirectReads, AChangeBetweenTwoReadsShowsInTheSecond) {
             case Change::DeviceLeavesItsArray: device.Leave(); break;
             case Change::WriteCommand: space.Write8(kAt, OfferingDevice::kLeave); break;
             case Change::TracingOn: trace.SetOutput(&out); break;
-            case Change::RamMappedOver: space.MapHost(kBase, 0x10000, ram.data(), dos_runtime::HostAccess::ReadWrite); break;
+            case Change::RamMappedOver:
+                space.MapHost(kBase, 0x10000, ram.data(), dos_runtime::HostAccess::ReadWrite);
+                break;
             case Change::DeviceUnmapped: space.UnmapDevice(device); break;
         }
         EXPECT_EQ(space.Read8(kAt), c.second);

@@ -39,13 +39,12 @@ TEST_P(FlagTests, ProbesSeeTheBitsOfTheClass) {
     EXPECT_EQ(pc->ReadFlags() & 0x2, 0x2u) << "bit 1 always reads 1";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Classes, FlagTests,
-    ::testing::Values(FlagCase{dos_runtime::CpuClass::I286, "i286", false, false, false},
-                      FlagCase{dos_runtime::CpuClass::I386, "i386", true, false, false},
-                      FlagCase{dos_runtime::CpuClass::I486, "i486", true, true, false},
-                      FlagCase{dos_runtime::CpuClass::Pentium, "pentium", true, true, true}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Classes, FlagTests,
+                         ::testing::Values(FlagCase{dos_runtime::CpuClass::I286, "i286", false, false, false},
+                                           FlagCase{dos_runtime::CpuClass::I386, "i386", true, false, false},
+                                           FlagCase{dos_runtime::CpuClass::I486, "i486", true, true, false},
+                                           FlagCase{dos_runtime::CpuClass::Pentium, "pentium", true, true, true}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(Cpu, LoadFlagsCarriesTheInterruptFlag) {
     auto pc = MakePc();

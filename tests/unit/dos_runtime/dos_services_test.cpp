@@ -137,8 +137,7 @@ TEST(Bios, KeyboardInterruptLeavesTheRegisters) {
 TEST(Bios, DataAreaHoldsAnEmptyKeyboardBuffer) {
     auto pc = MakePc();
     auto word = [&](uint16_t offset) {
-        return uint16_t(pc->Read8(RealModeAddress(0x40, offset)) |
-                        pc->Read8(RealModeAddress(0x40, offset + 1)) << 8);
+        return uint16_t(pc->Read8(RealModeAddress(0x40, offset)) | pc->Read8(RealModeAddress(0x40, offset + 1)) << 8);
     };
     EXPECT_EQ(word(0x80), 0x001E);
     EXPECT_EQ(word(0x1A), word(0x1C));

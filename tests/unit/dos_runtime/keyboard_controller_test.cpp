@@ -206,7 +206,8 @@ std::vector<Change> PollChanges(size_t changes) {
     VirtualClock clock;
     A20Gate a20(A20State::Off, [](bool) {});
     std::atomic<bool> ctrl_break{false};
-    KeyboardController kbc(clock, a20, [] {}, ctrl_break);
+    KeyboardController kbc(
+        clock, a20, [] {}, ctrl_break);
     Keys keys({{{0x1E}, {0x9E}}, {{0xE0, 0x48}, {0xE0, 0xC8}}});
     kbc.SetKeySource(&keys);
     std::vector<Change> seen;

@@ -19,8 +19,7 @@ using machine::testing::ScratchFolder;
 std::vector<uint8_t> Bytes(size_t n, uint8_t value) { return std::vector<uint8_t>(n, value); }
 
 size_t EntriesIn(const std::filesystem::path& folder) {
-    return size_t(std::distance(std::filesystem::directory_iterator(folder),
-                                std::filesystem::directory_iterator()));
+    return size_t(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
 }
 
 TEST(WholeFile, ReplacesTheFileAndLeavesNoTemporary) {
@@ -52,8 +51,7 @@ TEST(WholeFile, ReplacementKeepsThePermissions) {
     ScratchFolder folder;
     const auto path = folder / "cmos.bin";
     ASSERT_TRUE(WriteFileAtomically(path, Bytes(4, 1)).ok());
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ASSERT_TRUE(WriteFileAtomically(path, Bytes(4, 2)).ok());
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

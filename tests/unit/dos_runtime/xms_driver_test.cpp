@@ -86,8 +86,7 @@ TEST_F(Xms, FailuresCarryTheDriversErrorCodes) {
         uint8_t bl;
     };
     for (const Case& c : {Case{0x09, 2048, 0xA0}, Case{0x0C, 0x77, 0xA2}, Case{0x0D, 0x77, 0xA2},
-                          Case{0x0A, 0x77, 0xA2}, Case{0x01, 0, 0x91}, Case{0x10, 0, 0xB1},
-                          Case{0x42, 0, 0x80}}) {
+                          Case{0x0A, 0x77, 0xA2}, Case{0x01, 0, 0x91}, Case{0x10, 0, 0xB1}, Case{0x42, 0, 0x80}}) {
         const CpuRegs r = Call(c.function, c.dx);
         EXPECT_EQ(r.ax(), 0) << int(c.function);
         EXPECT_EQ(Bl(r), c.bl) << int(c.function);
@@ -132,8 +131,7 @@ TEST_F(Xms, MoveCopiesBetweenConventionalMemoryAndABlock) {
     for (uint32_t i = 0; i < 16; ++i) pc->Write8(PhysAddr(0x8000 + i), uint8_t(i + 1));
     // Move structure at 0700:0000: length, source handle 0 at 0800:0000,
     // destination the block at offset 10h.
-    const uint8_t table[16] = {16, 0, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x08,
-                               uint8_t(handle), 0, 0x10, 0, 0, 0};
+    const uint8_t table[16] = {16, 0, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x08, uint8_t(handle), 0, 0x10, 0, 0, 0};
     pc->WriteBlock(PhysAddr(0x7000), table);
     CpuRegs regs;
     regs.set_ax(0x0B00);

@@ -74,9 +74,9 @@ TEST(ChipFaults, ByteThatNeverProgramsEndsTheChunkAfterFourAttempts) {
 struct EraseFailureCase {
     const char* routine;
     uint16_t id;
-    uint32_t offset;           // block or sector, 0 for whole-chip erases
-    bool through_program;      // sector-write parts erase inside ProgramChunk
-    uint32_t command_offset;   // where the counted command cycle goes
+    uint32_t offset;          // block or sector, 0 for whole-chip erases
+    bool through_program;     // sector-write parts erase inside ProgramChunk
+    uint32_t command_offset;  // where the counted command cycle goes
     uint8_t command;
     size_t expected_commands;  // cycles of that command over all attempts
 };
@@ -105,8 +105,7 @@ TEST(ChipFaults, EraseThatNeverFinishesGivesEraseFailureAfterItsAttempts) {
         faults.erase_fails_at = {c.offset};
         // Programmed cells, so that an erase that did nothing shows.
         const uint32_t size = uint32_t(machine::FindCatalogueRow(c.id)->size_kb) * 1024;
-        FlashPc pc({.id = c.id, .faults = faults, .contents = std::vector<uint8_t>(size, 0x00),
-                    .trace = true});
+        FlashPc pc({.id = c.id, .faults = faults, .contents = std::vector<uint8_t>(size, 0x00), .trace = true});
         pc.Force();
         pc.Put(kImage, std::vector<uint8_t>(256, 0x00));
         if (c.through_program) {

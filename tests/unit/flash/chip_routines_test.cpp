@@ -76,10 +76,10 @@ TEST(ChipRoutines, AnFFChunkWritesOnlyTheFinalReset) {
         std::vector<Access> writes;
     };
     const Case cases[] = {
-        {0x89, 0xA7, {W(0xFFF80000, 0xFF), W(0xFFF80000, 0xFF)}},               // Intel
+        {0x89, 0xA7, {W(0xFFF80000, 0xFF), W(0xFFF80000, 0xFF)}},                       // Intel
         {0xBF, 0xB6, {W(0xFFFC5555, 0xAA), W(0xFFFC2AAA, 0x55), W(0xFFFC5555, 0xF0)}},  // JEDEC
-        {0x01, 0xA2, {W(0xFFFE0000, 0xFF), W(0xFFFE0000, 0xFF)}},               // embedded 12 V
-        {0x89, 0xB4, {W(0xFFFE0000, 0xFF), W(0xFFFE0000, 0xFF)}},               // pulse 12 V
+        {0x01, 0xA2, {W(0xFFFE0000, 0xFF), W(0xFFFE0000, 0xFF)}},                       // embedded 12 V
+        {0x89, 0xB4, {W(0xFFFE0000, 0xFF), W(0xFFFE0000, 0xFF)}},                       // pulse 12 V
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << int(c.maker) << int(c.device));
@@ -213,7 +213,8 @@ TEST(ChipRoutines, AnIntelChunkTakesTheRouteInstalledWhenItIsCalled) {
         const char* before;
         bool counted;
     };
-    const Chunk chunks[] = {{"the flat route", false}, {"a counting route in front", true}, {"the flat route again", false}};
+    const Chunk chunks[] = {
+        {"the flat route", false}, {"a counting route in front", true}, {"the flat route again", false}};
     for (uint32_t n = 0; n < 3; ++n) {
         if (n == 1) flat = pc.Bus().Install(std::make_unique<CountingRoute>(pc.Bus().Route(), counted));
         if (n == 2) pc.Bus().Install(std::move(flat));

@@ -55,7 +55,8 @@ TEST(DetectCtFlasher, AutodetectFindsTheCardAndItsJumperedWindow) {
     EXPECT_EQ(ct.CtWindow, PhysAddr(0xCC000));
     EXPECT_EQ(r.engine.Bus.ChipBase(), PhysAddr(0xCC000));
     EXPECT_NE(dynamic_cast<CtFlasherRoute*>(&r.engine.Bus.Route()), nullptr);
-    EXPECT_EQ(r.log, (std::vector<std::string>{"CTFlash: autodetecting...", "CTFlash: present at 0300, base 000CC000"}));
+    EXPECT_EQ(r.log,
+              (std::vector<std::string>{"CTFlash: autodetecting...", "CTFlash: present at 0300, base 000CC000"}));
 
     std::vector<Access> expected;
     for (uint32_t p = 0x200; p < 0x300; p += 4) expected.push_back(In(p, 0xFF));
@@ -93,11 +94,10 @@ TEST(CtFlasherRoute, SmallChipsAreAddressedInTheUpperHalf) {
     r.engine.LargeChip = true;
     route.ReadByte(ChipOffset(0));
     route.WriteByte(ChipOffset(0x7FFFF), 0x34);
-    EXPECT_EQ(r.machine.log,
-              (std::vector<Access>{Out(0x300, 0x80), testing_support::R(0xCC000, 0x12), Out(0x300, 0x8A),
-                                   testing_support::W(0xCC555, 0xAA), Out(0x300, 0x00),
-                                   testing_support::R(0xCC000, 0x12), Out(0x300, 0xFF),
-                                   testing_support::W(0xCC7FF, 0x34)}));
+    EXPECT_EQ(r.machine.log, (std::vector<Access>{Out(0x300, 0x80), testing_support::R(0xCC000, 0x12), Out(0x300, 0x8A),
+                                                  testing_support::W(0xCC555, 0xAA), Out(0x300, 0x00),
+                                                  testing_support::R(0xCC000, 0x12), Out(0x300, 0xFF),
+                                                  testing_support::W(0xCC7FF, 0x34)}));
 }
 
 TEST(CtFlasherRoute, BlocksGoPageByPage) {

@@ -17,9 +17,8 @@ namespace {
 using namespace testing_support;
 
 struct Detector {
-    Detector() : hardware(machine), engine(hardware, registry, [this](std::string_view text) {
-                     log.emplace_back(text);
-                 }) {
+    Detector()
+        : hardware(machine), engine(hardware, registry, [this](std::string_view text) { log.emplace_back(text); }) {
         RegisterAllMakers(registry);
         machine.Calibrate(hardware);
     }
@@ -36,8 +35,8 @@ struct Detector {
     std::vector<std::string> log;
 };
 
-const std::vector<std::string> kDetectionLog{"Beginning Flash ROM detection...", "DetectLoop",
-                                             "DetectLoop", "Flash ROM detection complete"};
+const std::vector<std::string> kDetectionLog{"Beginning Flash ROM detection...", "DetectLoop", "DetectLoop",
+                                             "Flash ROM detection complete"};
 
 TEST(DetectChip, EmptySocketFindsNothingAndKeepsTheCodesAtFF) {
     Detector d;

@@ -60,8 +60,8 @@ TEST(Detection, EmptySocketFindsNothingAndWritesOnlyCommandAddresses) {
     EXPECT_EQ(pc.Engine().Ids.DeviceId, 0xFF);
     EXPECT_EQ(pc.Engine().Ids.FirstMethodMakerId, 0xFF);
     EXPECT_EQ(WriteOffsets(pc), kDetectionWrites);
-    EXPECT_EQ(pc.log, (std::vector<std::string>{"Beginning Flash ROM detection...", "DetectLoop",
-                                                "DetectLoop", "Flash ROM detection complete"}));
+    EXPECT_EQ(pc.log, (std::vector<std::string>{"Beginning Flash ROM detection...", "DetectLoop", "DetectLoop",
+                                                "Flash ROM detection complete"}));
 }
 
 TEST(Detection, ChipBehindBlockedWritesIsNotFoundAndKeepsItsContents) {
@@ -114,8 +114,8 @@ TEST(Detection, ChipThatAnswersOnlyTheNinetyEntryIsFoundInTheSecondPass) {
     EXPECT_EQ(chip->ChipName, "28F004Sx series (5V/3.3V/2.7V)");
     EXPECT_EQ(pc.Bus().ChipBase(), PhysAddr(0xFFF80000));
     EXPECT_TRUE(pc.Engine().LargeChip);
-    EXPECT_EQ(pc.log, (std::vector<std::string>{"Beginning Flash ROM detection...", "DetectLoop",
-                                                "DetectLoop", "Flash ROM detection complete"}));
+    EXPECT_EQ(pc.log, (std::vector<std::string>{"Beginning Flash ROM detection...", "DetectLoop", "DetectLoop",
+                                                "Flash ROM detection complete"}));
     // The first pass saw only array data, so it kept no codes.
     EXPECT_EQ(pc.Engine().Ids.FirstMethodMakerId, 0xFF);
     EXPECT_EQ(pc.Engine().Ids.FirstMethodDeviceId, 0xFF);

@@ -91,9 +91,7 @@ TEST_P(EveryChip, IsDetectedAndTakesAWholeRandomImage) {
     EXPECT_TRUE(verified.Passed()) << verified.differing << " of " << verified.compared << " parts differ";
 }
 
-void PrintTo(const TableChip& row, std::ostream* out) {
-    *out << row.chip.MakerName << " " << row.chip.ChipName;
-}
+void PrintTo(const TableChip& row, std::ostream* out) { *out << row.chip.MakerName << " " << row.chip.ChipName; }
 
 std::string ChipTestName(const testing::TestParamInfo<TableChip>& info) {
     static const char* const kHex = "0123456789ABCDEF";

@@ -52,8 +52,8 @@ TEST(FlatRoute, BlockOperationsMoveBetweenChipAndMemory) {
 
     b.machine.log.clear();
     b.bus.WriteBlock(PhysAddr(kBuffer), ChipOffset(0x200), 4);
-    EXPECT_EQ(b.machine.Writes(), (std::vector<Access>{W(0xFFFE0200, 1), W(0xFFFE0201, 2),
-                                                       W(0xFFFE0202, 3), W(0xFFFE0203, 9)}));
+    EXPECT_EQ(b.machine.Writes(),
+              (std::vector<Access>{W(0xFFFE0200, 1), W(0xFFFE0201, 2), W(0xFFFE0202, 3), W(0xFFFE0203, 9)}));
 }
 
 // The ALi window: FFFF0000h-FFFFFFFFh and the write window F0000h-FFFFFh
@@ -61,8 +61,7 @@ TEST(FlatRoute, BlockOperationsMoveBetweenChipAndMemory) {
 // index/data ports 22h/23h (set: lower bank).
 class AliBankedMachine : public RecordingMachine {
 public:
-    std::array<std::vector<uint8_t>, 2> banks{std::vector<uint8_t>(0x10000),
-                                              std::vector<uint8_t>(0x10000)};
+    std::array<std::vector<uint8_t>, 2> banks{std::vector<uint8_t>(0x10000), std::vector<uint8_t>(0x10000)};
     uint8_t reg2b = 0x20;
     int bank_switches = 0;
 
@@ -126,9 +125,8 @@ TEST(Banked64Route, UpperBankWriteSelectsBankTwoAndGoesThroughTheBiosSegment) {
     b.machine.reg2b = 0x21;
     b.bus.WriteByte(ChipOffset(0x12345), 0x5A);
     const std::vector<Access> expected{
-        Out(0x22, 0x03), Out(0x23, 0xC5), Out(0x22, 0x2B), In(0x23, 0x21),
-        Out(0x22, 0x2B), Out(0x23, 0x01), Out(0x22, 0x03), Out(0x23, 0x00),
-        W(0x000F2345, 0x5A),
+        Out(0x22, 0x03), Out(0x23, 0xC5), Out(0x22, 0x2B), In(0x23, 0x21),      Out(0x22, 0x2B),
+        Out(0x23, 0x01), Out(0x22, 0x03), Out(0x23, 0x00), W(0x000F2345, 0x5A),
     };
     EXPECT_EQ(b.machine.log, expected);
     EXPECT_EQ(b.machine.banks[1][0x2345], 0x5A);
@@ -186,8 +184,7 @@ TEST(Banked64Route, BlocksAcrossTheBoundaryAreSplitThere) {
     for (const Access& a : b.machine.Writes()) {
         if (a.address >= 0xF0000 && a.address < 0x100000) writes.push_back(a);
     }
-    EXPECT_EQ(writes, (std::vector<Access>{W(0xFFFFE, 0xA1), W(0xFFFFF, 0xA2), W(0xF0000, 0xA3),
-                                            W(0xF0001, 0xA4)}));
+    EXPECT_EQ(writes, (std::vector<Access>{W(0xFFFFE, 0xA1), W(0xFFFFF, 0xA2), W(0xF0000, 0xA3), W(0xF0001, 0xA4)}));
     EXPECT_EQ(b.machine.banks[0][0xFFFE], 0xA1);
     EXPECT_EQ(b.machine.banks[1][0x0001], 0xA4);
 }
@@ -269,8 +266,7 @@ TEST(HookedReadRoute, PutsTheHooksAroundReadsWithInterruptsOff) {
     EXPECT_EQ(h.bus.ReadByte(ChipOffset(0x10)), 0x77);
     h.bus.ReadBlock(ChipOffset(0x10), PhysAddr(kBuffer), 1);
     EXPECT_TRUE(h.bus.CompareBlock(ChipOffset(0x10), PhysAddr(kBuffer), 1));
-    EXPECT_EQ(h.events, (std::vector<std::string>{"enter", "leave", "enter", "leave", "enter",
-                                                  "leave"}));
+    EXPECT_EQ(h.events, (std::vector<std::string>{"enter", "leave", "enter", "leave", "enter", "leave"}));
     EXPECT_TRUE(h.machine.interrupts);
 }
 
@@ -304,8 +300,7 @@ TEST(JedecCommands, CommandIsThreeCycles) {
     Bus b;
     b.bus.SetChipBase(PhysAddr(0xFFFC0000));
     JedecCommand(b.bus, 0xA0);
-    EXPECT_EQ(b.machine.log, (std::vector<Access>{W(0xFFFC5555, 0xAA), W(0xFFFC2AAA, 0x55),
-                                                  W(0xFFFC5555, 0xA0)}));
+    EXPECT_EQ(b.machine.log, (std::vector<Access>{W(0xFFFC5555, 0xAA), W(0xFFFC2AAA, 0x55), W(0xFFFC5555, 0xA0)}));
 }
 
 TEST(JedecCommands, IdEntryMethodsAndTheirWait) {
@@ -313,8 +308,8 @@ TEST(JedecCommands, IdEntryMethodsAndTheirWait) {
     b.machine.Calibrate(b.hardware);
     EnterIdMode(b.bus, IdEntryMethod::SoftwareId);
     EXPECT_EQ(b.machine.WritesAndWaits(),
-              (std::vector<Access>{W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0x80),
-                                   W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0x60), Wait(50)}));
+              (std::vector<Access>{W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0x80), W(0x5555, 0xAA), W(0x2AAA, 0x55),
+                                   W(0x5555, 0x60), Wait(50)}));
     b.machine.log.clear();
     EnterIdMode(b.bus, IdEntryMethod::Autoselect);
     EXPECT_EQ(b.machine.WritesAndWaits(),
@@ -329,10 +324,9 @@ TEST(JedecCommands, IdExitResetsEveryFamily) {
     b.machine.Calibrate(b.hardware);
     ExitIdMode(b.bus);
     EXPECT_EQ(b.machine.WritesAndWaits(),
-              (std::vector<Access>{W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0xF0), Wait(1000),
-                                   W(0x0000, 0xFF), W(0x0000, 0xFF), Wait(1000), W(0x0000, 0x00),
-                                   Wait(1000), W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0xF0),
-                                   Wait(1000)}));
+              (std::vector<Access>{W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0xF0), Wait(1000), W(0x0000, 0xFF),
+                                   W(0x0000, 0xFF), Wait(1000), W(0x0000, 0x00), Wait(1000), W(0x5555, 0xAA),
+                                   W(0x2AAA, 0x55), W(0x5555, 0xF0), Wait(1000)}));
     b.machine.log.clear();
     ResetToReadArray(b.bus);
     EXPECT_EQ(b.machine.log, (std::vector<Access>{W(0, 0xFF), W(0, 0xFF)}));

@@ -50,8 +50,7 @@ inline std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed) {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "romsmith-flash-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "romsmith-flash-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TempFolder() {
@@ -96,9 +95,7 @@ public:
         hardware.emplace(*pc);
         hardware->CalibrateDelay();
         RegisterAllMakers(registry);
-        engine.emplace(*hardware, registry, [this](std::string_view text) {
-            log.emplace_back(text);
-        });
+        engine.emplace(*hardware, registry, [this](std::string_view text) { log.emplace_back(text); });
     }
 
     FlashEngine& Engine() { return *engine; }
@@ -117,9 +114,7 @@ public:
         pc->SetTrace(&trace);
     }
 
-    void Put(PhysAddr at, const std::vector<uint8_t>& bytes) {
-        pc->WriteBlock(at, bytes);
-    }
+    void Put(PhysAddr at, const std::vector<uint8_t>& bytes) { pc->WriteBlock(at, bytes); }
     std::vector<uint8_t> ChipContents() const {
         auto cells = model->Contents();
         return {cells.begin(), cells.end()};
@@ -196,13 +191,11 @@ inline std::vector<CallStatus> WriteWholeChip(FlashEngine& engine, PhysAddr imag
 }
 
 inline std::ostream& operator<<(std::ostream& out, const CallStatus& call) {
-    return out << (call.erase ? "erase " : "program ") << std::hex << call.offset << ": "
-               << call.status;
+    return out << (call.erase ? "erase " : "program ") << std::hex << call.offset << ": " << call.status;
 }
 
 // The first offset where two images differ, or none.
-inline std::optional<uint32_t> FirstDifference(const std::vector<uint8_t>& a,
-                                               const std::vector<uint8_t>& b) {
+inline std::optional<uint32_t> FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
         if (a[i] != b[i]) return uint32_t(i);
     }

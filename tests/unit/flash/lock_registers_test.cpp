@@ -127,8 +127,7 @@ TEST(LockWrapped, OpensWithTheMaskRunsTheRoutineAndClosesInTheSameOrder) {
     });
     EXPECT_TRUE(ran);
     const std::vector<Access> expected{
-        R(0xFFBF0002, 0x03), W(0xFFBF0002, 0x00), R(0xFF7F4002, 0x07), W(0xFF7F4002, 0x04),
-        Wait(0),
+        R(0xFFBF0002, 0x03), W(0xFFBF0002, 0x00), R(0xFF7F4002, 0x07), W(0xFF7F4002, 0x04), Wait(0),
         R(0xFFBF0002, 0x00), W(0xFFBF0002, 0x01), R(0xFF7F4002, 0x04), W(0xFF7F4002, 0x05),
     };
     EXPECT_EQ(machine.log, expected);

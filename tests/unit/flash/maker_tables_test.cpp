@@ -32,22 +32,19 @@ enum class EraseScope { Nothing, Block, WholeChip };
 
 EraseScope ScopeOf(EraseRoutine routine) {
     switch (routine) {
-        case EraseRoutine::None:
-            return EraseScope::Nothing;
+        case EraseRoutine::None: return EraseScope::Nothing;
         case EraseRoutine::JedecSectorErase:
         case EraseRoutine::IntelBlockErase:
         case EraseRoutine::IntelBlockErase21:
         case EraseRoutine::SharpErase:
         case EraseRoutine::WinbondBlockErase:
         case EraseRoutine::MacronixBlockErase:
-        case EraseRoutine::MacronixSectorErase:
-            return EraseScope::Block;
+        case EraseRoutine::MacronixSectorErase: return EraseScope::Block;
         case EraseRoutine::JedecChipErase:
         case EraseRoutine::PulseErase12V:
         case EraseRoutine::EmbeddedChipErase:
         case EraseRoutine::MacronixChipErase:
-        case EraseRoutine::AtmelChipErase:
-            return EraseScope::WholeChip;
+        case EraseRoutine::AtmelChipErase: return EraseScope::WholeChip;
     }
     return EraseScope::Nothing;
 }
@@ -64,26 +61,18 @@ LockGroupFacts FactsOf(LockGroup group) {
     constexpr auto kIntel = EraseRoutine::IntelBlockErase;
     constexpr auto kIntelProgram = ProgramRoutine::IntelByteProgram;
     switch (group) {
-        case LockGroup::None:
-            return {EraseRoutine::None, ProgramRoutine::None, 0};
+        case LockGroup::None: return {EraseRoutine::None, ProgramRoutine::None, 0};
         case LockGroup::IntelFwhBlocks:
         case LockGroup::StM50Flw080A:
         case LockGroup::StM50Flw080B:
-        case LockGroup::AtmelAt49Lw080:
-            return {kIntel, kIntelProgram, 0};
-        case LockGroup::StM50Fw002:
-            return {kIntel, kIntelProgram, 256};
-        case LockGroup::JedecFwhBlocks:
-            return {EraseRoutine::JedecSectorErase, ProgramRoutine::JedecByteProgram, 0};
-        case LockGroup::JedecFwh002:
-            return {EraseRoutine::JedecSectorErase, ProgramRoutine::JedecByteProgram, 256};
-        case LockGroup::WinbondW39V040Fa:
-            return {EraseRoutine::WinbondBlockErase, ProgramRoutine::JedecByteProgram, 0};
-        case LockGroup::AtmelAt49Lh002:
-            return {EraseRoutine::IntelBlockErase21, kIntelProgram, 256};
+        case LockGroup::AtmelAt49Lw080: return {kIntel, kIntelProgram, 0};
+        case LockGroup::StM50Fw002: return {kIntel, kIntelProgram, 256};
+        case LockGroup::JedecFwhBlocks: return {EraseRoutine::JedecSectorErase, ProgramRoutine::JedecByteProgram, 0};
+        case LockGroup::JedecFwh002: return {EraseRoutine::JedecSectorErase, ProgramRoutine::JedecByteProgram, 256};
+        case LockGroup::WinbondW39V040Fa: return {EraseRoutine::WinbondBlockErase, ProgramRoutine::JedecByteProgram, 0};
+        case LockGroup::AtmelAt49Lh002: return {EraseRoutine::IntelBlockErase21, kIntelProgram, 256};
         case LockGroup::AtmelAt49Lh004:
-        case LockGroup::AtmelAt49Lh00B4:
-            return {EraseRoutine::IntelBlockErase21, kIntelProgram, 512};
+        case LockGroup::AtmelAt49Lh00B4: return {EraseRoutine::IntelBlockErase21, kIntelProgram, 512};
     }
     return {EraseRoutine::None, ProgramRoutine::None, 0};
 }
@@ -254,12 +243,9 @@ TEST_F(RegisteredMakers, SharedDeviceCodeIsResolvedByTheMakerCode) {
         std::string_view maker;
         std::string_view chip;
     } cases[] = {
-        {0x04B0, "Fujitsu", "MBM29F002TC/5V"},
-        {0x20B0, "STMicroelectronics", "M29F002(B)(N)T/5V"},
-        {0x01B0, "AMD", "Am29F002(N)(B)T/5V"},
-        {0x37B0, "AMIC", "A29400T/5V"},
-        {0xDAB0, "Winbond", "W49V002(A)/3.3V (LPC)"},
-        {0xADB0, "Hyundai", "HY29F002T/5V"},
+        {0x04B0, "Fujitsu", "MBM29F002TC/5V"},        {0x20B0, "STMicroelectronics", "M29F002(B)(N)T/5V"},
+        {0x01B0, "AMD", "Am29F002(N)(B)T/5V"},        {0x37B0, "AMIC", "A29400T/5V"},
+        {0xDAB0, "Winbond", "W49V002(A)/3.3V (LPC)"}, {0xADB0, "Hyundai", "HY29F002T/5V"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
@@ -283,16 +269,10 @@ TEST(ProgramCall, WritesOneChunkOfItsChipAndNothingPastIt) {
         uint16_t number;
         uint32_t chunk;
     } cases[] = {
-        {0xBFB6, 128},  // the usual amount
-        {0x8998, 256},  // 28F008-T programs 256 bytes per call
-        {0x8999, 256},
-        {0xDA46, 256},  // page-write parts: one page per call
-        {0x1FA4, 256},
-        {0x1FBA, 256},
-        {0x1FC4, 256},
-        {0x1FDA, 256},
-        {0x1FBC, 64},
-        {0x1FDC, 64},
+        {0xBFB6, 128},                 // the usual amount
+        {0x8998, 256},                 // 28F008-T programs 256 bytes per call
+        {0x8999, 256}, {0xDA46, 256},  // page-write parts: one page per call
+        {0x1FA4, 256}, {0x1FBA, 256}, {0x1FC4, 256}, {0x1FDA, 256}, {0x1FBC, 64}, {0x1FDC, 64},
     };
     std::vector<uint8_t> image = RandomBytes(512, 41);
     for (uint8_t& b : image) {

@@ -42,7 +42,8 @@ struct ModelDifference {
 
 inline constexpr ModelDifference kModelDifferences[] = {
     {0x0423, uint8_t(Aspect::UnlockAddresses), Outcome::NotDetected,
-     "MBM29F400TC (record, untested): a x16 part in byte mode takes AAAh/555h; the program's 5555h/2AAAh never unlock it"},
+     "MBM29F400TC (record, untested): a x16 part in byte mode takes AAAh/555h; the program's 5555h/2AAAh never unlock "
+     "it"},
     {0x04AB, uint8_t(Aspect::UnlockAddresses), Outcome::NotDetected,
      "MBM29F400BC (record, untested): x16 part in byte mode, unlock at AAAh/555h"},
     {0x0449, Aspect::UnlockAddresses | Aspect::EraseCommand, Outcome::NotDetected,

@@ -98,21 +98,15 @@ TEST_P(CardNameTest, VendorAndModelText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CardNameTest,
-    ::testing::Values(NameCase{0x104A, 0x2774, "STMicroelectronics STE10/100(A)"},
-                      NameCase{0x1050, 0x0840, "Winbond W89C840AF"},
-                      NameCase{0x10B7, 0x9001, "3Com EtherLink XL PCI Combo"},
-                      NameCase{0x10B8, 0x0006, "SMSC LAN83C175 EPIC/C"},
-                      NameCase{0x10EC, 0x8129, "Realtek RTL8129/30/39"},
-                      NameCase{0x10EC, 0x8169, "Realtek RTL8169 series"},
-                      NameCase{0x10EC, 0x8168, "Realtek"},
-                      NameCase{0x1106, 0x3106, "VIA VT6105M Rhine III"},
-                      NameCase{0x1106, 0x3053, "VIA"},
-                      NameCase{0x121A, 0x0003, "3Dfx Banshee"},
-                      NameCase{0x1317, 0x9514, "ADMtek ADM9513 Centaur II"},
-                      NameCase{0x13F0, 0x0201, "Sundance Technology ST201"},
-                      NameCase{0x9004, 0x6915, "Adaptec AIC-6915"},
-                      NameCase{0x9004, 0x7178, "Adaptec"},
-                      NameCase{0x8086, 0x1229, "PCI or AGP card"}));
+    ::testing::Values(
+        NameCase{0x104A, 0x2774, "STMicroelectronics STE10/100(A)"}, NameCase{0x1050, 0x0840, "Winbond W89C840AF"},
+        NameCase{0x10B7, 0x9001, "3Com EtherLink XL PCI Combo"}, NameCase{0x10B8, 0x0006, "SMSC LAN83C175 EPIC/C"},
+        NameCase{0x10EC, 0x8129, "Realtek RTL8129/30/39"}, NameCase{0x10EC, 0x8169, "Realtek RTL8169 series"},
+        NameCase{0x10EC, 0x8168, "Realtek"}, NameCase{0x1106, 0x3106, "VIA VT6105M Rhine III"},
+        NameCase{0x1106, 0x3053, "VIA"}, NameCase{0x121A, 0x0003, "3Dfx Banshee"},
+        NameCase{0x1317, 0x9514, "ADMtek ADM9513 Centaur II"}, NameCase{0x13F0, 0x0201, "Sundance Technology ST201"},
+        NameCase{0x9004, 0x6915, "Adaptec AIC-6915"}, NameCase{0x9004, 0x7178, "Adaptec"},
+        NameCase{0x8086, 0x1229, "PCI or AGP card"}));
 
 // Every kind of card: the program's route and the emulated controller agree
 // on the chip, which is detected, written whole and verified.

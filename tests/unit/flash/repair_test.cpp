@@ -57,11 +57,10 @@ TEST(RepairChipId, GivesAnErasedIdItsCodesBackOnTheChip) {
     RepairChipId(pc.Bus(), 0xDA, 0x45);
     pc.pc->SetTrace(nullptr);
     const std::vector<std::string> expected{
-        "MW8 FFFC5555 AA", "MW8 FFFC2AAA 55", "MW8 FFFC5555 F0", "WAIT 100000",
-        "MW8 FFFC5555 AA", "MW8 FFFC2AAA 55", "MW8 FFFC5555 80",
-        "MW8 FFFC5555 AA", "MW8 FFFC2AAA 55", "MW8 FFFC5555 60", "WAIT 100000",
-        "MW8 FFFC0000 DA", "MW8 FFFC0001 45", "WAIT 100000",
-        "MW8 FFFC5555 AA", "MW8 FFFC2AAA 55", "MW8 FFFC5555 F0",
+        "MW8 FFFC5555 AA", "MW8 FFFC2AAA 55", "MW8 FFFC5555 F0", "WAIT 100000",     "MW8 FFFC5555 AA",
+        "MW8 FFFC2AAA 55", "MW8 FFFC5555 80", "MW8 FFFC5555 AA", "MW8 FFFC2AAA 55", "MW8 FFFC5555 60",
+        "WAIT 100000",     "MW8 FFFC0000 DA", "MW8 FFFC0001 45", "WAIT 100000",     "MW8 FFFC5555 AA",
+        "MW8 FFFC2AAA 55", "MW8 FFFC5555 F0",
     };
     EXPECT_EQ(pc.TraceLines(), expected);
 

@@ -74,14 +74,14 @@ TEST_P(PartialRange, ErasesTheTouchedUnitsAndKeepsTheBytesOutside) {
 
 INSTANTIATE_TEST_SUITE_P(
     Organisations, PartialRange,
-    testing::Values(RangeCase{"InsideOneBlock", 0x01A4, 0x12345, 0x100, {0x10000}},
-                    RangeCase{"PartlyCoveredBlocksAtBothEnds", 0x01A4, 0x1F000, 0x22000,
-                              {0x10000, 0x20000, 0x30000, 0x40000}},
-                    RangeCase{"BlocksOfMixedSizes", 0x01B6, 0x3000, 0x6000, {0x0000, 0x4000, 0x6000, 0x8000}},
-                    RangeCase{"PartlyCoveredPages", 0xBF10, 100, 300, {}},
-                    RangeCase{"PartlyCoveredSectors", 0xBF13, 0x1010, 0x200, {}},
-                    RangeCase{"WholeChipErase", 0x1F03, 0x8000, 0x2000, {0}},
-                    RangeCase{"WholeChipBlankedFirst", 0x01A7, 0x1E000, 0x2000, {0}}),
+    testing::Values(
+        RangeCase{"InsideOneBlock", 0x01A4, 0x12345, 0x100, {0x10000}},
+        RangeCase{"PartlyCoveredBlocksAtBothEnds", 0x01A4, 0x1F000, 0x22000, {0x10000, 0x20000, 0x30000, 0x40000}},
+        RangeCase{"BlocksOfMixedSizes", 0x01B6, 0x3000, 0x6000, {0x0000, 0x4000, 0x6000, 0x8000}},
+        RangeCase{"PartlyCoveredPages", 0xBF10, 100, 300, {}},
+        RangeCase{"PartlyCoveredSectors", 0xBF13, 0x1010, 0x200, {}},
+        RangeCase{"WholeChipErase", 0x1F03, 0x8000, 0x2000, {0}},
+        RangeCase{"WholeChipBlankedFirst", 0x01A7, 0x1E000, 0x2000, {0}}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(WriteRange, BlanksTheWholeChipBeforeItsErase) {
@@ -94,8 +94,8 @@ TEST(WriteRange, BlanksTheWholeChipBeforeItsErase) {
     WriteRange(pc.Engine(), PlanWrite(chip, size, 0, size), kImage, {kWork, kScratch}, record);
 
     const uint32_t chunks = size / chip.ChunkSize;
-    EXPECT_EQ(record.phases, (std::vector<WriteRecord::Phase>{{WritePhase::Blanking, chunks},
-                                                              {WritePhase::Writing, chunks}}));
+    EXPECT_EQ(record.phases,
+              (std::vector<WriteRecord::Phase>{{WritePhase::Blanking, chunks}, {WritePhase::Writing, chunks}}));
     ASSERT_EQ(record.calls.size(), 2 * chunks + 1);
     for (uint32_t i = 0; i < chunks; ++i) {
         EXPECT_FALSE(record.calls[i].erase);
@@ -197,17 +197,16 @@ TEST_P(UnchangedUnits, AreNeitherErasedNorProgrammedAndCountAsDone) {
     EXPECT_FALSE(differs.has_value()) << "first difference at " << std::hex << *differs;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Organisations, UnchangedUnits,
-    testing::Values(ChangedCase{"OneSector", 0xBFB6, {0x5123}, {0x5000}, 1},
-                    ChangedCase{"FirstAndLastSectors", 0xBFB6, {0x0, 0x3FFFF}, {0x0, 0x3F000}, 2},
-                    ChangedCase{"EqualImage", 0xBFB6, {}, {}, 0},
-                    ChangedCase{"MixedBlocks", 0x01B6, {0x4001, 0x7000}, {0x4000, 0x6000}, 2},
-                    ChangedCase{"OnePage", 0xBF10, {300}, {}, 1},
-                    ChangedCase{"WholeChipWrittenWhole", 0x1F03, {0x100}, {0}, 1},
-                    ChangedCase{"WholeChipEqual", 0x1F03, {}, {}, 0},
-                    ChangedCase{"BlankedChipEqual", 0x01A7, {}, {}, 0}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Organisations, UnchangedUnits,
+                         testing::Values(ChangedCase{"OneSector", 0xBFB6, {0x5123}, {0x5000}, 1},
+                                         ChangedCase{"FirstAndLastSectors", 0xBFB6, {0x0, 0x3FFFF}, {0x0, 0x3F000}, 2},
+                                         ChangedCase{"EqualImage", 0xBFB6, {}, {}, 0},
+                                         ChangedCase{"MixedBlocks", 0x01B6, {0x4001, 0x7000}, {0x4000, 0x6000}, 2},
+                                         ChangedCase{"OnePage", 0xBF10, {300}, {}, 1},
+                                         ChangedCase{"WholeChipWrittenWhole", 0x1F03, {0x100}, {0}, 1},
+                                         ChangedCase{"WholeChipEqual", 0x1F03, {}, {}, 0},
+                                         ChangedCase{"BlankedChipEqual", 0x01A7, {}, {}, 0}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(PlanWrite, PlansNothingForAnEmptyRange) {
     FlashChip blanked;

@@ -62,14 +62,14 @@ TEST(StoreArchive, AnImageTakenInPiecesIsStoredWhole) {
         std::vector<uint8_t> image(size);
         for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + i / 65536);
         std::vector<int> asked(image.size(), 0);
-        Result<std::filesystem::path> stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6), image.size(),
-                                            [&](size_t offset, std::span<uint8_t> into) {
-                                                ASSERT_LE(offset + into.size(), image.size());
-                                                for (size_t i = 0; i < into.size(); ++i) {
-                                                    into[i] = image[offset + i];
-                                                    ++asked[offset + i];
-                                                }
-                                            });
+        Result<std::filesystem::path> stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6),
+                                                            image.size(), [&](size_t offset, std::span<uint8_t> into) {
+                                                                ASSERT_LE(offset + into.size(), image.size());
+                                                                for (size_t i = 0; i < into.size(); ++i) {
+                                                                    into[i] = image[offset + i];
+                                                                    ++asked[offset + i];
+                                                                }
+                                                            });
         ASSERT_TRUE(stored.ok()) << stored.message();
         std::ifstream in(*stored, std::ios::binary);
         EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == std::string(image.begin(), image.end()));
@@ -80,7 +80,8 @@ TEST(StoreArchive, AnImageTakenInPiecesIsStoredWhole) {
 TEST(StoreArchive, AFolderThatCannotBeMadeStoresNothingAndSaysWhy) {
     testing::TemporaryFolder folder;
     folder.WriteFile("backups", "a file where the folder belongs");
-    Result<std::filesystem::path> stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6), std::vector<uint8_t>(8));
+    Result<std::filesystem::path> stored = StoreArchive(folder.path() / "backups", At2026("system", 0xBFB6),
+                                                        std::vector<uint8_t>(8));
     ASSERT_FALSE(stored.ok());
     EXPECT_NE(stored.message().find("backups"), std::string::npos) << stored.message();
     EXPECT_EQ(folder.ReadFile("backups"), "a file where the folder belongs");

@@ -47,8 +47,8 @@ TEST_F(DosDirectoryTest, ListsDotEntriesFirstThenNamesWithKindAndSize) {
     const DirectoryListing listing = ListDirectory(folder_.path().string());
     ASSERT_EQ(listing.error, kDosOk);
     const std::vector<DirectoryItem> expected = {
-        {".", true, 0},          {"..", true, 0},        {"!first", false, 0},
-        {".hidden", false, 2},   {"BIOS", true, 0},      {"zeta.bin", false, 5},
+        {".", true, 0},        {"..", true, 0},   {"!first", false, 0},
+        {".hidden", false, 2}, {"BIOS", true, 0}, {"zeta.bin", false, 5},
     };
     EXPECT_EQ(listing.items, expected);
 }

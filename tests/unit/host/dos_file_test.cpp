@@ -337,8 +337,7 @@ TEST_F(DosFileTest, OnARealMachineCreateAndAppendFollowNoLinkAndMakePrivateFiles
         ASSERT_EQ((files_.*c.open)(file_, folder_ / (name + ".new")), kDosOk);
         EXPECT_EQ(files_.Close(file_), kDosOk);
         ::umask(mask);
-        EXPECT_EQ(std::filesystem::status(folder_.path() / (name + ".new")).permissions() &
-                      std::filesystem::perms::all,
+        EXPECT_EQ(std::filesystem::status(folder_.path() / (name + ".new")).permissions() & std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 }

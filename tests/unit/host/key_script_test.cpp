@@ -22,8 +22,9 @@ TEST(KeyScript, ParsesNamesCharactersAndStrings) {
     const std::vector<Case> cases = {
         {"", {}},
         {"  \n\t ", {}},
-        {"ESC ENTER TAB BKSP", {Key::Named(KeyName::Escape), Key::Named(KeyName::Enter), Key::Named(KeyName::Tab),
-                                Key::Named(KeyName::Backspace)}},
+        {"ESC ENTER TAB BKSP",
+         {Key::Named(KeyName::Escape), Key::Named(KeyName::Enter), Key::Named(KeyName::Tab),
+          Key::Named(KeyName::Backspace)}},
         {"UP DOWN LEFT RIGHT HOME END PGUP PGDN DEL",
          {Key::Named(KeyName::Up), Key::Named(KeyName::Down), Key::Named(KeyName::Left), Key::Named(KeyName::Right),
           Key::Named(KeyName::Home), Key::Named(KeyName::End), Key::Named(KeyName::PageUp),
@@ -38,11 +39,12 @@ TEST(KeyScript, ParsesNamesCharactersAndStrings) {
           Key::Char('n')}},
         {"\"\"", {}},
         // Beyond ASCII, a character is typed by its code page 437 code.
-        {"é \"bïos ü.bin\"", {Key::Char('\x82'), Key::Char('b'), Key::Char('\x8B'), Key::Char('o'), Key::Char('s'),
-                               Key::Char(' '), Key::Char('\x81'), Key::Char('.'), Key::Char('b'), Key::Char('i'),
-                               Key::Char('n')}},
-        {"\"Ördner\" ß", {Key::Char('\x99'), Key::Char('r'), Key::Char('d'), Key::Char('n'), Key::Char('e'),
-                          Key::Char('r'), Key::Char('\xE1')}},
+        {"é \"bïos ü.bin\"",
+         {Key::Char('\x82'), Key::Char('b'), Key::Char('\x8B'), Key::Char('o'), Key::Char('s'), Key::Char(' '),
+          Key::Char('\x81'), Key::Char('.'), Key::Char('b'), Key::Char('i'), Key::Char('n')}},
+        {"\"Ördner\" ß",
+         {Key::Char('\x99'), Key::Char('r'), Key::Char('d'), Key::Char('n'), Key::Char('e'), Key::Char('r'),
+          Key::Char('\xE1')}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -144,11 +146,11 @@ TEST(KeyStroke, SendsSet1CodesWithShiftAndExtendedPrefixes) {
         {Key::Named(KeyName::F1), {0x3B}, {0xBB}},
         {Key::Named(KeyName::F10), {0x44}, {0xC4}},
         // Alt held over the code's digits on the numeric keypad.
-        {Key::Char('\x8B'), {0x38, 0x4F, 0xCF, 0x51, 0xD1, 0x49, 0xC9}, {0xB8}},    // 139
-        {Key::Char('\x81'), {0x38, 0x4F, 0xCF, 0x50, 0xD0, 0x49, 0xC9}, {0xB8}},    // 129
-        {Key::Char('\xFF'), {0x38, 0x50, 0xD0, 0x4C, 0xCC, 0x4C, 0xCC}, {0xB8}},    // 255
-        {Key::Char('\xA0'), {0x38, 0x4F, 0xCF, 0x4D, 0xCD, 0x52, 0xD2}, {0xB8}},    // 160
-        {Key::Char('\xE0'), {0x38, 0x50, 0xD0, 0x50, 0xD0, 0x4B, 0xCB}, {0xB8}},    // 224
+        {Key::Char('\x8B'), {0x38, 0x4F, 0xCF, 0x51, 0xD1, 0x49, 0xC9}, {0xB8}},  // 139
+        {Key::Char('\x81'), {0x38, 0x4F, 0xCF, 0x50, 0xD0, 0x49, 0xC9}, {0xB8}},  // 129
+        {Key::Char('\xFF'), {0x38, 0x50, 0xD0, 0x4C, 0xCC, 0x4C, 0xCC}, {0xB8}},  // 255
+        {Key::Char('\xA0'), {0x38, 0x4F, 0xCF, 0x4D, 0xCD, 0x52, 0xD2}, {0xB8}},  // 160
+        {Key::Char('\xE0'), {0x38, 0x50, 0xD0, 0x50, 0xD0, 0x4B, 0xCB}, {0xB8}},  // 224
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << int(c.key.name) << " '" << c.key.character << "'");
@@ -171,7 +173,8 @@ TEST(KeyStroke, EveryPrintableCharacterHasADistinctStroke) {
         }
         const bool shifted = stroke.press.front() == 0x2A;
         EXPECT_EQ(stroke.press.size(), shifted ? 2u : 1u);
-        EXPECT_EQ(shifted, (c >= 'A' && c <= 'Z') || std::string("~!@#$%^&*()_+{}|:\"<>?").find(c) != std::string::npos);
+        EXPECT_EQ(shifted,
+                  (c >= 'A' && c <= 'Z') || std::string("~!@#$%^&*()_+{}|:\"<>?").find(c) != std::string::npos);
         EXPECT_EQ(std::find(seen.begin(), seen.end(), stroke.press), seen.end()) << "same keys as another character";
         seen.push_back(stroke.press);
     }
@@ -193,17 +196,15 @@ TEST(KeyForCharacter, GivesKeysToLineEndsAndEditingCharactersOnly) {
 
 TEST(KeyForUnicode, TypesTheCharactersCodePage437Has) {
     const std::vector<std::pair<char32_t, std::optional<Key>>> cases = {
-        {U'q', Key::Char('q')},
-        {U'\r', Key::Named(KeyName::Enter)},
+        {U'q', Key::Char('q')},         {U'\r', Key::Named(KeyName::Enter)},
         {U'\u00EF', Key::Char('\x8B')},  // ï
         {U'\u00D6', Key::Char('\x99')},  // Ö
         {U'\u00A0', Key::Char('\xFF')},  // no-break space
         {U'\u03C0', Key::Char('\xE3')},  // π
-        {U'\u20AC', std::nullopt},      // €
-        {U'\u263A', std::nullopt},      // ☺, the glyph of 01h: no character of a name
-        {U'\u00C0', std::nullopt},      // À
-        {U'\U0001F600', std::nullopt},
-        {U'\x01', std::nullopt},
+        {U'\u20AC', std::nullopt},       // €
+        {U'\u263A', std::nullopt},       // ☺, the glyph of 01h: no character of a name
+        {U'\u00C0', std::nullopt},       // À
+        {U'\U0001F600', std::nullopt},  {U'\x01', std::nullopt},
     };
     for (const auto& [character, key] : cases) {
         SCOPED_TRACE(unsigned(character));

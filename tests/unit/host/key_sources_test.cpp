@@ -42,7 +42,9 @@ protected:
         ::close(pipe_[0]);
         if (pipe_[1] >= 0) ::close(pipe_[1]);
     }
-    void Send(const std::string& bytes) { ASSERT_EQ(::write(pipe_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void Send(const std::string& bytes) {
+        ASSERT_EQ(::write(pipe_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     void EndInput() {
         ::close(pipe_[1]);
         pipe_[1] = -1;
@@ -54,7 +56,10 @@ TEST_F(StdinKeySourceTest, TypesBytesAsCharactersWithEachLineEndOneEnter) {
     // é and ï are typed by their code page 437 codes; € (no code), a lone
     // continuation byte, a character cut short by a plain one and 01h are
     // passed over.
-    Send("y\r\nN\n\rab\xC3\xA9\x01" "c\xE2\x82\xAC\x80\xC3" "d\xC3\xAF");
+    Send(
+        "y\r\nN\n\rab\xC3\xA9\x01"
+        "c\xE2\x82\xAC\x80\xC3"
+        "d\xC3\xAF");
     EndInput();
     int waits = 0;
     StdinKeySource source(pipe_[0], [&] { ++waits; });
@@ -96,7 +101,7 @@ TEST(ClassifyTerminalInput, MapsTerminalKeysToPcKeys) {
         {false, '\t', key(Key::Named(KeyName::Tab))},
         {false, 0x03, {Kind::Break, {}}},
         {false, 0xE9, key(Key::Char('\x82'))},  // é, typed by its code page 437 code
-        {false, 0x20AC, {Kind::Refuse, {}}},   // €: code page 437 has none
+        {false, 0x20AC, {Kind::Refuse, {}}},    // €: code page 437 has none
         {false, 0x263A, {Kind::Refuse, {}}},
         {false, 0x01, {}},
         {true, KEY_UP, key(Key::Named(KeyName::Up))},
@@ -150,7 +155,9 @@ TEST(TerminalKeySource, ReadsKeysFromTheTerminalUntilCtrlC) {
     ExpectStroke(source.NextKey(), Key::Char('b'));
     // In a UTF-8 locale ï is typed by its code page 437 code; the euro sign,
     // which code page 437 lacks, is not typed.
-    terminal.Type("\xC3\xAF\xE2\x82\xAC" "c");
+    terminal.Type(
+        "\xC3\xAF\xE2\x82\xAC"
+        "c");
     ExpectStroke(source.NextKey(), Key::Char('\x8B'));
     ExpectStroke(source.NextKey(), Key::Char('c'));
     terminal.Type("\x03");

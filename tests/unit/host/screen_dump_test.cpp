@@ -111,10 +111,8 @@ TEST(PlainText, KeepsRowsThroughTheLastDrawnOneOrTheCursor) {
         int expected_rows;
     };
     const Case cases[] = {
-        {"blank screen, cursor home", 0, 1, 1, 0},
-        {"text above a cursor at the start of a line", 3, 1, 4, 3},
-        {"cursor after text on its line", 3, 6, 3, 3},
-        {"cursor below the text, past column 1", 2, 5, 7, 7},
+        {"blank screen, cursor home", 0, 1, 1, 0},     {"text above a cursor at the start of a line", 3, 1, 4, 3},
+        {"cursor after text on its line", 3, 6, 3, 3}, {"cursor below the text, past column 1", 2, 5, 7, 7},
         {"text below the cursor", 20, 1, 2, 20},
     };
     for (const Case& c : cases) {

@@ -32,13 +32,13 @@ TEST(TerminalColours, PcColoursBecomeCursesColours) {
     };
     const std::vector<Case> cases = {
         {0x07, ColourMode::Sixteen, {7, 0, 0, false, false, false}},
-        {0x1E, ColourMode::Sixteen, {11, 4, 25, false, false, false}},   // yellow on blue
-        {0x4C, ColourMode::Sixteen, {9, 1, 75, false, false, false}},    // light red on red
-        {0x0A, ColourMode::Sixteen, {10, 0, 13, false, false, false}},        // light green
-        {0x03, ColourMode::Sixteen, {6, 0, 4, false, false, false}},          // cyan
-        {0x06, ColourMode::Sixteen, {3, 0, 1, false, false, false}},          // brown
-        {0x08, ColourMode::Sixteen, {8, 0, 15, false, false, false}},          // dark grey
-        {0x8F, ColourMode::Sixteen, {15, 0, 8, false, false, true}},         // blinking white
+        {0x1E, ColourMode::Sixteen, {11, 4, 25, false, false, false}},  // yellow on blue
+        {0x4C, ColourMode::Sixteen, {9, 1, 75, false, false, false}},   // light red on red
+        {0x0A, ColourMode::Sixteen, {10, 0, 13, false, false, false}},  // light green
+        {0x03, ColourMode::Sixteen, {6, 0, 4, false, false, false}},    // cyan
+        {0x06, ColourMode::Sixteen, {3, 0, 1, false, false, false}},    // brown
+        {0x08, ColourMode::Sixteen, {8, 0, 15, false, false, false}},   // dark grey
+        {0x8F, ColourMode::Sixteen, {15, 0, 8, false, false, true}},    // blinking white
         {0x1E, ColourMode::EightAndBold, {3, 4, 9, true, false, false}},
         {0x07, ColourMode::EightAndBold, {7, 0, 0, false, false, false}},
         {0x70, ColourMode::EightAndBold, {0, 7, 63, false, false, false}},
@@ -131,8 +131,8 @@ TEST(TerminalRows, A24RowTerminalLeavesOutARowThatShowsNothing) {
         TextScreen screen;
         const bool full = c.written_rows.empty();
         for (int row = 1; row <= TextScreen::kRows; ++row) {
-            const bool written = full || std::find(c.written_rows.begin(), c.written_rows.end(), row) !=
-                                             c.written_rows.end();
+            const bool written = full ||
+                                 std::find(c.written_rows.begin(), c.written_rows.end(), row) != c.written_rows.end();
             if (!written) continue;
             screen.MoveTo({.row = row, .column = 40});
             screen.Write("x");

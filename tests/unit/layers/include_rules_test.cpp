@@ -46,7 +46,8 @@ struct LibraryRule {
 
 const std::vector<LibraryRule>& LibraryRules() {
     static const std::vector<LibraryRule> rules = {
-        {std::regex(R"(^n?curses(w)?\.h$|^ncursesw?/)"), {"src/host/terminal_renderer.cpp", "src/host/key_sources.cpp"}},
+        {std::regex(R"(^n?curses(w)?\.h$|^ncursesw?/)"),
+         {"src/host/terminal_renderer.cpp", "src/host/key_sources.cpp"}},
         {std::regex(R"(^toml\+\+/)"), {"src/machine/profile_loader.cpp", "src/machine/profile_reading/"}},
     };
     return rules;
@@ -243,7 +244,8 @@ INSTANTIATE_TEST_SUITE_P(Libraries, LibraryRuleCases,
                                            LibraryCase{"src/shell/program.cpp", "curses.h", false},
                                            LibraryCase{"src/host/screen_dump.cpp", "ncurses.h", false},
                                            LibraryCase{"src/machine/profile_loader.cpp", "toml++/toml.h", true},
-                                           LibraryCase{"src/machine/profile_reading/gate_section.cpp", "toml++/toml.h", true},
+                                           LibraryCase{"src/machine/profile_reading/gate_section.cpp", "toml++/toml.h",
+                                                       true},
                                            LibraryCase{"src/machine/profile_reading.cpp", "toml++/toml.h", false},
                                            LibraryCase{"src/machine/emulated_pc.cpp", "toml++/toml.hpp", false},
                                            LibraryCase{"app/main.cpp", "toml++/toml.h", false},

@@ -32,8 +32,8 @@ struct DmiFound {
     size_t entry = 0;  // segment offset of "_DMI_"
     uint8_t revision = 0;
     uint16_t count = 0;
-    uint16_t walked = 0;     // structures the walk passed
-    size_t end = 0;          // where the walk stopped
+    uint16_t walked = 0;  // structures the walk passed
+    size_t end = 0;       // where the walk stopped
     uint16_t length = 0;
     bool all_complete = true;
     std::vector<uint8_t> types;
@@ -144,10 +144,9 @@ std::vector<DmiCase> DmiCases() {
     cases.push_back({"revision_0", revision0});
 
     BiosProfile longest = Board440Bx();
-    for (std::string* s : {&longest.bios_vendor, &longest.bios_version, &longest.bios_date,
-                           &longest.system_maker, &longest.system_product, &longest.system_version,
-                           &longest.system_serial, &longest.board_maker, &longest.board_product,
-                           &longest.board_version}) {
+    for (std::string* s : {&longest.bios_vendor, &longest.bios_version, &longest.bios_date, &longest.system_maker,
+                           &longest.system_product, &longest.system_version, &longest.system_serial,
+                           &longest.board_maker, &longest.board_product, &longest.board_version}) {
         *s = std::string(kMaxDmiStringLength, 'a' + char(s - &longest.bios_vendor) % 26);
     }
     cases.push_back({"every_string_at_its_longest", longest});
@@ -235,8 +234,7 @@ TEST(BiosSegment, WithoutDmiNoEntryPointIsFound) {
     bios.dmi = false;
     const Bytes segment = BuildBiosSegment(bios, 256 * 1024);
     EXPECT_FALSE(FindDmi(segment).has_value());
-    EXPECT_EQ(std::search(segment.begin(), segment.end(), std::begin("_SM_"), std::end("_SM_") - 1),
-              segment.end());
+    EXPECT_EQ(std::search(segment.begin(), segment.end(), std::begin("_SM_"), std::end("_SM_") - 1), segment.end());
 }
 
 TEST(BiosSegment, HoldsNoSignatureByChance) {

@@ -134,7 +134,8 @@ TEST(BiosFirmware, AwardRoutinesOpenTheGateOnlyInTheirOrder) {
     EXPECT_EQ(out_of_order.firmware->Refusals().size(), 1u);
 
     Pc pc(BiosInterface::Award);
-    for (uint16_t r : std::initializer_list<uint16_t>{L::kAwardSaveState, L::kAwardDecodeEnable, L::kAwardWriteEnable}) pc.Call(r);
+    for (uint16_t r : std::initializer_list<uint16_t>{L::kAwardSaveState, L::kAwardDecodeEnable, L::kAwardWriteEnable})
+        pc.Call(r);
     EXPECT_TRUE(pc.chipset->FlashWritesEnabled());
     pc.Call(L::kAwardWriteDisable);
     pc.Call(L::kAwardRestoreState);

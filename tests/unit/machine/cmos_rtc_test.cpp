@@ -64,8 +64,7 @@ TEST_P(CmosSizes, ProbeFindsTheSizeAndLeavesTheRegisters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cmos, CmosSizes,
-                         ::testing::Values(std::pair<uint16_t, int>{64, 63},
-                                           std::pair<uint16_t, int>{128, 127},
+                         ::testing::Values(std::pair<uint16_t, int>{64, 63}, std::pair<uint16_t, int>{128, 127},
                                            std::pair<uint16_t, int>{256, 255}),
                          [](const auto& instance) { return std::to_string(instance.param.first); });
 

@@ -93,13 +93,12 @@ TEST_P(DefaultFolder, FollowsTheXdgRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, DefaultFolder,
-    ::testing::Values(
-        FolderCase{"data_home_set", "/data", "/home/u", "/data/romsmith/default"},
-        FolderCase{"data_home_empty", "", "/home/u", "/home/u/.local/share/romsmith/default"},
-        FolderCase{"data_home_unset", std::nullopt, "/home/u", "/home/u/.local/share/romsmith/default"},
-        FolderCase{"data_home_relative", "data", "/home/u", "/home/u/.local/share/romsmith/default"},
-        FolderCase{"nothing_set", std::nullopt, std::nullopt, ""},
-        FolderCase{"home_empty", std::nullopt, "", ""}),
+    ::testing::Values(FolderCase{"data_home_set", "/data", "/home/u", "/data/romsmith/default"},
+                      FolderCase{"data_home_empty", "", "/home/u", "/home/u/.local/share/romsmith/default"},
+                      FolderCase{"data_home_unset", std::nullopt, "/home/u", "/home/u/.local/share/romsmith/default"},
+                      FolderCase{"data_home_relative", "data", "/home/u", "/home/u/.local/share/romsmith/default"},
+                      FolderCase{"nothing_set", std::nullopt, std::nullopt, ""},
+                      FolderCase{"home_empty", std::nullopt, "", ""}),
     [](const ::testing::TestParamInfo<FolderCase>& instance) { return instance.param.what; });
 
 // The default machine as the user reads it in its profile.
@@ -133,9 +132,21 @@ Profile ExpectedDefault(const fs::path& folder) {
     gate.mask = 0x00040000;
     gate.value = 0x00040000;
     p.gates = {gate};
-    p.bios = {BiosInterface::None, "", "01/01/2001-i440BX-W977EF-2A69KG0JC-00", true, 0x21,
-              "Award Software International, Inc.", "6.00 PG", "01/01/2001", "ABIT", "BH6", "1.0", "BH6-0001",
-              "ABIT", "BH6", "1.0"};
+    p.bios = {BiosInterface::None,
+              "",
+              "01/01/2001-i440BX-W977EF-2A69KG0JC-00",
+              true,
+              0x21,
+              "Award Software International, Inc.",
+              "6.00 PG",
+              "01/01/2001",
+              "ABIT",
+              "BH6",
+              "1.0",
+              "BH6-0001",
+              "ABIT",
+              "BH6",
+              "1.0"};
     return p;
 }
 
@@ -212,8 +223,8 @@ TEST_F(DefaultMachine, ABrokenProfileIsReportedNotReplaced) {
     const auto result = EnsureDefaultMachine();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.message(), (folder_ / "profile.toml").string() + ": cmos.size: must be 64, 128 or 256 (got 100)");
-    EXPECT_EQ(ReadFile(folder_ / "profile.toml"), Bytes({'[', 'c', 'm', 'o', 's', ']', '\n', 's', 'i', 'z', 'e', ' ',
-                                                          '=', ' ', '1', '0', '0', '\n'}));
+    EXPECT_EQ(ReadFile(folder_ / "profile.toml"),
+              Bytes({'[', 'c', 'm', 'o', 's', ']', '\n', 's', 'i', 'z', 'e', ' ', '=', ' ', '1', '0', '0', '\n'}));
 }
 
 TEST_F(DefaultMachine, AFolderThatCannotBeMadeIsReported) {

@@ -107,29 +107,29 @@ TEST_P(AssemblyRefusals, NameWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssemblyRefusals,
-    ::testing::Values(
-        RefusalCase{"TraceInAMissingFolder",
-                    [](Profile&, EmulatedMachineOptions& options, const ScratchFolder& folder) {
-                        options.trace = folder / "missing" / "bus.trace";
-                    },
-                    "missing/bus.trace"},
-        RefusalCase{"ExpansionRomOnABridge",
-                    [](Profile& profile, EmulatedMachineOptions&, const ScratchFolder&) {
-                        PciFunctionProfile bridge;
-                        bridge.at = {0, 1, 0};
-                        bridge.vendor = 0x8086;
-                        bridge.device = 0x7191;
-                        bridge.class_code = 0x060400;
-                        bridge.rom_kb = 32;
-                        profile.pci.push_back(bridge);
-                    },
-                    "pci[0].rom_kb: 8086:7191 is part of the chipset"},
-        RefusalCase{"FlashFileOfTheWrongSize",
-                    [](Profile& profile, EmulatedMachineOptions&, const ScratchFolder& folder) {
-                        ASSERT_TRUE(dos_runtime::WriteFileAtomically(folder / "flash.bin", Pattern(1000)).ok());
-                        profile.flash.contents = folder / "flash.bin";
-                    },
-                    "flash.bin"}),
+    ::testing::Values(RefusalCase{"TraceInAMissingFolder",
+                                  [](Profile&, EmulatedMachineOptions& options, const ScratchFolder& folder) {
+                                      options.trace = folder / "missing" / "bus.trace";
+                                  },
+                                  "missing/bus.trace"},
+                      RefusalCase{"ExpansionRomOnABridge",
+                                  [](Profile& profile, EmulatedMachineOptions&, const ScratchFolder&) {
+                                      PciFunctionProfile bridge;
+                                      bridge.at = {0, 1, 0};
+                                      bridge.vendor = 0x8086;
+                                      bridge.device = 0x7191;
+                                      bridge.class_code = 0x060400;
+                                      bridge.rom_kb = 32;
+                                      profile.pci.push_back(bridge);
+                                  },
+                                  "pci[0].rom_kb: 8086:7191 is part of the chipset"},
+                      RefusalCase{"FlashFileOfTheWrongSize",
+                                  [](Profile& profile, EmulatedMachineOptions&, const ScratchFolder& folder) {
+                                      ASSERT_TRUE(
+                                          dos_runtime::WriteFileAtomically(folder / "flash.bin", Pattern(1000)).ok());
+                                      profile.flash.contents = folder / "flash.bin";
+                                  },
+                                  "flash.bin"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -158,8 +158,7 @@ TEST(Layout, ExtendedRamEndsWhereTheProfileSays) {
 
 TEST(Plugging, MappedDevicesAndPortsAnswer) {
     auto pc = MakePc();
-    pc->MapDevice(PhysAddr(0xCC000), 0x2000,
-                  std::make_unique<RomDevice>(std::vector<uint8_t>(0x2000, 0x42)));
+    pc->MapDevice(PhysAddr(0xCC000), 0x2000, std::make_unique<RomDevice>(std::vector<uint8_t>(0x2000, 0x42)));
     EXPECT_EQ(pc->Read8(PhysAddr(0xCDFFF)), 0x42);
 
     struct Latch : dos_runtime::PortDevice {
@@ -304,7 +303,9 @@ TEST(Waits, WhateverComesBetweenTwoWaitsHearsOfTheSecond) {
                 EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "WAIT 10\n");
                 break;
             }
-            case Hearer::Listener: EXPECT_EQ(heard, std::vector<Picoseconds>{10 * dos_runtime::VirtualClock::kPerMicrosecond}); break;
+            case Hearer::Listener:
+                EXPECT_EQ(heard, std::vector<Picoseconds>{10 * dos_runtime::VirtualClock::kPerMicrosecond});
+                break;
             case Hearer::Realtime: EXPECT_GE(wall_taken, std::chrono::milliseconds(300)); break;
         }
     }
@@ -324,13 +325,12 @@ TEST(RomDevice, ABlockCompareSeesTheBytesAndFFhPastTheEnd) {
         bool equal;
     };
     const Case cases[] = {
-        {0, {1, 2, 3, 4}, true},          {1, {2, 3}, true},
-        {2, {3, 4, 0xFF, 0xFF}, true},    {2, {3, 4, 0xFF, 0xFE}, false},
-        {0, {1, 2, 3, 5}, false},         {4, {0xFF}, true},
-        {9, {0xFF, 0xFF}, true},          {9, {0x00}, false},
+        {0, {1, 2, 3, 4}, true},  {1, {2, 3}, true}, {2, {3, 4, 0xFF, 0xFF}, true}, {2, {3, 4, 0xFF, 0xFE}, false},
+        {0, {1, 2, 3, 5}, false}, {4, {0xFF}, true}, {9, {0xFF, 0xFF}, true},       {9, {0x00}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rom.CompareBlock(c.offset, c.with), c.equal) << "at " << c.offset << ", " << c.with.size() << " bytes";
+        EXPECT_EQ(rom.CompareBlock(c.offset, c.with), c.equal)
+            << "at " << c.offset << ", " << c.with.size() << " bytes";
     }
 }
 

@@ -63,8 +63,12 @@ TEST(MapFlashChip, SavesTheCellsToTheFlashFile) {
     pc->LoadFlatDataSegment(true);
     ASSERT_NE(MapFlashChip(*pc), nullptr);
     // Sector erase of the 4 KB sector at 1000h, then time for it to finish.
-    for (auto [address, value] : {std::pair{0x5555u, 0xAAu}, {0x2AAAu, 0x55u}, {0x5555u, 0x80u},
-                                  {0x5555u, 0xAAu}, {0x2AAAu, 0x55u}, {0x1000u, 0x30u}}) {
+    for (auto [address, value] : {std::pair{0x5555u, 0xAAu},
+                                  {0x2AAAu, 0x55u},
+                                  {0x5555u, 0x80u},
+                                  {0x5555u, 0xAAu},
+                                  {0x2AAAu, 0x55u},
+                                  {0x1000u, 0x30u}}) {
         pc->Write8(PhysAddr(0xFFFC0000 + address), uint8_t(value));
     }
     pc->WaitMilliseconds(100);

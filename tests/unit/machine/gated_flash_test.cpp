@@ -10,13 +10,13 @@
 namespace romsmith::machine {
 namespace {
 
-constexpr uint32_t kChipSize = 0x100000;     // FFF00000h-FFFFFFFFh
-constexpr uint32_t kLowOffset = 0x00000;      // FFF00000h: decoded by bit 25 of 4Ch
-constexpr uint32_t kMiddleOffset = 0x80000;   // FFF80000h: by bit 23
-constexpr uint32_t kTopOffset = 0xFFFF0;      // the top 128 KB: always decoded
+constexpr uint32_t kChipSize = 0x100000;       // FFF00000h-FFFFFFFFh
+constexpr uint32_t kLowOffset = 0x00000;       // FFF00000h: decoded by bit 25 of 4Ch
+constexpr uint32_t kMiddleOffset = 0x80000;    // FFF80000h: by bit 23
+constexpr uint32_t kTopOffset = 0xFFFF0;       // the top 128 KB: always decoded
 constexpr uint32_t kWriteEnable = 0x00040000;  // 4Eh bit 2: the PIIX BIOS write enable
-constexpr uint32_t kDecodeFff8 = 0x00800000;  // XBCS bit 7, the extended BIOS enable
-constexpr uint32_t kDecodeFff0 = 0x02000000;  // XBCS bit 9, the PIIX4's 1-Meg extended BIOS enable
+constexpr uint32_t kDecodeFff8 = 0x00800000;   // XBCS bit 7, the extended BIOS enable
+constexpr uint32_t kDecodeFff0 = 0x02000000;   // XBCS bit 9, the PIIX4's 1-Meg extended BIOS enable
 
 // A chip that keeps every write cycle it is given.
 class RecordingChip final : public dos_runtime::MemoryDevice {
@@ -87,43 +87,51 @@ TEST(GatedFlash, AWriteFollowsTheBridgesFromOneCycleToTheNext) {
         bool low, middle, top;  // whether a write reaches there after the change
     };
     const Case cases[] = {
-        {"gate closed by a configuration cycle", kWriteEnable | kDecodeFff0 | kDecodeFff8, How::Cycle, kDecodeFff0 | kDecodeFff8, false, false, false},
-        {"gate closed by the bridge's model", kWriteEnable | kDecodeFff0 | kDecodeFff8, How::Model, kDecodeFff0 | kDecodeFff8, false, false, false},
-        {"gate opened", kDecodeFff0 | kDecodeFff8, How::Cycle, kWriteEnable | kDecodeFff0 | kDecodeFff8, true, true, true},
-        {"decode of FFF00000h taken away", kWriteEnable | kDecodeFff0 | kDecodeFff8, How::Cycle, kWriteEnable | kDecodeFff8, false, true, true},
+        {"gate closed by a configuration cycle", kWriteEnable | kDecodeFff0 | kDecodeFff8, How::Cycle,
+         kDecodeFff0 | kDecodeFff8, false, false, false},
+        {"gate closed by the bridge's model", kWriteEnable | kDecodeFff0 | kDecodeFff8, How::Model,
+         kDecodeFff0 | kDecodeFff8, false, false, false},
+        {"gate opened", kDecodeFff0 | kDecodeFff8, How::Cycle, kWriteEnable | kDecodeFff0 | kDecodeFff8, true, true,
+         true},
+        {"decode of FFF00000h taken away", kWriteEnable | kDecodeFff0 | kDecodeFff8, How::Cycle,
+         kWriteEnable | kDecodeFff8, false, true, true},
         {"decode of FFF80000h given", kWriteEnable, How::Model, kWriteEnable | kDecodeFff8, false, true, true},
         {"unrelated register written", kWriteEnable, How::Cycle, kWriteEnable, false, false, true},
     };
     for (const Case& c : cases) {
-      for (Via via : {Via::Window, Via::AddressSpace}) {
-        SCOPED_TRACE(c.what);
-        SCOPED_TRACE(via == Via::Window ? "cycles to the window" : "cycles through an address space");
-        Profile p;
-        p.pci = {Piix4Isa()};
-        Rig rig(p, via);
-        rig.Config(7, 0x4C, c.before);
-        for (int i = 0; i < 3; ++i) {
-            for (uint32_t offset : {kLowOffset, kMiddleOffset, kTopOffset}) rig.Write(offset, 0x11);
+        for (Via via : {Via::Window, Via::AddressSpace}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(via == Via::Window ? "cycles to the window" : "cycles through an address space");
+            Profile p;
+            p.pci = {Piix4Isa()};
+            Rig rig(p, via);
+            rig.Config(7, 0x4C, c.before);
+            for (int i = 0; i < 3; ++i) {
+                for (uint32_t offset : {kLowOffset, kMiddleOffset, kTopOffset}) rig.Write(offset, 0x11);
+            }
+            EXPECT_EQ(rig.chip.Got(kTopOffset, 0x11), (c.before & kWriteEnable) != 0);
+            if (c.how == How::Cycle) {
+                if (c.before == c.after)
+                    rig.Config(7, 0x50, 0x12345678);
+                else
+                    rig.Config(7, 0x4C, c.after);
+            } else {
+                rig.devices.Function(7, 0)->Set(0x4C, c.after);
+            }
+            for (uint32_t offset : {kLowOffset, kMiddleOffset, kTopOffset}) rig.Write(offset, 0x22);
+            EXPECT_EQ(rig.chip.Got(kLowOffset, 0x22), c.low);
+            EXPECT_EQ(rig.chip.Got(kMiddleOffset, 0x22), c.middle);
+            EXPECT_EQ(rig.chip.Got(kTopOffset, 0x22), c.top);
+            // The top 128 KB is always decoded.
+            auto reaches = [](uint32_t reg, uint32_t decode) {
+                return (reg & kWriteEnable) && (reg & decode) == decode;
+            };
+            const uint64_t before_dropped = uint64_t(!reaches(c.before, kDecodeFff0)) +
+                                            uint64_t(!reaches(c.before, kDecodeFff8)) + uint64_t(!reaches(c.before, 0));
+            const uint64_t after_dropped = uint64_t(!c.low) + uint64_t(!c.middle) + uint64_t(!c.top);
+            EXPECT_EQ(rig.window.DroppedWrites(), 3 * before_dropped + after_dropped)
+                << "every write that does not reach the chip is counted";
         }
-        EXPECT_EQ(rig.chip.Got(kTopOffset, 0x11), (c.before & kWriteEnable) != 0);
-        if (c.how == How::Cycle) {
-            if (c.before == c.after) rig.Config(7, 0x50, 0x12345678);
-            else rig.Config(7, 0x4C, c.after);
-        } else {
-            rig.devices.Function(7, 0)->Set(0x4C, c.after);
-        }
-        for (uint32_t offset : {kLowOffset, kMiddleOffset, kTopOffset}) rig.Write(offset, 0x22);
-        EXPECT_EQ(rig.chip.Got(kLowOffset, 0x22), c.low);
-        EXPECT_EQ(rig.chip.Got(kMiddleOffset, 0x22), c.middle);
-        EXPECT_EQ(rig.chip.Got(kTopOffset, 0x22), c.top);
-        // The top 128 KB is always decoded.
-        auto reaches = [](uint32_t reg, uint32_t decode) { return (reg & kWriteEnable) && (reg & decode) == decode; };
-        const uint64_t before_dropped =
-            uint64_t(!reaches(c.before, kDecodeFff0)) + uint64_t(!reaches(c.before, kDecodeFff8)) + uint64_t(!reaches(c.before, 0));
-        const uint64_t after_dropped = uint64_t(!c.low) + uint64_t(!c.middle) + uint64_t(!c.top);
-        EXPECT_EQ(rig.window.DroppedWrites(), 3 * before_dropped + after_dropped)
-            << "every write that does not reach the chip is counted";
-      }
     }
 }
 
@@ -193,29 +201,29 @@ TEST(GatedFlash, ReadsFollowTheDecodeFromOneCycleToTheNext) {
         {"decode kept, the write enable set", How::Cycle, kDecodeFff0 | kDecodeFff8 | kWriteEnable, 0x5A},
     };
     for (const Case& c : cases) {
-      for (bool offers_cells : {true, false}) {
-        SCOPED_TRACE(c.what);
-        SCOPED_TRACE(offers_cells ? "the chip offers its cells" : "the chip is called");
-        Profile p;
-        p.pci = {Piix4Isa()};
-        dos_runtime::AddressSpace space;  // outlives the bus, which may hold its offer
-        PortBus bus;
-        ChipsetDevices devices(bus, p);
-        OfferingChip chip(offers_cells);
-        GatedFlash window(chip, kChipSize, devices);
-        space.MapDevice(window.Base(), kChipSize, window);
-        devices.Function(7, 0)->Set(0x4C, kDecodeFff0 | kDecodeFff8);
-        EXPECT_EQ(space.Read8(window.Base() + kLowOffset), 0x5A);
-        EXPECT_EQ(space.Read8(window.Base() + kLowOffset), 0x5A);
-        if (c.how == How::Cycle) {
-            bus.Out(0xCF8, 0x80000000u | 7u << 11 | 0x4C, 4);
-            bus.Out(0xCFC, c.after, 4);
-        } else {
-            devices.Function(7, 0)->Set(0x4C, c.after);
+        for (bool offers_cells : {true, false}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(offers_cells ? "the chip offers its cells" : "the chip is called");
+            Profile p;
+            p.pci = {Piix4Isa()};
+            dos_runtime::AddressSpace space;  // outlives the bus, which may hold its offer
+            PortBus bus;
+            ChipsetDevices devices(bus, p);
+            OfferingChip chip(offers_cells);
+            GatedFlash window(chip, kChipSize, devices);
+            space.MapDevice(window.Base(), kChipSize, window);
+            devices.Function(7, 0)->Set(0x4C, kDecodeFff0 | kDecodeFff8);
+            EXPECT_EQ(space.Read8(window.Base() + kLowOffset), 0x5A);
+            EXPECT_EQ(space.Read8(window.Base() + kLowOffset), 0x5A);
+            if (c.how == How::Cycle) {
+                bus.Out(0xCF8, 0x80000000u | 7u << 11 | 0x4C, 4);
+                bus.Out(0xCFC, c.after, 4);
+            } else {
+                devices.Function(7, 0)->Set(0x4C, c.after);
+            }
+            EXPECT_EQ(space.Read8(window.Base() + kLowOffset), c.low);
+            EXPECT_EQ(space.Read8(window.Base() + kTopOffset), 0x5A);
         }
-        EXPECT_EQ(space.Read8(window.Base() + kLowOffset), c.low);
-        EXPECT_EQ(space.Read8(window.Base() + kTopOffset), 0x5A);
-      }
     }
 }
 

@@ -121,19 +121,26 @@ TEST_P(WindowWriteTest, WritesThroughTheRomWindowReachTheChipOnlyWhereTheCardLet
 
 INSTANTIATE_TEST_SUITE_P(
     Cards, WindowWriteTest,
-    ::testing::Values(
-        GateCase{"plain", 0x8086, 0x1229, {}, WindowWrites::Always},
-        GateCase{"realtek_8168", 0x10EC, 0x8168, {Io(0xD800)}, WindowWrites::Always},
-        GateCase{"smsc", 0x10B8, 0x0006, {Io(0xD800)}, WindowWrites::WhenOpened,
-                 [](CardPc& m) { m.pc->Out32(Port(0xD810), m.pc->In32(Port(0xD810)) | 0x100); }},
-        GateCase{"banshee", 0x121A, 0x0003, {Mem(0xE0000000), Mem(0xE8000000), Io(0xD800)}, WindowWrites::WhenOpened,
-                 [](CardPc& m) {
-                     m.SetConfig(0, kDev, 0, 0x14, m.Config(0, kDev, 0, 0x14) | 0x10);
-                     EXPECT_EQ(m.Config(0, kDev, 0, 0x14), 0xE8000010u);
-                 }},
-        GateCase{"pattern_a", 0x104A, 0x0981, {Io(0xD800)}, WindowWrites::Never},
-        GateCase{"via", 0x1106, 0x3106, {Io(0xD800)}, WindowWrites::Never},
-        GateCase{"adaptec", 0x9004, 0x6915, {Mem(0xE0000000)}, WindowWrites::Never}),
+    ::testing::Values(GateCase{"plain", 0x8086, 0x1229, {}, WindowWrites::Always},
+                      GateCase{"realtek_8168", 0x10EC, 0x8168, {Io(0xD800)}, WindowWrites::Always},
+                      GateCase{"smsc",
+                               0x10B8,
+                               0x0006,
+                               {Io(0xD800)},
+                               WindowWrites::WhenOpened,
+                               [](CardPc& m) { m.pc->Out32(Port(0xD810), m.pc->In32(Port(0xD810)) | 0x100); }},
+                      GateCase{"banshee",
+                               0x121A,
+                               0x0003,
+                               {Mem(0xE0000000), Mem(0xE8000000), Io(0xD800)},
+                               WindowWrites::WhenOpened,
+                               [](CardPc& m) {
+                                   m.SetConfig(0, kDev, 0, 0x14, m.Config(0, kDev, 0, 0x14) | 0x10);
+                                   EXPECT_EQ(m.Config(0, kDev, 0, 0x14), 0xE8000010u);
+                               }},
+                      GateCase{"pattern_a", 0x104A, 0x0981, {Io(0xD800)}, WindowWrites::Never},
+                      GateCase{"via", 0x1106, 0x3106, {Io(0xD800)}, WindowWrites::Never},
+                      GateCase{"adaptec", 0x9004, 0x6915, {Mem(0xE0000000)}, WindowWrites::Never}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(PciRomCard, AdaptecChipIsReadAndWrittenThroughItsMemoryRange) {
@@ -244,7 +251,8 @@ TEST(PciRomCard, PatternECommandBitSevenReadsSetWhenDone) {
 
 TEST(PciRomCard, PatternsCAndFAreAnAddressAndADataByte) {
     for (auto [vendor, device, address, data] :
-         {std::tuple<uint16_t, uint16_t, uint16_t, uint16_t>{0x10B7, 0x9001, 0x04, 0x08}, {0x13F0, 0x0201, 0x40, 0x44}}) {
+         {std::tuple<uint16_t, uint16_t, uint16_t, uint16_t>{0x10B7, 0x9001, 0x04, 0x08},
+          {0x13F0, 0x0201, 0x40, 0x44}}) {
         CardPc m({CardAt(0, kDev, 0, vendor, device, 128)});
         const Port a(uint16_t(0xD800 + address)), d(uint16_t(0xD800 + data));
         auto read = [&](uint32_t o) {

@@ -74,8 +74,7 @@ TEST_P(Calibration, LoopAndTimeStampWaitsOfTenMicrosecondsTakeTenMicroseconds) {
 
 INSTANTIATE_TEST_SUITE_P(Processors, Calibration,
                          ::testing::Values(CalibrationCase{450, 695}, CalibrationCase{33, 9478},
-                                           CalibrationCase{200, 1563},
-                                           CalibrationCase{100, 3127}),
+                                           CalibrationCase{200, 1563}, CalibrationCase{100, 3127}),
                          [](const auto& instance) { return std::to_string(instance.param.mhz) + "MHz"; });
 
 TEST(Pit, CountFollowsVirtualTimeAndTheGate) {

@@ -192,8 +192,8 @@ TEST(ProfileLoader, ReadsEveryKeyInDecimalAndHex) {
     expected.cmos = {256, folder / "state/cmos.dat", {0x40, 0xFF}};
     expected.flash.id = 0x01A4;
     expected.flash.contents = "/roms/am29f040.bin";
-    expected.flash.faults = {{0x1234, 0x7FFFF}, {0x10000}, {{0x100, 0x80}, {0x3FFFF, 0x01}}, true, true,
-                             true, true, 5000};
+    expected.flash.faults = {
+        {0x1234, 0x7FFFF}, {0x10000}, {{0x100, 0x80}, {0x3FFFF, 0x01}}, true, true, true, true, 5000};
     PciFunctionProfile isa;
     isa.at = {0, 7, 0};
     isa.vendor = 0x8086;
@@ -244,9 +244,21 @@ TEST(ProfileLoader, ReadsEveryKeyInDecimalAndHex) {
     expected.gates = {pci_gate, port_gate, index_gate, superio_gate};
     expected.superio = SuperIoProfile{0x4E, 0x8712};
 
-    expected.bios = {BiosInterface::Award, "2A69KA1U", "05/25/2000-i440BX-8671-2A69KA1UC-00", false, 0x23,
-                     "Phoenix Technologies, LTD", "4.51 PG", "12/31/1999", "S-Maker", "S-Product",
-                     "S-Version", "S-Serial", "MSI", "MS-6380", "2.0"};
+    expected.bios = {BiosInterface::Award,
+                     "2A69KA1U",
+                     "05/25/2000-i440BX-8671-2A69KA1UC-00",
+                     false,
+                     0x23,
+                     "Phoenix Technologies, LTD",
+                     "4.51 PG",
+                     "12/31/1999",
+                     "S-Maker",
+                     "S-Product",
+                     "S-Version",
+                     "S-Serial",
+                     "MSI",
+                     "MS-6380",
+                     "2.0"};
     expected.ctflash = CtFlashProfile{0x280, 0xD8000, 0x1F5B, folder / "ct/card.bin"};
 
     // Field by field first, so a failure names the part that differs.
@@ -331,11 +343,13 @@ const Refusal kRefusals[] = {
      "machine.toml: cmos.read_only[0]: must be from 0x00 to 0x3F (got 64)"},
     {"cpu class", "[cpu]\nclass = \"586\"",
      "machine.toml: cpu.class: must be \"286\", \"386\", \"486\" or \"pentium\" (got \"586\")"},
-    {"cpu mode", "[cpu]\nmode = \"protected\"", "machine.toml: cpu.mode: must be \"real\" or \"v86\" (got \"protected\")"},
+    {"cpu mode", "[cpu]\nmode = \"protected\"",
+     "machine.toml: cpu.mode: must be \"real\" or \"v86\" (got \"protected\")"},
     {"cpu clock", "[cpu]\nmhz = 0", "machine.toml: cpu.mhz: must be from 1 to 10000 (got 0)"},
     {"flash start", "[flash]\ninitial = \"random\"",
      "machine.toml: flash.initial: must be \"erased\" or \"bios\" (got \"random\")"},
-    {"a20 state", "[dos]\na20 = \"half\"", "machine.toml: dos.a20: must be \"off\", \"on\" or \"stuck\" (got \"half\")"},
+    {"a20 state", "[dos]\na20 = \"half\"",
+     "machine.toml: dos.a20: must be \"off\", \"on\" or \"stuck\" (got \"half\")"},
     {"conventional memory", "[dos]\nconventional_free_kb = 641",
      "machine.toml: dos.conventional_free_kb: must be from 0 to 640 (got 641)"},
     {"negative memory", "[dos]\nextended_kb = -1", "machine.toml: dos.extended_kb: must be from 0 to 3145728 (got -1)"},
@@ -349,7 +363,8 @@ const Refusal kRefusals[] = {
      "machine.toml: bios.id_text: must be at most 80 characters (got 81)"},
     {"DMI string of 256 characters", "[bios]\nsystem_product = \"" + std::string(256, 'x') + "\"",
      "machine.toml: bios.system_product: must be at most 255 characters (got 256)"},
-    {"dmi revision", "[bios]\ndmi_revision = 0x100", "machine.toml: bios.dmi_revision: must be from 0x00 to 0xFF (got 0x100)"},
+    {"dmi revision", "[bios]\ndmi_revision = 0x100",
+     "machine.toml: bios.dmi_revision: must be from 0x00 to 0xFF (got 0x100)"},
     {"NUL in a DMI string", "[bios]\nboard_maker = \"A\\u0000B\"",
      "machine.toml: bios.board_maker: must not hold a NUL character"},
     {"stuck bits mask", "[flash]\nstuck_zero_bits = [[0x10, 0x100]]",
@@ -361,11 +376,13 @@ const Refusal kRefusals[] = {
     {"negative fault offset", "[flash]\nprogram_fails_at = [-1]",
      "machine.toml: flash.program_fails_at[0]: must be from 0x00 to 0xFFFFFFFF (got -1)"},
     {"empty contents name", "[flash]\ncontents = \"\"", "machine.toml: flash.contents: must name a file (got \"\")"},
-    {"superio port", "[superio]\nport = 0x3F0\nid = 0x8712", "machine.toml: superio.port: must be 0x2E or 0x4E (got 0x3F0)"},
+    {"superio port", "[superio]\nport = 0x3F0\nid = 0x8712",
+     "machine.toml: superio.port: must be 0x2E or 0x4E (got 0x3F0)"},
     {"superio without id", "[superio]\nport = 0x2E", "machine.toml: superio.id: missing (the chip's ID, like 0x8712)"},
     {"ct window between steps", "[ctflash]\nwindow = 0xCD000",
      "machine.toml: ctflash.window: must be 0xC0000 plus a multiple of 0x4000, up to 0xDC000 (got 0xCD000)"},
-    {"ct port beyond ISA", "[ctflash]\nport = 0x400", "machine.toml: ctflash.port: must be from 0x01 to 0x3FF (got 0x400)"},
+    {"ct port beyond ISA", "[ctflash]\nport = 0x400",
+     "machine.toml: ctflash.port: must be from 0x01 to 0x3FF (got 0x400)"},
 
     // Chip ids.
     {"short chip id", "[flash]\nid = \"BFB\"",
@@ -399,7 +416,8 @@ const Refusal kRefusals[] = {
     {"vendor FFFF", "[[pci]]\nat = \"00:07.0\"\nid = \"FFFF:7110\"",
      "machine.toml: pci[0].id: must be vendor:device in hex, like \"8086:7110\" (vendor FFFF means no device) "
      "(got \"FFFF:7110\")"},
-    {"one function twice", "[[pci]]\nat = \"00:07.0\"\nid = \"8086:7110\"\n[[pci]]\nat = \"00:07.0\"\nid = \"8086:7111\"",
+    {"one function twice",
+     "[[pci]]\nat = \"00:07.0\"\nid = \"8086:7110\"\n[[pci]]\nat = \"00:07.0\"\nid = \"8086:7111\"",
      "machine.toml: pci[1].at: \"00:07.0\" is already taken by pci[0]"},
     {"revision", "[[pci]]\nat = \"00:07.0\"\nid = \"8086:7110\"\nrevision = 256",
      "machine.toml: pci[0].revision: must be from 0x00 to 0xFF (got 256)"},
@@ -420,7 +438,8 @@ const Refusal kRefusals[] = {
      "address that is a multiple of 16, in hex, like \"io:0xD800\" (got \"port:0xD800\")"},
 
     // Gates.
-    {"gate without kind", "[[gate]]\nport = 0xE0", "machine.toml: gate[0].kind: missing (\"pci\", \"port\", \"index\" or \"superio\")"},
+    {"gate without kind", "[[gate]]\nport = 0xE0",
+     "machine.toml: gate[0].kind: missing (\"pci\", \"port\", \"index\" or \"superio\")"},
     {"gate of unknown kind", "[[gate]]\nkind = \"magic\"",
      "machine.toml: gate[0].kind: must be \"pci\", \"port\", \"index\" or \"superio\" (got \"magic\")"},
     {"gate without mask", "[[gate]]\nkind = \"port\"\nport = 0xE0\nvalue = 1",
@@ -428,7 +447,8 @@ const Refusal kRefusals[] = {
     {"pci gate on a missing function", "[[gate]]\nkind = \"pci\"\nat = \"00:07.0\"\nreg = 0x4C\nmask = 4\nvalue = 4",
      "machine.toml: gate[0].at: no [[pci]] table has at = \"00:07.0\""},
     {"pci gate on a byte register",
-     "[[pci]]\nat = \"00:07.0\"\nid = \"8086:7110\"\n[[gate]]\nkind = \"pci\"\nat = \"00:07.0\"\nreg = 0x4E\nmask = 4\nvalue = 4",
+     "[[pci]]\nat = \"00:07.0\"\nid = \"8086:7110\"\n[[gate]]\nkind = \"pci\"\nat = \"00:07.0\"\nreg = 0x4E\nmask = "
+     "4\nvalue = 4",
      "machine.toml: gate[0].reg: must be a doubleword register, a multiple of 4 (got 0x4E)"},
     {"byte gate with a wide mask", "[[gate]]\nkind = \"port\"\nport = 0xE0\nmask = 0x100\nvalue = 0",
      "machine.toml: gate[0].mask: must be from 0x00 to 0xFF (got 0x100)"},
@@ -436,7 +456,8 @@ const Refusal kRefusals[] = {
      "machine.toml: gate[0].value: has bits outside the mask (value 0x10, mask 0xF), so the gate could never hold"},
     {"gate with mask 0", "[[gate]]\nkind = \"port\"\nport = 0xE0\nmask = 0\nvalue = 0",
      "machine.toml: gate[0].mask: must not be 0 (the gate would always hold)"},
-    {"index gate on one port", "[[gate]]\nkind = \"index\"\nindex_port = 0x22\ndata_port = 0x22\nreg = 1\nmask = 1\nvalue = 1",
+    {"index gate on one port",
+     "[[gate]]\nkind = \"index\"\nindex_port = 0x22\ndata_port = 0x22\nreg = 1\nmask = 1\nvalue = 1",
      "machine.toml: gate[0].data_port: must differ from index_port (got 0x22)"},
     {"superio gate without a chip", "[[gate]]\nkind = \"superio\"\nreg = 0x24\nmask = 2\nvalue = 2",
      "machine.toml: gate[0].kind: a \"superio\" gate needs a [superio] table"},

@@ -72,7 +72,8 @@ TEST(MachineState, SaveWritesWhatChangedOrWasTouched) {
 
     // One byte programmed by the JEDEC command cycles, then read once the
     // program time has passed.
-    for (auto [offset, value] : {std::pair<uint32_t, uint8_t>{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0xA0}, {0x100, 0x12}})
+    for (auto [offset, value] :
+         {std::pair<uint32_t, uint8_t>{0x5555, 0xAA}, {0x2AAA, 0x55}, {0x5555, 0xA0}, {0x100, 0x12}})
         chip->Write(offset, value);
     pc->Clock().AdvanceMicroseconds(1000);
     ASSERT_EQ(chip->Read(0x100), 0x12);

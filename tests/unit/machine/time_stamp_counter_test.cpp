@@ -37,29 +37,31 @@ struct WaitCase {
 // whole number of picoseconds and speeds where it is not.
 const std::vector<WaitCase> kWaitCases = {
     {"equal waits at 100 MHz", 100, 0, {{0, 1000}, {0, 1000}, {0, 1000}, {0, 1000}}},
-    {"equal waits at 133 MHz, where a clock is no whole number of picoseconds", 133, 0,
+    {"equal waits at 133 MHz, where a clock is no whole number of picoseconds",
+     133,
+     0,
      {{0, 1330}, {0, 1330}, {0, 1330}, {0, 1330}, {0, 1330}, {0, 1330}, {0, 1330}}},
     {"waits of a few clocks at 233 MHz", 233, 7, {{0, 3}, {0, 3}, {0, 3}, {0, 3}, {0, 3}, {0, 3}}},
-    {"the clock moved by one picosecond between two waits", 133, 0,
+    {"the clock moved by one picosecond between two waits",
+     133,
+     0,
      {{0, 1330}, {0, 1330}, {1, 1330}, {0, 1330}, {1, 1330}}},
-    {"the clock moved onto a clock boundary between two waits", 3, 0,
-     {{0, 1}, {0, 1}, {333'333, 1}, {0, 1}}},
+    {"the clock moved onto a clock boundary between two waits", 3, 0, {{0, 1}, {0, 1}, {333'333, 1}, {0, 1}}},
     {"a millisecond wait between two waits", 133, 0, {{0, 1330}, {1'000'000'000, 1330}, {0, 1330}}},
-    {"a wait of another length between equal ones", 133, 0,
+    {"a wait of another length between equal ones",
+     133,
+     0,
      {{0, 1330}, {0, 1330}, {0, 7}, {0, 1330}, {0, 1330}, {0, 1}, {0, 1}}},
     {"waits of no clocks", 133, 5, {{0, 0}, {0, 0}, {3, 0}, {0, 1330}, {0, 0}}},
     {"one clock a microsecond", 1, 0, {{0, 10}, {0, 10}, {999'999, 10}, {0, 10}}},
     {"one clock a picosecond", 1'000'000, 0, {{0, 10}, {0, 10}, {1, 10}, {0, 10}}},
     {"more clocks than picoseconds", 3'000'000, 0, {{0, 10}, {0, 10}, {0, 10}, {1, 10}, {0, 10}}},
-    {"the counter wraps past 2^64", 1'000'000, UINT64_MAX - 25,
-     {{0, 10}, {0, 10}, {0, 10}, {0, 10}}},
+    {"the counter wraps past 2^64", 1'000'000, UINT64_MAX - 25, {{0, 10}, {0, 10}, {0, 10}, {0, 10}}},
     // The third wait ends past 2^64 ps, wrapped to 448384; the move then
     // wraps the clock onto that instant.
-    {"the clock wraps past 2^64 ps", 1, 18'446'744'073'707'000'000u,
-     {{0, 1}, {0, 1}, {0, 1}, {1'000'000, 1}, {0, 1}}},
+    {"the clock wraps past 2^64 ps", 1, 18'446'744'073'707'000'000u, {{0, 1}, {0, 1}, {0, 1}, {1'000'000, 1}, {0, 1}}},
     {"a wait whose length overflows the picoseconds", 1, 0, {{0, UINT64_MAX / 2}, {0, UINT64_MAX / 2}}},
-    {"a long run of waits of 10 us at 233 MHz", 233, 0,
-     std::vector<Wait>(500, Wait{0, 2330})},
+    {"a long run of waits of 10 us at 233 MHz", 233, 0, std::vector<Wait>(500, Wait{0, 2330})},
 };
 
 TEST(TimeStampCounter, WaitsEndWhereTheCountersDefinitionSays) {

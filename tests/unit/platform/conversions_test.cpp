@@ -26,11 +26,9 @@ TEST_P(ParseHexTest, ReadsDigitsFromTheRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseHexTest,
-                         ::testing::Values(ParseHexCase{"1f", 31}, ParseHexCase{"1F", 31},
-                                           ParseHexCase{"1G", 16}, ParseHexCase{"", 0},
-                                           ParseHexCase{"123456789", 0x23456789u},
-                                           ParseHexCase{"2FF", 0x2FF},
-                                           ParseHexCase{"FFFFFFFF", 0xFFFFFFFFu},
+                         ::testing::Values(ParseHexCase{"1f", 31}, ParseHexCase{"1F", 31}, ParseHexCase{"1G", 16},
+                                           ParseHexCase{"", 0}, ParseHexCase{"123456789", 0x23456789u},
+                                           ParseHexCase{"2FF", 0x2FF}, ParseHexCase{"FFFFFFFF", 0xFFFFFFFFu},
                                            ParseHexCase{"xyz", 0}));
 
 TEST(Conversions, IntToTextIsShortestDecimal) {

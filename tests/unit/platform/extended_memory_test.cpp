@@ -69,7 +69,9 @@ public:
 
 struct Rig {
     explicit Rig(const testing_pc::ProfileChange& change = {})
-        : pc(MakePc(change)), observer(*pc), hardware(observer),
+        : pc(MakePc(change)),
+          observer(*pc),
+          hardware(observer),
           memory(hardware, [this](std::string_view text) { log.emplace_back(text); }) {}
 
     // The start sequence of the program: memory, flat real mode, the probe.
@@ -224,8 +226,7 @@ TEST(ExtendedMemoryRaw, KeyboardControllerSwitchesA20OnWherePort92hIsMissing) {
     // D0h, read the output port, D1h, the output port with A20 set.
     std::vector<std::string> commands;
     for (const std::string& line : trace.PortLines()) {
-        if (line.rfind("OUT8 0064", 0) == 0 || line.rfind("IN8 0060", 0) == 0 ||
-            line.rfind("OUT8 0060", 0) == 0) {
+        if (line.rfind("OUT8 0064", 0) == 0 || line.rfind("IN8 0060", 0) == 0 || line.rfind("OUT8 0060", 0) == 0) {
             commands.push_back(line);
         }
     }
@@ -333,8 +334,7 @@ TEST(AllocateMemoryBlock, LogsTheRequestAndRoundsUpToFourBytes) {
     EXPECT_EQ(rig.memory.AllocateMemoryBlock(5), next + 8);
     EXPECT_EQ(rig.memory.AllocateMemoryBlock(8), next + 16);
     EXPECT_EQ(rig.state().ExtendedFree, free - 24);
-    EXPECT_EQ(rig.log, (std::vector<std::string>{"Allocating memory block 00000005",
-                                                 "Allocating memory block 00000005",
+    EXPECT_EQ(rig.log, (std::vector<std::string>{"Allocating memory block 00000005", "Allocating memory block 00000005",
                                                  "Allocating memory block 00000008"}));
 }
 
@@ -380,8 +380,7 @@ TEST(AllocateMemoryBlock, UnreachableOrUnprobedMemoryNeverFits) {
         A20State a20;
         int32_t free;
     };
-    const Case cases[] = {{"A20 stuck", A20State::Stuck, kUnreachable},
-                          {"not probed", A20State::On, kNotProbed}};
+    const Case cases[] = {{"A20 stuck", A20State::Stuck, kUnreachable}, {"not probed", A20State::On, kNotProbed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig([&](Profile& p) {

@@ -25,7 +25,7 @@ using testing_pc::TraceCapture;
 
 // --- Physical memory ---------------------------------------------------------
 
-constexpr PhysAddr kSource(0x1001);       // deliberately not doubleword-aligned
+constexpr PhysAddr kSource(0x1001);  // deliberately not doubleword-aligned
 constexpr PhysAddr kDestination(0x2003);
 
 class PhysicalMemory : public ::testing::Test {
@@ -71,9 +71,8 @@ TEST_P(PhysicalMemoryMove, WritesExactlyCountBytes) {
         case Move::CopyByteByByte: hardware.CopyPhysBytes(kSource, kDestination, count); break;
         case Move::Fill: hardware.FillPhys(kDestination, count, 0x5A); break;
     }
-    EXPECT_EQ(Bytes(kDestination, -1, int(count) + 1), Expected(count, [move](uint32_t i) {
-                  return move == Move::Fill ? uint8_t(0x5A) : uint8_t(0x10 + i);
-              }));
+    EXPECT_EQ(Bytes(kDestination, -1, int(count) + 1),
+              Expected(count, [move](uint32_t i) { return move == Move::Fill ? uint8_t(0x5A) : uint8_t(0x10 + i); }));
 }
 
 std::vector<MoveCase> MoveCases() {
@@ -123,8 +122,8 @@ TEST(PhysicalMemoryFlat, MovesWholeChipImagesBetweenTheFlashWindowAndExtendedMem
     const std::string path = ::testing::TempDir() + "hardware_access_flash.bin";
     std::vector<uint8_t> image(256 * 1024);
     for (size_t i = 0; i < image.size(); ++i) image[i] = uint8_t(i * 7 + (i >> 9));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                std::streamsize(image.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
     auto pc = MakePc([&](Profile& p) {
         p.flash.contents = path;
         p.dos.a20 = dos_runtime::A20State::On;  // the chip window has address bit 20 set

@@ -76,7 +76,10 @@ public:
     void WriteBlock(PhysAddr, std::span<const uint8_t>) override { ADD_FAILURE(); }
     void Copy(PhysAddr, PhysAddr, uint32_t) override { ADD_FAILURE(); }
     void Fill(PhysAddr, uint32_t, uint8_t) override { ADD_FAILURE(); }
-    bool Compare(PhysAddr, PhysAddr, uint32_t) override { ADD_FAILURE(); return false; }
+    bool Compare(PhysAddr, PhysAddr, uint32_t) override {
+        ADD_FAILURE();
+        return false;
+    }
     bool InterruptsEnabled() override { return true; }
     void DisableInterrupts() override {}
     void EnableInterrupts() override {}
@@ -112,8 +115,15 @@ std::vector<ScanReplayMachine::Event> Spaced(std::vector<uint8_t> scans) {
 
 struct Reader {
     explicit Reader(std::vector<ScanReplayMachine::Event> events, KeyboardOptions options = {})
-        : machine(std::move(events)), hardware(machine),
-          keyboard(hardware, [this] { ++breaks; throw BreakSeen{}; }, options) {}
+        : machine(std::move(events)),
+          hardware(machine),
+          keyboard(
+              hardware,
+              [this] {
+                  ++breaks;
+                  throw BreakSeen{};
+              },
+              options) {}
     ScanReplayMachine machine;
     HardwareAccess hardware;
     int breaks = 0;
@@ -128,16 +138,14 @@ struct TranslateCase {
 
 TEST(KeyboardTables, GiveTheCharactersOfEveryKeyGroup) {
     const TranslateCase cases[] = {
-        {0x00, 0, 0},       {0x01, 0x1B, 0x1B}, {0x02, '1', '!'},   {0x03, '2', '@'},
-        {0x07, '6', '^'},   {0x0B, '0', ')'},   {0x0C, '-', '_'},   {0x0D, '=', '+'},
-        {0x0E, 0x08, 0x08}, {0x0F, 0x09, 0x09}, {0x10, 'q', 'Q'},   {0x19, 'p', 'P'},
-        {0x1A, '[', '{'},   {0x1B, ']', '}'},   {0x1C, 0x0D, 0x0D}, {0x1D, 0, 0},
-        {0x1E, 'a', 'A'},   {0x26, 'l', 'L'},   {0x27, ';', ':'},   {0x28, '\'', '"'},
-        {0x29, '`', '~'},   {0x2A, 0, 0},       {0x2B, '\\', '|'},  {0x2C, 'z', 'Z'},
-        {0x32, 'm', 'M'},   {0x33, ',', '<'},   {0x34, '.', '>'},   {0x35, '/', '?'},
-        {0x36, 0, 0},       {0x37, '*', 0},     {0x38, 0, 0},       {0x39, ' ', ' '},
-        {0x3A, 0, 0},       {0x3B, 0, 0},       {0x50, 0, 0},       {0x7F, 0, 0},
-        {0x80, 0, 0},       {0xFF, 0, 0},
+        {0x00, 0, 0},     {0x01, 0x1B, 0x1B}, {0x02, '1', '!'},  {0x03, '2', '@'},   {0x07, '6', '^'},
+        {0x0B, '0', ')'}, {0x0C, '-', '_'},   {0x0D, '=', '+'},  {0x0E, 0x08, 0x08}, {0x0F, 0x09, 0x09},
+        {0x10, 'q', 'Q'}, {0x19, 'p', 'P'},   {0x1A, '[', '{'},  {0x1B, ']', '}'},   {0x1C, 0x0D, 0x0D},
+        {0x1D, 0, 0},     {0x1E, 'a', 'A'},   {0x26, 'l', 'L'},  {0x27, ';', ':'},   {0x28, '\'', '"'},
+        {0x29, '`', '~'}, {0x2A, 0, 0},       {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'},   {0x32, 'm', 'M'},
+        {0x33, ',', '<'}, {0x34, '.', '>'},   {0x35, '/', '?'},  {0x36, 0, 0},       {0x37, '*', 0},
+        {0x38, 0, 0},     {0x39, ' ', ' '},   {0x3A, 0, 0},      {0x3B, 0, 0},       {0x50, 0, 0},
+        {0x7F, 0, 0},     {0x80, 0, 0},       {0xFF, 0, 0},
     };
     for (const TranslateCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "scan " << std::hex << int(c.scan));
@@ -171,7 +179,8 @@ TEST(KeyboardReadKey, TurnsScanSequencesIntoCharacters) {
         {"each code starts afresh", {0x38, 0x4C, 0xCC, 0x4C, 0xCC, 0xB8, 0x38, 0x4D, 0xCD, 0x4C, 0xCC, 0xB8}, "7A"},
         {"a character key with alt held is itself", {0x38, 0x1E, 0x9E, 0xB8}, "a"},
         {"keypad digits without alt are cursor keys", {0x48}, std::string("\0\x48", 2)},
-        {"grey cursor keys with alt held stay cursor keys", {0x38, 0xE0, 0x48, 0xE0, 0xC8, 0xB8},
+        {"grey cursor keys with alt held stay cursor keys",
+         {0x38, 0xE0, 0x48, 0xE0, 0xC8, 0xB8},
          std::string("\0\x48", 2)},
     };
     for (const SequenceCase& c : cases) {
@@ -263,7 +272,8 @@ TEST(KeyboardReadKey, PollLimitEndsAWaitOnAPortThatNeverChanges) {
     ScanReplayMachine machine({{0, 0x9E}});
     HardwareAccess hardware(machine);
     int breaks = 0;
-    Keyboard keyboard(hardware, [&] { ++breaks; }, KeyboardOptions{true, 5000});
+    Keyboard keyboard(
+        hardware, [&] { ++breaks; }, KeyboardOptions{true, 5000});
     EXPECT_EQ(keyboard.ReadKey(), Keyboard::kEscape);
     EXPECT_EQ(breaks, 1);
     EXPECT_LE(machine.port60_reads, 5002);
@@ -312,11 +322,11 @@ private:
 TEST(KeyboardOnTheEmulatedPc, ReadsTypedKeysAndEndsWithCtrlBreak) {
     auto pc = testing_pc::MakePc();
     ScriptedKeys keys({
-        {{0x2A, 0x03}, {0x83, 0xAA}},  // Shift+2
-        {{0x1E}, {0x9E}},              // a
-        {{0xE0, 0x50}, {0xE0, 0xD0}},  // Down, from the grey cursor keys
+        {{0x2A, 0x03}, {0x83, 0xAA}},                          // Shift+2
+        {{0x1E}, {0x9E}},                                      // a
+        {{0xE0, 0x50}, {0xE0, 0xD0}},                          // Down, from the grey cursor keys
         {{0x38, 0x4F, 0xCF, 0x51, 0xD1, 0x49, 0xC9}, {0xB8}},  // Alt+139 on the keypad
-        {{0x1C}, {0x9C}},              // Enter
+        {{0x1C}, {0x9C}},                                      // Enter
     });
     pc->SetKeySource(&keys);
     HardwareAccess hardware(*pc);

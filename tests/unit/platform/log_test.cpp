@@ -41,8 +41,12 @@ protected:
         return s.str();
     }
     Log MakeLog(std::vector<std::string> words = {"/usr/bin/romsmith", "-LOG", "-E", "BIOS.BIN"}) {
-        return Log(files_, [] { return DosTime{9, 5, 3, 7}; },
-                   [this](std::string_view w) { warnings_.emplace_back(w); }, "0.1.0", std::move(words));
+        return Log(
+            files_,
+            [] {
+                return DosTime{9, 5, 3, 7};
+            },
+            [this](std::string_view w) { warnings_.emplace_back(w); }, "0.1.0", std::move(words));
     }
     fs::path old_, dir_;
     host::DosFileLayer files_;
@@ -177,8 +181,12 @@ TEST(LogOnAFileLayer, AFullDiskTurnsLoggingOff) {
     testing_support::FakeFileLayer disk;
     disk.room = 30;
     std::vector<std::string> warnings;
-    Log log(disk, [] { return DosTime{9, 5, 3, 7}; }, [&](std::string_view w) { warnings.emplace_back(w); }, "v",
-            {});
+    Log log(
+        disk,
+        [] {
+            return DosTime{9, 5, 3, 7};
+        },
+        [&](std::string_view w) { warnings.emplace_back(w); }, "v", {});
     log.Enable();
     log.LogLine("fits");
     EXPECT_TRUE(log.Enabled());

@@ -140,8 +140,8 @@ TEST(CardSelection, TheLastOfTwelveIsChosenWithLessThanAndMapped) {
 }
 
 TEST(CardSelection, QuittingOrAnExtendedKeyChoosesNothing) {
-    for (std::vector<uint8_t> keys : {std::vector<uint8_t>{'0', kEnter}, {kEnter}, {'5', kEscape},
-                                      {0x00, 0x3B, kEnter}}) {
+    for (std::vector<uint8_t> keys :
+         {std::vector<uint8_t>{'0', kEnter}, {kEnter}, {'5', kEscape}, {0x00, 0x3B, kEnter}}) {
         CardShell s(TwelveCards());
         EXPECT_EQ(s.Select(keys), exit_code::kSuccess) << "F1 is 00h 3Bh (';'), which is no choice";
         EXPECT_FALSE(s.target.Mapping().PciCardMapped);

@@ -53,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "sectored: 256x512b (128K)"},
         OrganisationCase{"pages", Chip(128, ChipOrganisation::PageWrite, 128), "1024 pages of 128 bytes (128K)"},
         OrganisationCase{"bulk", Chip(256, ChipOrganisation::WholeChip, 128), "bulk erase (256K)"},
-        OrganisationCase{"sectors", Chip(512, ChipOrganisation::SectorWrite, 256),
-                         "2048 sectors of 256 bytes (512K)"}),
+        OrganisationCase{"sectors", Chip(512, ChipOrganisation::SectorWrite, 256), "2048 sectors of 256 bytes (512K)"}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace

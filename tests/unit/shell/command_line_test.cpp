@@ -105,9 +105,8 @@ TEST(CommandLine, CtFlashPorts) {
         std::vector<std::string> words;
         uint16_t port;
     };
-    for (const Case& c : {Case{{"-CTFLASH", "2FF"}, 0x2FC}, Case{{"-CTFLASH", "100"}, 0},
-                          Case{{"-CTFLASH", "400"}, 0}, Case{{"-CTFLASH", "300"}, 0x300},
-                          Case{{"-CTFLASH", "3FF"}, 0x3FC}, Case{{"-CTFLASH"}, 0}}) {
+    for (const Case& c : {Case{{"-CTFLASH", "2FF"}, 0x2FC}, Case{{"-CTFLASH", "100"}, 0}, Case{{"-CTFLASH", "400"}, 0},
+                          Case{{"-CTFLASH", "300"}, 0x300}, Case{{"-CTFLASH", "3FF"}, 0x3FC}, Case{{"-CTFLASH"}, 0}}) {
         StartRun run(c.words);
         EXPECT_TRUE(run.f.settings.OptCtFlash);
         EXPECT_EQ(run.f.settings.CtPort, c.port) << (c.words.size() > 1 ? c.words[1] : "");
@@ -157,8 +156,7 @@ TEST(CommandLine, HelpShowsUsageAndDescriptionsInOrder) {
     ASSERT_EQ(run.exit_code, 0);
     std::string screen = run.f.ScreenText();
     auto at = [&](const std::string& s) { return screen.find(s); };
-    EXPECT_NE(at("        ROMSMITH [-H|-?|[-PCIROM [B D F]|-AMI|-ASUS|-BASE xxxxx|CTFLASH [xxx]]"),
-              std::string::npos);
+    EXPECT_NE(at("        ROMSMITH [-H|-?|[-PCIROM [B D F]|-AMI|-ASUS|-BASE xxxxx|CTFLASH [xxx]]"), std::string::npos);
     EXPECT_LT(at("-H or -?        Shows this help screen"), at("-E fname        Flashes fname"));
     EXPECT_LT(at("-LOG            Enables"), at("-CTFLASH [xxx]  Flash ROM"));
     EXPECT_LT(at("-QUIT           Quits"), at("-REBOOT         Reboot after flashing"));

@@ -39,21 +39,20 @@ TEST_P(ResetEntry, IsAJumpAloneOrAfterTheUsualFirstInstructions) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ResetEntry,
-    ::testing::Values(ResetCase{"far_jump", {0xEA, 0x5B, 0xE0, 0x00, 0xF0}, true},
-                      ResetCase{"near_jump", {0xE9, 0x00, 0x10}, true},
-                      ResetCase{"short_jump", {0xEB, 0x10}, true},
-                      ResetCase{"after_wbinvd", {0x0F, 0x09, 0xE9, 0x00, 0x10}, true},
-                      ResetCase{"after_cli", {0xFA, 0xEA, 0x00, 0x00, 0x00, 0xF0}, true},
-                      ResetCase{"after_nops_and_cli", {0x90, 0x90, 0xFA, 0xEB, 0x02}, true},
-                      ResetCase{"zeros", {}, false},
-                      ResetCase{"erased", std::vector<uint8_t>(16, 0xFF), false},
-                      ResetCase{"call_not_jump", {0xE8, 0x00, 0x10}, false},
-                      ResetCase{"0F_without_09", {0x0F, 0x08, 0xEA}, false},
-                      ResetCase{"jump_after_data", {0x12, 0xEA}, false},
-                      ResetCase{"only_prefixes", std::vector<uint8_t>(16, 0x90), false}),
-    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ResetEntry,
+                         ::testing::Values(ResetCase{"far_jump", {0xEA, 0x5B, 0xE0, 0x00, 0xF0}, true},
+                                           ResetCase{"near_jump", {0xE9, 0x00, 0x10}, true},
+                                           ResetCase{"short_jump", {0xEB, 0x10}, true},
+                                           ResetCase{"after_wbinvd", {0x0F, 0x09, 0xE9, 0x00, 0x10}, true},
+                                           ResetCase{"after_cli", {0xFA, 0xEA, 0x00, 0x00, 0x00, 0xF0}, true},
+                                           ResetCase{"after_nops_and_cli", {0x90, 0x90, 0xFA, 0xEB, 0x02}, true},
+                                           ResetCase{"zeros", {}, false},
+                                           ResetCase{"erased", std::vector<uint8_t>(16, 0xFF), false},
+                                           ResetCase{"call_not_jump", {0xE8, 0x00, 0x10}, false},
+                                           ResetCase{"0F_without_09", {0x0F, 0x08, 0xEA}, false},
+                                           ResetCase{"jump_after_data", {0x12, 0xEA}, false},
+                                           ResetCase{"only_prefixes", std::vector<uint8_t>(16, 0x90), false}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 struct ImageCase {
     const char* name;
@@ -76,7 +75,9 @@ TEST_P(Images, RefuseWhatCannotBeTheTargetsRom) {
         }
         std::optional<ImageRefusal> scanned = scan.Result(c.target);
         ASSERT_EQ(scanned.has_value(), refusal.has_value()) << "pieces of " << piece;
-        if (scanned) { EXPECT_EQ(scanned->check, refusal->check) << "pieces of " << piece; }
+        if (scanned) {
+            EXPECT_EQ(scanned->check, refusal->check) << "pieces of " << piece;
+        }
     }
     if (!c.refused) {
         EXPECT_FALSE(refusal.has_value()) << refusal->reason;
@@ -98,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"erased_card_rom", std::vector<uint8_t>(32 * 1024, 0xFF), ImageTarget::PciCardRom, "all FFh"},
         ImageCase{"erased_ct_chip", std::vector<uint8_t>(32 * 1024, 0xFF), ImageTarget::CtFlasher, "all FFh"},
         ImageCase{"card_rom", Image({}, {0x55, 0xAA, 0x40}), ImageTarget::PciCardRom, nullptr},
-        ImageCase{"card_rom_reversed_signature", Image(kFarJump, {0xAA, 0x55}), ImageTarget::PciCardRom,
-                  "no 55h AAh"},
+        ImageCase{"card_rom_reversed_signature", Image(kFarJump, {0xAA, 0x55}), ImageTarget::PciCardRom, "no 55h AAh"},
         ImageCase{"card_rom_on_the_system_rom", Image({}, {0x55, 0xAA}), ImageTarget::SystemRom, "no reset jump"},
         ImageCase{"any_data_on_the_ct_card", Image({}), ImageTarget::CtFlasher, nullptr},
-        ImageCase{"one_byte_not_erased", [] {
+        ImageCase{"one_byte_not_erased",
+                  [] {
                       std::vector<uint8_t> image(64 * 1024, 0xFF);
                       image[100] = 0x00;
                       return image;

@@ -19,7 +19,7 @@ struct Fault {
 
 struct ReportCase {
     const char* name;
-    std::vector<Fault> faults;      // bytes that read back differently
+    std::vector<Fault> faults;       // bytes that read back differently
     std::vector<std::string> lines;  // the report, exactly
 };
 
@@ -31,11 +31,12 @@ TEST_P(Report, NamesWhereHowManyWhichBlocksAndWhatTheBitsSay) {
     for (size_t i = 0; i < expected.size(); ++i) expected[i] = uint8_t(i * 13 + 0x1F);
     std::vector<uint8_t> found = expected;
     for (const Fault& f : c.faults) found[f.at] = f.found;
-    EXPECT_EQ(VerifyReport(expected, found, 0x30000, 0xFFFC0000u, [] {
-                  std::vector<uint32_t> ends;
-                  for (uint32_t at = 0; at <= 0x40000; at += 0x1000) ends.push_back(at);
-                  return ends;
-              }()),
+    EXPECT_EQ(VerifyReport(expected, found, 0x30000, 0xFFFC0000u,
+                           [] {
+                               std::vector<uint32_t> ends;
+                               for (uint32_t at = 0; at <= 0x40000; at += 0x1000) ends.push_back(at);
+                               return ends;
+                           }()),
               c.lines);
 }
 

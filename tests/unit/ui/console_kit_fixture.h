@@ -96,8 +96,8 @@ inline ::testing::AssertionResult AttributeIs(const TextScreen& screen, int row,
     for (int column = first; column <= last; ++column) {
         const uint8_t found = screen.Cell({.row = row, .column = column}).attribute;
         if (found != attribute)
-            return ::testing::AssertionFailure() << "row " << row << " column " << column << ": attribute "
-                                                 << std::hex << int(found) << ", expected " << int(attribute);
+            return ::testing::AssertionFailure() << "row " << row << " column " << column << ": attribute " << std::hex
+                                                 << int(found) << ", expected " << int(attribute);
     }
     return ::testing::AssertionSuccess();
 }

@@ -69,9 +69,8 @@ protected:
     }
     // In list order: ".." first, directories, then files, each by its 8.3 form.
     const std::vector<std::string> shown_ = {
-        "..",           "-X",           "DOCS",         "SRC",          "SUB-DIR~",
-        "        .hi~", "a       .txt", "bios    .bin", "image   .ta~", "my-boar~.bin",
-        "readme",       "zeta    .bin",
+        "..",           "-X",           "DOCS",         "SRC",          "SUB-DIR~", "        .hi~",
+        "a       .txt", "bios    .bin", "image   .ta~", "my-boar~.bin", "readme",   "zeta    .bin",
     };
 };
 
@@ -331,7 +330,7 @@ TEST(DirectoryEntry, HoldsTheEightThreeFormOfAName) {
         {"a.b.c", false, "a       .b.c"},
         {"trailing.", false, "trailing"},
         {"caf\x82.bin", false, "caf\x82    .bin"},  // the name as the screen shows it: code page 437
-        {"\x99rdner", true, "\x99RDNER  "},    // only ASCII letters change case
+        {"\x99rdner", true, "\x99RDNER  "},         // only ASCII letters change case
         {"tab\tname", false, "tab?name"},
     };
     for (const Case& c : cases) {

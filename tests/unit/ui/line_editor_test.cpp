@@ -30,7 +30,9 @@ std::string RunLineInput(KitOnPc& on, const std::string& default_text, uint8_t m
 
 std::string Shown(const TextScreen& screen) { return Cells(screen, kRow, kLineColumn, 80); }
 
-std::string Field(const std::string& text) { return text + std::string(size_t(80 - kLineColumn + 1) - text.size(), ' '); }
+std::string Field(const std::string& text) {
+    return text + std::string(size_t(80 - kLineColumn + 1) - text.size(), ' ');
+}
 
 TEST(LineInput, EditsTheLine) {
     struct Case {
@@ -72,7 +74,13 @@ TEST(LineInput, EditsTheLine) {
         {"backspace takes the whole character", "bö€", 45, "BKSP BKSP ENTER", "b", 1},
         {"Del takes the whole character", "€x", 45, "HOME DEL ENTER", "x", 0},
         {"the maximum length counts characters", "", 3, "\"äöüß\" ENTER", "äöü", 3, "\x84\x94\x81"},
-        {"a byte of no character is kept", "a\xFF" "b", 45, "END c ENTER", "a\xFF" "bc", 4, "a?bc"},
+        {"a byte of no character is kept",
+         "a\xFF"
+         "b",
+         45, "END c ENTER",
+         "a\xFF"
+         "bc",
+         4, "a?bc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

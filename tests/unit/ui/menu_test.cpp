@@ -57,12 +57,14 @@ size_t KeyCount(const std::string& script) { return host::ParseKeyScript(script)
 struct MenuBench {
     MenuItem* BuildMenu() {
         MenuItem* item = engine.NewMenuItem("Quit", "Exit RomSmith", 4, kEnabled, {}, nullptr);
-        item = engine.NewMenuItem("Redetect Flash ROM", "Detect Flash ROM type", 2, kEnabled,
-                                  [this] { ++calls[2]; }, item);
-        item = engine.NewMenuItem("Flash backup BIOS image to Flash ROM", "Flash backup BIOS image from memory", 1,
-                                  0, [this] { ++calls[1]; }, item);
-        return engine.NewMenuItem("Write backup BIOS image to file", "Write backup BIOS image from memory to file",
-                                  0, kEnabled, [this] { ++calls[0]; }, item);
+        item = engine.NewMenuItem(
+            "Redetect Flash ROM", "Detect Flash ROM type", 2, kEnabled, [this] { ++calls[2]; }, item);
+        item = engine.NewMenuItem(
+            "Flash backup BIOS image to Flash ROM", "Flash backup BIOS image from memory", 1, 0, [this] { ++calls[1]; },
+            item);
+        return engine.NewMenuItem(
+            "Write backup BIOS image to file", "Write backup BIOS image from memory to file", 0, kEnabled,
+            [this] { ++calls[0]; }, item);
     }
 
     KitOnPc on;
@@ -79,11 +81,8 @@ TEST(MenuBuilding, NewMenuItemCentresTheTitleBetweenBlanks) {
         size_t text_length;
     };
     const Case cases[] = {
-        {20, 29, 22},  // (78 - 20) div 2
-        {21, 28, 23},
-        {36, 21, 38},
-        {58, 10, 60},
-        {70, 4, 60},  // the text is cut to 60
+        {20, 29, 22},                                           // (78 - 20) div 2
+        {21, 28, 23}, {36, 21, 38}, {58, 10, 60}, {70, 4, 60},  // the text is cut to 60
         {80, 1, 60},  // too long to centre: from the left edge, never off the screen
     };
     MenuBench bench;
@@ -226,8 +225,7 @@ TEST(MenuRun, ActionRunsInGreyWithTheCursorOnThenItsItemAndHintAreRedrawn) {
     ASSERT_EQ(bench.on.waits.size(), 2u);
     EXPECT_EQ(bench.on.waits[1].cursor_shape, 0x2000);
     EXPECT_TRUE(ItemShows(bench.on.waits[1].screen, *menu, kHighlightedEnabled));
-    EXPECT_EQ(bench.on.waits[1].screen.RowText(25),
-              menu->Hint + std::string(80 - menu->Hint.size(), ' '));
+    EXPECT_EQ(bench.on.waits[1].screen.RowText(25), menu->Hint + std::string(80 - menu->Hint.size(), ' '));
     EXPECT_EQ(bench.on.waits[1].screen.Cursor().row, 10);
 }
 
@@ -254,14 +252,15 @@ struct SubmenuBench : MenuBench {
     SubmenuBench() {
         MenuItem* back = engine.NewMenuItem("\xAE Back to main menu", "Return back to main menu", 4, kEnabled, {},
                                             nullptr);
-        sub = engine.NewMenuItem("Write boot block to file", "Write BootBlock to file", 1, kEnabled,
-                                 [this] { sub_action(); }, back);
-        sub = engine.NewMenuItem("Flash BIOS image WITHOUT bootblock", "Flash BIOS image without BootBlock", 0,
-                                 kEnabled, [] {}, sub);
+        sub = engine.NewMenuItem(
+            "Write boot block to file", "Write BootBlock to file", 1, kEnabled, [this] { sub_action(); }, back);
+        sub = engine.NewMenuItem(
+            "Flash BIOS image WITHOUT bootblock", "Flash BIOS image without BootBlock", 0, kEnabled, [] {}, sub);
         MenuItem* item = engine.NewMenuItem("Quit", "Exit RomSmith", 7, kEnabled, {}, nullptr);
-        item = engine.NewMenuItem("Flash backup BIOS image to Flash ROM", "Flash backup image", 2, 0, [] {}, item);
-        item = engine.NewMenuItem("Redetect Flash ROM", "Detect Flash ROM type", 1, kEnabled,
-                                  [this] { main_action(); }, item);
+        item = engine.NewMenuItem(
+            "Flash backup BIOS image to Flash ROM", "Flash backup image", 2, 0, [] {}, item);
+        item = engine.NewMenuItem(
+            "Redetect Flash ROM", "Detect Flash ROM type", 1, kEnabled, [this] { main_action(); }, item);
         main = engine.NewSubmenuItem("Advanced \xAF", "Enter Advanced submenu...", 0, kEnabled, sub, item);
     }
 

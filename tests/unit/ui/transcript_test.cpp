@@ -33,8 +33,14 @@ TEST(Transcript, LinesReachTheSinkInUtf8WithoutControlCodes) {
         {"a control code shows its glyph", false, "a\x1B[2Jb", "a\u2190[2Jb"},
         {"a name as on disk stays as it is", true, "saved to b\u00EFos \u20AC.bin", "saved to b\u00EFos \u20AC.bin"},
         {"an escape code in a name cannot act", true, "saved to a\x1B[2J.bin", "saved to a\u2190[2J.bin"},
-        {"nor a Latin-1 control code", true, "a\xC2\x9B" "2J", "a?2J"},
-        {"nor a byte of no character", true, "a\x9B" "2J\xFF", "a?2J?"},
+        {"nor a Latin-1 control code", true,
+         "a\xC2\x9B"
+         "2J",
+         "a?2J"},
+        {"nor a byte of no character", true,
+         "a\x9B"
+         "2J\xFF",
+         "a?2J?"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

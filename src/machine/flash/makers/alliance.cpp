@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // AS29F002B/5V
     {.jedec_id = 0x5234, .size_kb = 256, .commands = JedecByteProgram, .unit_erase = 0x30,
@@ -53,6 +55,7 @@ constexpr EmulatedChip kChips[] = {
      .id_entry = ThreeCycle, .timing = {.program_us = 15, .unit_erase_us = 100'000, .chip_erase_us = 2'000'000},
      .page = 128, .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // Am29F010(A/B)/5V; record: Am29F010A/B, OK_PRE
     {.jedec_id = 0x0120, .size_kb = 128, .commands = JedecByteProgram, .unit_erase = 0x30,
@@ -289,6 +291,7 @@ constexpr EmulatedChip kChips[] = {
      .timing = {.program_us = 15, .unit_erase_us = 100'000, .chip_erase_us = 2'000'000}, .page = 128,
      .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // AT49x512 series (5V/3V/2.7V); record: AT49BV512, OK_PREW
     {.jedec_id = 0x1F03, .size_kb = 64, .commands = JedecByteProgram, .chip_erase = true, .unlock = A0_A14,
@@ -154,6 +156,7 @@ constexpr EmulatedChip kChips[] = {
      .id_entry = ThreeCycle, .timing = {.program_us = 12, .unit_erase_us = 600'000}, .locks = Per64KbAndPerEraseBlock,
      .page = 128, .source = Record},
 };
+// clang-format on
 
 }  // namespace
 

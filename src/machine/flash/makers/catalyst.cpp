@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // CAT29F(N)002B/5V
     {.jedec_id = 0x3134, .size_kb = 256, .commands = JedecByteProgram, .unit_erase = 0x30,
@@ -61,6 +63,7 @@ constexpr EmulatedChip kChips[] = {
      .id_entry = ThreeCycle, .timing = {.program_us = 14, .chip_erase_us = 1'500'000}, .page = 128,
      .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

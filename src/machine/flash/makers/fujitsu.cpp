@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // MBM29F400TC/5V; record: MBM29F400TC, UNTESTED
     {.jedec_id = 0x0423, .size_kb = 512, .commands = JedecByteProgram, .unit_erase = 0x30,
@@ -68,6 +70,7 @@ constexpr EmulatedChip kChips[] = {
      .timing = {.program_us = 15, .unit_erase_us = 100'000, .chip_erase_us = 2'000'000}, .page = 128,
      .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

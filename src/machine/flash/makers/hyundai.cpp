@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // HY29F400T/5V
     {.jedec_id = 0xAD23, .size_kb = 512, .commands = JedecByteProgram, .unit_erase = 0x30,
@@ -61,6 +63,7 @@ constexpr EmulatedChip kChips[] = {
      .id_entry = ThreeCycle, .timing = {.program_us = 15, .unit_erase_us = 100'000, .chip_erase_us = 2'000'000},
      .page = 128, .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

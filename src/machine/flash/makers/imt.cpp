@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // IM29F001T/5V
     {.jedec_id = 0x7FA0, .size_kb = 128, .commands = JedecByteProgram, .unit_erase = 0x30, .units = Blocks({256, 512}),
@@ -58,6 +60,7 @@ constexpr EmulatedChip kChips[] = {
      .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 2'000'000}, .page = 128,
      .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

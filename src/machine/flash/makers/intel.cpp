@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // 28F320J5/5V
     {.jedec_id = 0x8914, .size_kb = 4096, .commands = IntelCommandUser, .unit_erase = 0x20,
@@ -128,6 +130,7 @@ constexpr EmulatedChip kChips[] = {
      .units = Blocks({8, 8 * kKb}, {7, 64 * kKb}), .chip_erase = false, .unlock = A0_A14, .id_entry = ThreeCycle,
      .timing = {.program_us = 12, .unit_erase_us = 600'000}, .page = 128, .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // MX28F1000/12V
     {.jedec_id = 0xC211, .size_kb = 128, .commands = MacronixSingleCycle, .unit_erase = 0x20,
@@ -205,6 +207,7 @@ constexpr EmulatedChip kChips[] = {
      .timing = {.program_us = 2000, .unit_erase_us = 700'000, .chip_erase_us = 5'000'000}, .page = 128,
      .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

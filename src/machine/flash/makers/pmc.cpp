@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // Pm39LV512(R)/3.3V; record: Pm39LV512, OK_PREW
     {.jedec_id = 0x9D1B, .size_kb = 64, .commands = JedecByteProgram, .unit_erase = 0x30,
@@ -77,6 +79,7 @@ constexpr EmulatedChip kChips[] = {
      .timing = {.program_us = 15, .unit_erase_us = 25'000, .block_erase_us = 25'000, .chip_erase_us = 100'000},
      .locks = Per64KbTwoBits, .page = 128, .source = Record},
 };
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // LHF00L02/6/7/3.3V (LPC)
     {.jedec_id = 0xB0C9, .size_kb = 1024, .commands = SharpCommandUser, .unit_erase = 0x20,
@@ -20,6 +22,7 @@ constexpr EmulatedChip kChips[] = {
      .units = Blocks({15, 64 * kKb}, {8, 8 * kKb}), .chip_erase = false, .unlock = A0_A14, .id_entry = ThreeCycle,
      .timing = {.program_us = 12, .unit_erase_us = 600'000}, .page = 128, .source = Record},
 };
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // 28EE010/011/5V
     {.jedec_id = 0xBF01, .size_kb = 128, .commands = JedecPageWrite, .units = Blocks({1024, 128}), .chip_erase = true,
@@ -193,6 +195,7 @@ constexpr EmulatedChip kChips[] = {
      .units = Blocks({512, 4 * kKb}), .chip_erase = true, .unlock = A0_A14, .id_entry = SixCycleToo,
      .timing = {.program_us = 15, .unit_erase_us = 25'000, .chip_erase_us = 100'000}, .page = 128, .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // M28F512/12V
     {.jedec_id = 0x2002, .size_kb = 64, .commands = TwelveVoltPulse, .chip_erase = true, .unlock = A0_A14,
@@ -234,6 +236,7 @@ constexpr EmulatedChip kChips[] = {
      .id_entry = ThreeCycle, .timing = {.program_us = 14, .chip_erase_us = 1'500'000}, .page = 128,
      .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

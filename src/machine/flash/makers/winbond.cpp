@@ -6,6 +6,8 @@ namespace {
 
 using namespace chip_terms;
 
+// The rows are laid out by hand, a part to a few lines.
+// clang-format off
 constexpr EmulatedChip kChips[] = {
     // W49F002U/5V; record: W49F002U/N, OK_PREW
     {.jedec_id = 0xDA0B, .size_kb = 256, .commands = JedecByteProgram, .unit_erase = 0x30,
@@ -84,6 +86,7 @@ constexpr EmulatedChip kChips[] = {
      .timing = {.program_us = 35, .unit_erase_us = 100'000, .chip_erase_us = 100'000}, .page = 128,
      .source = Datasheet},
 };
+// clang-format on
 
 }  // namespace
 

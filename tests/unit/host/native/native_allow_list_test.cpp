@@ -17,24 +17,54 @@ TEST(NativeAllowList, FixedPortsAndTheirWidths) {
     const Case cases[] = {
         // Configuration mechanism #1: the address as a doubleword only, the
         // mechanism byte, the data port at any width inside it.
-        {0x0CF8, 4, true}, {0x0CF8, 1, false}, {0x0CF8, 2, false}, {0x0CFA, 2, false},
-        {0x0CFB, 1, true}, {0x0CFB, 4, false}, {0x0CFC, 4, true}, {0x0CFE, 2, true}, {0x0CFF, 1, true},
+        {0x0CF8, 4, true},
+        {0x0CF8, 1, false},
+        {0x0CF8, 2, false},
+        {0x0CFA, 2, false},
+        {0x0CFB, 1, true},
+        {0x0CFB, 4, false},
+        {0x0CFC, 4, true},
+        {0x0CFE, 2, true},
+        {0x0CFF, 1, true},
         {0x0CFE, 4, false},  // runs past CFFh
         // The reset-control register, whatever width reaches it.
-        {0x0CF9, 1, false}, {0x0CF9, 2, false},
-        {0x0070, 1, true}, {0x0073, 1, true}, {0x0074, 1, false},
-        {0x002E, 1, true}, {0x002F, 1, true}, {0x004E, 1, true}, {0x004F, 1, true},
-        {0x0042, 1, true}, {0x0043, 1, true}, {0x0061, 1, true},
+        {0x0CF9, 1, false},
+        {0x0CF9, 2, false},
+        {0x0070, 1, true},
+        {0x0073, 1, true},
+        {0x0074, 1, false},
+        {0x002E, 1, true},
+        {0x002F, 1, true},
+        {0x004E, 1, true},
+        {0x004F, 1, true},
+        {0x0042, 1, true},
+        {0x0043, 1, true},
+        {0x0061, 1, true},
         {0x0040, 1, false},  // timer channel 0 belongs to Linux
         // The methods' and board steps' ports stay closed until one is identified.
-        {0x0022, 1, false}, {0x0023, 1, false}, {0x0024, 1, false}, {0x0026, 1, false}, {0x00A8, 1, false},
-        {0x0C6F, 1, false}, {0x084D, 1, false}, {0x6134, 4, false}, {0x0370, 1, false},
+        {0x0022, 1, false},
+        {0x0023, 1, false},
+        {0x0024, 1, false},
+        {0x0026, 1, false},
+        {0x00A8, 1, false},
+        {0x0C6F, 1, false},
+        {0x084D, 1, false},
+        {0x6134, 4, false},
+        {0x0370, 1, false},
         // So does the c't Flasher's range: its port comes from the command line.
-        {0x0200, 1, false}, {0x0300, 1, false}, {0x03F4, 1, false},
+        {0x0200, 1, false},
+        {0x0300, 1, false},
+        {0x03F4, 1, false},
         // What the program must never reach on a real machine: the keyboard
         // controller, port 92h (reset), the DMA and interrupt controllers.
-        {0x0060, 1, false}, {0x0064, 1, false}, {0x0092, 1, false}, {0x0020, 1, false}, {0x0000, 1, false},
-        {0xFFFF, 1, false}, {0xFFFE, 4, false}, {0x0070, 3, false},
+        {0x0060, 1, false},
+        {0x0064, 1, false},
+        {0x0092, 1, false},
+        {0x0020, 1, false},
+        {0x0000, 1, false},
+        {0xFFFF, 1, false},
+        {0xFFFE, 4, false},
+        {0x0070, 3, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(list.Allows(c.port, c.width), c.allowed) << std::hex << c.port << " width " << c.width;
@@ -68,9 +98,9 @@ TEST(NativeAllowList, MethodPortsAreTheOnesTheStepsUse) {
             if (m.range.Contains(wanted)) return true;
         return false;
     };
-    for (PortRange used : {PortRange{0x22, 0x23}, PortRange{0x24, 0x24}, PortRange{0x26, 0x26},
-                           PortRange{0xA8, 0xA9}, PortRange{0x370, 0x370}, PortRange{0x372, 0x372},
-                           PortRange{0x84D, 0x84D}, PortRange{0xC6F, 0xC6F}, PortRange{0x6134, 0x6137}}) {
+    for (PortRange used : {PortRange{0x22, 0x23}, PortRange{0x24, 0x24}, PortRange{0x26, 0x26}, PortRange{0xA8, 0xA9},
+                           PortRange{0x370, 0x370}, PortRange{0x372, 0x372}, PortRange{0x84D, 0x84D},
+                           PortRange{0xC6F, 0xC6F}, PortRange{0x6134, 0x6137}}) {
         EXPECT_TRUE(known(used)) << std::hex << used.first;
     }
     for (PortRange other : {PortRange{0x25, 0x25}, PortRange{0x22, 0x24}, PortRange{0x371, 0x371},
@@ -136,7 +166,7 @@ TEST(NativeAllowList, CardIoRangesFromSysfsResources) {
         "0x000000000000c100 0x000000000000c11f 0x0000000000040101\n"  // BAR3: I/O
         "0x0000000000000000 0x0000000000000000 0x0000000000000000\n"
         "0x0000000000000000 0x0000000000000000 0x0000000000000000\n"
-        "0x00000000feb80000 0x00000000febbffff 0x0000000000046200\n"  // ROM
+        "0x00000000feb80000 0x00000000febbffff 0x0000000000046200\n"   // ROM
         "0x000000000000d000 0x000000000000d0ff 0x0000000000000101\n";  // past the BARs
     const std::vector<PciResource> parsed = ParsePciResources(resource);
     ASSERT_EQ(parsed.size(), 8u);

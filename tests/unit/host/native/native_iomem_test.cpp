@@ -46,9 +46,9 @@ TEST(NativeIomem, ZerosShownToAnUnprivilegedReaderAreNoMap) {
 
 TEST(NativeIomem, SystemRamOverlap) {
     const IomemMap map = Map(kQemuPcIomem);
-    EXPECT_FALSE(map.TouchesSystemRam({0xF0000, 0x100000}));    // the BIOS segment
-    EXPECT_TRUE(map.TouchesSystemRam({0xF0000, 0x100001}));     // one byte into RAM above 1 MB
-    EXPECT_TRUE(map.TouchesSystemRam({0x9F000, 0xA0000}));      // shares RAM below 640 KB
+    EXPECT_FALSE(map.TouchesSystemRam({0xF0000, 0x100000}));  // the BIOS segment
+    EXPECT_TRUE(map.TouchesSystemRam({0xF0000, 0x100001}));   // one byte into RAM above 1 MB
+    EXPECT_TRUE(map.TouchesSystemRam({0x9F000, 0xA0000}));    // shares RAM below 640 KB
     EXPECT_FALSE(map.TouchesSystemRam({0xFFC00000, 0x100000000ull}));
     EXPECT_TRUE(map.TouchesSystemRam({0x1FFDF000, 0x1FFE0000}));  // RAM's last page
 }
@@ -162,8 +162,8 @@ TEST(NativeIomem, TheClaimantOfAnIoPort) {
         std::string_view claimant;
     };
     const Case cases[] = {
-        {0x300, ""}, {0x3F4, "floppy"}, {0x3F3, ""}, {0x3D4, "vga+"}, {0xCF9, "PCI conf1"},
-        {0xC010, "0000:00:03.0"}, {0xD000, ""},
+        {0x300, ""},          {0x3F4, "floppy"},        {0x3F3, ""},  {0x3D4, "vga+"},
+        {0xCF9, "PCI conf1"}, {0xC010, "0000:00:03.0"}, {0xD000, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ioports.Claimant({c.port, c.port + 1}), c.claimant) << std::hex << c.port;
 }
@@ -199,8 +199,9 @@ TEST(NativeIomem, ExpansionRomPlace) {
     EXPECT_EQ(low.FindFreeInPciWindow(0x10000, {0, 0x4110000}), (PhysRange{0x4110000, 0x4120000}));
 
     // Nothing free: no place.
-    const IomemMap full = Map("00100000-bfffffff : System RAM\nc0000000-c001ffff : PCI Bus 0000:00\n"
-                              "  c0000000-c001ffff : 0000:00:02.0\n");
+    const IomemMap full = Map(
+        "00100000-bfffffff : System RAM\nc0000000-c001ffff : PCI Bus 0000:00\n"
+        "  c0000000-c001ffff : 0000:00:02.0\n");
     EXPECT_EQ(full.FindFreeInPciWindow(0x10000, {0, 0x100000}), std::nullopt);
     // A PCI window above 4 GB cannot take a 32-bit ROM address.
     const IomemMap high = Map("00100000-ffffffff : System RAM\n100000000-17fffffff : PCI Bus 0000:00\n");

@@ -4,8 +4,8 @@
 
 #include "host/key.h"
 #include "host/key_script.h"
-#include "host/native/busy_wait.h"
 #include "host/key_sources.h"
+#include "host/native/busy_wait.h"
 #include "platform/extended_memory.h"
 #include "platform/hardware_access.h"
 #include "platform/keyboard.h"
@@ -22,13 +22,14 @@ TEST(NativeMachine, StartsWithTheAllowListGrantedAndTheWindowsMapped) {
     ASSERT_TRUE(fake.created.ok()) << fake.created.message();
     // The configuration address and data ports are served through sysfs,
     // never granted.
-    EXPECT_EQ(fake.ports->granted, (std::vector<PortRange>{{0x2E, 0x2F}, {0x42, 0x43}, {0x4E, 0x4F}, {0x61, 0x61},
-                                                           {0x70, 0x73}, {0xCFB, 0xCFB}}));
+    EXPECT_EQ(
+        fake.ports->granted,
+        (std::vector<PortRange>{{0x2E, 0x2F}, {0x42, 0x43}, {0x4E, 0x4F}, {0x61, 0x61}, {0x70, 0x73}, {0xCFB, 0xCFB}}));
     // Nothing is read or written while starting: the program decides what
     // reaches the hardware.
     EXPECT_TRUE(fake.ports->accesses.empty());
-    for (const char* name : {"BIOS segment", "c't Flasher window", "flash window", "lock registers",
-                             "second lock registers"}) {
+    for (const char* name :
+         {"BIOS segment", "c't Flasher window", "flash window", "lock registers", "second lock registers"}) {
         EXPECT_NE(fake.memory->Find(name), nullptr) << name;
     }
     EXPECT_EQ(fake.memory->Find("BIOS segment")->access, WindowAccess::ReadOnly);
@@ -137,7 +138,7 @@ TEST(NativeMachine, ConfigurationCyclesGoThroughTheKernel) {
     EXPECT_EQ(m.In8(Port(0xCFE)), 0x03u);
     select(DevFn::Of(9, 0), 0x00);
     EXPECT_EQ(m.In32(Port(0xCFC)), 0xFFFFFFFFu);  // no such function
-    m.Out32(Port(0xCF8), 0x00003800);              // no enable bit: no cycle
+    m.Out32(Port(0xCF8), 0x00003800);             // no enable bit: no cycle
     EXPECT_EQ(m.In32(Port(0xCFC)), 0xFFFFFFFFu);
 
     // Writes reach only the registers named for them.
@@ -153,7 +154,7 @@ TEST(NativeMachine, ConfigurationCyclesGoThroughTheKernel) {
     m.Out16(Port(0xCFC), 0x0007);
     using Written = FakeConfigSpace::Written;
     EXPECT_EQ(fake.config->writes, (std::vector<Written>{{FakeConfigSpace::Key(0, isa, 0x4C), 0x0043004D, 4},
-                                                          {FakeConfigSpace::Key(0, card, 0x30), 0x80000001, 4}}));
+                                                         {FakeConfigSpace::Key(0, card, 0x30), 0x80000001, 4}}));
     EXPECT_EQ(fake.config->registers[FakeConfigSpace::Key(0, isa, 0x50)], 0x11u);
     EXPECT_EQ(m.Faults().count, 2u);
     EXPECT_NE(m.Faults().last.find("00:03.0 register 04"), std::string::npos) << m.Faults().last;
@@ -183,7 +184,7 @@ TEST(NativeMachine, AMethodOpensOnlyThePortsSuchStepsUse) {
         const char* recorded;
     };
     const Case refused[] = {
-        {0x0092, 1, "0092-0092"}, {0x0CF9, 1, "0CF9-0CF9"}, {0x6134, 5, "6134-6138"},
+        {0x0092, 1, "0092-0092"}, {0x0CF9, 1, "0CF9-0CF9"},          {0x6134, 5, "6134-6138"},
         {0x0300, 1, "0300-0300"}, {0xFFFF, 2, "past the last port"},
     };
     for (const Case& c : refused) {
@@ -212,7 +213,7 @@ TEST(NativeMachine, ABoardPortWhoseBaseTheChipsetHoldsOpensWhenTheStepNamesIt) {
     m.OpenPorts(Port(0x50E), 1);
     EXPECT_EQ(m.In8(Port(0x50E)), 0x3C);
     EXPECT_EQ(m.In32(Port(0xCF8)), 0x8000F85Cu);  // the program's address stays
-    m.OpenPorts(Port(0x50F), 1);                         // the next port is not the board's
+    m.OpenPorts(Port(0x50F), 1);                  // the next port is not the board's
     EXPECT_EQ(m.In8(Port(0x50F)), 0xFF);
 }
 

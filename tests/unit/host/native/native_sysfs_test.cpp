@@ -93,7 +93,9 @@ TEST(NativeSysfs, DriversThatRaceTheProgram) {
     };
     const Case cases[] = {
         {false, false, {}, ""},
-        {true, false, {{"rtc_cmos", "pnp", "00:01"}},
+        {true,
+         false,
+         {{"rtc_cmos", "pnp", "00:01"}},
          "the kernel driver rtc_cmos is bound to 00:01 and drives the CMOS RAM (ports 70h-73h), which the program "
          "uses too: unbind it first (echo 00:01 > /sys/bus/pnp/drivers/rtc_cmos/unbind, or modprobe -r rtc_cmos)"},
         {false, true, {{"it87", "platform", "it87.656"}}, "it87 is bound to it87.656 and drives the Super I/O"},

@@ -105,8 +105,8 @@ TEST(ChipCatalogue, HubsComeWithTheirLockPlanes) {
         uint16_t id;
         size_t planes;
     };
-    for (const Case c : {Case{0x89AD, 1}, Case{0xBF5A, 1}, Case{0xDA34, 1}, Case{0x1FEE, 2},
-                         Case{0xBFB6, 0}, Case{0xB0C9, 0}, Case{0xBF58, 0}}) {
+    for (const Case c : {Case{0x89AD, 1}, Case{0xBF5A, 1}, Case{0xDA34, 1}, Case{0x1FEE, 2}, Case{0xBFB6, 0},
+                         Case{0xB0C9, 0}, Case{0xBF58, 0}}) {
         ChipHarness chip(c.id);
         EXPECT_EQ(chip.Model().LockPlaneCount(), c.planes) << c.id;
     }
@@ -122,7 +122,8 @@ TEST(ChipCatalogue, HubsComeWithTheirLockPlanes) {
 TEST(ChipCatalogue, LockedDownHubsKeepEveryRegisterLockedUntilReset) {
     FlashFaults locked_down;
     locked_down.lock_down = true;
-    for (uint16_t id : std::initializer_list<uint16_t>{uint16_t(0x89AD), uint16_t(0xBF5A), uint16_t(0xDA34), uint16_t(0x1FE9)}) {
+    for (uint16_t id :
+         std::initializer_list<uint16_t>{uint16_t(0x89AD), uint16_t(0xBF5A), uint16_t(0xDA34), uint16_t(0x1FE9)}) {
         SCOPED_TRACE(id);
         ChipHarness chip(id, locked_down);
         for (size_t p = 0; p < chip.Model().LockPlaneCount(); ++p) {
@@ -190,8 +191,8 @@ TEST(FlashWindow, WindowsPassPhysicalAddressBitsToTheChip) {
         uint32_t window;
     };
     // 384 KB and 192 KB parts do not fill their address span.
-    for (const Case c : {Case{0xBF1B, 0x60000}, Case{0xBF1B, 0x100000}, Case{0x3184, 0x30000},
-                         Case{0xBFB6, 0x40000}, Case{0xBFB6, 0x8000}}) {
+    for (const Case c : {Case{0xBF1B, 0x60000}, Case{0xBF1B, 0x100000}, Case{0x3184, 0x30000}, Case{0xBFB6, 0x40000},
+                         Case{0xBFB6, 0x8000}}) {
         SCOPED_TRACE(c.id);
         dos_runtime::VirtualClock clock;
         auto chip = MakeFlashModel(c.id, testing::Pattern(0x100000), {}, clock);

@@ -123,10 +123,13 @@ TEST(ChipRecord, EveryRecordedPartFollowsTheRecord) {
             case CommandSet::JedecByteProgram:
             case CommandSet::JedecSectorProgram:
                 EXPECT_EQ(c.write, "JEDEC1");
-                if (part->unit_erase != 0) { EXPECT_TRUE(Has(erasers, "80/" + Hex(part->unit_erase) + ":" + units)); }
+                if (part->unit_erase != 0) {
+                    EXPECT_TRUE(Has(erasers, "80/" + Hex(part->unit_erase) + ":" + units));
+                }
                 if (part->block_erase != 0) {
-                    EXPECT_TRUE(Has(erasers, "80/" + Hex(part->block_erase) + ":" + std::to_string(size / part->block_size) +
-                                                 "x" + std::to_string(part->block_size) + "B"));
+                    EXPECT_TRUE(Has(erasers, "80/" + Hex(part->block_erase) + ":" +
+                                                 std::to_string(size / part->block_size) + "x" +
+                                                 std::to_string(part->block_size) + "B"));
                 }
                 EXPECT_EQ(part->chip_erase, Has(erasers, "80/10:1x" + std::to_string(size) + "B"));
                 EXPECT_EQ(part->unlock, DecodeOf(c.features));
@@ -150,7 +153,9 @@ TEST(ChipRecord, EveryRecordedPartFollowsTheRecord) {
         }
     }
     for (const CatalogueRow& part : ChipCatalogue()) {
-        if (part.source == ChipSource::Record) { EXPECT_TRUE(record.count(part.jedec_id)) << part.jedec_id; }
+        if (part.source == ChipSource::Record) {
+            EXPECT_TRUE(record.count(part.jedec_id)) << part.jedec_id;
+        }
     }
 }
 

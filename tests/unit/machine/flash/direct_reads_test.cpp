@@ -15,7 +15,7 @@ using testing::Pattern;
 
 constexpr uint16_t kSst39sf020a = 0xBFB6;  // JEDEC, 256 KB
 constexpr uint16_t k28F004 = 0x89A7;       // Intel, 512 KB
-constexpr uint32_t kAt = 0x12345;           // the chip offset read
+constexpr uint32_t kAt = 0x12345;          // the chip offset read
 
 // What happens between two reads: a write cycle at a chip offset, or time.
 struct Step {
@@ -76,21 +76,28 @@ TEST(DirectReads, EveryChangeOfTheChipShowsInTheNextRead) {
     };
     const Case cases[] = {
         {"JEDEC ID entry", kSst39sf020a, none, {W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0x90)}},
-        {"JEDEC byte program, read while busy", kSst39sf020a, none,
+        {"JEDEC byte program, read while busy",
+         kSst39sf020a,
+         none,
          {W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0xA0), W(kAt, 0x35)}},
-        {"JEDEC byte program, then its time passes", kSst39sf020a, none,
+        {"JEDEC byte program, then its time passes",
+         kSst39sf020a,
+         none,
          {W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0xA0), W(kAt, 0x35), Us(100)}},
-        {"JEDEC sector erase, then its time passes", kSst39sf020a, none,
+        {"JEDEC sector erase, then its time passes",
+         kSst39sf020a,
+         none,
          {W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0x80), W(0x5555, 0xAA), W(0x2AAA, 0x55), W(kAt, 0x30),
           Us(100000)}},
         {"the power fails at the next write", kSst39sf020a, power_cut, {W(0, 0xF0)}},
         {"stuck bits where the chip is read", kSst39sf020a, stuck, {}},
-        {"a write-protected chip given a program", kSst39sf020a, protect,
+        {"a write-protected chip given a program",
+         kSst39sf020a,
+         protect,
          {W(0x5555, 0xAA), W(0x2AAA, 0x55), W(0x5555, 0xA0), W(kAt, 0x35)}},
         {"Intel read status", k28F004, none, {W(0, 0x70)}},
         {"Intel program, read while busy", k28F004, none, {W(kAt, 0x40), W(kAt, 0x35)}},
-        {"Intel program, done, back to the array", k28F004, none,
-         {W(kAt, 0x40), W(kAt, 0x35), Us(1000), W(0, 0xFF)}},
+        {"Intel program, done, back to the array", k28F004, none, {W(kAt, 0x40), W(kAt, 0x35), Us(1000), W(0, 0xFF)}},
         {"Intel ID", k28F004, none, {W(0, 0x90)}},
     };
     for (const Case& c : cases) {

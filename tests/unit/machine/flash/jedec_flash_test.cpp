@@ -41,11 +41,11 @@ TEST_P(JedecIdTest, SixCycleEntryOnlyWhereThePartHasIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, JedecIdTest,
-                         ::testing::Values(IdCase{0xBFB6, true},    // SST 39SF020A
-                                           IdCase{0x01A4, false},   // Am29F040
-                                           IdCase{0xDA0B, true},    // W49F002U
-                                           IdCase{0x1F13, false},   // AT49F040 (bulk erase)
-                                           IdCase{0x2024, false},   // M29F512B (bulk erase)
+                         ::testing::Values(IdCase{0xBFB6, true},   // SST 39SF020A
+                                           IdCase{0x01A4, false},  // Am29F040
+                                           IdCase{0xDA0B, true},   // W49F002U
+                                           IdCase{0x1F13, false},  // AT49F040 (bulk erase)
+                                           IdCase{0x2024, false},  // M29F512B (bulk erase)
                                            IdCase{0xBF60, true}),  // 49LF004A hub
                          [](const auto& instance) { return "id_" + std::to_string(instance.param.id); });
 
@@ -101,9 +101,8 @@ TEST(JedecFlash, EraseUnitsFollowTheLayoutAndWinbondPagesUse50h) {
     };
     const Case cases[] = {
         {0x01B0, 0x30, 0x3A123, 0x3A000, 0x3C000},  // Am29F002T: 8 KB block below the 16 KB top
-        {0x01B0, 0x30, 0x3C000, 0x3C000, 0x40000},
-        {0xDAB5, 0x50, 0x5432, 0x5000, 0x6000},     // W39L020: 4 KB page
-        {0xDAB5, 0x30, 0x5432, 0x0000, 0x10000},    // and its 64 KB sector
+        {0x01B0, 0x30, 0x3C000, 0x3C000, 0x40000}, {0xDAB5, 0x50, 0x5432, 0x5000, 0x6000},  // W39L020: 4 KB page
+        {0xDAB5, 0x30, 0x5432, 0x0000, 0x10000},                                            // and its 64 KB sector
         {0xDA3D, 0x30, 0x5432, 0x0000, 0x10000},    // W39V040A: only 64 KB sectors
         {0xBF60, 0x50, 0x23456, 0x20000, 0x30000},  // 49LF004A: 64 KB block
     };
@@ -223,10 +222,8 @@ TEST(JedecFlash, BlockComparesAgreeWithBlockReads) {
         bool id_mode;
     };
     const Case cases[] = {
-        {"the whole chip", 0, 0x40000, false},
-        {"a range over the stuck bytes at 10h", 0x8, 0x20, false},
-        {"the last byte, stuck", 0x3FFFF, 1, false},
-        {"wrapping past the span's end", 0x30000, 0x20000, false},
+        {"the whole chip", 0, 0x40000, false},       {"a range over the stuck bytes at 10h", 0x8, 0x20, false},
+        {"the last byte, stuck", 0x3FFFF, 1, false}, {"wrapping past the span's end", 0x30000, 0x20000, false},
         {"in the ID mode", 0, 0x100, true},
     };
     for (const Case& c : cases) {

@@ -10,7 +10,7 @@ namespace {
 using testing::ChipHarness;
 using testing::Pattern;
 
-constexpr uint16_t kW29C020 = 0xDA45;   // 128-byte pages
+constexpr uint16_t kW29C020 = 0xDA45;    // 128-byte pages
 constexpr uint16_t kAt29C010A = 0x1FD5;  // 128-byte pages
 constexpr uint16_t kAt29C256 = 0x1FDC;   // 64-byte pages
 
