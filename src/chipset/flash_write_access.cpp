@@ -158,7 +158,7 @@ bool FlashWriteAccess::IsMethodRegister(const RegisterRef& reg) const {
     return false;
 }
 
-std::string FlashWriteAccess::KeepRecord() {
+Result<void> FlashWriteAccess::KeepRecord() {
     if (!record_) return {};
     std::string text;
     for (const RegisterJournal& journal : journals_) {
@@ -276,8 +276,8 @@ void FlashWriteAccess::Apply(const MethodRow& row, const MethodStep& step, Regis
             }
             journal.Record(entry);
             // The closed state is on record before the register opens.
-            if (const std::string refused = KeepRecord(); !refused.empty()) {
-                log_.LogLine(std::string(prefix) + label + " left closed: " + refused);
+            if (const Result<void> kept = KeepRecord(); !kept.ok()) {
+                log_.LogLine(std::string(prefix) + label + " left closed: " + kept.message());
                 return;
             }
             const uint32_t written = step.Changed(old);

@@ -15,6 +15,7 @@
 #include "platform/gate_record.h"
 #include "platform/hardware_access.h"
 #include "platform/log.h"
+#include "platform/result.h"
 
 namespace romsmith {
 
@@ -61,7 +62,7 @@ private:
     void CloseFoundOpen(MethodCode method);
     bool IsMethodRegister(const RegisterRef& reg) const;
     // Empty when the record now holds every register changed so far.
-    std::string KeepRecord();
+    Result<void> KeepRecord();
     // False when the code has no method row: nothing was changed.
     bool SwitchOn(MethodCode method);
     // False when a restored register still lets writes through.

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace romsmith {
 
 class GateRecordStore {
@@ -14,8 +16,8 @@ public:
     virtual ~GateRecordStore() = default;
     // The record a run left behind; nullopt when there is none.
     virtual std::optional<std::string> Load() = 0;
-    // Replaces the record; empty on success, else why it was not kept.
-    virtual std::string Store(std::string_view text) = 0;
+    // Replaces the record; the error says why it was not kept.
+    virtual Result<void> Store(std::string_view text) = 0;
     // The gate is closed: nothing is left to restore.
     virtual void Remove() = 0;
 };

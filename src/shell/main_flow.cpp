@@ -64,8 +64,8 @@ void MainFlow::SelectTarget() {
 void MainFlow::RefuseBaseUnlessFlash(uint32_t chip_size) {
     const Settings& settings = shell_.settings;
     if (!settings.BaseOverride || settings.OptPciRom || settings.OptCtFlash) return;
-    std::string refusal = ChipBaseRefusal(*settings.BaseOverride, chip_size, shell_.safety.flash_window_start);
-    if (!refusal.empty()) shell_.output.ShowFatal(refusal);
+    Result<void> base = CheckChipBase(*settings.BaseOverride, chip_size, shell_.safety.flash_window_start);
+    if (!base.ok()) shell_.output.ShowFatal(base.message());
 }
 
 void MainFlow::IdentifyChip() {

@@ -22,15 +22,15 @@ uint16_t SafetyNet::ChipNumber() const {
     return uint16_t(engine_.Ids.MakerId << 8 | engine_.Ids.DeviceId);
 }
 
-std::string ChipBaseRefusal(uint32_t base, uint32_t chip_size, uint32_t window_start) {
+Result<void> CheckChipBase(uint32_t base, uint32_t chip_size, uint32_t window_start) {
     const uint64_t top = 0x100000000ull;
     const uint64_t needed = chip_size == 0 ? kCommandReach : chip_size;
     const std::string window = HexLong(window_start) + "-FFFFFFFF";
     if (base < window_start)
-        return "Chip base " + HexLong(base) + " is not flash: it lies outside the flash window " + window;
+        return Error("Chip base " + HexLong(base) + " is not flash: it lies outside the flash window " + window);
     if (base + needed > top)
-        return "Chip base " + HexLong(base) + " leaves no room below 4 GB for " +
-               (chip_size == 0 ? std::string("the chip") : "a " + std::to_string(chip_size / 1024) + " KB chip");
+        return Error("Chip base " + HexLong(base) + " leaves no room below 4 GB for " +
+                     (chip_size == 0 ? std::string("the chip") : "a " + std::to_string(chip_size / 1024) + " KB chip"));
     return {};
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "flash/flash_engine.h"
+#include "platform/result.h"
 #include "shell/flash_target.h"
 #include "shell/shell_context.h"
 
@@ -30,7 +31,7 @@ inline constexpr uint32_t kCommandReach = 0x10000u;
 // in the video or BIOS segments, or below the flash window), or cannot hold
 // a chip of chip_size bytes (0: not known yet) below 4 GB; empty when the
 // chip may be reached there.
-std::string ChipBaseRefusal(uint32_t base, uint32_t chip_size, uint32_t window_start = kFlashWindowStart);
+Result<void> CheckChipBase(uint32_t base, uint32_t chip_size, uint32_t window_start = kFlashWindowStart);
 
 class SafetyNet {
 public:

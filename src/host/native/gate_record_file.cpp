@@ -27,9 +27,9 @@ std::optional<std::string> GateRecordFile::Load() {
     return text;
 }
 
-std::string GateRecordFile::Store(std::string_view text) {
+Result<void> GateRecordFile::Store(std::string_view text) {
     const int descriptor = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0) return "cannot keep the record " + path_ + ": " + std::strerror(errno);
+    if (descriptor < 0) return Error("cannot keep the record " + path_ + ": " + std::strerror(errno));
     std::string error;
     if (::fchmod(descriptor, 0600) != 0) error = std::strerror(errno);
     size_t done = 0;
@@ -45,7 +45,7 @@ std::string GateRecordFile::Store(std::string_view text) {
     // The record must outlast a run that dies right after the gate opens.
     if (error.empty() && ::fsync(descriptor) != 0) error = std::strerror(errno);
     ::close(descriptor);
-    if (!error.empty()) return "cannot keep the record " + path_ + ": " + error;
+    if (!error.empty()) return Error("cannot keep the record " + path_ + ": " + error);
     return {};
 }
 

@@ -15,7 +15,7 @@ public:
     explicit GateRecordFile(std::string path) : path_(std::move(path)) {}
 
     std::optional<std::string> Load() override;
-    std::string Store(std::string_view text) override;
+    Result<void> Store(std::string_view text) override;
     void Remove() override;
 
 private:

@@ -18,9 +18,9 @@ using Lines = std::vector<std::string>;
 class MemoryRecord final : public GateRecordStore {
 public:
     std::optional<std::string> Load() override { return text; }
-    std::string Store(std::string_view kept) override {
+    Result<void> Store(std::string_view kept) override {
         if (on_store) on_store();
-        if (!refusal.empty()) return refusal;
+        if (!refusal.empty()) return Error(refusal);
         text = std::string(kept);
         return {};
     }

@@ -17,11 +17,12 @@ class ChipBase : public ::testing::TestWithParam<BaseCase> {};
 
 TEST_P(ChipBase, IsFlashOnlyInsideTheWindowBelow4GbWithRoomForTheChip) {
     const BaseCase& c = GetParam();
-    std::string refusal = ChipBaseRefusal(c.base, c.chip_size, c.window_start);
+    const Result<void> base = CheckChipBase(c.base, c.chip_size, c.window_start);
     if (!c.refusal) {
-        EXPECT_EQ(refusal, "");
+        EXPECT_TRUE(base.ok()) << base.message();
     } else {
-        EXPECT_NE(refusal.find(c.refusal), std::string::npos) << refusal;
+        ASSERT_FALSE(base.ok());
+        EXPECT_NE(base.message().find(c.refusal), std::string::npos) << base.message();
     }
 }
 

@@ -29,14 +29,14 @@ protected:
 TEST_F(GateRecordFileTest, KeepsTheRecordForTheOwnerAloneUntilRemoved) {
     GateRecordFile record(path_);
     EXPECT_FALSE(record.Load().has_value());
-    EXPECT_EQ(record.Store("pci 38 4C 00000201 Intel method: reg $4C\n"), "");
+    EXPECT_TRUE(record.Store("pci 38 4C 00000201 Intel method: reg $4C\n").ok());
     struct stat facts {};
     ASSERT_EQ(::stat(path_.c_str(), &facts), 0);
     EXPECT_EQ(facts.st_mode & 0777, 0600u);
     // A second run reads what the first left behind.
     EXPECT_EQ(GateRecordFile(path_).Load(), "pci 38 4C 00000201 Intel method: reg $4C\n");
     // A shorter record replaces the longer one whole.
-    EXPECT_EQ(record.Store("port 004C 00 x\n"), "");
+    EXPECT_TRUE(record.Store("port 004C 00 x\n").ok());
     EXPECT_EQ(record.Load(), "port 004C 00 x\n");
     record.Remove();
     EXPECT_FALSE(fs::exists(path_));
@@ -48,7 +48,8 @@ TEST_F(GateRecordFileTest, NeverFollowsALinkNorTrustsAFileOthersCouldWrite) {
     std::ofstream(target) << "untouched";
     fs::create_symlink(target, path_);
     GateRecordFile record(path_);
-    EXPECT_NE(record.Store("pci 38 4C 00000201 x\n").find("cannot keep the record " + path_), std::string::npos);
+    EXPECT_NE(record.Store("pci 38 4C 00000201 x\n").message().find("cannot keep the record " + path_),
+              std::string::npos);
     EXPECT_FALSE(record.Load().has_value());
     std::ifstream in(target);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
