@@ -161,6 +161,18 @@ bool AsksForMonochrome(const std::vector<std::string>& program_words) {
                        [](const std::string& word) { return shell::NormalizeOption(word) == "MONO"; });
 }
 
+// A run that only compares writes nothing: the words that write the chip
+// are refused with --verify before anything runs.
+Result<void> CheckVerifyWritesNothing(const host::HostOptions& options, const std::vector<std::string>& program_words) {
+    if (!options.verify) return {};
+    for (const std::string& word : program_words) {
+        const std::string option = shell::NormalizeOption(word);
+        if (option == "E" || option == "REPAIR" || option == "UNLOCK")
+            return Error("--verify writes nothing: " + word + " cannot go with it");
+    }
+    return {};
+}
+
 // Images kept before a write go beside the default machine's folder:
 // $XDG_DATA_HOME/romsmith/backups (else ~/.local/share/romsmith/backups).
 Result<std::string> StoreInArchive(const shell::ArchiveRequest& request) {
@@ -179,7 +191,7 @@ Result<std::string> StoreInArchive(const shell::ArchiveRequest& request) {
 }
 
 // What the run reads and keeps: the machine's files, the key script, the
-// image that -E flashes, the archive. No output of the run may name one.
+// image that -E flashes or --verify compares, the archive. No output of the run may name one.
 host::RunInputs InputsOfRun(const machine::Profile* profile, const host::HostOptions& options,
                             const std::vector<std::string>& program_words) {
     host::RunInputs inputs;
@@ -196,6 +208,7 @@ host::RunInputs InputsOfRun(const machine::Profile* profile, const host::HostOpt
         if (profile->ctflash) add_state_file(profile->ctflash->contents);
     }
     if (options.keys && options.keys->rfind('@', 0) != 0) inputs.Add(*options.keys);
+    if (options.verify) inputs.Add(*options.verify);
     for (size_t i = 0; i + 1 < program_words.size(); ++i) {
         if (shell::NormalizeOption(program_words[i]) == "E") inputs.Add(program_words[i + 1]);
     }
@@ -520,9 +533,12 @@ void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program
     if (run.plain) program.transcript = host::PlainLineWriter(stdout);
     program.version = ROMSMITH_VERSION;
     program.real_machine = run.native != nullptr;
-    program.write_gate = run.native || run.options.write_gate == host::WriteGateMode::PerWrite
+    // A run that only compares opens the write access for detection alone.
+    program.write_gate = run.options.verify ? shell::WriteGatePolicy::DetectionOnly
+                         : run.native || run.options.write_gate == host::WriteGateMode::PerWrite
                              ? shell::WriteGatePolicy::PerWrite
                              : shell::WriteGatePolicy::Session;
+    program.verify_file = run.options.verify;
     program.program_path = program_path;
     program.machine_line = run.native ? "Machine: this real machine" : run.machine_line;
     program.warn = [&run](std::string_view text) {
@@ -584,6 +600,8 @@ int main(int argc, char** argv) {
         std::printf("RomSmith %s\n", ROMSMITH_VERSION);
         return exit_code::kSuccess;
     }
+    if (Result<void> alone = CheckVerifyWritesNothing(parsed.host, parsed.program_words); !alone.ok())
+        return HostFailure(alone.error());
     static HostRun run;
     run.options = parsed.host;
     const bool native = run.options.backend == host::Backend::Native;

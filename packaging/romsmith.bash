@@ -26,7 +26,7 @@ _romsmith() {
     local prev=${before##*[[:space:]]}
     local host="--help --version --machine= --keys= --screen= --screen-dump= --screen-trace= --trace=
                 --realtime --lenient --strict --assume= --hardware= --no-archive --accept-image --dry-run --all-blocks --write-gate=
-                --read= --write="
+                --read= --write= --verify="
     local program="-H -? -E -SAVE -QUIT -CHIPLIST -FORCE -REPAIR -UNLOCK -CMOSS -CMOSR -CMOSC -PCIROM
                    -CTFLASH -BASE -AMI -ASUS -LOG -MONO -REBOOT"
     COMPREPLY=()
@@ -41,7 +41,7 @@ _romsmith() {
             --assume) values="yes no" ;;
             --hardware) values="emulated native" ;;
             --write-gate) values="session per-write" ;;
-            --machine | --keys | --screen-dump | --screen-trace | --trace | --read | --write)
+            --machine | --keys | --screen-dump | --screen-trace | --trace | --read | --write | --verify)
                 _romsmith_files "$prefix" "$value"
                 return ;;
             *) return ;;

@@ -156,8 +156,12 @@ void WriteRange(FlashEngine& engine, const WritePlan& plan, PhysAddr source, con
     machine.WriteCr0(cr0);
 }
 
-VerifyOutcome VerifyRange(FlashEngine& engine, PhysAddr source, uint32_t offset, uint32_t length, uint32_t chip_size,
-                          WriteObserver& observer) {
+namespace {
+
+// The range in parts of chip_size / kVerifyParts, each told to the observer
+// as part_equal(start, count) finds it.
+template <typename PartEqual>
+VerifyOutcome VerifyParts(uint32_t length, uint32_t chip_size, WriteObserver& observer, PartEqual part_equal) {
     observer.PhaseStarted(WritePhase::Verifying, kVerifyParts);
     VerifyOutcome outcome;
     const uint32_t part = chip_size / kVerifyParts;
@@ -167,12 +171,29 @@ VerifyOutcome VerifyRange(FlashEngine& engine, PhysAddr source, uint32_t offset,
             continue;
         }
         const uint32_t count = std::min(part, length - i * part);
-        const bool equal = engine.Bus.CompareBlock(ChipOffset(offset + i * part), source + i * part, count);
+        const bool equal = part_equal(i * part, count);
         ++outcome.compared;
         if (!equal) ++outcome.differing;
         observer.PartVerified(equal ? PartCheck::Equal : PartCheck::Differs);
     }
     return outcome;
+}
+
+}  // namespace
+
+VerifyOutcome VerifyRange(FlashEngine& engine, PhysAddr source, uint32_t offset, uint32_t length, uint32_t chip_size,
+                          WriteObserver& observer) {
+    return VerifyParts(length, chip_size, observer, [&](uint32_t start, uint32_t count) {
+        return engine.Bus.CompareBlock(ChipOffset(offset + start), source + start, count);
+    });
+}
+
+VerifyOutcome CompareRange(std::span<const uint8_t> expected, std::span<const uint8_t> found, uint32_t chip_size,
+                           WriteObserver& observer) {
+    const uint32_t length = uint32_t(std::min(expected.size(), found.size()));
+    return VerifyParts(length, chip_size, observer, [&](uint32_t start, uint32_t count) {
+        return std::equal(expected.begin() + start, expected.begin() + start + count, found.begin() + start);
+    });
 }
 
 }  // namespace romsmith

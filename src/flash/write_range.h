@@ -5,6 +5,7 @@
 // range in parts. Each step is told to an observer, which draws it; the
 // program, the unit tests and the benchmarks all write through here.
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "flash/flash_chip.h"
@@ -115,5 +116,10 @@ struct VerifyOutcome {
 // Compares the range with source through the bus, part by part.
 VerifyOutcome VerifyRange(FlashEngine& engine, PhysAddr source, uint32_t offset, uint32_t length, uint32_t chip_size,
                           WriteObserver& observer);
+
+// The same parts compared between two copies of a range held in memory:
+// expected, and found (the chip's bytes as read before).
+VerifyOutcome CompareRange(std::span<const uint8_t> expected, std::span<const uint8_t> found, uint32_t chip_size,
+                           WriteObserver& observer);
 
 }  // namespace romsmith

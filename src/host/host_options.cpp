@@ -56,6 +56,9 @@ Result<ParsedCommandLine> ParseHostOptions(const std::vector<std::string>& words
         } else if (TakeValue(word, "--write", value)) {
             if (value.empty()) return NeedsValue("--write");
             parsed.program_words.insert(parsed.program_words.end(), {"-E", value});
+        } else if (TakeValue(word, "--verify", value)) {
+            if (value.empty()) return NeedsValue("--verify");
+            o.verify = value;
         } else if (TakeValue(word, "--machine", value)) {
             if (value.empty()) return NeedsValue("--machine");
             o.machine = value;
@@ -139,6 +142,9 @@ std::string HostHelpText() {
            "                         chip already holds\n"
            "  --read=FILE            save the chip to FILE and quit (as -SAVE FILE -QUIT)\n"
            "  --write=FILE           flash FILE (as -E FILE)\n"
+           "  --verify=FILE          compare the chip with FILE (a smaller file with the\n"
+           "                         chip's top) and write nothing; exit 0 when equal,\n"
+           "                         7 when they differ\n"
            "  --write-gate=per-write open the chipset's flash write access only for each\n"
            "                         write (default on a real machine)\n"
            "  --write-gate=session   keep it open from target selection to the end of the\n"

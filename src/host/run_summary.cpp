@@ -13,6 +13,7 @@ std::string_view ExitCodeMeaning(int exit_code) {
         case exit_code::kPowerFailed: return "the emulated machine's power failed";
         case exit_code::kStateNotSaved: return "the machine's state could not be written back";
         case exit_code::kOutputLost: return "an output of the run could not be written whole";
+        case exit_code::kVerifyDiffers: return "the chip does not hold the file --verify named";
         case exit_code::kCtrlBreak: return "Ctrl-Break, a signal, or the keys ran out";
         default: return "unknown";
     }

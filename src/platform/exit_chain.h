@@ -36,6 +36,7 @@ constexpr int kFlashFailed = 3;
 constexpr int kPowerFailed = 4;
 constexpr int kStateNotSaved = 5;  // the machine's state could not be written back
 constexpr int kOutputLost = 6;     // standard output, a trace or the screen dump could not be written
+constexpr int kVerifyDiffers = 7;  // --verify: the chip does not hold the image
 constexpr int kCtrlBreak = 255;
 }  // namespace exit_code
 

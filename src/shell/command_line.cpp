@@ -245,9 +245,9 @@ std::string CommandLine::NearestOption(const std::string& word) {
     const std::string name = NormalizeOption(word).substr(0, kMaxOptionLength);
     if (name.empty()) return {};
     // A flashrom user's letters (in either case, as the program's options
-    // are read): read, write and the chip list.
+    // are read): read, write, verify and the chip list.
     static constexpr std::pair<std::string_view, std::string_view> kFlashromWords[] = {
-        {"R", "--read=FILE"}, {"W", "--write=FILE"}, {"L", "-CHIPLIST"}};
+        {"R", "--read=FILE"}, {"W", "--write=FILE"}, {"V", "--verify=FILE"}, {"L", "-CHIPLIST"}};
     for (const auto& [letter, meant] : kFlashromWords) {
         if (name == letter) return std::string(meant);
     }

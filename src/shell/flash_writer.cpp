@@ -123,14 +123,18 @@ bool FlashWriter::WriteAndVerify(const WritePlan& plan, PhysAddr source) {
     progress.End();
     shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " + IntToText(int32_t(offset)));
     const VerifyOutcome verified = VerifyRange(engine_, source, offset, length, target_.ChipSize, progress);
+    SayVerification(verified);
+    if (!verified.Passed()) ReportMismatch(source, offset, length);
+    return verified.Passed();
+}
+
+void FlashWriter::SayVerification(const VerifyOutcome& verified) {
     if (verified.Passed()) {
         shell_.SayOutcome("Verification passed");
-        return true;
+        return;
     }
     shell_.SayOutcome("Verification failed: " + IntToText(int32_t(verified.differing)) + " of " +
                       IntToText(int32_t(verified.compared)) + " parts differ");
-    ReportMismatch(source, offset, length);
-    return false;
 }
 
 void FlashWriter::ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length) {
@@ -145,6 +149,11 @@ void FlashWriter::ReportMismatch(PhysAddr source, uint32_t offset, uint32_t leng
     }
     // A boot block is written from the transfer buffer: a retry needs it back.
     if (source == transfer_buffer_) machine.WriteBlock(transfer_buffer_, expected);
+    ReportDifferences(expected, found, offset);
+}
+
+void FlashWriter::ReportDifferences(std::span<const uint8_t> expected, std::span<const uint8_t> found,
+                                    uint32_t offset) {
     std::optional<uint32_t> base;
     if (engine_.Bus.ChipPlaced()) base = engine_.Bus.ChipBase().value;
     for (const std::string& line :
@@ -249,6 +258,25 @@ Result<bool> FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, Boot
     uint32_t offset = target_.ChipSize - file_size;
     if (including_boot_block) return FlashRange(target_.FileImage, offset, file_size);
     return FlashKeepingBootBlock(offset, file_size);
+}
+
+Result<bool> FlashWriter::CompareImageFile(DosFile& file, uint32_t file_size) {
+    ImageScan image;
+    if (!LoadImage(file, file_size, image)) return Error(shell_.Message(MessageId::UnableToReadFile));
+    // The chip as the backup read found it: read while the write access was
+    // open for detection, since some chipsets decode the chip's lower part
+    // only then (the PIIX4's extended BIOS decoding).
+    const uint32_t offset = target_.ChipSize - file_size;
+    Machine& machine = shell_.hardware.machine();
+    std::vector<uint8_t> expected(file_size), found(file_size);
+    machine.ReadBlock(target_.FileImage, expected);
+    machine.ReadBlock(target_.BackupImage + offset, found);
+    ProgressCells progress(shell_);
+    const VerifyOutcome compared = CompareRange(expected, found, target_.ChipSize, progress);
+    ClearProgressArea(shell_.Screen());
+    SayVerification(compared);
+    if (!compared.Passed()) ReportDifferences(expected, found, offset);
+    return compared.Passed();
 }
 
 bool FlashWriter::LoadImage(DosFile& file, uint32_t file_size, ImageScan& image) {

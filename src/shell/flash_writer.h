@@ -3,6 +3,7 @@
 // written and verified by the flash layer while the progress box shows it,
 // with a retry on a mismatch; and the image file's reading and checks.
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "flash/flash_engine.h"
@@ -46,6 +47,12 @@ public:
     // a read failure or the user declined); the error is the image checks'
     // refusal, the text shown.
     Result<bool> FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block);
+    // Reads the file as FlashImageFile does and compares it with the chip's
+    // top file_size bytes as the backup read found them, in the parts and
+    // with the detail of a flash's verification; nothing is written and the
+    // image checks do not apply. Whether the chip holds it; the error: the
+    // file could not be read.
+    Result<bool> CompareImageFile(DosFile& file, uint32_t file_size);
 
 private:
     void SayWhatTheWriteLeaves(uint32_t offset, uint32_t length);
@@ -57,9 +64,14 @@ private:
     // One attempt with the gate open: the plan written, logged and the whole
     // range verified, a mismatch reported. True when it verified.
     bool WriteAndVerify(const WritePlan& plan, PhysAddr source);
+    // "Verification passed", or how many parts differ.
+    void SayVerification(const VerifyOutcome& verified);
     // Logs where and how the chip differs from the source after a failed
     // verification.
     void ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length);
+    // Logs and says how the bytes found at the chip offset differ from
+    // those expected.
+    void ReportDifferences(std::span<const uint8_t> expected, std::span<const uint8_t> found, uint32_t offset);
     // The image checks; the error is the refusal text shown.
     Result<void> CheckFileImage(const ImageScan& image);
     // The file's pieces into the file image, the checks fed on the way;

@@ -95,16 +95,11 @@ void MainFlow::ExitHandler() {
     if (start_directory_) (void)shell_.files.ChangeDirectory(*start_directory_);
 }
 
-void MainFlow::EmergencyFlash() {
-    Settings& settings = shell_.settings;
-    shell_.LogLine("Entering emergency mode");
-    if (engine_.Status != WriteStatus::NoFailure) shell_.output.ShowFatal(shell_.Message(MessageId::UnknownFlashChip));
-    shell_.speaker.Beep(1000, 500);
-    DosFile file;
-    if (shell_.files.OpenRead(file, *settings.EmergencyFile) != kDosOk) {
+uint32_t MainFlow::OpenImageFile(const std::string& name, DosFile& file, const char* when_empty) {
+    if (shell_.files.OpenRead(file, name) != kDosOk) {
         (void)shell_.files.TakeError();
         const std::string why = shell_.files.TakeNotice();
-        shell_.output.ShowFatal(why.empty() ? shell_.Message(MessageId::UnableToOpenFile) + *settings.EmergencyFile +
+        shell_.output.ShowFatal(why.empty() ? shell_.Message(MessageId::UnableToOpenFile) + name +
                                                   shell_.Message(MessageId::FileErrorEnd)
                                             : why);
     }
@@ -113,12 +108,21 @@ void MainFlow::EmergencyFlash() {
         shell_.ReportIoError();
         shell_.output.ShowFatal(shell_.Message(MessageId::UnableToReadFile));
     }
-    // An image larger than the chip cannot be placed; refuse it before
-    // anything is written.
+    // An image larger than the chip cannot be placed against its top.
     if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(MessageId::FileSizeMismatch));
-    if (size.size == 0) shell_.output.ShowFatal("Image file " + *settings.EmergencyFile + " is empty: nothing flashed");
+    if (size.size == 0) shell_.output.ShowFatal("Image file " + name + " is empty: " + when_empty);
+    return uint32_t(size.size);
+}
+
+void MainFlow::EmergencyFlash() {
+    Settings& settings = shell_.settings;
+    shell_.LogLine("Entering emergency mode");
+    if (engine_.Status != WriteStatus::NoFailure) shell_.output.ShowFatal(shell_.Message(MessageId::UnknownFlashChip));
+    shell_.speaker.Beep(1000, 500);
+    DosFile file;
+    const uint32_t size = OpenImageFile(*settings.EmergencyFile, file, "nothing flashed");
     shell_.output.NoteOutcome("Flashing image file " + *settings.EmergencyFile);
-    Result<bool> flashed = writer_.FlashImageFile(file, uint32_t(size.size), BootBlock::Including);
+    Result<bool> flashed = writer_.FlashImageFile(file, size, BootBlock::Including);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
     // A refused image leaves the chip as it was: the run ends there, without
@@ -136,6 +140,23 @@ void MainFlow::EmergencyFlash() {
         exits_.End(exit_code::kFlashFailed);
     }
     if (settings.OptReboot) shell_.hardware.machine().Restart();
+    exits_.End(exit_code::kSuccess);
+}
+
+void MainFlow::VerifyOnly(const std::string& name) {
+    shell_.LogLine("Comparing the chip with " + name);
+    if (engine_.Status != WriteStatus::NoFailure) shell_.output.ShowFatal(shell_.Message(MessageId::UnknownFlashChip));
+    DosFile file;
+    const uint32_t size = OpenImageFile(name, file, "nothing compared");
+    const Result<bool> equal = writer_.CompareImageFile(file, size);
+    (void)shell_.files.Close(file);
+    shell_.ReportIoError();
+    if (!equal.ok()) shell_.output.ShowFatal(equal.message());
+    if (!*equal) {
+        shell_.ReportOutcome("The chip does not hold " + name);
+        exits_.End(exit_code::kVerifyDiffers);
+    }
+    shell_.ReportOutcome("The chip holds " + name);
     exits_.End(exit_code::kSuccess);
 }
 
@@ -164,7 +185,7 @@ void MainFlow::Redetect() {
 void MainFlow::Run(bool cmos_options_failed) {
     Settings& settings = shell_.settings;
     Console& screen = shell_.Screen();
-    if (settings.OptCmos && !settings.EmergencyFile && !settings.SaveFileName)
+    if (settings.OptCmos && !settings.EmergencyFile && !settings.SaveFileName && !shell_.verify_file)
         exits_.End(cmos_options_failed ? exit_code::kFatal : exit_code::kSuccess);
 
     if (shell_.hardware.IsWindowsRunning()) shell_.output.ShowFatal(shell_.Message(MessageId::NotUnderWindows));
@@ -192,6 +213,7 @@ void MainFlow::Run(bool cmos_options_failed) {
             shell_.output.ShowFatal(shell_.Message(MessageId::UnableToWriteFile));
         screen.MoveTo(layout::kMemoryLine);
     }
+    if (shell_.verify_file) VerifyOnly(*shell_.verify_file);
     if (settings.OptQuit) exits_.End(exit_code::kSuccess);
     if (settings.OptRepair || settings.OptUnlock) SendChipSequence();
     if (settings.EmergencyFile) EmergencyFlash();

@@ -1,7 +1,8 @@
 #pragma once
 // After the command line: the machine checks, the chipset, flat real mode,
 // the target and its chip, the backup read, then the batch actions in their
-// fixed order (save, quit, repair, unlock, emergency flash) or the menus.
+// fixed order (save, verify, quit, repair, unlock, emergency flash) or the
+// menus.
 // The exit handler undoes every change to the machine on every way out.
 #include <functional>
 #include <optional>
@@ -66,6 +67,13 @@ private:
     // 0: before the chip is known).
     void RefuseBaseUnlessFlash(uint32_t chip_size);
     void EmergencyFlash();
+    // Opens an image to be placed against the chip's top and returns its
+    // size; a file that cannot be opened or placed, or is empty, ends the run
+    // (when_empty says what was not done).
+    uint32_t OpenImageFile(const std::string& name, DosFile& file, const char* when_empty);
+    // --verify: the chip compared with the image, then the run ends (0 when
+    // the chip holds it, 7 when not).
+    [[noreturn]] void VerifyOnly(const std::string& name);
     void SendChipSequence();
     void ExitHandler();
     PhysAddr AllocateTransferBuffer();

@@ -161,6 +161,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     if (host.real_machine) shell.safety.flash_window_start = kRealFlashWindowStart;
     shell.assumed_answer = host.assume;
     shell.write_gate = host.write_gate;
+    shell.verify_file = host.verify_file;
     CmosRam cmos(hardware);
     CmosOperations cmos_operations(shell, cmos);
 

@@ -5,6 +5,7 @@
 // and on real hardware.
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ struct ProgramHost {
     // When the flash write access is on: for the session, or only for each
     // write range.
     WriteGatePolicy write_gate = WriteGatePolicy::Session;
+    // --verify: the chip is only compared with this image, and the run ends
+    // (exit 0 equal, 7 not).
+    std::optional<std::string> verify_file;
     // Which machine the run is on, said at its start in the log and the
     // transcript.
     std::string machine_line;

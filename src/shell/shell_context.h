@@ -4,6 +4,7 @@
 // routines of the main flow (status row message, file-error report, yes/no
 // question).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,8 @@ public:
     SafetyOptions safety;
     AssumedAnswer assumed_answer = AssumedAnswer::None;
     WriteGatePolicy write_gate = WriteGatePolicy::Session;
+    // --verify: the image the chip is compared with; nothing is written.
+    std::optional<std::string> verify_file;
 };
 
 }  // namespace romsmith::shell

@@ -6,9 +6,9 @@ void WriteGate::Set(bool on) {
     if (open_ == on) return;
     const bool reached = switch_(on);
     open_ = on;
-    // A session gate keeps the log as it always was; a per-write gate says
-    // each time it opens and closes, and says "off" only once it reads off.
-    if (policy_ != WriteGatePolicy::PerWrite) return;
+    // A session gate keeps the log as it always was; the others say each
+    // time it opens and closes, and say "off" only once it reads off.
+    if (policy_ == WriteGatePolicy::Session) return;
     if (on) {
         log_("Flash write access on");
     } else {
@@ -22,7 +22,9 @@ void WriteGate::OpenForTarget() {
 }
 
 void WriteGate::TargetRead() {
-    if (policy_ == WriteGatePolicy::PerWrite) Set(false);
+    if (policy_ == WriteGatePolicy::Session) return;
+    Set(false);
+    if (policy_ == WriteGatePolicy::DetectionOnly) wanted_ = false;
 }
 
 void WriteGate::Close() {

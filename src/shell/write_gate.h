@@ -4,13 +4,15 @@
 // on a real machine, only while the chip is being written: open for chip
 // detection and the backup read, then closed, opened again before each
 // write range and closed right after its verification, so no menu or key
-// wait ever sees it open.
+// wait ever sees it open; or, for a run that only reads the chip (--verify),
+// open for detection alone, whose ID commands are writes, and never for a
+// write range.
 #include <functional>
 #include <string_view>
 
 namespace romsmith::shell {
 
-enum class WriteGatePolicy { Session, PerWrite };
+enum class WriteGatePolicy { Session, PerWrite, DetectionOnly };
 
 class WriteGate {
 public:
@@ -26,14 +28,16 @@ public:
     // The system ROM was chosen: the gate opens for chip detection, whose
     // command cycles are writes.
     void OpenForTarget();
-    // Detection and the backup read are done: a per-write gate closes.
+    // Detection and the backup read are done: a per-write gate closes, and
+    // a detection-only gate for good.
     void TargetRead();
     // The exit procedures and a redetection: closed, whatever the policy.
     void Close();
     bool IsOpen() const { return open_; }
 
     // Open for one write range (erase, program and verification) when the
-    // policy opens it per write; closed again when the range ends.
+    // policy opens it per write; closed again when the range ends. A
+    // detection-only gate stays closed.
     class [[nodiscard]] Range {
     public:
         explicit Range(WriteGate& gate);
