@@ -27,10 +27,10 @@ struct HostOptions {
     bool lenient = false;  // program words that match no option are passed over, not refused
     Assume assume = Assume::Ask;
     Backend backend = Backend::Emulated;
-    bool archive = true;        // store the backup before the first write to a chip
-    bool accept_image = false;  // flash images that fail the image checks
-    bool dry_run = false;       // writes go to an emulated twin of the chip
-    bool all_blocks = false;    // write every erase unit, not only those that differ
+    bool archive = true;                // store the backup before the first write to a chip
+    bool accept_image = false;          // flash images that fail the image checks
+    bool dry_run = false;               // writes go to an emulated twin of the chip
+    bool all_blocks = false;            // write every erase unit, not only those that differ
     std::optional<std::string> verify;  // compare the chip with this image, write nothing
     // When the chipset's flash write access is on; none: the backend's
     // own (the session on the emulated PC, each write on a real machine).

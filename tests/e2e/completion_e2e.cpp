@@ -42,7 +42,7 @@ TEST(Completion, CompletesValuesFileNamesAndFolders) {
         {"romsmith --wr", "Tab", "> romsmith --writeX"},  // --write= and --write-gate=
         {"romsmith --read=ne", "Tab", "> romsmith --read=new.bin X"},
         {"romsmith --write=bo", "Tab", "> romsmith --write=boards/X"},
-        {"romsmith --ver", "Tab Tab", "--verify=   --version"},
+        {"romsmith --ver", "Tab Tab", "--verify=  --version"},
         {"romsmith --verify=ne", "Tab", "> romsmith --verify=new.bin X"},
     };
     for (const Case& c : cases) {

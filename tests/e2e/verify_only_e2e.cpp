@@ -125,8 +125,8 @@ TEST(VerifyOnly, FilesThatEWouldRefuseAreRefused) {
 // The words that write the chip cannot go with --verify: refused before
 // anything runs. The file compared is an input: no save may land on it.
 TEST(VerifyOnly, WordsThatWriteAreRefusedAndTheFileIsKept) {
-    for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-             {"-E", "x.bin"}, {"--write=x.bin"}, {"-repair"}, {"/UNLOCK"}}) {
+    for (const std::vector<std::string>& words :
+         std::vector<std::vector<std::string>>{{"-E", "x.bin"}, {"--write=x.bin"}, {"-repair"}, {"/UNLOCK"}}) {
         SCOPED_TRACE(words[0]);
         Sandbox box;
         std::vector<std::string> args{"--verify=x.bin"};
@@ -176,8 +176,8 @@ TEST(VerifyOnly, OnAGatedBoardTheGateOpensForDetectionAloneAndNothingIsWritten) 
             EXPECT_EQ(commands.chip_writes, gate.chip_writes_open) << "every chip write was detection's";
             const std::vector<std::string> log = ReadLogLines(box.Work() / "ROMSMITH.LOG");
             EXPECT_EQ(Count(log, "Flash write access on"), 1u) << LogText(log);
-            EXPECT_TRUE(LoggedInOrder(log, {"Flash write access on", "Flash write access off",
-                                            "Comparing the chip with image.bin"}))
+            EXPECT_TRUE(LoggedInOrder(
+                log, {"Flash write access on", "Flash write access off", "Comparing the chip with image.bin"}))
                 << LogText(log);
             EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == chip);
             EXPECT_TRUE(NothingArchived(box));
