@@ -21,6 +21,7 @@
 
 #include "app/model_twin.h"
 #include "dos_runtime/run_lock.h"
+#include "dos_runtime/whole_file.h"
 #include "host/backup_archive.h"
 #include "host/dos_file.h"
 #include "host/host_options.h"
@@ -195,17 +196,9 @@ Result<std::string> StoreInArchive(const shell::ArchiveRequest& request) {
 host::RunInputs InputsOfRun(const machine::Profile* profile, const host::HostOptions& options,
                             const std::vector<std::string>& program_words) {
     host::RunInputs inputs;
-    const auto add_state_file = [&](const std::filesystem::path& file) {
-        if (file.empty()) return;
-        inputs.Add(file);
-        inputs.Add(machine::ChipIdFileOf(file));
-    };
     if (profile) {
         inputs.Add(profile->file);
-        add_state_file(profile->flash.contents);
-        inputs.Add(profile->cmos.contents);
-        for (const machine::PciFunctionProfile& function : profile->pci) add_state_file(function.rom_contents);
-        if (profile->ctflash) add_state_file(profile->ctflash->contents);
+        for (const std::filesystem::path& file : machine::StateFilesOf(*profile)) inputs.Add(file);
     }
     if (options.keys && options.keys->rfind('@', 0) != 0) inputs.Add(*options.keys);
     if (options.verify) inputs.Add(*options.verify);
@@ -301,7 +294,7 @@ struct HostRun {
             Result<void> saved = pc->SaveState();
             if (!saved.ok()) {
                 report(saved.message());
-                report("the machine's state was not written back: its files hold what they held before");
+                report("the machine's state was not written back");
                 state_lost = true;
             }
             Result<void> traced = pc->CloseTraceFile();
@@ -414,6 +407,8 @@ Result<void> OpenNativeBackend(HostRun& run, const std::vector<std::string>& pro
 Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& program_words) {
     Result<machine::Profile> profile = LoadMachineProfile(run.options, run.machine_lock);
     if (!profile.ok()) return profile.error();
+    // A write-back that a crash cut is finished before any file is read.
+    TRY(dos_runtime::RecoverFiles(machine::StateFilesOf(*profile)));
     run.inputs = InputsOfRun(&*profile, run.options, program_words);
     TRY(CheckHostOutputs(run.options, run.inputs));
     run.machine_line = "Machine: " + profile->name + " (" + std::filesystem::absolute(profile->file).string() + ")";
@@ -421,14 +416,19 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
     emulated.trace = run.options.trace;
     emulated.realtime = run.options.realtime;
     emulated.power_failed = [&run] {
-        // The power is gone: the machine's files are written as they are,
-        // and the run ends with no exit procedure.
-        (void)run.pc->SaveState();
+        // The power is gone: the machine's files are written as the cut left
+        // them, and the run ends with no exit procedure.
+        Result<void> saved = run.pc->SaveState();
         if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
         run.renderer.Stop();
         std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");
+        if (!saved.ok()) {
+            std::fprintf(stderr,
+                         "romsmith: %s\nromsmith: the machine's state as the cut left it was not written back\n",
+                         saved.message().c_str());
+        }
         std::fflush(nullptr);
-        ::_exit(exit_code::kPowerFailed);
+        ::_exit(saved.ok() ? exit_code::kPowerFailed : exit_code::kStateNotSaved);
     };
     Result<std::unique_ptr<machine::EmulatedMachine>> assembled = machine::AssembleEmulatedMachine(*profile, emulated);
     if (!assembled.ok()) return assembled.error();

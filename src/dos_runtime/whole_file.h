@@ -19,6 +19,25 @@ namespace romsmith::dos_runtime {
 // the error names the file and the reason.
 Result<void> WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
+// One file of a write-back and its new contents.
+struct FileWrite {
+    std::filesystem::path path;
+    std::span<const uint8_t> bytes;
+};
+// Replaces the files all together: each is written to a temporary file
+// beside it and flushed; only when all are written is a journal of the
+// renames written beside the first, the temporaries renamed into place and
+// the folders flushed. A failure before the renames removes the temporaries
+// and leaves every file as it was, and the error says so; a crash between
+// the renames is finished by RecoverFiles at the next start.
+Result<void> WriteFilesTogether(std::span<const FileWrite> files);
+
+// Before the files are read: finishes a write-back that a crash cut between
+// its renames (from the journal beside any of them), then removes the
+// temporary files of the pattern above that a run that died left beside
+// them. The caller holds the files' locks, so no other run is writing them.
+Result<void> RecoverFiles(std::span<const std::filesystem::path> files);
+
 // Starts the disk writing what has been written so far of a file that is
 // flushed when it is complete, a megabyte at a time: the
 // disk then writes while the rest comes, and the flush at the end waits

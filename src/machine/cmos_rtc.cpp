@@ -40,13 +40,11 @@ void CmosRtc::Out8(uint16_t port, uint8_t value) {
     }
 }
 
-Result<void> CmosRtc::SaveContents() {
+void CmosRtc::AddChanges(std::vector<StateChange>& changes) {
     // A file that holds the cells already is left alone: no rewrite and no
     // flush to the disk on a run that did not change the settings.
-    if (path_.empty() || saved_.Holds(path_, cells_)) return {};
-    Result<void> written = dos_runtime::WriteFileAtomically(path_, cells_);
-    if (written.ok()) saved_.Record(path_, cells_);
-    return written;
+    if (path_.empty() || saved_.Holds(path_, cells_)) return;
+    changes.push_back({{path_, cells_}, [this, cells = cells_] { saved_.Record(path_, cells); }});
 }
 
 }  // namespace romsmith::machine

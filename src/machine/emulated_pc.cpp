@@ -504,12 +504,13 @@ Result<void> EmulatedPc::CloseTraceFile() {
 
 Result<void> EmulatedPc::SaveState() {
     trace_.Flush();
-    std::string errors;
-    for (PersistentDevice* device : persistent_) {
-        Result<void> saved = device->SaveContents();
-        if (!saved.ok()) errors += (errors.empty() ? "" : "; ") + saved.message();
-    }
-    if (!errors.empty()) return Error(errors);
+    std::vector<StateChange> changes;
+    for (PersistentDevice* device : persistent_) device->AddChanges(changes);
+    std::vector<dos_runtime::FileWrite> writes;
+    writes.reserve(changes.size());
+    for (const StateChange& change : changes) writes.push_back(change.write);
+    TRY(dos_runtime::WriteFilesTogether(writes));
+    for (const StateChange& change : changes) change.written();
     return {};
 }
 

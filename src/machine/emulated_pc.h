@@ -161,7 +161,8 @@ public:
         NoteWhoHearsOfWaits();
     }
     // Writes the CMOS contents and every persistent device back to their
-    // files, each atomically. All are tried; the errors are joined.
+    // files, all together: either every changed file is replaced or, on a
+    // failure before the renames, none (dos_runtime::WriteFilesTogether).
     Result<void> SaveState();
 
     // --- Inspection (tests, device models) --------------------------------------

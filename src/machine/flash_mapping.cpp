@@ -9,40 +9,37 @@
 
 namespace romsmith::machine {
 
-Result<void> FlashSocket::SaveContents() {
-    if (contents_file_.empty()) return {};
+void FlashSocket::AddChanges(std::vector<StateChange>& changes) {
+    if (contents_file_.empty()) return;
     const uint64_t generation = model_->CellGeneration();
     if (!saved_.Holds(contents_file_, generation)) {
-        Result<void> written = dos_runtime::WriteFileAtomically(contents_file_, model_->Contents());
-        if (!written.ok()) return written;
-        saved_.Record(contents_file_, generation);
+        changes.push_back(
+            {{contents_file_, model_->Contents()}, [this, generation] { saved_.Record(contents_file_, generation); }});
     }
-    TRY(SaveIdCells());
-    return SaveBootLock();
+    AddIdCells(changes);
+    AddBootLock(changes);
 }
 
-Result<void> FlashSocket::SaveIdCells() {
+void FlashSocket::AddIdCells(std::vector<StateChange>& changes) {
     const std::filesystem::path id_file = ChipIdFileOf(contents_file_);
     const uint64_t id_generation = model_->IdGeneration();
-    if (id_generation == 0 && !dos_runtime::StampOf(id_file)) return {};  // never rewritten: the chip's own ID
-    if (saved_id_.Holds(id_file, id_generation)) return {};
-    const std::array<uint8_t, 2> id = model_->IdCells();
-    Result<void> written = dos_runtime::WriteFileAtomically(id_file, id);
-    if (written.ok()) saved_id_.Record(id_file, id_generation);
-    return written;
+    if (id_generation == 0 && !dos_runtime::StampOf(id_file)) return;  // never rewritten: the chip's own ID
+    if (saved_id_.Holds(id_file, id_generation)) return;
+    id_to_write_ = model_->IdCells();
+    changes.push_back(
+        {{id_file, id_to_write_}, [this, id_file, id_generation] { saved_id_.Record(id_file, id_generation); }});
 }
 
 // Until a run changes the lock the chip is as its profile says and needs
 // no file; from then on the file holds the lock, so an unlock stays.
-Result<void> FlashSocket::SaveBootLock() {
+void FlashSocket::AddBootLock(std::vector<StateChange>& changes) {
     const std::filesystem::path lock_file = BootLockFileOf(contents_file_);
     const bool locked = model_->BootBlockLocked();
-    if (locked == lock_at_start_ && !dos_runtime::StampOf(lock_file)) return {};
-    if (saved_lock_.Holds(lock_file, locked)) return {};
-    const std::array<uint8_t, 1> state = {uint8_t(locked ? 1 : 0)};
-    Result<void> written = dos_runtime::WriteFileAtomically(lock_file, state);
-    if (written.ok()) saved_lock_.Record(lock_file, locked);
-    return written;
+    if (locked == lock_at_start_ && !dos_runtime::StampOf(lock_file)) return;
+    if (saved_lock_.Holds(lock_file, locked)) return;
+    lock_to_write_ = {uint8_t(locked ? 1 : 0)};
+    changes.push_back(
+        {{lock_file, lock_to_write_}, [this, lock_file, locked] { saved_lock_.Record(lock_file, locked); }});
 }
 
 FlashModel* MapFlashChip(EmulatedPc& pc) {
@@ -80,10 +77,10 @@ FlashModel* MapFlashChip(EmulatedPc& pc) {
         const uint32_t below = uint32_t(plane + 1) * FlashModel::kLockPlaneDistance;
         pc.MapDevice(PhysAddr(base - below), size, chip.LockPlane(plane));
     }
-    chip.SetPowerFailHandler([&placed] {
+    chip.SetPowerFailHandler([&pc] {
         // The cut's cells reach the file even if the run never ends orderly;
         // a failing save is reported again by the machine's own save.
-        (void)placed.SaveContents();
+        (void)pc.SaveState();
     });
     return &chip;
 }

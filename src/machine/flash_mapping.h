@@ -6,10 +6,12 @@
 // back to the profile's flash file whenever the machine saves its state, and
 // at once when the simulated power fails; its ID cells, once a run has
 // rewritten them, to the file beside it (ChipIdFileOf).
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "dos_runtime/bus_device.h"
 #include "machine/emulated_pc.h"
@@ -50,7 +52,7 @@ public:
     // them since it was loaded or last saved, and the file is untouched).
     // The ID file is written once a rewrite has changed the ID cells, the
     // boot lock file once a run has locked or unlocked the boot block.
-    Result<void> SaveContents() override;
+    void AddChanges(std::vector<StateChange>& changes) override;
 
     FlashModel& Model() { return *model_; }
 
@@ -61,9 +63,12 @@ private:
     SavedState<uint64_t> saved_id_;  // by the model's ID generation
     SavedState<bool> saved_lock_;    // by the boot block's lock state
     bool lock_at_start_;
+    // The bytes of the small files while a save writes them.
+    std::array<uint8_t, 2> id_to_write_{};
+    std::array<uint8_t, 1> lock_to_write_{};
 
-    Result<void> SaveIdCells();
-    Result<void> SaveBootLock();
+    void AddIdCells(std::vector<StateChange>& changes);
+    void AddBootLock(std::vector<StateChange>& changes);
 };
 
 // Physical address of the chip's offset 0: the chip ends at FFFFFFFFh.

@@ -1,15 +1,27 @@
 #pragma once
 // A device whose contents outlive the run (a flash chip, a ROM that can be
-// rewritten). The machine asks each one to write itself back when it saves
-// its state.
+// rewritten). When the machine saves its state it asks each one for the
+// files whose contents differ from the device's, and writes them all
+// together.
+#include <functional>
+#include <vector>
+
+#include "dos_runtime/whole_file.h"
 #include "machine/state_file.h"
 
 namespace romsmith::machine {
 
+// A file to write back, and what the device records once it is written.
+// The bytes stay valid until the device changes.
+struct StateChange {
+    dos_runtime::FileWrite write;
+    std::function<void()> written;
+};
+
 class PersistentDevice {
 public:
     virtual ~PersistentDevice() = default;
-    virtual Result<void> SaveContents() = 0;
+    virtual void AddChanges(std::vector<StateChange>& changes) = 0;
 };
 
 }  // namespace romsmith::machine

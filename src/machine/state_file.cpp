@@ -82,4 +82,35 @@ Result<std::optional<bool>> LoadSavedBootLock(const std::filesystem::path& flash
     return std::optional<bool>(bytes[0] == 1);
 }
 
+namespace {
+
+// The files of the chips' sockets: the board's flash, the cards' and the
+// c't Flasher's.
+std::vector<std::filesystem::path> ChipFilesOf(const Profile& profile) {
+    std::vector<std::filesystem::path> files = {profile.flash.contents};
+    for (const PciFunctionProfile& function : profile.pci) files.push_back(function.rom_contents);
+    if (profile.ctflash) files.push_back(profile.ctflash->contents);
+    std::erase_if(files, [](const std::filesystem::path& file) { return file.empty(); });
+    return files;
+}
+
+}  // namespace
+
+std::vector<std::filesystem::path> ContentsFilesOf(const Profile& profile) {
+    std::vector<std::filesystem::path> files = ChipFilesOf(profile);
+    if (!profile.cmos.contents.empty()) files.insert(files.begin(), profile.cmos.contents);
+    return files;
+}
+
+std::vector<std::filesystem::path> StateFilesOf(const Profile& profile) {
+    std::vector<std::filesystem::path> files;
+    if (!profile.cmos.contents.empty()) files.push_back(profile.cmos.contents);
+    for (const std::filesystem::path& file : ChipFilesOf(profile)) {
+        files.push_back(file);
+        files.push_back(ChipIdFileOf(file));
+        files.push_back(BootLockFileOf(file));
+    }
+    return files;
+}
+
 }  // namespace romsmith::machine

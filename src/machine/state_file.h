@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dos_runtime/whole_file.h"
+#include "machine/profile.h"
 #include "platform/result.h"
 
 namespace romsmith::machine {
@@ -64,5 +65,12 @@ std::filesystem::path BootLockFileOf(const std::filesystem::path& flash_contents
 // The lock state kept beside flash_contents (none: the chip starts as its
 // profile says); a file that is not the one byte 0 or 1 is refused.
 Result<std::optional<bool>> LoadSavedBootLock(const std::filesystem::path& flash_contents);
+
+// The contents files of the machine a profile describes: flash, CMOS, card
+// and c't files, whether they exist yet or not.
+std::vector<std::filesystem::path> ContentsFilesOf(const Profile& profile);
+// Every file that holds state of that machine: the contents files and the
+// ID and boot lock files beside those of chips.
+std::vector<std::filesystem::path> StateFilesOf(const Profile& profile);
 
 }  // namespace romsmith::machine

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "support/machine_test_support.h"
@@ -95,6 +97,70 @@ TEST(WholeFile, WriteThatRunsOutOfSpaceKeepsTheOldContents) {
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(ReadWholeFile(path).value(), Bytes(1000, 0xAA));
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The write of the last file fails (its folder is gone): the first file
+// keeps what it held, and no temporary is left.
+TEST(WriteTogether, AFailureBeforeTheRenamesReplacesNoFile) {
+    ScratchFolder folder;
+    const auto first = folder / "cmos.bin";
+    ASSERT_TRUE(WriteFileAtomically(first, Bytes(8, 1)).ok());
+    const std::vector<uint8_t> cmos = Bytes(8, 2), flash = Bytes(64, 3);
+    const FileWrite writes[] = {{first, cmos}, {folder / "gone" / "flash.bin", flash}};
+    const Result<void> written = WriteFilesTogether(writes);
+    ASSERT_FALSE(written.ok());
+    EXPECT_NE(written.message().find("flash.bin: cannot create a temporary file"), std::string::npos)
+        << written.message();
+    EXPECT_NE(written.message().find("no file was replaced"), std::string::npos) << written.message();
+    EXPECT_EQ(ReadWholeFile(first).value(), Bytes(8, 1));
+    EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{"cmos.bin"});
+}
+
+// A rename that fails (the second file's name is taken by a folder) after
+// the first succeeded: the journal stays, and the next start puts the
+// second file in place once the name is free.
+TEST(WriteTogether, ARenameThatFailsIsFinishedAtTheNextStart) {
+    ScratchFolder folder;
+    const auto first = folder / "cmos.bin", second = folder / "flash.bin";
+    ASSERT_TRUE(WriteFileAtomically(first, Bytes(8, 1)).ok());
+    std::filesystem::create_directory(second);
+    std::ofstream(second / "keep") << "x";
+    const std::vector<uint8_t> cmos = Bytes(8, 2), flash = Bytes(64, 3);
+    const FileWrite writes[] = {{first, cmos}, {second, flash}};
+    const Result<void> written = WriteFilesTogether(writes);
+    ASSERT_FALSE(written.ok());
+    EXPECT_NE(written.message().find("flash.bin: cannot replace"), std::string::npos) << written.message();
+    EXPECT_NE(written.message().find(".cmos.bin.journal at the next start"), std::string::npos) << written.message();
+    EXPECT_EQ(ReadWholeFile(first).value(), cmos);
+
+    std::filesystem::remove_all(second);
+    const std::filesystem::path files[] = {first, second};
+    ASSERT_TRUE(RecoverFiles(files).ok());
+    EXPECT_EQ(ReadWholeFile(second).value(), flash);
+    EXPECT_EQ(ReadWholeFile(first).value(), cmos);
+    EXPECT_EQ(NamesIn(folder.path()), (std::vector<std::string>{"cmos.bin", "flash.bin"}));
+}
+
+// What a run that died leaves beside the files it wrote (its temporaries,
+// the journal's temporary) is removed; the hidden files of other names
+// stay.
+TEST(WriteTogether, RecoveryRemovesTheTemporariesOfTheFilesOnly) {
+    ScratchFolder folder;
+    const auto file = folder / "flash.bin";
+    ASSERT_TRUE(WriteFileAtomically(file, Bytes(8, 1)).ok());
+    for (const char* name : {".flash.bin.a1B2c3", "..flash.bin.journal.Zz9Yy8", ".flash.bin.keep", ".other.bin.a1B2c3"})
+        std::ofstream(folder / name) << "x";
+    const std::filesystem::path files[] = {file};
+    ASSERT_TRUE(RecoverFiles(files).ok());
+    EXPECT_EQ(NamesIn(folder.path()), (std::vector<std::string>{".flash.bin.keep", ".other.bin.a1B2c3", "flash.bin"}));
+    EXPECT_EQ(ReadWholeFile(file).value(), Bytes(8, 1));
 }
 
 }  // namespace
