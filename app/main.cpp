@@ -553,6 +553,7 @@ void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program
                                                               : shell::AssumedAnswer::None;
     program.mono = ColourRefused();
     program.safety.accept_image = run.options.accept_image;
+    program.safety.other_board = run.options.other_board;
     if (run.options.archive) program.safety.archive = StoreInArchive;
     program.safety.dry_run = run.options.dry_run;
     program.safety.all_blocks = run.options.all_blocks;

@@ -94,6 +94,7 @@ DmiParse ParseDmi(std::span<const uint8_t> segment) {
     }
     if (!result.found) return result;
 
+    result.table_address = Word(segment, entry + 0x08) | uint32_t(Word(segment, entry + 0x0A)) << 16;
     const size_t table_offset = Word(segment, entry + 0x08);
     const uint16_t count = Word(segment, entry + 0x0C);
     result.info.revision = segment[entry + 0x0E];

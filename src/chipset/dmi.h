@@ -29,6 +29,7 @@ struct DmiInfo {
 struct DmiParse {
     bool found = false;
     DmiInfo info;
+    uint32_t table_address = 0;  // where the entry point says the table lies
 };
 [[nodiscard]] DmiParse ParseDmi(std::span<const uint8_t> segment);
 

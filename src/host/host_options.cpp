@@ -43,6 +43,8 @@ Result<ParsedCommandLine> ParseHostOptions(const std::vector<std::string>& words
             }
         } else if (word == "--accept-image") {
             o.accept_image = true;
+        } else if (word == "--other-board") {
+            o.other_board = true;
         } else if (word == "--no-archive") {
             o.archive = false;
         } else if (word == "--dry-run") {
@@ -136,6 +138,8 @@ std::string HostHelpText() {
            "  --no-archive           do not store the backup image under\n"
            "                         $XDG_DATA_HOME/romsmith/backups/ before the first write\n"
            "  --accept-image         flash an image that fails the image checks\n"
+           "  --other-board          flash a mainboard image whose BIOS ID, DMI board or\n"
+           "                         BIOS maker differs from this board's\n"
            "  --dry-run              send every write to an emulated twin of the chip;\n"
            "                         the chip itself is not written\n"
            "  --all-blocks           write every erase block of the range, also those the\n"

@@ -29,6 +29,7 @@ struct HostOptions {
     Backend backend = Backend::Emulated;
     bool archive = true;                // store the backup before the first write to a chip
     bool accept_image = false;          // flash images that fail the image checks
+    bool other_board = false;           // flash images whose identity differs from the board's
     bool dry_run = false;               // writes go to an emulated twin of the chip
     bool all_blocks = false;            // write every erase unit, not only those that differ
     std::optional<std::string> verify;  // compare the chip with this image, write nothing

@@ -8,6 +8,7 @@
 
 #include "flash/write_range.h"
 #include "platform/conversions.h"
+#include "platform/cp437.h"
 #include "shell/image_checks.h"
 #include "shell/screen_layout.h"
 #include "shell/verify_report.h"
@@ -242,6 +243,48 @@ Result<void> FlashWriter::CheckFileImage(const ImageScan& image) {
     return Error("Image refused (" + refusal->check + "); --accept-image flashes it");
 }
 
+Result<bool> FlashWriter::CheckImageIdentity(uint32_t file_size) {
+    const Settings& settings = shell_.settings;
+    // A card's ROM and the c't card's chip carry no board's identity.
+    if (settings.OptPciRom || settings.OptCtFlash) return true;
+    Machine& machine = shell_.hardware.machine();
+    std::vector<uint8_t> image(file_size), chip(target_.ChipSize);
+    machine.ReadBlock(target_.FileImage, image);
+    machine.ReadBlock(target_.BackupImage, chip);
+    const IdentityVerdict verdict = CompareIdentity(ReadBiosIdentity(image), ReadBiosIdentity(chip),
+                                                    running_board_ ? running_board_() : RunningBoard{});
+    if (verdict.kind != IdentityVerdict::Kind::Differs) {
+        shell_.Say(verdict.Line());
+        return true;
+    }
+    const IdentityMismatch& first = verdict.mismatches.front();
+    if (shell_.safety.other_board) {
+        shell_.ReportOutcome(verdict.Line() + "; flashed with --other-board");
+        return true;
+    }
+    if (settings.EmergencyFile) {
+        shell_.ReportOutcome("Image refused: " + verdict.Mismatches() + "; --other-board flashes it anyway");
+        return Error("Image refused: " + first.sentence + " (--other-board flashes it)");
+    }
+    shell_.ReportOutcome(verdict.Line());
+    // The question keeps to its row: long values are cut.
+    auto shown = [](const std::string& value) { return value.substr(0, 16); };
+    Console& screen = shell_.Screen();
+    screen.SetTextColor(colour::kLightRed);
+    screen.MoveTo(layout::kWideQuestion);
+    screen.Write(Utf8MessageToCp437("WARNING: IMAGE IS FOR " + shown(first.image_value) + ", THIS BOARD RUNS " +
+                                    shown(first.board_value) + ". PROCEED [Y,N]?"));
+    const char answer = shell_.AskYesNo();
+    shell_.ClearRowFrom(layout::kWideQuestion);
+    if (answer != settings.YesKey) {
+        shell_.ClearRowFrom(layout::kWideMessageArea);
+        shell_.ReportOutcome("Image for another board not flashed");
+        return false;
+    }
+    shell_.ReportOutcome("Image for another board flashed as answered");
+    return true;
+}
+
 Result<bool> FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block) {
     const bool including_boot_block = boot_block == BootBlock::Including;
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
@@ -251,6 +294,12 @@ Result<bool> FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, Boot
         shell_.ShowStatus(accepted.message());
         return accepted.error();
     }
+    Result<bool> same_board = CheckImageIdentity(file_size);
+    if (!same_board.ok()) {
+        shell_.ShowStatus(same_board.message());
+        return same_board.error();
+    }
+    if (!*same_board) return false;
     if (shell_.settings.EmergencyFile) {
         shell_.hardware.DelayMilliseconds(1000);
         shell_.speaker.Beep(1000, 500);

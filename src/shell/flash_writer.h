@@ -3,6 +3,7 @@
 // written and verified by the flash layer while the progress box shows it,
 // with a retry on a mismatch; and the image file's reading and checks.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "platform/result.h"
 #include "shell/flash_target.h"
 #include "shell/image_checks.h"
+#include "shell/image_identity.h"
 #include "shell/safety_net.h"
 #include "shell/shell_context.h"
 #include "shell/write_gate.h"
@@ -23,14 +25,17 @@ enum class BootBlock { Without, Including };
 
 class FlashWriter {
 public:
+    // running_board tells what the board says of itself (its BIOS ID, its
+    // DMI), for the image identity check.
     FlashWriter(ShellContext& shell, FlashEngine& engine, FlashTarget& target, SafetyNet& safety, WriteGate& gate,
-                PhysAddr transfer_buffer)
+                PhysAddr transfer_buffer, std::function<RunningBoard()> running_board)
         : shell_(shell),
           engine_(engine),
           target_(target),
           safety_(safety),
           gate_(gate),
-          transfer_buffer_(transfer_buffer) {}
+          transfer_buffer_(transfer_buffer),
+          running_board_(std::move(running_board)) {}
 
     // The range written and verified with the write gate open, then the retry
     // question (the gate closed again on a per-write gate) and log lines; sets
@@ -45,7 +50,7 @@ public:
     // size is not a multiple of 32768 bytes (unless it is exactly the size
     // of a smaller chip) cannot be flashed. Whether it was flashed (false:
     // a read failure or the user declined); the error is the image checks'
-    // refusal, the text shown.
+    // or the image identity's refusal, the text shown.
     Result<bool> FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block);
     // Reads the file as FlashImageFile does and compares it with the chip's
     // top file_size bytes as the backup read found them, in the parts and
@@ -74,6 +79,11 @@ private:
     void ReportDifferences(std::span<const uint8_t> expected, std::span<const uint8_t> found, uint32_t offset);
     // The image checks; the error is the refusal text shown.
     Result<void> CheckFileImage(const ImageScan& image);
+    // A mainboard image against the board it is to be written on (the chip
+    // as read at the start, the BIOS ID the program read, the DMI): true to
+    // go on, false when the user said no to another board's image in the
+    // menus; the error is the batch refusal, the text shown.
+    Result<bool> CheckImageIdentity(uint32_t file_size);
     // The file's pieces into the file image, the checks fed on the way;
     // false (shown) when its size is refused or it fails to read.
     bool LoadImage(DosFile& file, uint32_t file_size, ImageScan& image);
@@ -85,6 +95,7 @@ private:
     SafetyNet& safety_;
     WriteGate& gate_;
     PhysAddr transfer_buffer_;
+    std::function<RunningBoard()> running_board_;
 };
 
 }  // namespace romsmith::shell

@@ -23,7 +23,7 @@ MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& eng
       gate_(chipset_.set_flash_write_access, [&shell](std::string_view text) { shell.LogLine(text); }),
       transfer_buffer_(AllocateTransferBuffer()),
       safety_(shell, engine, target_),
-      writer_(shell, engine, target_, safety_, gate_, transfer_buffer_),
+      writer_(shell, engine, target_, safety_, gate_, transfer_buffer_, chipset_.running_board),
       files_(shell, engine, target_, transfer_buffer_),
       report_(shell, memory, engine),
       cards_(shell, engine) {

@@ -30,6 +30,8 @@ struct ChipsetServices {
     std::function<bool(bool on)> set_flash_write_access;
     // DMI board information and, where it applies, the Award BIOS ID.
     std::function<void()> identify_board;
+    // What identify_board found.
+    std::function<RunningBoard()> running_board;
 };
 
 class MainFlow {

@@ -79,6 +79,9 @@ ChipsetServices ServicesOf(ChipsetSupport& chipset) {
                                if (!found || starts_with_award(chipset.Dmi().DmiBiosVendor) ||
                                    starts_with_award(chipset.Dmi().DmiBiosVersion))
                                    chipset.ReadAwardBiosId();
+                           },
+                           [&chipset] {
+                               return RunningBoard{chipset.Identity().BiosId, chipset.Dmi()};
                            }};
 }
 

@@ -32,6 +32,8 @@ struct SafetyOptions {
     std::function<Result<std::string>(const ArchiveRequest&)> archive;
     // Images that fail the content checks are flashed all the same.
     bool accept_image = false;
+    // Images whose identity differs from the board's are flashed all the same.
+    bool other_board = false;
     // Every erase unit of a range is written, the unchanged ones too.
     bool all_blocks = false;
     // Writes go to a twin of the chip made by this factory.

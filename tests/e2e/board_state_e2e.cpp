@@ -30,7 +30,8 @@ TEST(AwardIdBoard, AnImageWithOtherBytesAtTheIdFlashesAndVerifies) {
     std::string image = RandomImage(kChipSize, 18);
     image.replace(kAwardIdOffset, 8, "6A69KA1B");
     WriteFile(box.Work() / "new.bin", image);
-    Result run = box.Run(On(profile, {"-LOG", "-E", "new.bin"}));
+    // Another board's ID: only --other-board writes it.
+    Result run = box.Run(On(profile, {"--other-board", "-LOG", "-E", "new.bin"}));
     const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
     ASSERT_EQ(run.exit_code, 0) << run.err << log;
     EXPECT_NE(log.find("Flashing completed successfully"), std::string::npos) << log;

@@ -4,6 +4,7 @@
 // plain transcript says all of it already and gets no summary.
 #include <gtest/gtest.h>
 
+#include "support/other_board.h"
 #include "support/tmux_session.h"
 
 namespace romsmith::e2e {
@@ -40,6 +41,11 @@ TEST(RunSummary, SaysWhatTheRunDidBelowThePrompt) {
          {default_machine, "  Image file of 200000b refused: its size is not a multiple of 32768 bytes",
           "  exit code 1: a fatal error"},
          "EXIT=1"},
+        {"image for another board",
+         program + " -E p2b.bin",
+         {default_machine, "  Flashing image file p2b.bin",
+          "  Image refused: the image is for 2A69KA1B, this board runs 2A69KG0J;", "  exit code 1: a fatal error"},
+         "EXIT=1"},
         {"save",
          program + " -SAVE t.bin -QUIT",
          {default_machine, "  BIOS image saved to file t.bin (262144 bytes)",
@@ -63,6 +69,7 @@ TEST(RunSummary, SaysWhatTheRunDidBelowThePrompt) {
         MachineWithChip(box, "BFB6", "program_fails_at = [0x30000]\n");
         WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 5));
         WriteFile(box.Work() / "odd.bin", RandomImage(200000, 6));
+        WriteOtherBoardImage(box, "p2b.bin");
         TmuxSession session(box, c.command, 80, 24);
         ASSERT_TRUE(session.WaitFor("EXIT=", 30000)) << session.Screen();
         const std::string screen = session.Screen();
