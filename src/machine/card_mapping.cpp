@@ -18,13 +18,14 @@ namespace {
 constexpr uint32_t kBridgeClass = 0x06;
 
 // What goes into a socket: the chip, the addresses it decodes, and the
-// part of it that saves its contents (none for a plain ROM, which never
-// changes).
+// part of it that saves its contents (a plain ROM, which never changes,
+// only makes its file when it is missing).
 struct SocketChip {
     std::unique_ptr<dos_runtime::MemoryDevice> device;
     uint32_t span = 0;
     uint32_t size = 0;
     PersistentDevice* persistent = nullptr;
+    std::unique_ptr<RomFile> rom_file;
 };
 
 uint32_t PowerOfTwoAtLeast(uint32_t size) {
@@ -47,7 +48,7 @@ Result<SocketChip> MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, co
     std::vector<uint8_t> contents(chip.size, 0xFF);
     std::optional<std::array<uint8_t, 2>> saved_id;
     if (!file.empty()) {
-        Result<std::vector<uint8_t>> loaded = LoadOrCreate(file, chip.size, 0xFF, chip.size);
+        Result<std::vector<uint8_t>> loaded = LoadStateFile(file, chip.size, 0xFF, chip.size);
         if (!loaded.ok()) return loaded.error();
         contents = std::move(loaded).value();
         Result<std::optional<std::array<uint8_t, 2>>> saved = LoadSavedChipId(file);
@@ -63,7 +64,9 @@ Result<SocketChip> MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, co
         chip.device = std::move(socket);
     } else {
         chip.span = PowerOfTwoAtLeast(chip.size);
-        chip.device = std::make_unique<RomDevice>(std::move(contents));
+        auto rom = std::make_unique<RomDevice>(std::move(contents));
+        if (!file.empty()) chip.rom_file = std::make_unique<RomFile>(file, *rom);
+        chip.device = std::move(rom);
     }
     return chip;
 }
@@ -92,6 +95,7 @@ Result<PluggedCards> PlugCards(EmulatedPc& pc, PciBus& bus) {
         if (!made.ok()) return made.error();
         SocketChip& chip = *made;
         if (chip.persistent) pc.AddPersistentDevice(*chip.persistent);
+        if (chip.rom_file) pc.AddPersistentDevice(std::move(chip.rom_file));
         auto card = std::make_unique<PciRomCard>(pc, f, std::move(chip.device), chip.span);
         plugged.pci.push_back(card.get());
         bus.Add(f.at, std::move(card));
@@ -108,6 +112,7 @@ Result<PluggedCards> PlugCards(EmulatedPc& pc, PciBus& bus) {
                          " KB; the c't Flasher holds up to 512 KB");
         }
         if (chip.persistent) pc.AddPersistentDevice(*chip.persistent);
+        if (chip.rom_file) pc.AddPersistentDevice(std::move(chip.rom_file));
         auto card = std::make_unique<CtCard>(ct.window, std::move(chip.device), chip.span);
         CtCard& placed = *card;
         pc.MapPorts(Port(ct.port), Port(ct.port), std::move(card));

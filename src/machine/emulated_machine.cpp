@@ -31,6 +31,8 @@ Result<std::unique_ptr<EmulatedMachine>> AssembleEmulatedMachine(const Profile& 
         dos_runtime::MemoryDevice& rom = pc.FlashRom();
         auto* plain = dynamic_cast<RomDevice*>(&rom);
         const uint32_t size = plain ? uint32_t(plain->Contents().size()) : kPlainRomDefaultSize;
+        if (plain && !profile.flash.contents.empty())
+            pc.AddPersistentDevice(std::make_unique<RomFile>(profile.flash.contents, *plain));
         assembled->board = std::make_unique<EmulatedBoard>(pc, rom, size);
     }
     TRY(PlugCards(pc, assembled->board->Chipset().Pci()));

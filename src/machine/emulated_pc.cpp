@@ -66,8 +66,8 @@ Result<void> EmulatedPc::Load() {
     if (profile_.flash.contents.empty()) {
         flash = factory_contents();
     } else {
-        Result<std::vector<uint8_t>> loaded = LoadOrCreate(profile_.flash.contents, factory_contents,
-                                                           chip ? chip_size : 0);
+        Result<std::vector<uint8_t>> loaded = LoadStateFile(profile_.flash.contents, factory_contents,
+                                                            chip ? chip_size : 0);
         if (!loaded.ok()) return loaded.error();
         flash = std::move(loaded).value();
     }
@@ -139,7 +139,7 @@ Result<void> EmulatedPc::LoadCmos() {
     }
     std::vector<uint8_t> contents(cmos.size, 0);
     if (!cmos.contents.empty()) {
-        Result<std::vector<uint8_t>> loaded = LoadOrCreate(cmos.contents, cmos.size, 0x00, cmos.size);
+        Result<std::vector<uint8_t>> loaded = LoadStateFile(cmos.contents, cmos.size, 0x00, cmos.size);
         if (!loaded.ok()) return loaded.error();
         contents = std::move(loaded).value();
     }
@@ -451,6 +451,11 @@ dos_runtime::PortDevice& EmulatedPc::MapPorts(Port first, Port last, std::unique
 void EmulatedPc::UnmapPorts(Port first, Port last) { ports_.Unmap(first.value, last.value); }
 
 void EmulatedPc::AddPersistentDevice(PersistentDevice& device) { persistent_.push_back(&device); }
+
+void EmulatedPc::AddPersistentDevice(std::unique_ptr<PersistentDevice> device) {
+    AddPersistentDevice(*device);
+    owned_persistent_.push_back(std::move(device));
+}
 
 void EmulatedPc::SetInterruptHandler(uint8_t vector, InterruptHandler handler) {
     interrupt_handlers_[vector] = std::move(handler);

@@ -54,9 +54,11 @@ public:
     using RestartHandler = std::function<void()>;
 
     // Builds the PC a profile describes. State files named in the profile
-    // are loaded, or created when missing (CMOS zero-filled at its size,
-    // flash 256 KB of FFh); an empty path keeps that state in memory only.
-    // A file of the wrong size is refused with a message naming it.
+    // are loaded; a missing one starts as a new part would (CMOS zero-filled
+    // at its size, flash 256 KB of FFh) and is made by the first SaveState,
+    // so a profile refused on the way leaves no file. An empty path keeps
+    // that state in memory only. A file of the wrong size is refused with a
+    // message naming it.
     static Result<std::unique_ptr<EmulatedPc>> Create(const Profile& profile);
     ~EmulatedPc() override;
     EmulatedPc(const EmulatedPc&) = delete;
@@ -114,6 +116,8 @@ public:
     void UnmapPorts(Port first, Port last);
     // SaveState writes these back (a flash chip model registers itself).
     void AddPersistentDevice(PersistentDevice& device);
+    // The same for one the machine keeps.
+    void AddPersistentDevice(std::unique_ptr<PersistentDevice> device);
     // Firmware entries of later device models (the AMI interrupt 16h
     // interface, Award and ASUS routines in segment F000h); they take the
     // place of the built-in answer for that vector or address.
@@ -233,6 +237,7 @@ private:
     std::vector<std::unique_ptr<dos_runtime::MemoryDevice>> owned_memory_devices_;
     std::vector<std::unique_ptr<dos_runtime::PortDevice>> owned_port_devices_;
     std::vector<PersistentDevice*> persistent_;
+    std::vector<std::unique_ptr<PersistentDevice>> owned_persistent_;
     std::map<uint8_t, InterruptHandler> interrupt_handlers_;
     std::map<uint32_t, InterruptHandler> far_call_handlers_;
 

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "dos_runtime/bus_device.h"
+#include "dos_runtime/whole_file.h"
+#include "machine/persistent_device.h"
 
 namespace romsmith::machine {
 
@@ -43,6 +47,24 @@ public:
 
 private:
     std::vector<uint8_t> contents_;
+};
+
+// The state file of a plain ROM, which never changes: a missing one is made
+// with the ROM's bytes by the machine's first save, as a chip model's file
+// is, and an existing one is left alone.
+class RomFile final : public PersistentDevice {
+public:
+    RomFile(std::filesystem::path path, const RomDevice& rom) : path_(std::move(path)), rom_(rom) {}
+
+    void AddChanges(std::vector<StateChange>& changes) override {
+        if (made_ || dos_runtime::StampOf(path_)) return;
+        changes.push_back({{path_, rom_.Contents()}, [this] { made_ = true; }});
+    }
+
+private:
+    std::filesystem::path path_;
+    const RomDevice& rom_;
+    bool made_ = false;
 };
 
 }  // namespace romsmith::machine

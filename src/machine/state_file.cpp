@@ -7,20 +7,16 @@
 
 namespace romsmith::machine {
 
-Result<std::vector<uint8_t>> LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
-                                          size_t expected_size) {
-    return LoadOrCreate(
+Result<std::vector<uint8_t>> LoadStateFile(const std::filesystem::path& path, size_t size, uint8_t fill,
+                                           size_t expected_size) {
+    return LoadStateFile(
         path, [&] { return std::vector<uint8_t>(size, fill); }, expected_size);
 }
 
-Result<std::vector<uint8_t>> LoadOrCreate(const std::filesystem::path& path,
-                                          const std::function<std::vector<uint8_t>()>& initial, size_t expected_size) {
+Result<std::vector<uint8_t>> LoadStateFile(const std::filesystem::path& path,
+                                           const std::function<std::vector<uint8_t>()>& initial, size_t expected_size) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
-        std::vector<uint8_t> created = initial();
-        TRY(dos_runtime::WriteFileAtomically(path, created));
-        return created;
-    }
+    if (::stat(path.c_str(), &status) != 0 && errno == ENOENT) return initial();
     // The size is checked before anything is read: a large file of the
     // wrong size costs nothing, and a file is never cut or grown to fit.
     if (expected_size != 0 && S_ISREG(status.st_mode) && size_t(status.st_size) != expected_size) {

@@ -38,16 +38,17 @@ private:
     std::optional<Version> version_;
 };
 
-// The contents of path; when the file does not exist it is created holding
-// size bytes of fill. A file of another size than expected_size is refused
-// and left as it is, unless expected_size is 0 (any size); so is anything
-// but a regular file.
-Result<std::vector<uint8_t>> LoadOrCreate(const std::filesystem::path& path, size_t size, uint8_t fill,
-                                          size_t expected_size);
-// As above, a missing file created holding what initial makes; initial is
-// called only then, so loading a file costs no buffer of the initial bytes.
-Result<std::vector<uint8_t>> LoadOrCreate(const std::filesystem::path& path,
-                                          const std::function<std::vector<uint8_t>()>& initial, size_t expected_size);
+// The contents of the state file at path; when it does not exist yet, size
+// bytes of fill, and nothing is written: the machine's first save makes the
+// file, so a profile that a later check refuses leaves no file behind. A
+// file of another size than expected_size is refused and left as it is,
+// unless expected_size is 0 (any size); so is anything but a regular file.
+Result<std::vector<uint8_t>> LoadStateFile(const std::filesystem::path& path, size_t size, uint8_t fill,
+                                           size_t expected_size);
+// As above, a missing file's contents made by initial; initial is called
+// only then, so loading a file costs no buffer of the initial bytes.
+Result<std::vector<uint8_t>> LoadStateFile(const std::filesystem::path& path,
+                                           const std::function<std::vector<uint8_t>()>& initial, size_t expected_size);
 
 // The file beside a flash file that holds the chip's two ID cells (maker,
 // device code) once a run has rewritten them.

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -210,6 +211,68 @@ TEST_F(MachineState, TwoDevicesOnOneFileUnderTwoNamesAreRefused) {
         EXPECT_NE(run.err.find("pci[3].rom_contents: names the same file as pci[2].rom_contents"), std::string::npos)
             << run.err;
     }
+}
+
+// The names in folder, sorted.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A profile that a check refuses makes no state file, wherever the check
+// lies (a card ROM on a chipset part, a c't chip too large, a c't file of
+// the wrong size, each after other files were loaded): before, the files
+// made ahead of the refusal stayed and blocked the corrected profile
+// ("holds 4194304 bytes, the machine needs 131072"). The corrected profile
+// then makes every file, a plain card ROM's too.
+TEST(RefusedProfile, MakesNoStateFile) {
+    Sandbox box;
+    const fs::path folder = box.Root() / "refused";
+    fs::create_directories(folder);
+    const fs::path profile = folder / "ct.toml";
+    const std::string plain_card =
+        "\n[[pci]]\nat = \"00:0B.0\"\nid = \"10EC:8139\"\nclass = 0x020000\nrom_kb = 64\n"
+        "rom_contents = \"plain.rom.bin\"\n";
+    const std::string lines = ReadFile(SourceDir() / "tests/machines/card-ct.toml") + plain_card;
+    std::string large_chip = lines;
+    large_chip.replace(large_chip.find("id = \"DAC1\""), 11, "id = \"0141\"");
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* said;
+        std::string ct_file;  // the c't file there before the run, if any
+    };
+    const Case refused[] = {
+        {"a card ROM on a chipset part",
+         lines + "\n[[pci]]\nat = \"00:01.0\"\nid = \"8086:7191\"\nclass = 0x060400\nrom_kb = 64\n",
+         "is part of the chipset", ""},
+        {"a c't chip of 4 MB", large_chip, "the c't Flasher holds up to 512 KB", ""},
+        {"a c't file of the wrong size", lines, "holds 1000 bytes", std::string(1000, '\x5A')},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        WriteFile(profile, c.text);
+        std::vector<std::string> expected = {"ct.toml"};
+        if (!c.ct_file.empty()) {
+            WriteFile(folder / "card-ct.ct.bin", c.ct_file);
+            expected.insert(expected.begin(), "card-ct.ct.bin");
+        }
+        Result run = box.RunWithin(On(profile, {"-QUIT"}), kLimitMs);
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(NamesIn(folder), expected);
+        if (!c.ct_file.empty()) EXPECT_EQ(ReadFile(folder / "card-ct.ct.bin"), c.ct_file) << "left as it was";
+        fs::remove(folder / "card-ct.ct.bin");
+    }
+    WriteFile(profile, lines);
+    Result run = box.RunWithin(On(profile, {"-QUIT"}), kLimitMs);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"card-ct.cmos.bin", "card-ct.ct.bin", "card-ct.flash.bin",
+                                                         "ct.toml", "plain.rom.bin"}));
+    EXPECT_EQ(fs::file_size(folder / "card-ct.ct.bin"), 128u * 1024);
+    EXPECT_EQ(ReadFile(folder / "plain.rom.bin"), std::string(64 * 1024, '\xFF'));
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ TEST(Cmos, WordAccessIsTwoByteCyclesOnTheIsaBus) {
     EXPECT_EQ(pc->In16(Port(0x70)), 0x5AFF) << "the index port reads FFh, the data port 5Ah";
 }
 
+// A missing file starts zero-filled and is made by the first save.
 TEST(CmosFile, MissingFileIsCreatedAndStateIsSavedBack) {
     ScratchFolder folder;
     Profile profile = MemoryProfile();
@@ -122,6 +123,8 @@ TEST(CmosFile, MissingFileIsCreatedAndStateIsSavedBack) {
     profile.cmos.contents = folder / "cmos.bin";
     {
         auto pc = MakePc(profile);
+        EXPECT_FALSE(std::filesystem::exists(profile.cmos.contents));
+        ASSERT_TRUE(pc->SaveState().ok());
         Result<std::vector<uint8_t>> created = dos_runtime::ReadWholeFile(profile.cmos.contents);
         ASSERT_TRUE(created.ok()) << created.message();
         EXPECT_EQ(*created, std::vector<uint8_t>(128, 0));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "machine/emulated_machine.h"
 #include "machine/rom_device.h"
 #include "machine/state_file.h"
 #include "support/machine_test_support.h"
@@ -43,11 +44,21 @@ TEST(Layout, FlashFileSitsBelowFourGigabytesAndShadowsTheBiosSegment) {
     EXPECT_TRUE(pc->Compare(PhysAddr(0xFFFF0000), PhysAddr(0xF0000), 0x10000));
 }
 
+// The machine of the profile put together, whose missing state files its
+// first save makes: none exists before.
+std::unique_ptr<EmulatedMachine> AssembledAndSaved(const Profile& profile) {
+    auto assembled = AssembleEmulatedMachine(profile, {});
+    EXPECT_TRUE(assembled.ok()) << assembled.message();
+    EXPECT_FALSE(std::filesystem::exists(profile.flash.contents)) << "made by the first save";
+    EXPECT_TRUE((*assembled)->pc->SaveState().ok());
+    return std::move(assembled).value();
+}
+
 TEST(Layout, MissingFlashFileIsCreatedAs256KbOfFF) {
     ScratchFolder folder;
     Profile profile = MemoryProfile();
     profile.flash.contents = folder / "flash.bin";
-    auto pc = MakePc(profile);
+    auto machine = AssembledAndSaved(profile);
     EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).value(), std::vector<uint8_t>(256 * 1024, 0xFF));
 }
 
@@ -70,7 +81,7 @@ TEST(Layout, MissingFlashFileIsMadeAsTheBoardLeavesTheFactory) {
         profile.flash.id = c.chip;
         profile.flash.contents = folder / "flash.bin";
         profile.bios.award_id = c.award_id;
-        auto pc = MakePc(profile);
+        auto machine = AssembledAndSaved(profile);
         std::vector<uint8_t> expected(c.size, 0xFF);
         std::string id = c.award_id;
         if (!id.empty()) id.resize(8, '\0');

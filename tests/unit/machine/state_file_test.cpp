@@ -15,14 +15,19 @@ using testing::ScratchFolder;
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t value) { return std::vector<uint8_t>(n, value); }
 
-TEST(StateFile, LoadOrCreateMakesAMissingFileAndChecksTheSize) {
+// A missing file gives its initial contents and is not made: the first
+// save makes it, once every check of the profile has passed.
+TEST(StateFile, LoadStateFileMakesNothingAndChecksTheSize) {
     ScratchFolder folder;
     const auto path = folder / "flash.bin";
-    Result<std::vector<uint8_t>> created = LoadOrCreate(path, 16, 0xFF, 16);
-    ASSERT_TRUE(created.ok()) << created.message();
-    EXPECT_EQ(dos_runtime::ReadWholeFile(path).value(), Bytes(16, 0xFF));
-    EXPECT_TRUE(LoadOrCreate(path, 16, 0xFF, 0).ok()) << "any size accepted";
-    EXPECT_FALSE(LoadOrCreate(path, 32, 0xFF, 32).ok());
+    Result<std::vector<uint8_t>> initial = LoadStateFile(path, 16, 0xFF, 16);
+    ASSERT_TRUE(initial.ok()) << initial.message();
+    EXPECT_EQ(*initial, Bytes(16, 0xFF));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(path, Bytes(16, 0x5A)).ok());
+    EXPECT_EQ(LoadStateFile(path, 16, 0xFF, 16).value(), Bytes(16, 0x5A));
+    EXPECT_TRUE(LoadStateFile(path, 16, 0xFF, 0).ok()) << "any size accepted";
+    EXPECT_FALSE(LoadStateFile(path, 32, 0xFF, 32).ok());
 }
 
 TEST(MachineState, SaveFailureIsReportedAsAValue) {
@@ -54,6 +59,8 @@ TEST(MachineState, SaveWritesWhatChangedOrWasTouched) {
         return std::make_pair(dos_runtime::StampOf(profile.cmos.contents),
                               dos_runtime::StampOf(profile.flash.contents));
     };
+    EXPECT_FALSE(stamps().first || stamps().second) << "made by the first save only";
+    ASSERT_TRUE(pc->SaveState().ok());
     const auto loaded = stamps();
     ASSERT_TRUE(loaded.first && loaded.second);
 
