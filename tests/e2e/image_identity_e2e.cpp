@@ -1,7 +1,8 @@
 // A mainboard image is compared with the board before it is written: another
 // board's BIOS is refused with both IDs named (the menus ask), flashed with
 // --other-board; an image of this board, or one without a readable identity,
-// goes on. A PCI card's ROM and the boot block alone are not compared.
+// goes on. A PCI card's ROM, the c't Flasher's chip and the boot block alone
+// are not compared.
 #include <gtest/gtest.h>
 
 #include "support/other_board.h"
@@ -131,6 +132,20 @@ TEST_F(ImageIdentity, APciCardsRomIsNotCompared) {
     EXPECT_FALSE(Has(run.out, "identity")) << run.out;
     EXPECT_FALSE(Has(run.out, "another board")) << run.out;
     EXPECT_TRUE(ReadFile(rom) == image);
+}
+
+TEST_F(ImageIdentity, TheCtFlashersChipIsNotCompared) {
+    const fs::path profile = CopyMachine(box_, "card-ct");
+    const fs::path chip = profile.parent_path() / "card-ct.ct.bin";
+    WriteFile(chip, RandomImage(128 * 1024, 31));
+    // The P2B's top 128 KB, its IDs in it, for the programmer's socket.
+    const std::string image = other_.substr(other_.size() - 128 * 1024);
+    WriteFile(box_.Work() / "ct.bin", image);
+    const Result run = box_.Run(On(profile, {"-CTFLASH", "-E", "ct.bin"}));
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_FALSE(Has(run.out, "identity")) << run.out;
+    EXPECT_FALSE(Has(run.out, "another board")) << run.out;
+    EXPECT_TRUE(ReadFile(chip) == image);
 }
 
 }  // namespace
