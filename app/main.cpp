@@ -227,6 +227,7 @@ Result<void> CheckHostOutputs(const host::HostOptions& options, const host::RunI
 struct HostRun {
     TextScreen screen;
     dos_runtime::RunLock machine_lock;
+    std::vector<dos_runtime::RunLock> state_locks;  // each state file's, wherever its path points
     std::unique_ptr<machine::EmulatedMachine> emulated;
     machine::EmulatedPc* pc = nullptr;  // the emulated machine's PC
     std::unique_ptr<host::NativeMachine> native;
@@ -407,8 +408,16 @@ Result<void> OpenNativeBackend(HostRun& run, const std::vector<std::string>& pro
 Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& program_words) {
     Result<machine::Profile> profile = LoadMachineProfile(run.options, run.machine_lock);
     if (!profile.ok()) return profile.error();
+    // Each contents file is locked before it is read, and again under the
+    // new inode of one that recovery put in place.
+    const std::vector<std::filesystem::path> contents = machine::ContentsFilesOf(*profile);
+    const auto lock_state_files = [&] {
+        return dos_runtime::LockStateFiles(contents, run.machine_lock, run.state_locks, dos_runtime::kRunLockPatience);
+    };
+    TRY(lock_state_files());
     // A write-back that a crash cut is finished before any file is read.
     TRY(dos_runtime::RecoverFiles(machine::StateFilesOf(*profile)));
+    TRY(lock_state_files());
     run.inputs = InputsOfRun(&*profile, run.options, program_words);
     TRY(CheckHostOutputs(run.options, run.inputs));
     run.machine_line = "Machine: " + profile->name + " (" + std::filesystem::absolute(profile->file).string() + ")";

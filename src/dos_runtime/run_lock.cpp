@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -46,6 +48,58 @@ Result<RunLock> LockMachineFolder(const std::filesystem::path& folder, std::chro
     const int descriptor = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) return Error(name.string() + ": cannot open the machine's folder: " + std::strerror(errno));
     return LockOpened(descriptor, name.string(), patience);
+}
+
+bool RunLock::Covers(const std::filesystem::path& path) const {
+    struct stat locked {
+    }, named{};
+    return descriptor_ >= 0 && ::fstat(descriptor_, &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+}
+
+namespace {
+
+// What locks a state file: the file, or while it does not exist its folder;
+// none for anything but a regular file.
+std::optional<std::filesystem::path> LockTargetOf(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) == 0) return S_ISREG(status.st_mode) ? std::optional(file) : std::nullopt;
+    if (errno != ENOENT) return std::nullopt;
+    return file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+}
+
+}  // namespace
+
+Result<void> LockStateFiles(std::span<const std::filesystem::path> files, const RunLock& machine,
+                            std::vector<RunLock>& held, std::chrono::milliseconds patience) {
+    for (const std::filesystem::path& file : files) {
+        // A file replaced while this run waited for its lock is locked again
+        // under its new inode: the lock is on what the name holds now.
+        for (;;) {
+            const std::optional<std::filesystem::path> target = LockTargetOf(file);
+            if (!target) break;
+            const auto covers = [&](const RunLock& lock) { return lock.Covers(*target); };
+            if (covers(machine) || std::any_of(held.begin(), held.end(), covers)) break;
+            const int descriptor = ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            if (descriptor < 0) {
+                if (errno == ENOENT) break;  // no folder: nothing to lock, the read refuses it
+                return Error(file.string() + ": cannot lock the state file: " + std::strerror(errno));
+            }
+            Result<RunLock> locked = LockOpened(descriptor, file.string(), patience);
+            if (!locked.ok()) return locked.error();
+            if (locked->Covers(*target)) {
+                held.push_back(std::move(locked).value());
+                break;
+            }
+        }
+    }
+    std::erase_if(held, [&](const RunLock& lock) {
+        return std::none_of(files.begin(), files.end(), [&](const std::filesystem::path& file) {
+            const std::optional<std::filesystem::path> target = LockTargetOf(file);
+            return target && lock.Covers(*target);
+        });
+    });
+    return {};
 }
 
 Result<RunLock> LockMachineFile(const std::filesystem::path& file, std::chrono::milliseconds patience) {

@@ -25,6 +25,15 @@ bool LockedByAnother(const fs::path& folder) {
     return locked;
 }
 
+// Starts a menu session waiting for keys on a pipe (*keys) and returns once
+// it holds its machine's folder (or the wait gave up).
+pid_t StartIdleSession(const Sandbox& box, const fs::path& profile, int* keys) {
+    const pid_t idle = box.StartOnPipe(On(profile, {}), keys);
+    for (int waited = 0; idle > 0 && waited < kLimitMs && !LockedByAnother(profile.parent_path()); waited += 10)
+        ::usleep(10000);
+    return idle;
+}
+
 class MachineState : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,9 +54,8 @@ protected:
 // over the chip.
 TEST_F(MachineState, ASecondRunOnABusyMachineIsRefusedAndTouchesNothing) {
     int keys = -1;
-    const pid_t idle = box_.StartOnPipe(On(profile_, {}), &keys);
+    const pid_t idle = StartIdleSession(box_, profile_, &keys);
     ASSERT_GT(idle, 0);
-    for (int waited = 0; waited < kLimitMs && !LockedByAnother(profile_.parent_path()); waited += 10) ::usleep(10000);
     ASSERT_TRUE(LockedByAnother(profile_.parent_path())) << "the idle session never took its machine";
 
     Sandbox other;
@@ -273,6 +281,94 @@ TEST(RefusedProfile, MakesNoStateFile) {
                                                          "ct.toml", "plain.rom.bin"}));
     EXPECT_EQ(fs::file_size(folder / "card-ct.ct.bin"), 128u * 1024);
     EXPECT_EQ(ReadFile(folder / "plain.rom.bin"), std::string(64 * 1024, '\xFF'));
+}
+
+// Two machines in folders of their own whose profiles name one contents
+// file, of each kind: while one runs (an idle menu session), a run on the
+// other is refused naming the file, and the file keeps what it held;
+// before, both ran, and a flash on the second was lost when the first
+// wrote its state back.
+TEST(SharedStateFile, ASecondMachineOnTheSameFileIsRefused) {
+    const std::string card =
+        "\n[[pci]]\nat = \"00:0B.0\"\nid = \"10EC:8139\"\nclass = 0x020000\nrom_kb = 128\nrom_chip = \"BFB5\"\n"
+        "rom_contents = ";
+    const std::string ct = "\n[ctflash]\nport = 0x300\nwindow = 0xCC000\nid = \"DAC1\"\ncontents = ";
+    struct Case {
+        const char* kind;
+        size_t size;  // 0: the file is not made yet (the first run's save makes it)
+        // The profile's text with the shared file's name in its place.
+        std::function<std::string(const Sandbox&, const std::string& shared)> profile;
+    };
+    const auto shared_flash = [](const Sandbox& box, const std::string& shared) {
+        std::string text = ReadFile(MachineWithChip(box, "BFB6"));
+        return text.replace(text.find("\"flash-BFB6.bin\""), 16, "\"" + shared + "\"");
+    };
+    const std::vector<Case> cases = {
+        {"flash", 256 * 1024, shared_flash},
+        {"flash not made yet", 0, shared_flash},
+        {"CMOS", 128,
+         [](const Sandbox& box, const std::string& shared) {
+             return ReadFile(MachineWithChip(box, "BFB6", "", "[cmos]\ncontents = \"" + shared + "\"\n"));
+         }},
+        {"card", 128 * 1024,
+         [&](const Sandbox& box, const std::string& shared) {
+             return ReadFile(MachineWithChip(box, "BFB6")) + card + "\"" + shared + "\"\n";
+         }},
+        {"c't", 128 * 1024,
+         [&](const Sandbox& box, const std::string& shared) {
+             return ReadFile(MachineWithChip(box, "BFB6")) + ct + "\"" + shared + "\"\n";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Sandbox box;
+        const fs::path shared = box.Root() / "shared" / "state.contents";
+        fs::create_directories(shared.parent_path());
+        const std::string held = RandomImage(c.size, 111);
+        if (c.size > 0) WriteFile(shared, held);
+        std::vector<fs::path> profiles;
+        for (const char* name : {"a", "b"}) {
+            profiles.push_back(box.Root() / name / "profile.toml");
+            fs::create_directories(profiles.back().parent_path());
+            WriteFile(profiles.back(), c.profile(box, shared.string()));
+        }
+        int keys = -1;
+        const pid_t idle = StartIdleSession(box, profiles[0], &keys);
+        ASSERT_GT(idle, 0);
+        ASSERT_TRUE(LockedByAnother(profiles[0].parent_path())) << "the idle session never took its machine";
+
+        Sandbox other;
+        Result refused = other.RunWithin(On(profiles[1], {"-CMOSC", "-QUIT"}), kLimitMs);
+        EXPECT_EQ(refused.exit_code, 2) << refused.err;
+        EXPECT_NE(refused.err.find(shared.string() + ": the machine is in use by another run"), std::string::npos)
+            << refused.err;
+        ::close(keys);
+        EXPECT_EQ(box.Wait(idle).exit_code, 255);
+        if (c.size > 0) EXPECT_TRUE(ReadFile(shared) == held);
+    }
+}
+
+// Once the run that held the shared file has ended, the other machine
+// flashes it.
+TEST(SharedStateFile, TheOtherMachineRunsOnceTheFirstHasEnded) {
+    Sandbox box;
+    const fs::path shared = box.Root() / "shared" / "flash.contents";
+    fs::create_directories(shared.parent_path());
+    WriteFile(shared, RandomImage(256 * 1024, 113));
+    const std::string image = RandomImage(256 * 1024, 114);
+    WriteFile(box.Work() / "new.bin", image);
+    std::string text = ReadFile(MachineWithChip(box, "BFB6"));
+    text.replace(text.find("\"flash-BFB6.bin\""), 16, "\"" + shared.string() + "\"");
+    std::vector<fs::path> profiles;
+    for (const char* name : {"a", "b"}) {
+        profiles.push_back(box.Root() / name / "profile.toml");
+        fs::create_directories(profiles.back().parent_path());
+        WriteFile(profiles.back(), text);
+    }
+    ASSERT_EQ(box.RunWithin(On(profiles[0], {"-QUIT"}), kLimitMs).exit_code, 0);
+    Result flashed = box.RunWithin(On(profiles[1], {"-E", "new.bin"}), kLimitMs);
+    EXPECT_EQ(flashed.exit_code, 0) << flashed.err;
+    EXPECT_TRUE(ReadFile(shared) == image);
 }
 
 }  // namespace

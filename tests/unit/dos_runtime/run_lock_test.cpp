@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
 
 #include "support/temporary_folder.h"
 
@@ -80,6 +81,61 @@ TEST(RunLockFile, ALinkOrAPipeInItsPlaceIsRefused) {
     Result<RunLock> piped = LockMachineFile(folder / "pipe.lock", kShortPatience);
     ASSERT_FALSE(piped.ok());
     EXPECT_NE(piped.message().find("is not a regular file"), std::string::npos) << piped.message();
+}
+
+// A state file is locked as itself (under any name: a hard link is the
+// same file), a missing one through its folder until it exists; a second
+// run reaching either is refused naming the file.
+TEST(StateFileLocks, EachFileIsLockedOnceWhereverItsNamePoints) {
+    TemporaryFolder machine_folder, shared;
+    Result<RunLock> machine = LockMachineFolder(machine_folder.path(), kShortPatience);
+    ASSERT_TRUE(machine.ok()) << machine.message();
+    const std::filesystem::path flash = shared / "flash.bin", link = shared / "link.bin", cmos = shared / "cmos.bin";
+    std::ofstream(flash) << "chip";
+    std::filesystem::create_hard_link(flash, link);
+    const std::vector<std::filesystem::path> files = {flash, link, cmos, machine_folder / "card.bin"};
+    std::vector<RunLock> held;
+    ASSERT_TRUE(LockStateFiles(files, *machine, held, kShortPatience).ok());
+    EXPECT_EQ(held.size(), 2u) << "the flash file once, the folder of the missing CMOS file; the machine's own "
+                                  "folder is held already";
+
+    RunLock other_machine;
+    std::vector<RunLock> others;
+    const std::vector<std::filesystem::path> through_link = {link};
+    Result<void> refused = LockStateFiles(through_link, other_machine, others, kShortPatience);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.message().find(link.string() + ": the machine is in use by another run"), std::string::npos)
+        << refused.message();
+    const std::vector<std::filesystem::path> missing = {cmos};
+    EXPECT_FALSE(LockStateFiles(missing, other_machine, others, kShortPatience).ok());
+
+    // Called again once the CMOS file exists, the file is locked as itself
+    // and the folder let go: another machine's file there is free.
+    std::ofstream(cmos) << "cells";
+    ASSERT_TRUE(LockStateFiles(files, *machine, held, kShortPatience).ok());
+    EXPECT_EQ(held.size(), 2u);
+    EXPECT_FALSE(LockStateFiles(missing, other_machine, others, kShortPatience).ok());
+    const std::vector<std::filesystem::path> neighbour = {shared / "other.bin"};
+    EXPECT_TRUE(LockStateFiles(neighbour, other_machine, others, kShortPatience).ok());
+}
+
+// A file replaced (a rename over it) after it was locked is locked again
+// under its new inode; the old lock is let go.
+TEST(StateFileLocks, AReplacedFileIsLockedAgainAsItIsNow) {
+    TemporaryFolder folder;
+    const std::filesystem::path file = folder / "flash.bin";
+    std::ofstream(file) << "old";
+    const std::vector<std::filesystem::path> files = {file};
+    RunLock none;
+    std::vector<RunLock> held;
+    ASSERT_TRUE(LockStateFiles(files, none, held, kShortPatience).ok());
+    std::ofstream(folder / "new.bin") << "new";
+    std::filesystem::rename(folder / "new.bin", file);
+    ASSERT_TRUE(LockStateFiles(files, none, held, kShortPatience).ok());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(held[0].Covers(file));
+    std::vector<RunLock> others;
+    EXPECT_FALSE(LockStateFiles(files, none, others, kShortPatience).ok());
 }
 
 }  // namespace
