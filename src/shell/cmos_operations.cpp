@@ -70,11 +70,9 @@ void CmosOperations::SaveOption(const std::string& name) {
     // Written to a temporary file and renamed when complete, so a failed save
     // never destroys an earlier good file of that name.
     if (shell_.files.CreateReplacing(file, name) != kDosOk) {
-        (void)shell_.files.TakeError();
-        const std::string why = shell_.files.TakeNotice();
-        if (!why.empty()) shell_.LogLine(why);
-        shell_.output.ShowFatal(shell_.Message(MessageId::UnableToCreateFile) + name +
-                                shell_.Message(MessageId::FileErrorEnd));
+        shell_.output.ShowFatal(
+            shell_.Message(MessageId::UnableToCreateFile) + name + shell_.Message(MessageId::FileErrorEnd),
+            shell_.TakeFileReason(name));
     }
     // A save that did not reach the disk must not be reported as done. The
     // failed write has been shown; the partial file goes with its handle.
@@ -93,9 +91,9 @@ void CmosOperations::RestoreOption(const std::string& name) {
     shell_.settings.CmosTop = top;
     DosFile file;
     if (shell_.files.OpenRead(file, name) != kDosOk) {
-        (void)shell_.files.TakeError();
-        shell_.output.ShowFatal(shell_.Message(MessageId::UnableToOpenFile) + name +
-                                shell_.Message(MessageId::FileErrorEnd));
+        shell_.output.ShowFatal(
+            shell_.Message(MessageId::UnableToOpenFile) + name + shell_.Message(MessageId::FileErrorEnd),
+            shell_.TakeFileReason(name));
     }
     SizeResult size = shell_.files.Size(file);
     if (size.error != kDosOk || size.size != CmosSettingsBytes(top)) {

@@ -239,8 +239,8 @@ Result<void> FlashWriter::CheckFileImage(const ImageScan& image) {
         shell_.ReportOutcome("Image accepted with --accept-image although " + refusal->reason);
         return {};
     }
-    shell_.ReportOutcome("Image refused: " + refusal->reason + "; --accept-image flashes it anyway");
-    return Error("Image refused (" + refusal->check + "); --accept-image flashes it");
+    return RefuseImage("Image refused (" + refusal->check + "); --accept-image flashes it",
+                       "Image refused: " + refusal->reason + "; --accept-image flashes it anyway");
 }
 
 Result<bool> FlashWriter::CheckImageIdentity(uint32_t file_size) {
@@ -263,8 +263,8 @@ Result<bool> FlashWriter::CheckImageIdentity(uint32_t file_size) {
         return true;
     }
     if (settings.EmergencyFile) {
-        shell_.ReportOutcome("Image refused: " + verdict.Mismatches() + "; --other-board flashes it anyway");
-        return Error("Image refused: " + first.sentence + " (--other-board flashes it)");
+        return RefuseImage("Image refused: " + first.sentence + " (--other-board flashes it)",
+                           "Image refused: " + verdict.Mismatches() + "; --other-board flashes it anyway");
     }
     shell_.ReportOutcome(verdict.Line());
     // The question keeps to its row: long values are cut.
@@ -290,15 +290,9 @@ Result<bool> FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, Boot
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
     ImageScan image;
     if (!LoadImage(file, file_size, image)) return false;
-    if (Result<void> accepted = CheckFileImage(image); !accepted.ok()) {
-        shell_.ShowStatus(accepted.message());
-        return accepted.error();
-    }
+    if (Result<void> accepted = CheckFileImage(image); !accepted.ok()) return accepted.error();
     Result<bool> same_board = CheckImageIdentity(file_size);
-    if (!same_board.ok()) {
-        shell_.ShowStatus(same_board.message());
-        return same_board.error();
-    }
+    if (!same_board.ok()) return same_board.error();
     if (!*same_board) return false;
     if (shell_.settings.EmergencyFile) {
         shell_.hardware.DelayMilliseconds(1000);
@@ -328,20 +322,38 @@ Result<bool> FlashWriter::CompareImageFile(DosFile& file, uint32_t file_size) {
     return compared.Passed();
 }
 
+bool FlashWriter::RunEndsOnRefusal() const {
+    return shell_.settings.EmergencyFile.has_value() || shell_.verify_file.has_value();
+}
+
+Error FlashWriter::RefuseImage(const std::string& message, const std::string& reason) {
+    if (RunEndsOnRefusal()) shell_.output.ShowFatal(message, reason);
+    shell_.ReportOutcome(reason);
+    shell_.ShowStatus(message);
+    return Error(message);
+}
+
+bool FlashWriter::RefuseRead(const DosFile& file, MessageId message, const std::string& reason) {
+    if (RunEndsOnRefusal())
+        shell_.output.ShowFatal(shell_.Message(message), reason.empty() ? shell_.TakeFileReason(file.Name()) : reason);
+    if (reason.empty())
+        shell_.ReportIoError();
+    else
+        shell_.ReportOutcome(reason);
+    shell_.ShowStatus(shell_.Message(message));
+    return false;
+}
+
 bool FlashWriter::LoadImage(DosFile& file, uint32_t file_size, ImageScan& image) {
-    if (file_size > target_.ChipSize) {
-        // An image larger than the chip cannot be placed: nothing is written.
-        shell_.ShowStatus(shell_.Message(MessageId::FileSizeMismatch));
-        return false;
-    }
+    // An image larger than the chip cannot be placed: nothing is written.
+    if (file_size > target_.ChipSize) return RefuseRead(file, MessageId::FileSizeMismatch, {});
     // The file is read in whole 32 KB pieces: a shorter last piece is a
     // read error, so a file of another size never reaches the chip, short of
     // the whole image of a chip smaller than one piece.
     if (file_size % kTransferBufferSize != 0 && file_size != target_.ChipSize) {
-        shell_.ReportOutcome("Image file of " + IntToText(int32_t(file_size)) +
-                             "b refused: its size is not a multiple of 32768 bytes");
-        shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
-        return false;
+        return RefuseRead(
+            file, MessageId::UnableToReadFile,
+            "Image file of " + IntToText(int32_t(file_size)) + "b refused: its size is not a multiple of 32768 bytes");
     }
     // The pieces go to extended memory, where the write takes them from;
     // the checks see each piece on its way.
@@ -350,11 +362,7 @@ bool FlashWriter::LoadImage(DosFile& file, uint32_t file_size, ImageScan& image)
         uint32_t count = std::min(kTransferBufferSize, file_size - position);
         std::span<uint8_t> piece(buffer.data(), count);
         TransferResult read = shell_.files.Read(file, piece);
-        if (read.error != kDosOk) {
-            shell_.ReportIoError();
-            shell_.ShowStatus(shell_.Message(MessageId::UnableToReadFile));
-            return false;
-        }
+        if (read.error != kDosOk) return RefuseRead(file, MessageId::UnableToReadFile, {});
         image.Add(piece);
         shell_.hardware.machine().WriteBlock(transfer_buffer_, piece);
         shell_.hardware.CopyPhys(transfer_buffer_, target_.FileImage + position, count);

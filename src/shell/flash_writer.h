@@ -87,6 +87,16 @@ private:
     // The file's pieces into the file image, the checks fed on the way;
     // false (shown) when its size is refused or it fails to read.
     bool LoadImage(DosFile& file, uint32_t file_size, ImageScan& image);
+    // Whether the image came from the command line (-E, --verify): a refusal
+    // of it ends the run.
+    bool RunEndsOnRefusal() const;
+    // An image refused by a check: in the menus the reason goes to the log
+    // and the transcript and the message to row 20; a run that the refusal
+    // ends shows the message with the reason beside it, once each.
+    Error RefuseImage(const std::string& message, const std::string& reason);
+    // The file could not be read as an image, as RefuseImage shows it; an
+    // empty reason is the file layer's (its DOS error or notice). False.
+    bool RefuseRead(const DosFile& file, MessageId message, const std::string& reason);
     bool FlashKeepingBootBlock(uint32_t offset, uint32_t file_size);
 
     ShellContext& shell_;

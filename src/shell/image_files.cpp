@@ -8,14 +8,20 @@
 
 namespace romsmith::shell {
 
-bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t count) {
+bool ImageFiles::SaveFailed(const std::string& name, SaveFailure on_failure, MessageId shown) {
+    if (on_failure == SaveFailure::EndsTheRun)
+        shell_.output.ShowFatal(shell_.Message(MessageId::UnableToWriteFile), shell_.TakeFileReason(name));
+    shell_.ReportIoError();
+    const std::string text = shell_.Message(shown);
+    shell_.ShowStatus(shown == MessageId::UnableToCreateFile ? text + name + shell_.Message(MessageId::FileErrorEnd)
+                                                             : text);
+    return false;
+}
+
+bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t count, SaveFailure on_failure) {
     DosFile file;
-    if (shell_.files.CreateReplacing(file, name) != kDosOk) {
-        shell_.ReportIoError();
-        shell_.ShowStatus(shell_.Message(MessageId::UnableToCreateFile) + name +
-                          shell_.Message(MessageId::FileErrorEnd));
-        return false;
-    }
+    if (shell_.files.CreateReplacing(file, name) != kDosOk)
+        return SaveFailed(name, on_failure, MessageId::UnableToCreateFile);
     // The image comes through the transfer buffer as before, but goes to
     // the file several transfers at a time: a host write of 32 KB costs
     // about what one of 256 KB does, and a 16 MB image took 512 of them.
@@ -30,25 +36,19 @@ bool ImageFiles::WriteFile(const std::string& name, PhysAddr source, uint32_t co
         }
         TransferResult written = shell_.files.Write(file, std::span<const uint8_t>(piece.data(), length));
         if (written.error != kDosOk) {
-            shell_.ReportIoError();
-            shell_.ShowStatus(shell_.Message(MessageId::UnableToWriteFile));
+            // The partial file goes first: a fatal end leaves no temporary.
             shell_.files.Abandon(file);
-            shell_.ReportIoError();
-            return false;
+            return SaveFailed(name, on_failure, MessageId::UnableToWriteFile);
         }
     }
-    DosError closed = shell_.files.Close(file);
+    if (shell_.files.Close(file) != kDosOk) return SaveFailed(name, on_failure, MessageId::UnableToWriteFile);
     shell_.ReportIoError();
-    if (closed != kDosOk) {
-        shell_.ShowStatus(shell_.Message(MessageId::UnableToWriteFile));
-        return false;
-    }
     return true;
 }
 
-bool ImageFiles::SaveBackupImage(const std::string& name) {
+bool ImageFiles::SaveBackupImage(const std::string& name, SaveFailure on_failure) {
     if (name.empty()) return false;
-    bool saved = WriteFile(name, target_.BackupImage, target_.ChipSize);
+    bool saved = WriteFile(name, target_.BackupImage, target_.ChipSize, on_failure);
     if (saved) {
         shell_.LogLine("BIOS image saved to file " + name);
         shell_.SayOutcome("BIOS image saved to file " + name + " (" + IntToText(int32_t(target_.ChipSize)) + " bytes)");
@@ -63,7 +63,7 @@ bool ImageFiles::SaveBootBlock(const std::string& name) {
         return false;
     }
     engine_.Bus.ReadBlock(ChipOffset(target_.ChipSize - kBootBlockSize), transfer_buffer_, kBootBlockSize);
-    bool saved = WriteFile(name, transfer_buffer_, kBootBlockSize);
+    bool saved = WriteFile(name, transfer_buffer_, kBootBlockSize, SaveFailure::Shown);
     if (saved) {
         shell_.LogLine("BootBlock backup saved to " + name);
         shell_.SayOutcome("BootBlock backup saved to " + name + " (" + IntToText(int32_t(kBootBlockSize)) + " bytes)");

@@ -97,17 +97,13 @@ void MainFlow::ExitHandler() {
 
 uint32_t MainFlow::OpenImageFile(const std::string& name, DosFile& file, const char* when_empty) {
     if (shell_.files.OpenRead(file, name) != kDosOk) {
-        (void)shell_.files.TakeError();
-        const std::string why = shell_.files.TakeNotice();
-        shell_.output.ShowFatal(why.empty() ? shell_.Message(MessageId::UnableToOpenFile) + name +
-                                                  shell_.Message(MessageId::FileErrorEnd)
-                                            : why);
+        shell_.output.ShowFatal(
+            shell_.Message(MessageId::UnableToOpenFile) + name + shell_.Message(MessageId::FileErrorEnd),
+            shell_.TakeFileReason(name));
     }
     SizeResult size = shell_.files.Size(file);
-    if (size.error != kDosOk) {
-        shell_.ReportIoError();
-        shell_.output.ShowFatal(shell_.Message(MessageId::UnableToReadFile));
-    }
+    if (size.error != kDosOk)
+        shell_.output.ShowFatal(shell_.Message(MessageId::UnableToReadFile), shell_.TakeFileReason(name));
     // An image larger than the chip cannot be placed against its top.
     if (size.size > target_.ChipSize) shell_.output.ShowFatal(shell_.Message(MessageId::FileSizeMismatch));
     if (size.size == 0) shell_.output.ShowFatal("Image file " + name + " is empty: " + when_empty);
@@ -209,7 +205,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     if (settings.SaveFileName) {
         // The backup on disk is what keeps the old BIOS safe: a run that
         // could not save it stops before anything else happens.
-        if (!files_.SaveBackupImage(*settings.SaveFileName))
+        if (!files_.SaveBackupImage(*settings.SaveFileName, SaveFailure::EndsTheRun))
             shell_.output.ShowFatal(shell_.Message(MessageId::UnableToWriteFile));
         screen.MoveTo(layout::kMemoryLine);
     }

@@ -34,6 +34,14 @@ bool ShellContext::ReportIoError() {
     return true;
 }
 
+std::string ShellContext::TakeFileReason(std::string_view name) {
+    std::string notice = files.TakeNotice();
+    const DosError code = files.TakeError();
+    if (!notice.empty()) return notice;
+    if (code == kDosOk) return {};
+    return std::string(name) + ": " + IoErrorReport(code);
+}
+
 char ShellContext::AskToRepeat(int asked_before, int limit) {
     const AssumedAnswer assumed = assumed_answer;
     if (assumed == AssumedAnswer::Yes && asked_before >= limit) assumed_answer = AssumedAnswer::No;

@@ -72,6 +72,10 @@ public:
     // Takes the pending file error; when there is one, shows it with
     // ShowStatus and answers true.
     bool ReportIoError();
+    // Takes the file layer's notice and pending error, and says why the file
+    // name was refused: the notice, else "name: Error #N: ..."; empty when
+    // the layer had nothing to tell.
+    std::string TakeFileReason(std::string_view name);
     // The first key that is YesKey or NoKey (upper-cased); others are ignored.
     // A Ctrl-Break held meanwhile answers NoKey. An assumed answer is taken
     // without a key. The question is the text on the cursor's row; the

@@ -24,7 +24,7 @@ bool ShellOutput::PagedLine(std::string_view text) {
     return true;
 }
 
-void ShellOutput::ShowFatal(std::string_view text) {
+void ShellOutput::ShowFatal(std::string_view text, std::string_view reason) {
     Console& console = devices_.console;
     console.WriteLine();
     console.WriteLine();
@@ -32,6 +32,11 @@ void ShellOutput::ShowFatal(std::string_view text) {
     devices_.log.LogLine(text);
     PrintIndented("\a" + std::string(text));
     NoteOutcome(text);
+    if (!reason.empty()) {
+        devices_.log.LogLine(reason);
+        PrintIndented(reason);
+        NoteOutcome(reason);
+    }
     console.SetTextColor(colour::kLightGrey);
     if (settings_.EmergencyFile && devices_.speaker_on) devices_.speaker_on(1000);
     // A fatal end must not look like success to a calling script.

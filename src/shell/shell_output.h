@@ -35,8 +35,10 @@ public:
     void PrintIndented(std::string_view text);
     // False when the user stopped the listing at "-- More --".
     bool PagedLine(std::string_view text);
-    // The message is also an outcome of the run (NoteOutcome).
-    [[noreturn]] void ShowFatal(std::string_view text);
+    // The message is also an outcome of the run (NoteOutcome). A reason (why
+    // a file was refused: its DOS error, a size, an image check) stands on
+    // the line below it, on the screen, in the transcript and in the log.
+    [[noreturn]] void ShowFatal(std::string_view text, std::string_view reason = {});
 
     // Keeps a line of the run's outcome for the summary the host prints at
     // its end (the transcript has it already).
