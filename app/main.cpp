@@ -415,8 +415,13 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
         return dos_runtime::LockStateFiles(contents, run.machine_lock, run.state_locks, dos_runtime::kRunLockPatience);
     };
     TRY(lock_state_files());
-    // A write-back that a crash cut is finished before any file is read.
-    TRY(dos_runtime::RecoverFiles(machine::StateFilesOf(*profile)));
+    // A write-back that a crash cut is finished before any file is read,
+    // and what runs that died left in the machine's folder is removed: the
+    // temporaries of its state files and profile, and of the saves there.
+    std::vector<std::filesystem::path> kept = machine::StateFilesOf(*profile);
+    kept.push_back(profile->file);
+    TRY(dos_runtime::RecoverFiles(kept));
+    host::RemoveLeftTemporaries(profile->file.parent_path());
     TRY(lock_state_files());
     run.inputs = InputsOfRun(&*profile, run.options, program_words);
     TRY(CheckHostOutputs(run.options, run.inputs));

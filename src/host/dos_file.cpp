@@ -1,12 +1,17 @@
 #include "host/dos_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -73,6 +78,29 @@ struct HostFileState final : OpenFileState {
         if (!temporary_name.empty()) ::unlink(temporary_name.c_str());
     }
 };
+
+// A replacing file's temporary beside its target: the target's name
+// between a dot and the marks, which say whose it is.
+constexpr std::string_view kTemporaryMark = ".romsmith-";
+std::string TemporaryName(const std::string& base, pid_t pid, uint64_t serial) {
+    return "." + base + std::string(kTemporaryMark) + std::to_string(pid) + "-" + std::to_string(serial);
+}
+
+// The process that made a temporary of that name, if it is one.
+std::optional<pid_t> MakerOfTemporary(const std::string& name) {
+    const size_t mark = name.rfind(kTemporaryMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2) return std::nullopt;
+    const std::string marks = name.substr(mark + kTemporaryMark.size());
+    const size_t dash = marks.find('-');
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (dash == std::string::npos || dash > 10 || !digits(marks.substr(0, dash)) || !digits(marks.substr(dash + 1)))
+        return std::nullopt;
+    const long long pid = std::stoll(marks.substr(0, dash));
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+    return pid_t(pid);
+}
 
 }  // namespace
 
@@ -196,8 +224,7 @@ DosError DosFileLayer::CreateTemporary(DosFile& file, const std::string& given, 
     }
 
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string leaf = "." + base + ".romsmith-" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(++temporary_serial_);
+        const std::string leaf = TemporaryName(base, ::getpid(), ++temporary_serial_);
         const std::string temporary = (folder / leaf).string();
         // Readable by its owner only until it has the old file's owner and
         // permissions: a CMOS dump can hold password data.
@@ -320,5 +347,15 @@ CurrentDirectoryResult DosFileLayer::CurrentDirectory() { return host::CurrentDi
 DosError DosFileLayer::ChangeDirectory(std::string_view path) { return host::ChangeDirectory(path); }
 
 DirectoryListing DosFileLayer::ListDirectory(std::string_view path) { return host::ListDirectory(path); }
+
+void RemoveLeftTemporaries(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+        const std::optional<pid_t> maker = MakerOfTemporary(entry.path().filename().string());
+        // A process that still exists may be writing it (it could be another
+        // program's of that number; its file is left then).
+        if (maker && ::kill(*maker, 0) != 0 && errno == ESRCH) ::unlink(entry.path().c_str());
+    }
+}
 
 }  // namespace romsmith::host

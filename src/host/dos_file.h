@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,5 +69,10 @@ private:
     ReplacePolicy policy_;
     const RunInputs* inputs_ = nullptr;
 };
+
+// Removes from folder the temporary files that CreateReplacing made and a
+// run that died (a kill, a power cut) left: those whose process is gone.
+// For a folder the run holds locked, at its start.
+void RemoveLeftTemporaries(const std::filesystem::path& folder);
 
 }  // namespace romsmith::host

@@ -3,6 +3,8 @@
 // renamed into place. A failure before the renames leaves every file as it
 // was; a crash between them is finished at the next start from the journal.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -131,6 +133,37 @@ TEST_F(WriteBack, TheNextStartFinishesAWriteBackACrashCut) {
     EXPECT_TRUE(ReadFile(Cmos()) == new_cmos);
     std::string found;
     EXPECT_TRUE(FolderHoldsOnly(folder, {"cmos.bin", "flash-BFB6.bin", "profile.toml"}, &found)) << found;
+}
+
+// The number of a process that has ended.
+pid_t EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// What a run that died (a kill during its write-back or a -SAVE) left in
+// the machine's folder is removed at the next start, which holds the
+// folder: the temporaries of its state files, its profile and the
+// journal's, and a save's whose process is gone. A live process's save,
+// and hidden files of other names, stay. Before, they stayed for ever.
+TEST_F(WriteBack, WhatADeadRunLeftIsRemovedAtTheNextStart) {
+    MakeMachine(box_.Root() / "machine");
+    const fs::path folder = profile_.parent_path();
+    const std::string dead = std::to_string(EndedProcess()), live = std::to_string(::getpid());
+    const std::vector<std::string> left = {".flash-BFB6.bin.k1LL3d", ".cmos.bin.Qw3rTy", ".profile.toml.a1B2c3",
+                                           "..cmos.bin.journal.Zx9Cv8", ".s.bin.romsmith-" + dead + "-1"};
+    const std::vector<std::string> kept = {".s.bin.romsmith-" + live + "-1", ".notes.txt", ".flash-BFB6.bin.keep"};
+    for (const std::string& name : left) WriteFile(folder / name, RandomImage(4096, 103));
+    for (const std::string& name : kept) WriteFile(folder / name, "kept");
+    Result run = box_.RunWithin(On(profile_, {"-QUIT"}), kLimitMs);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {"cmos.bin", "flash-BFB6.bin", "profile.toml"});
+    std::string found;
+    EXPECT_TRUE(FolderHoldsOnly(folder, expected, &found)) << found;
+    EXPECT_TRUE(ReadFile(Flash()) == old_);
 }
 
 // A journal that names files other than temporaries beside their own
