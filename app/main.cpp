@@ -50,6 +50,7 @@ machine::EmulatedPc* g_interrupted_machine = nullptr;
 host::NativeMachine* g_interrupted_native = nullptr;
 
 volatile std::sig_atomic_t g_end_requested = 0;
+volatile std::sig_atomic_t g_first_end_signal = 0;  // the signal that asked first, for the transcript
 
 // Ctrl-C, and a request to end from outside (kill, a closed terminal or ssh
 // session, Ctrl-\, a timer or user signal nobody here asked for, a CPU time
@@ -64,10 +65,24 @@ constexpr int kEndSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGALRM, SI
 // failure is reported as that output's.
 constexpr int kIgnoredSignals[] = {SIGPIPE, SIGXFSZ};
 
-void OnInterrupt(int) {
+void OnInterrupt(int signal_number) {
+    if (g_end_requested == 0) g_first_end_signal = signal_number;
     g_end_requested = 1;
     if (g_interrupted_machine) g_interrupted_machine->RequestCtrlBreak();
     if (g_interrupted_native) g_interrupted_native->RequestCtrlBreak();
+}
+
+// What brought the program's Ctrl-Break: a signal first, else why the keys
+// ended.
+std::string BreakCause(const dos_runtime::KeySource* keys) {
+    if (const int signal_number = g_first_end_signal; signal_number != 0) {
+        if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX)
+            return "Ctrl-Break (SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN) + ")";
+        const char* name = ::sigabbrev_np(signal_number);
+        return "Ctrl-Break (" + (name ? "SIG" + std::string(name) : "signal " + std::to_string(signal_number)) + ")";
+    }
+    std::string why = keys ? keys->WhyNoKey() : std::string();
+    return why.empty() ? "Ctrl-Break" : why;
 }
 
 // Taken once the machine is there: before, an end signal ends the process
@@ -321,18 +336,21 @@ struct HostRun {
             std::fprintf(stderr, "romsmith: the native backend refused %llu accesses; the last: %s\n",
                          (unsigned long long)native->Faults().count, native->Faults().last.c_str());
         }
-        // A plain transcript has already said everything the screen showed.
-        std::FILE* visible = ::isatty(STDOUT_FILENO) ? stdout : (::isatty(STDERR_FILENO) ? stderr : nullptr);
         if (state_lost) code = exit_code::kStateNotSaved;
         if (output_lost && code == exit_code::kSuccess) code = exit_code::kOutputLost;
-        if (visible && !plain) {
-            std::string text = host::PlainText(screen, host::RowsInUse(screen));
-            std::fputs(text.c_str(), visible);
-            // Below the program's screen, what the run did and how it ended.
-            std::fputs(summary.Text(code).c_str(), visible);
-            std::fflush(visible);
-        }
+        ShowEnd(code);
         return code;
+    }
+
+    // What the program drew stays visible as on DOS, and below it what the
+    // run did and how it ended. A plain transcript has already said all of it.
+    void ShowEnd(int code) {
+        std::FILE* visible = ::isatty(STDOUT_FILENO) ? stdout : (::isatty(STDERR_FILENO) ? stderr : nullptr);
+        if (!visible || plain) return;
+        std::string text = host::PlainText(screen, host::RowsInUse(screen));
+        std::fputs(text.c_str(), visible);
+        std::fputs(summary.Text(code).c_str(), visible);
+        std::fflush(visible);
     }
 };
 
@@ -441,8 +459,10 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
                          "romsmith: %s\nromsmith: the machine's state as the cut left it was not written back\n",
                          saved.message().c_str());
         }
+        const int code = saved.ok() ? exit_code::kPowerFailed : exit_code::kStateNotSaved;
+        run.ShowEnd(code);
         std::fflush(nullptr);
-        ::_exit(saved.ok() ? exit_code::kPowerFailed : exit_code::kStateNotSaved);
+        ::_exit(code);
     };
     Result<std::unique_ptr<machine::EmulatedMachine>> assembled = machine::AssembleEmulatedMachine(*profile, emulated);
     if (!assembled.ok()) return assembled.error();
@@ -560,6 +580,8 @@ void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program
         run.summary.AddWarning(text);
     };
     program.outcome = [&run](std::string_view text) { run.summary.AddOutcome(text); };
+    program.note_warning = [&run](std::string_view text) { run.summary.AddWarning(text); };
+    program.break_cause = [&run] { return BreakCause(run.keys.get()); };
     run.summary.SetMachine(program.machine_line);
     program.lenient = run.options.lenient;
     program.assume = run.options.assume == host::Assume::Yes  ? shell::AssumedAnswer::Yes

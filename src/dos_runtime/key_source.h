@@ -3,6 +3,7 @@
 // the terminal. Keys arrive as the scan codes (set 1) a PC keyboard sends.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace romsmith::dos_runtime {
@@ -19,6 +20,9 @@ public:
     // nullopt: no more keys (end of script or input), which the machine
     // treats as Ctrl-Break. A Ctrl-Break key is reported the same way.
     virtual std::optional<KeyStroke> NextKey() = 0;
+    // Why the last NextKey gave no key ("input ended", "the key script
+    // ended", "Ctrl-Break (Ctrl-C)"), for the transcript; empty when it gave one.
+    virtual std::string WhyNoKey() const { return {}; }
 };
 
 }  // namespace romsmith::dos_runtime

@@ -29,7 +29,8 @@ ScriptKeySource::ScriptKeySource(std::vector<Key> keys, BeforeWait before_wait)
 
 std::optional<dos_runtime::KeyStroke> ScriptKeySource::NextKey() {
     Notify(before_wait_);
-    if (next_ >= keys_.size()) return std::nullopt;
+    ended_ = next_ >= keys_.size();
+    if (ended_) return std::nullopt;
     return ToKeyStroke(keys_[next_++]);
 }
 
@@ -149,6 +150,7 @@ bool TerminalKeySource::EscapeSequenceFollows() {
 
 std::optional<dos_runtime::KeyStroke> TerminalKeySource::NextKey() {
     Notify(before_wait_);
+    why_no_key_ = "input ended";
     if (!renderer_.Running()) return std::nullopt;
     while (true) {
         wint_t code = 0;
@@ -163,8 +165,8 @@ std::optional<dos_runtime::KeyStroke> TerminalKeySource::NextKey() {
         }
         const TerminalInput input = ClassifyTerminalInput(result == KEY_CODE_YES, unsigned(code));
         switch (input.kind) {
-            case TerminalInput::Kind::Key: return ToKeyStroke(input.key);
-            case TerminalInput::Kind::Break: return std::nullopt;
+            case TerminalInput::Kind::Key: why_no_key_.clear(); return ToKeyStroke(input.key);
+            case TerminalInput::Kind::Break: why_no_key_ = "Ctrl-Break (Ctrl-C)"; return std::nullopt;
             case TerminalInput::Kind::Resize: renderer_.Redraw(); break;
             case TerminalInput::Kind::Ignore: break;
             case TerminalInput::Kind::Refuse: renderer_.Bell(); break;

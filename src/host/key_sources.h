@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dos_runtime/key_source.h"
@@ -22,10 +23,12 @@ public:
     explicit ScriptKeySource(std::vector<Key> keys, BeforeWait before_wait = {});
     // The next key of the script; nullopt once it has run out.
     std::optional<dos_runtime::KeyStroke> NextKey() override;
+    std::string WhyNoKey() const override { return ended_ ? "the key script ended" : ""; }
 
 private:
     std::vector<Key> keys_;
     size_t next_ = 0;
+    bool ended_ = false;
     BeforeWait before_wait_;
 };
 
@@ -39,6 +42,7 @@ public:
     explicit StdinKeySource(int descriptor = 0, BeforeWait before_wait = {}, std::function<bool()> interrupted = {});
     static constexpr int kInterruptCheckMs = 100;
     std::optional<dos_runtime::KeyStroke> NextKey() override;
+    std::string WhyNoKey() const override { return ended_ ? "input ended" : ""; }
 
 private:
     std::optional<char> NextByte();
@@ -79,11 +83,13 @@ public:
     explicit TerminalKeySource(TerminalRenderer& renderer, BeforeWait before_wait = {});
     // Waits for a key; nullopt for Ctrl-C or when the terminal's input ends.
     std::optional<dos_runtime::KeyStroke> NextKey() override;
+    std::string WhyNoKey() const override { return why_no_key_; }
 
 private:
     bool EscapeSequenceFollows();
     TerminalRenderer& renderer_;
     BeforeWait before_wait_;
+    std::string why_no_key_;
 };
 
 }  // namespace romsmith::host

@@ -63,6 +63,10 @@ public:
     void FlushKeyboardBuffer();
     // Sends the echo command; the keyboard's answer reads as a release code.
     void KeyboardEcho();
+    // Takes a Ctrl-Break the machine has seen since the last look and runs
+    // on_break for it; true when there was one. Asked between key waits too,
+    // by work that holds breaks and tells where one arrived.
+    bool CheckCtrlBreak();
 
     const KeyReaderState& State() const { return state_; }
 
@@ -75,7 +79,6 @@ private:
     // the byte was taken for that (the poll goes on). Alt's release after a
     // code sets composed to its character.
     bool FollowAltTyping(uint8_t scan, uint8_t& composed);
-    bool CheckCtrlBreak();
 
     HardwareAccess& hardware_;
     BreakHandler on_break_;

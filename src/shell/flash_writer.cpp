@@ -39,10 +39,17 @@ MessageId TitleOf(WritePhase phase) {
 // a line for each quarter of a box.
 class ProgressCells final : public WriteObserver {
 public:
-    explicit ProgressCells(ShellContext& shell) : shell_(shell) {}
+    ProgressCells(ShellContext& shell, const WritePlan& plan, WriteStep& step)
+        : shell_(shell), plan_(plan), step_(step) {}
 
     void PhaseStarted(WritePhase phase, uint32_t steps) override {
         End();
+        NoticeBreak();
+        blanking_ = phase == WritePhase::Blanking;
+        if (phase == WritePhase::Writing)
+            EnterUnit(0);
+        else
+            step_ = {blanking_ ? "blanking" : "verifying", std::nullopt};
         title_ = shell_.Message(TitleOf(phase));
         ShowProgressBox(shell_.Screen(), title_);
         calls_per_cell_ = (steps + progress::kCells - 1) / progress::kCells;
@@ -50,10 +57,24 @@ public:
         // A verification fills its own cells: nothing is left to tell.
         writing_ = phase != WritePhase::Verifying;
     }
-    void Erased(ChipOffset, WriteStatus) override {}
-    void Programmed(ChipOffset, WriteStatus status) override { Advance(1, status); }
+    void Erased(ChipOffset unit_start, WriteStatus) override {
+        NoticeBreak();
+        step_ = {"programming", unit_start.value};
+    }
+    void Programmed(ChipOffset chunk_start, WriteStatus status) override {
+        step_.offset = chunk_start.value;
+        NoticeBreak();
+        if (!blanking_ && unit_ < plan_.units.size() &&
+            chunk_start.value + plan_.chunk >= plan_.units[unit_].start + plan_.units[unit_].size)
+            EnterUnit(unit_ + 1);
+        Advance(1, status);
+    }
     // An unchanged unit is done: its cells fill as if it were written.
-    void Skipped(ChipOffset, uint32_t program_calls) override { Advance(program_calls, WriteStatus::NoFailure); }
+    void Skipped(ChipOffset, uint32_t program_calls) override {
+        NoticeBreak();
+        EnterUnit(unit_ + 1);
+        Advance(program_calls, WriteStatus::NoFailure);
+    }
     void PartVerified(PartCheck check) override {
         const char cell = check == PartCheck::OutsideRange ? progress::kEmptyCell
                           : check == PartCheck::Equal      ? progress::kFullCell
@@ -69,6 +90,17 @@ public:
     }
 
 private:
+    // A break is taken after each step, before the place moves on, so it is
+    // told with the step it arrived in.
+    void NoticeBreak() { shell_.keyboard.CheckCtrlBreak(); }
+    // The unit the write works on next: erased first when the plan erases it.
+    void EnterUnit(size_t index) {
+        unit_ = index;
+        if (index >= plan_.units.size()) return;
+        const WriteUnit& unit = plan_.units[index];
+        step_ = {unit.erase && !unit.unchanged ? "erasing" : "programming", unit.start};
+    }
+
     void Advance(uint32_t calls, WriteStatus status) {
         if (calls_per_cell_ == 0) return;
         Console& screen = shell_.Screen();
@@ -90,6 +122,10 @@ private:
     }
 
     ShellContext& shell_;
+    const WritePlan& plan_;
+    WriteStep& step_;
+    size_t unit_ = 0;
+    bool blanking_ = false;
     std::string title_;
     uint32_t calls_per_cell_ = 0;
     uint32_t calls_ = 0;
@@ -119,11 +155,12 @@ void FlashWriter::TellPlan(const WritePlan& plan) {
 
 bool FlashWriter::WriteAndVerify(const WritePlan& plan, PhysAddr source) {
     const uint32_t offset = plan.offset, length = plan.length;
-    ProgressCells progress(shell_);
+    ProgressCells progress(shell_, plan, step_);
     WriteRange(engine_, plan, source, {target_.WorkBuffer, transfer_buffer_ + kZeroChunkPlace}, progress);
     progress.End();
     shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " + IntToText(int32_t(offset)));
     const VerifyOutcome verified = VerifyRange(engine_, source, offset, length, target_.ChipSize, progress);
+    step_ = {};
     SayVerification(verified);
     if (!verified.Passed()) ReportMismatch(source, offset, length);
     return verified.Passed();
@@ -175,19 +212,29 @@ void FlashWriter::SayWhatTheWriteLeaves(uint32_t offset, uint32_t length) {
     shell_.ShowStatus(text, layout::kMessageLine);
 }
 
+std::string FlashWriter::BreakPlace() const {
+    if (step_.what.empty()) return std::string(stage_);
+    std::string place = "while " + std::string(step_.what);
+    if (step_.offset) place += " at chip offset " + HexLong(*step_.offset);
+    return place;
+}
+
 bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
     // The archive is the first step of the write: a break waits for it too.
-    BreakControl::Guard hold_breaks(shell_.breaks);
+    stage_ = "before the write began";
+    BreakControl::Guard hold_breaks(shell_.breaks, [this] { return BreakPlace(); });
     // The chip is compared before anything is archived or erased: what it
     // already holds is left alone, and an equal image writes nothing.
     WritePlan plan = PlanAgainstChip(source, offset, length);
     if (!plan.units.empty() && plan.ChangedUnits() == 0) {
         target_.LastWriteFailed = false;
         shell_.ReportOutcome("The chip already holds this image: nothing was written");
+        hold_breaks.HeldUntil("the chip was found to hold the image: nothing was written");
         return true;
     }
     TellPlan(plan);
     if (!safety_.BeforeWrite()) {
+        hold_breaks.HeldUntil("the backup step refused the write: nothing was written");
         if (shell_.settings.EmergencyFile) shell_.output.ShowFatal(SafetyNet::kNotArchived);
         shell_.ShowStatus(SafetyNet::kNotArchived);
         return false;
@@ -200,6 +247,9 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
             WriteGate::Range open(gate_);
             target_.LastWriteFailed = !WriteAndVerify(plan, source);
         }
+        stage_ = "after the range was verified";
+        hold_breaks.HeldUntil(target_.LastWriteFailed ? "the range was verified and found to differ"
+                                                      : "the range was verified");
         if (!target_.LastWriteFailed) break;
         screen.SetTextColor(colour::kLightRed);
         screen.MoveTo(layout::kWideQuestion);
@@ -209,7 +259,9 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         else
             screen.Write("\a");
         screen.Write(shell_.Message(MessageId::VerifyErrorRetry));
+        stage_ = {};
         char answer = shell_.AskToRepeat(retries++, kAssumedRetries);
+        stage_ = "after the range was verified";
         if (emergency) shell_.speaker.SpeakerOff();
         shell_.ClearRowFrom(layout::kQuestion);
         if (answer != shell_.settings.YesKey) break;
@@ -314,8 +366,10 @@ Result<bool> FlashWriter::CompareImageFile(DosFile& file, uint32_t file_size) {
     std::vector<uint8_t> expected(file_size), found(file_size);
     machine.ReadBlock(target_.FileImage, expected);
     machine.ReadBlock(target_.BackupImage + offset, found);
-    ProgressCells progress(shell_);
+    const WritePlan nothing_written;
+    ProgressCells progress(shell_, nothing_written, step_);
     const VerifyOutcome compared = CompareRange(expected, found, target_.ChipSize, progress);
+    step_ = {};
     ClearProgressArea(shell_.Screen());
     SayVerification(compared);
     if (!compared.Passed()) ReportDifferences(expected, found, offset);

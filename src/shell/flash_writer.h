@@ -4,8 +4,10 @@
 // with a retry on a mismatch; and the image file's reading and checks.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "flash/flash_engine.h"
 #include "flash/write_range.h"
@@ -19,6 +21,12 @@
 #include "shell/write_gate.h"
 
 namespace romsmith::shell {
+
+// How far the write under way has come, for a break that arrives in it.
+struct WriteStep {
+    std::string_view what;           // "erasing", "programming", ...; empty: none under way
+    std::optional<uint32_t> offset;  // the chip offset it has reached
+};
 
 // Whether a flash writes the boot block (the chip's top 16 KB) or leaves it.
 enum class BootBlock { Without, Including };
@@ -99,6 +107,10 @@ private:
     bool RefuseRead(const DosFile& file, MessageId message, const std::string& reason);
     bool FlashKeepingBootBlock(uint32_t offset, uint32_t file_size);
 
+    // Where a break that arrives now finds the flash: before its write, in
+    // it, after it; empty at a question, which says the break itself.
+    std::string BreakPlace() const;
+
     ShellContext& shell_;
     FlashEngine& engine_;
     FlashTarget& target_;
@@ -106,6 +118,8 @@ private:
     WriteGate& gate_;
     PhysAddr transfer_buffer_;
     std::function<RunningBoard()> running_board_;
+    WriteStep step_;
+    std::string_view stage_;  // outside a write: where the flash is
 };
 
 }  // namespace romsmith::shell

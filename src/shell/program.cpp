@@ -160,6 +160,11 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
     });
 
     ShellContext shell(settings, catalogue, output, hardware, keyboard, speaker, host.files, breaks);
+    breaks.SetCause(host.break_cause);
+    breaks.SetReport([&shell, &host](std::string_view text) {
+        shell.Report(text);
+        if (host.note_warning) host.note_warning(text);
+    });
     shell.safety = host.safety;
     if (host.real_machine) shell.safety.flash_window_start = kRealFlashWindowStart;
     shell.assumed_answer = host.assume;

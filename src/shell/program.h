@@ -49,6 +49,12 @@ struct ProgramHost {
     std::function<void(std::string_view)> outcome;
     // Host warnings (standard error); none: not shown.
     std::function<void(std::string_view)> warn;
+    // A warning of the run that the transcript and the log say themselves
+    // (a break held until a write was verified), kept for the run's end.
+    std::function<void(std::string_view)> note_warning;
+    // What brought a break: "Ctrl-Break (SIGINT)", "input ended", "the key
+    // script ended"; none: "Ctrl-Break".
+    std::function<std::string()> break_cause;
     // Words the program would pass over end the run before anything is done.
     bool lenient = false;  // words that match no option are passed over, with a warning
     AssumedAnswer assume = AssumedAnswer::None;

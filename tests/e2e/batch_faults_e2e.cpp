@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <cstring>
+#include <regex>
 
 #include "support/log_lines.h"
 #include "support/traced_run.h"
@@ -129,13 +130,22 @@ TEST(BatchEnds, CtrlBreakDuringAFlashIsHeldUntilTheFlashIsVerified) {
     fs::path trace = box.Root() / "trace.txt";
     // --realtime makes the flash take long enough for the signal to land in it.
     pid_t pid = box.Start({"-LOG", "-E", "new.bin", "--realtime", "--trace=" + trace.string()});
-    ASSERT_TRUE(box.WaitForLog("Flashing BIOS including BootBlock", 20000));
+    // The archive is the write's last step before the chip is erased.
+    ASSERT_TRUE(box.WaitForLog("Backup image archived to", 20000));
     ::kill(pid, SIGINT);
     Result run = box.Wait(pid);
     EXPECT_EQ(run.exit_code, 255);
     std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
     EXPECT_NE(log.find("Flashing completed successfully"), std::string::npos) << log;
     EXPECT_NE(log.find("Exiting RomSmith..."), std::string::npos);
+    // A verified flash that ends with the break's exit code says why, in the
+    // log and the transcript alike, after the flash's outcome.
+    const std::regex held(
+        "Ctrl-Break \\(SIGINT\\) arrived while (erasing|programming) at chip offset [0-9A-F]{8}; "
+        "held until the range was verified");
+    EXPECT_TRUE(std::regex_search(log, held)) << log;
+    EXPECT_TRUE(std::regex_search(run.out, held)) << run.out;
+    EXPECT_LT(run.out.find("Flashing completed successfully"), run.out.find("Ctrl-Break (SIGINT) arrived")) << run.out;
     EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image);
     EXPECT_EQ(LastGateWrite(ReadFile(trace)), "00000000");
 }
@@ -161,6 +171,12 @@ TEST(BatchEnds, EndSignalsDuringAFlashAreHeldUntilTheFlashIsVerified) {
         std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
         EXPECT_NE(log.find("Flashing completed successfully"), std::string::npos) << log;
         EXPECT_NE(log.find("Exiting RomSmith..."), std::string::npos) << log;
+        const std::string held = std::string("Ctrl-Break (") +
+                                 (signal_number == SIGRTMIN ? "SIGRTMIN+0"
+                                                            : "SIG" + std::string(::sigabbrev_np(signal_number))) +
+                                 ") arrived ";
+        EXPECT_NE(log.find(held), std::string::npos) << log;
+        EXPECT_NE(log.find("; held until the range was verified\r\n"), std::string::npos) << log;
         EXPECT_EQ(LogLines(log).back(), kLogEndLine);
         EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image);
         EXPECT_EQ(LastGateWrite(ReadFile(trace)), "00000000") << "the write gate is closed";

@@ -56,6 +56,22 @@ TEST(RunSummary, SaysWhatTheRunDidBelowThePrompt) {
          {"  CMOS settings saved to c.cmo", "  CMOS settings cleared", "  CMOS settings restored from c.cmo",
           "  exit code 0: the program ended by itself"},
          "EXIT=0"},
+        // A signal from outside while the chip is written: held until the
+        // range was verified, and said, so the exit code is no mystery.
+        {"break during the flash",
+         program + " -LOG --realtime -E new.bin </dev/tty & pid=$!; "
+                   "until grep -qs \"Backup image archived\" ROMSMITH.LOG; do sleep 0.1; done; "
+                   "kill -INT $pid; wait $pid",
+         {default_machine, "  Flashing image file new.bin", "  Backup image archived to ", "  Verification passed",
+          "  Flashing completed successfully", "  warning: Ctrl-Break (SIGINT) arrived while ",
+          "  exit code 255: Ctrl-Break, a signal, or the keys ran out"},
+         "EXIT=255"},
+        // The power fails half way: no exit procedure runs, the summary does.
+        {"power failure",
+         program + " --machine=../machine/chip-DA8C.toml -E new.bin",
+         {"romsmith: Machine: 440BX with DA8C", "  Flashing image file new.bin", "  Backup image archived to ",
+          "  exit code 4: the emulated machine's power failed"},
+         "EXIT=4"},
         {"warning of --lenient",
          program + " --lenient -SAV x.bin -QUIT",
          {default_machine, "  warning: '-SAV' matches no option (did you mean -SAVE?) and is ignored",
@@ -67,6 +83,7 @@ TEST(RunSummary, SaysWhatTheRunDidBelowThePrompt) {
         // A sandbox each: a fresh machine, and a tmux server of its own.
         Sandbox box;
         MachineWithChip(box, "BFB6", "program_fails_at = [0x30000]\n");
+        MachineWithChip(box, "DA8C", "power_fail_after_writes = 20000\n");
         WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 5));
         WriteFile(box.Work() / "odd.bin", RandomImage(200000, 6));
         WriteOtherBoardImage(box, "p2b.bin");

@@ -33,9 +33,11 @@ public:
     TmuxSession(const Sandbox& box, const std::string& command, int columns = 80, int rows = 25)
         : name_("romsmith-" + std::to_string(::getpid()) + "-" + std::to_string(++Counter())),
           socket_((box.Root() / "tmux.sock").string()) {
+        // Exported, so every program of a command line (a pipe's, a list's)
+        // runs on the sandbox's data folder, never the user's.
         std::string env = "XDG_DATA_HOME=" + box.Data().string() + " TERM=tmux-256color LANG=C.UTF-8";
         Shell(Tmux() + " new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " -s " +
-              name_ + " -c " + box.Work().string() + " 'env " + env + " " + command + "; echo EXIT=$?; sleep 30'");
+              name_ + " -c " + box.Work().string() + " 'export " + env + "; " + command + "; echo EXIT=$?; sleep 30'");
     }
     ~TmuxSession() { Shell(Tmux() + " kill-server 2>/dev/null"); }
 
