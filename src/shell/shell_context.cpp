@@ -58,16 +58,21 @@ char ShellContext::AskYesNo() {
         Screen().TranscribeRow(question_row, std::string(1, answer));
         return answer;
     }
-    for (;;) {
+    // A break during the question is held until its row is transcribed, so
+    // the transcript says why no key came; one held since before the
+    // question answers it at once: no key that follows could be meant for it.
+    BreakControl::Guard until_transcribed(breaks, [] { return std::string(); });
+    while (!breaks.Pending()) {
         uint8_t key = keyboard.ReadKey();
         if (breaks.Pending()) break;
         char upper = (key >= 'a' && key <= 'z') ? char(key - 'a' + 'A') : char(key);
         if (upper == settings.YesKey || upper == settings.NoKey) {
-            answer = upper;
-            break;
+            Screen().TranscribeRow(question_row, std::string(1, upper));
+            return upper;
         }
     }
-    Screen().TranscribeRow(question_row, std::string(1, answer));
+    // The transcript says why no key came, not a key nobody typed.
+    Screen().TranscribeRow(question_row, "no key: " + breaks.Cause());
     return answer;
 }
 

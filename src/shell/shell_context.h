@@ -77,9 +77,11 @@ public:
     // the layer had nothing to tell.
     std::string TakeFileReason(std::string_view name);
     // The first key that is YesKey or NoKey (upper-cased); others are ignored.
-    // A Ctrl-Break held meanwhile answers NoKey. An assumed answer is taken
-    // without a key. The question is the text on the cursor's row; the
-    // transcript gets it with the answer.
+    // A Ctrl-Break (or the end of the keys) answers NoKey, and the run then
+    // ends unless a write holds the break. An assumed answer is taken without
+    // a key. The question is the text on the cursor's row; the transcript
+    // gets it with the answer, or with why no key came ("no key: input
+    // ended").
     char AskYesNo();
     // AskYesNo for a question that repeats an action: an assumed yes holds
     // for the first `limit` askings only, so a lasting fault ends the loop.

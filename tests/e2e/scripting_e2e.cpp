@@ -105,6 +105,48 @@ TEST(Scripting, AssumedAnswersTakeNoKeys) {
     }
 }
 
+// A question the keys never reached: the transcript says why no key came
+// instead of an N nobody typed, and the run ends with the break's exit code,
+// inside a write (the retry question) and outside one (the menu's question,
+// which before left no trace in the transcript at all).
+TEST(Scripting, AQuestionNoKeyReachedSaysWhy) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        std::string stdin_text;
+        const char* answer_line;
+    };
+    const Case cases[] = {
+        {"input ended at the retry question",
+         {"-E", "new.bin"},
+         "",
+         "RETRY WRITE OPERATION [Y/N]? no key: input ended\n"},
+        {"a key that answers nothing, then the end of input",
+         {"-E", "new.bin"},
+         "x",
+         "RETRY WRITE OPERATION [Y/N]? no key: input ended\n"},
+        {"the key script ended at the retry question",
+         {"--keys=@X", "-E", "new.bin"},
+         "",
+         "RETRY WRITE OPERATION [Y/N]? no key: the key script ended\n"},
+        {"the key script ended at the menu's question",
+         {"--keys=@DOWN ENTER \"new.bin\" ENTER"},
+         "",
+         "FLASH BIOS INCLUDING BOOTBLOCK. PROCEED [Y,N]? no key: the key script ended\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        fs::path profile = MachineWithChip(box, "BFB6", "program_fails_at = [0x30000]\n");
+        WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 18));
+        Result run = box.Run(On(profile, c.words), c.stdin_text);
+        EXPECT_EQ(run.exit_code, 255) << run.err;
+        EXPECT_TRUE(Has(run.out, c.answer_line)) << run.out;
+        EXPECT_FALSE(Has(run.out, "]? N\n")) << run.out;
+        EXPECT_FALSE(Has(run.out, "arrived")) << "a break at a question is no break held by a write\n" << run.out;
+    }
+}
+
 TEST(Scripting, TheStartNamesTheMachineInTheTranscriptAndTheLog) {
     Sandbox box;
     Result run = box.Run({"-LOG", "-SAVE", "old.bin", "-QUIT"});
