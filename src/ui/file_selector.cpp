@@ -1,6 +1,8 @@
 #include "ui/file_selector.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "platform/file_layer.h"
@@ -18,6 +20,37 @@ char DosCase(char character, bool upper) {
     if (upper && character >= 'a' && character <= 'z') return char(character - 'a' + 'A');
     if (!upper && character >= 'A' && character <= 'Z') return char(character - 'A' + 'a');
     return character;
+}
+
+// The name with each control code as "?", as the 8.3 form shows it.
+std::string Printable(std::string_view name) {
+    std::string text(name);
+    for (char& character : text) {
+        if (uint8_t(character) < 0x20 || uint8_t(character) == 0x7F) character = '?';
+    }
+    return text;
+}
+
+// The first form of a name (or of one whose whole form is taken) that no
+// entry shows yet: its start, "~" and its end, the end 6 characters first
+// (an extension and what comes before it, where names of one kind differ
+// most: a version, a number), then more or fewer; last its start and end
+// around "~" and a number, which some number keeps apart from every other.
+std::string FreeCutForm(const std::string& text, std::set<std::string>& taken) {
+    constexpr size_t kWidth = file_selector::kNameWidth;
+    if (text.size() > kWidth) {
+        for (size_t tail : {6u, 5u, 7u, 4u, 8u, 3u, 9u, 2u, 10u, 1u, 11u}) {
+            std::string form = text.substr(0, kWidth - 1 - tail) + "~" + text.substr(text.size() - tail);
+            if (taken.insert(form).second) return form;
+        }
+    }
+    const size_t tail = std::min<size_t>(4, text.size() / 2);
+    for (unsigned number = 1;; ++number) {
+        const std::string mark = "~" + std::to_string(number);
+        const size_t head = std::min(text.size() - tail, kWidth - mark.size() - tail);
+        std::string form = text.substr(0, head) + mark + text.substr(text.size() - tail);
+        if (taken.insert(form).second) return form;
+    }
 }
 
 // Copies a name part into its padded field, cut with "~" when it is longer.
@@ -123,7 +156,7 @@ void FileSelector::ClearListArea() {
 
 void FileSelector::DrawLine(int index) {
     using namespace file_selector;
-    std::string line = " " + At(index).Entry.DisplayText();
+    std::string line = " " + At(index).Shown;
     line.resize(kLineWidth, ' ');
     console_.MoveTo({.row = kFirstRow + index - top_, .column = kFirstColumn});
     console_.SetTextBackground(index == selected_ ? kBlue : colour::kBlack);
@@ -371,12 +404,52 @@ DirectoryScan ScanDirectory(FileLayer& files, size_t max_entries) {
     for (DirectoryItem& item : listing.items) {
         if (scan.Entries.size() >= max_entries) break;
         if (item.name == ".") continue;
-        const DirectoryEntry entry = DirectoryEntry::For(item.shown.empty() ? item.name : item.shown,
-                                                         item.is_directory);
-        scan.Entries.push_back({entry, std::move(item.name)});
+        std::string shown = item.shown.empty() ? item.name : item.shown;
+        const DirectoryEntry entry = DirectoryEntry::For(shown, item.is_directory);
+        scan.Entries.push_back({entry, std::move(item.name), std::move(shown)});
     }
     SortEntries(scan.Entries);
+    ChooseShownForms(scan.Entries);
     return scan;
+}
+
+bool IsDosName(std::string_view name) {
+    constexpr std::string_view kReserved = " \"*+,/:;<=>?[\\]|";
+    const size_t dot = name.find('.');
+    const std::string_view base = name.substr(0, dot);
+    const std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > DirectoryEntry::kBaseLength ||
+        extension.size() > DirectoryEntry::kExtensionLength || extension.find('.') != std::string_view::npos)
+        return false;
+    return std::none_of(name.begin(), name.end(), [&](char character) {
+        return uint8_t(character) < 0x20 || uint8_t(character) == 0x7F ||
+               kReserved.find(character) != std::string_view::npos;
+    });
+}
+
+void ChooseShownForms(std::vector<ListedEntry>& entries) {
+    std::map<std::string, int> dos_forms;
+    for (const ListedEntry& listed : entries) {
+        if (IsDosName(listed.Shown)) ++dos_forms[listed.Entry.DisplayText()];
+    }
+    // The whole forms first, so no cut takes the place of one.
+    std::set<std::string> taken;
+    std::vector<ListedEntry*> to_cut;
+    for (ListedEntry& listed : entries) {
+        std::string whole;
+        if (listed.Name == "..")
+            whole = "..";
+        else if (IsDosName(listed.Shown) && dos_forms[listed.Entry.DisplayText()] == 1)
+            whole = listed.Entry.DisplayText();
+        else if (listed.Shown.size() <= file_selector::kNameWidth)
+            whole = Printable(listed.Shown);
+        if (!whole.empty() && taken.insert(whole).second) {
+            listed.Shown = std::move(whole);
+        } else {
+            to_cut.push_back(&listed);
+        }
+    }
+    for (ListedEntry* listed : to_cut) listed->Shown = FreeCutForm(Printable(listed->Shown), taken);
 }
 
 bool DriveValid(Machine& machine, char letter) {

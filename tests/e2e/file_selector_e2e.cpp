@@ -56,7 +56,7 @@ TEST(FileSelector, WalksIntoADirectoryAndBackPagesAndChoosesAFile) {
     }
     const Screen& end = run.At(keys, "end");
     EXPECT_EQ(ListLine(end, 9), "  file18  .txt") << end.Text();
-    EXPECT_EQ(ListLine(end, 22), "  new     .im~") << "a long name is shown cut";
+    EXPECT_EQ(ListLine(end, 22), "  New.Image.bin") << "a name that fits is shown whole";
 
     const Screen& chosen = run.At(keys, "chosen");
     EXPECT_EQ(chosen.Row(20), At(18, "Image file name: New.Image.bin")) << "the name on disk comes back";
@@ -66,6 +66,45 @@ TEST(FileSelector, WalksIntoADirectoryAndBackPagesAndChoosesAFile) {
     EXPECT_TRUE(bench.Chip() == image);
     // The log follows the current folder, which the selector changed.
     EXPECT_EQ(Count(run.log, "Flashing completed successfully"), 1u) << LogText(run.log);
+}
+
+// A folder of long names: each is shown so that no two look alike (before,
+// the two revisions were both "asus-p2~.bin" and the six temporary folders
+// all "BASH_TO~"), and choosing a cut name flashes that very file.
+TEST(FileSelector, LongNamesLookApartAndTheChosenOneIsFlashed) {
+    Bench bench;
+    const std::string image = RandomImage(kChipSize, 16);
+    fs::path boards = bench.Work() / "boards";
+    for (const char* folder : {"bash_tostring.k2J8aQ", "bash_tostring.Lx01pe", "bash_tostring.m9Qr3T",
+                               "bash_tostring.N4ee7u", "bash_tostring.q0Wz5v", "bash_tostring.R7yy2b"})
+        fs::create_directories(boards / folder);
+    WriteFile(boards / "asus-p2b-rev1006.bin", RandomImage(kChipSize, 17));
+    WriteFile(boards / "asus-p2b-rev1008.bin", image);
+
+    Keys keys;
+    keys.Choose(main_item::kFlashIncluding).Press("ENTER").Mark("start folder");
+    keys.Press("DOWN ENTER").Mark("inside").Press("END").Mark("last");
+    keys.Press("ENTER").Mark("chosen").Press("ENTER").Mark("question").Press("Y ESC");
+    MenuRun run = bench.Run(keys, {.log_folder = boards});
+
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(ListLine(run.At(keys, "start folder"), 10), "  BOARDS");
+    const Screen& inside = run.At(keys, "inside");
+    const std::vector<std::string> expected = {"  ..",
+                                               "  bash_t~k2J8aQ",
+                                               "  bash_t~Lx01pe",
+                                               "  bash_t~m9Qr3T",
+                                               "  bash_t~N4ee7u",
+                                               "  bash_t~q0Wz5v",
+                                               "  bash_t~R7yy2b",
+                                               "  asus-p~06.bin",
+                                               "  asus-p~08.bin"};
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(ListLine(inside, 9 + int(k)), expected[k]) << inside.Text();
+    EXPECT_EQ(ListLine(inside, 18), "") << inside.Text();
+    EXPECT_EQ(ListLine(run.At(keys, "last"), 17), "  asus-p~08.bin") << "moving redraws the cut form";
+    EXPECT_EQ(run.At(keys, "chosen").Row(20), At(18, "Image file name: asus-p2b-rev1008.bin"));
+    EXPECT_EQ(run.At(keys, "question").Row(22), kProceed);
+    EXPECT_TRUE(bench.Chip() == image) << "the file chosen, not its neighbour, was flashed";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,11 @@ protected:
              {"BIOS.BIN", "readme", "a.txt", "my-board-v2.bin", "image.tar.gz", "Zeta.Bin", ".hidden"})
             folder.AddFile(name);
     }
-    // In list order: ".." first, directories, then files, each by its 8.3 form.
+    // In list order: ".." first, directories, then files, each by its 8.3
+    // form; shown in it when they are DOS names, else whole or cut.
     const std::vector<std::string> shown_ = {
-        "..",           "-X",           "DOCS",         "SRC",          "SUB-DIR~", "        .hi~",
-        "a       .txt", "bios    .bin", "image   .ta~", "my-boar~.bin", "readme",   "zeta    .bin",
+        "..",           "-X",           "DOCS",         "SRC",           "Sub-Di~y-Long", ".hidden",
+        "a       .txt", "bios    .bin", "image.tar.gz", "my-boa~v2.bin", "readme",        "zeta    .bin",
     };
 };
 
@@ -339,6 +341,71 @@ TEST(DirectoryEntry, HoldsTheEightThreeFormOfAName) {
         EXPECT_EQ(entry.DisplayText(), c.shown);
         EXPECT_EQ(entry.IsDirectory(), c.directory);
     }
+}
+
+TEST(IsDosName, ABaseOfUpToEightAndAnExtensionOfUpToThreeInDosCharacters) {
+    for (const char* name : {"BIOS.BIN", "bios.bin", "Zeta.Bin", "readme", "eightchr.ext", "-x", "trailing.", "a.b",
+                             "caf\x82.bin", "~$tmp.{1}"})
+        EXPECT_TRUE(IsDosName(name)) << name;
+    for (const char* name :
+         {"ninechars.x", "a.b.c", ".hidden", "name.text", "with space", "a+b.bin", "tab\tname", "", "x;1", "[x].bin"})
+        EXPECT_FALSE(IsDosName(name)) << name;
+}
+
+// The forms a folder's names are listed in, in list order.
+std::vector<std::string> ShownForms(const std::vector<std::string>& names) {
+    std::vector<ListedEntry> entries;
+    for (const std::string& name : names) entries.push_back({DirectoryEntry::For(name, false), name, name});
+    SortEntries(entries);
+    ChooseShownForms(entries);
+    std::vector<std::string> shown;
+    for (const ListedEntry& entry : entries) shown.push_back(entry.Shown);
+    return shown;
+}
+
+TEST(ChooseShownForms, NamesOfOneFolderNeverLookTheSame) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        std::vector<std::string> shown;  // in list order; empty: only that they differ and fit
+    };
+    const Case cases[] = {
+        {"revisions, which the 8.3 form cut to one",
+         {"asus-p2b-rev1006.bin", "asus-p2b-rev1008.bin"},
+         {"asus-p~06.bin", "asus-p~08.bin"}},
+        {"names that fit are whole",
+         {"New.Image.bin", "image.tar.gz", ".bashrc"},
+         {".bashrc", "image.tar.gz", "New.Image.bin"}},
+        {"DOS names that differ in case only give way to the names",
+         {"BIOS.BIN", "bios.bin", "old.bin"},
+         {"BIOS.BIN", "bios.bin", "old     .bin"}},
+        {"a difference in the middle, where the first cut shows none",
+         {"report-2020-final-v1.txt", "report-2021-final-v1.txt", "report-2022-final-v1.txt"},
+         {}},
+        {"temporary files of one program",
+         {"bash_tmp_history.aX3kQ9", "bash_tmp_history.b71Lz0", "bash_tmp_history.c0Pq2M", "bash_tmp_history.dd93Ka",
+          "bash_tmp_history.e5Tr8W", "bash_tmp_history.f2Nn4C"},
+         {}},
+        {"names alike but for a control code, and one the cut would give",
+         {"tab\tname", "tab\nname", "tab?name", "abcdef~ghijkl", "abcdefXXghijkl"},
+         {}},
+        {"long names alike at both ends",
+         {"aaaaaaaaaaaaaaa1zzzzzzzzzzzzzz", "aaaaaaaaaaaaaaa2zzzzzzzzzzzzzz", "aaaaaaaaaaaaaaa3zzzzzzzzzzzzzz"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> shown = ShownForms(c.names);
+        if (!c.shown.empty()) EXPECT_EQ(shown, c.shown);
+        std::set<std::string> distinct(shown.begin(), shown.end());
+        EXPECT_EQ(distinct.size(), shown.size()) << ::testing::PrintToString(shown);
+        for (const std::string& form : shown) EXPECT_LE(form.size(), file_selector::kNameWidth) << form;
+    }
+}
+
+TEST(ChooseShownForms, ACutKeepsTheNamesStartAndEnd) {
+    const std::vector<std::string> shown = ShownForms({"a-very-long-firmware-name.rom"});
+    EXPECT_EQ(shown, std::vector<std::string>{"a-very~me.rom"});
 }
 
 std::vector<ListedEntry> Entries(const std::vector<std::pair<std::string, bool>>& names) {
