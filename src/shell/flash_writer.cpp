@@ -159,6 +159,7 @@ bool FlashWriter::WriteAndVerify(const WritePlan& plan, PhysAddr source) {
     WriteRange(engine_, plan, source, {target_.WorkBuffer, transfer_buffer_ + kZeroChunkPlace}, progress);
     progress.End();
     shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " + IntToText(int32_t(offset)));
+    TellIfImageChanged();
     const VerifyOutcome verified = VerifyRange(engine_, source, offset, length, target_.ChipSize, progress);
     step_ = {};
     SayVerification(verified);
@@ -342,6 +343,16 @@ Result<bool> FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, Boot
     shell_.LogLine(including_boot_block ? "Flashing BIOS including BootBlock" : "Flashing BIOS without BootBlock");
     ImageScan image;
     if (!LoadImage(file, file_size, image)) return false;
+    // A file rewritten while it was read gave a mix of two images.
+    if (FileChanged(file.Name(), file_size)) {
+        return RefuseRead(file, MessageId::UnableToReadFile,
+                          "Image file " + file.Name() + " changed while it was read: nothing written");
+    }
+    struct Forget {
+        std::optional<ImageSource>& source;
+        ~Forget() { source.reset(); }
+    } forget{image_source_};
+    image_source_ = ImageSource{file.Name(), file_size};
     if (Result<void> accepted = CheckFileImage(image); !accepted.ok()) return accepted.error();
     Result<bool> same_board = CheckImageIdentity(file_size);
     if (!same_board.ok()) return same_board.error();
@@ -396,6 +407,41 @@ bool FlashWriter::RefuseRead(const DosFile& file, MessageId message, const std::
         shell_.ReportOutcome(reason);
     shell_.ShowStatus(shell_.Message(message));
     return false;
+}
+
+bool FlashWriter::FileChanged(const std::string& name, uint32_t size) {
+    FileLayer& files = shell_.files;
+    const bool error_pending = files.PendingError() != kDosOk;
+    DosFile again;
+    bool changed = false;
+    if (files.OpenRead(again, name) == kDosOk) {
+        const SizeResult now = files.Size(again);
+        changed = now.error != kDosOk || now.size != size;
+        std::vector<uint8_t> read(std::min(kTransferBufferSize, size)), held(read.size());
+        for (uint32_t position = 0; !changed && position < size; position += kTransferBufferSize) {
+            const uint32_t count = std::min(kTransferBufferSize, size - position);
+            std::span<uint8_t> piece(read.data(), count), image(held.data(), count);
+            changed = files.Read(again, piece).error != kDosOk;
+            shell_.hardware.machine().ReadBlock(target_.FileImage + position, image);
+            changed = changed || !std::equal(piece.begin(), piece.end(), image.begin());
+        }
+        (void)files.Close(again);
+    }
+    // This look leaves no error or notice for the program's own reports.
+    if (!error_pending) (void)files.TakeError();
+    (void)files.TakeNotice();
+    return changed;
+}
+
+void FlashWriter::TellIfImageChanged() {
+    if (!image_source_ || image_source_->change_told) return;
+    if (!FileChanged(image_source_->name, image_source_->size)) return;
+    image_source_->change_told = true;
+    const std::string told = "Image file " + image_source_->name +
+                             " changed on disk after it was read: the chip is verified against the bytes read";
+    shell_.LogLine(told);
+    shell_.output.NoteOutcome(told);
+    shell_.ShowStatus("Image file changed on disk after it was read; verifying the bytes read", layout::kMessageLine);
 }
 
 bool FlashWriter::LoadImage(DosFile& file, uint32_t file_size, ImageScan& image) {

@@ -58,7 +58,10 @@ public:
     // size is not a multiple of 32768 bytes (unless it is exactly the size
     // of a smaller chip) cannot be flashed. Whether it was flashed (false:
     // a read failure or the user declined); the error is the image checks'
-    // or the image identity's refusal, the text shown.
+    // or the image identity's refusal, the text shown. The file is read
+    // once; read again only to compare, a change while it was read refuses
+    // it and a change before the verification is said (the verification is
+    // against the bytes read).
     Result<bool> FlashImageFile(DosFile& file, uint32_t file_size, BootBlock boot_block);
     // Reads the file as FlashImageFile does and compares it with the chip's
     // top file_size bytes as the backup read found them, in the parts and
@@ -105,6 +108,16 @@ private:
     // The file could not be read as an image, as RefuseImage shows it; an
     // empty reason is the file layer's (its DOS error or notice). False.
     bool RefuseRead(const DosFile& file, MessageId message, const std::string& reason);
+    // Whether the file name now holds other bytes than the size bytes of the
+    // file image: the image is read once, and read again only to tell
+    // whether the file changed since (rewritten in place or replaced). A
+    // name that no longer opens changed nothing: the open file kept its
+    // bytes.
+    bool FileChanged(const std::string& name, uint32_t size);
+    // Before a verification: a change of the image file since it was read is
+    // said on row 20, in the transcript and the log, once; the verification
+    // goes on against the bytes read.
+    void TellIfImageChanged();
     bool FlashKeepingBootBlock(uint32_t offset, uint32_t file_size);
 
     // Where a break that arrives now finds the flash: before its write, in
@@ -120,6 +133,13 @@ private:
     std::function<RunningBoard()> running_board_;
     WriteStep step_;
     std::string_view stage_;  // outside a write: where the flash is
+    // The image file a flash takes its bytes from, while FlashImageFile runs.
+    struct ImageSource {
+        std::string name;
+        uint32_t size = 0;
+        bool change_told = false;
+    };
+    std::optional<ImageSource> image_source_;
 };
 
 }  // namespace romsmith::shell

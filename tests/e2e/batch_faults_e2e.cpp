@@ -150,6 +150,39 @@ TEST(BatchEnds, CtrlBreakDuringAFlashIsHeldUntilTheFlashIsVerified) {
     EXPECT_EQ(LastGateWrite(ReadFile(trace)), "00000000");
 }
 
+// The image is read once, at the start. A file rewritten in place during
+// the flash is said before the verification (the log, the transcript, row
+// 20), which goes on against the bytes read: the chip holds them, never a
+// mix. Before, nothing was said. The same bytes written again are no change.
+TEST(ImageReadOnce, AFileRewrittenDuringTheFlashIsToldBeforeTheVerification) {
+    for (const bool other_bytes : {true, false}) {
+        SCOPED_TRACE(other_bytes ? "other bytes" : "the same bytes");
+        Sandbox box;
+        ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+        const std::string image = RandomImage(256 * 1024, 41);
+        WriteFile(box.Work() / "new.bin", image);
+        pid_t pid = box.Start({"-LOG", "-E", "new.bin", "--realtime"});
+        // The archive is made after the image was read, just before the write.
+        ASSERT_TRUE(box.WaitForLog("Backup image archived to", 20000));
+        WriteFile(box.Work() / "new.bin", other_bytes ? RandomImage(256 * 1024, 42) : image);
+        Result run = box.Wait(pid);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image) << "the chip holds the bytes read";
+        const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+        const size_t told = log.find("Image file new.bin changed on disk after it was read");
+        const size_t said = run.out.find("Image file changed on disk after it was read; verifying the bytes read");
+        if (!other_bytes) {
+            EXPECT_EQ(told, std::string::npos) << log;
+            EXPECT_EQ(said, std::string::npos) << run.out;
+            continue;
+        }
+        ASSERT_NE(told, std::string::npos) << log;
+        EXPECT_LT(told, log.find("Flashing completed successfully")) << log;
+        ASSERT_NE(said, std::string::npos) << run.out;
+        EXPECT_LT(said, run.out.find("Verification passed")) << run.out;
+    }
+}
+
 // A request to end from outside (kill, a dropped terminal or ssh session,
 // Ctrl-\, a timer or user signal nobody asked for) is Ctrl-Break: the flash
 // under way is finished and verified, then the exit procedures close the

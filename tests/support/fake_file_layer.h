@@ -5,6 +5,7 @@
 // full disk, 19 for a write-protected one), without a real disk or root.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,10 @@ public:
     // Bytes the disk still takes; none: no limit.
     std::optional<size_t> room;
     bool write_protected = false;
+    // Called before each read with the file's name and the position the
+    // read starts at: a test may change the file there, as another program
+    // rewriting it in place would.
+    std::function<void(const std::string& name, size_t position)> before_read;
 
     DosError OpenRead(DosFile& file, std::string_view name) override {
         Release(file);
@@ -42,6 +47,7 @@ public:
     TransferResult Read(DosFile& file, std::span<uint8_t> into) override {
         if (!file.IsOpen()) return {0, Note(kDosFileNotOpen)};
         State& state = StateOf<State>(file);
+        if (before_read) before_read(state.name, state.position);
         const std::vector<uint8_t>& bytes = files[state.name];
         const size_t count = std::min(into.size(), bytes.size() - std::min(bytes.size(), state.position));
         std::copy_n(bytes.begin() + std::ptrdiff_t(state.position), count, into.begin());

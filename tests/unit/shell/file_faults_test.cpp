@@ -117,5 +117,20 @@ TEST_F(ProgramOnFakeDisk, WithRoomForTheBackupTheSameRunFlashes) {
     EXPECT_TRUE(Chip() == files_.files["new.bin"]);
 }
 
+// The image is read once; a file rewritten while it is read gives a mix of
+// two images, which is refused before anything reaches the chip.
+TEST_F(ProgramOnFakeDisk, AnImageRewrittenWhileItIsReadIsNotWritten) {
+    const std::vector<uint8_t> chip = Chip();
+    files_.before_read = [this](const std::string& name, size_t position) {
+        if (name == "new.bin" && position == kChipBytes / 2) files_.files[name] = Pattern(kChipBytes, 0x47);
+    };
+
+    EXPECT_EQ(Run({"-E", "new.bin"}), 1);
+    EXPECT_NE(Screen().find("Unable to read file!"), std::string::npos) << Screen();
+    EXPECT_NE(Screen().find("Image file new.bin changed while it was read: nothing written"), std::string::npos)
+        << Screen();
+    EXPECT_TRUE(Chip() == chip) << "nothing reached the chip";
+}
+
 }  // namespace
 }  // namespace romsmith::shell
