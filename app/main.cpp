@@ -238,6 +238,16 @@ Result<void> CheckHostOutputs(const host::HostOptions& options, const host::RunI
     return {};
 }
 
+// A state file that someone else rewrote while this run left its state as
+// it found it is not written over; the run says so.
+void ReportChangedOutside(const machine::EmulatedPc& pc) {
+    for (const std::filesystem::path& file : pc.ChangedOutside()) {
+        std::fprintf(stderr,
+                     "romsmith: %s: changed outside this run, which left that state as it found it: not written over\n",
+                     file.c_str());
+    }
+}
+
 // Everything the host owns for one run, torn down by Finish.
 struct HostRun {
     TextScreen screen;
@@ -308,6 +318,7 @@ struct HostRun {
         bool state_lost = false;
         if (pc) {
             Result<void> saved = pc->SaveState();
+            ReportChangedOutside(*pc);
             if (!saved.ok()) {
                 report(saved.message());
                 report("the machine's state was not written back");
@@ -451,6 +462,7 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
         // The power is gone: the machine's files are written as the cut left
         // them, and the run ends with no exit procedure.
         Result<void> saved = run.pc->SaveState();
+        ReportChangedOutside(*run.pc);
         if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
         run.renderer.Stop();
         std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");

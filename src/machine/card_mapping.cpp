@@ -59,7 +59,8 @@ Result<SocketChip> MakeSocketChip(EmulatedPc& pc, std::optional<uint16_t> id, co
         std::unique_ptr<FlashModel> model = MakeFlashModel(*id, std::move(contents), FlashFaults{}, pc.Clock());
         if (saved_id) model->RestoreIdCells(*saved_id);
         chip.span = model->DecodeSpan();
-        auto socket = std::make_unique<FlashSocket>(std::move(model), file, false, saved_id.has_value());
+        // The file, when there is one, was loaded whole into the cells.
+        auto socket = std::make_unique<FlashSocket>(std::move(model), file, !file.empty(), saved_id.has_value());
         chip.persistent = socket.get();
         chip.device = std::move(socket);
     } else {

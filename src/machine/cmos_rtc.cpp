@@ -40,11 +40,15 @@ void CmosRtc::Out8(uint16_t port, uint8_t value) {
     }
 }
 
-void CmosRtc::AddChanges(std::vector<StateChange>& changes) {
+void CmosRtc::AddChanges(StateChanges& changes) {
     // A file that holds the cells already is left alone: no rewrite and no
     // flush to the disk on a run that did not change the settings.
     if (path_.empty() || saved_.Holds(path_, cells_)) return;
-    changes.push_back({{path_, cells_}, [this, cells = cells_] { saved_.Record(path_, cells); }});
+    if (saved_.ChangedOutside(path_, cells_)) {
+        changes.changed_outside.push_back(path_);
+        return;
+    }
+    changes.writes.push_back({{path_, cells_}, [this, cells = cells_] { saved_.Record(path_, cells); }});
 }
 
 }  // namespace romsmith::machine

@@ -27,7 +27,7 @@ public:
 
     uint8_t In8(uint16_t port) override;
     void Out8(uint16_t port, uint8_t value) override;
-    void AddChanges(std::vector<StateChange>& changes) override;
+    void AddChanges(StateChanges& changes) override;
 
     uint16_t Size() const { return uint16_t(cells_.size()); }
     const std::vector<uint8_t>& Contents() const { return cells_; }

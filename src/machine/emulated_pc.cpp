@@ -509,13 +509,14 @@ Result<void> EmulatedPc::CloseTraceFile() {
 
 Result<void> EmulatedPc::SaveState() {
     trace_.Flush();
-    std::vector<StateChange> changes;
+    StateChanges changes;
     for (PersistentDevice* device : persistent_) device->AddChanges(changes);
+    changed_outside_ = std::move(changes.changed_outside);
     std::vector<dos_runtime::FileWrite> writes;
-    writes.reserve(changes.size());
-    for (const StateChange& change : changes) writes.push_back(change.write);
+    writes.reserve(changes.writes.size());
+    for (const StateChange& change : changes.writes) writes.push_back(change.write);
     TRY(dos_runtime::WriteFilesTogether(writes));
-    for (const StateChange& change : changes) change.written();
+    for (const StateChange& change : changes.writes) change.written();
     return {};
 }
 

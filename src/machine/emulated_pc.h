@@ -167,7 +167,10 @@ public:
     // Writes the CMOS contents and every persistent device back to their
     // files, all together: either every changed file is replaced or, on a
     // failure before the renames, none (dos_runtime::WriteFilesTogether).
+    // A file changed from outside while its device's state stayed the same
+    // is left as it is, and named in ChangedOutside.
     Result<void> SaveState();
+    const std::vector<std::filesystem::path>& ChangedOutside() const { return changed_outside_; }
 
     // --- Inspection (tests, device models) --------------------------------------
     dos_runtime::VirtualClock& Clock() { return clock_; }
@@ -238,6 +241,7 @@ private:
     std::vector<std::unique_ptr<dos_runtime::PortDevice>> owned_port_devices_;
     std::vector<PersistentDevice*> persistent_;
     std::vector<std::unique_ptr<PersistentDevice>> owned_persistent_;
+    std::vector<std::filesystem::path> changed_outside_;  // at the last SaveState
     std::map<uint8_t, InterruptHandler> interrupt_handlers_;
     std::map<uint32_t, InterruptHandler> far_call_handlers_;
 

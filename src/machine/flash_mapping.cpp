@@ -9,36 +9,46 @@
 
 namespace romsmith::machine {
 
-void FlashSocket::AddChanges(std::vector<StateChange>& changes) {
+void FlashSocket::AddChanges(StateChanges& changes) {
     if (contents_file_.empty()) return;
     const uint64_t generation = model_->CellGeneration();
-    if (!saved_.Holds(contents_file_, generation)) {
-        changes.push_back(
+    if (saved_.ChangedOutside(contents_file_, generation)) {
+        changes.changed_outside.push_back(contents_file_);
+    } else if (!saved_.Holds(contents_file_, generation)) {
+        changes.writes.push_back(
             {{contents_file_, model_->Contents()}, [this, generation] { saved_.Record(contents_file_, generation); }});
     }
     AddIdCells(changes);
     AddBootLock(changes);
 }
 
-void FlashSocket::AddIdCells(std::vector<StateChange>& changes) {
+void FlashSocket::AddIdCells(StateChanges& changes) {
     const std::filesystem::path id_file = ChipIdFileOf(contents_file_);
     const uint64_t id_generation = model_->IdGeneration();
     if (id_generation == 0 && !dos_runtime::StampOf(id_file)) return;  // never rewritten: the chip's own ID
     if (saved_id_.Holds(id_file, id_generation)) return;
+    if (saved_id_.ChangedOutside(id_file, id_generation)) {
+        changes.changed_outside.push_back(id_file);
+        return;
+    }
     id_to_write_ = model_->IdCells();
-    changes.push_back(
+    changes.writes.push_back(
         {{id_file, id_to_write_}, [this, id_file, id_generation] { saved_id_.Record(id_file, id_generation); }});
 }
 
 // Until a run changes the lock the chip is as its profile says and needs
 // no file; from then on the file holds the lock, so an unlock stays.
-void FlashSocket::AddBootLock(std::vector<StateChange>& changes) {
+void FlashSocket::AddBootLock(StateChanges& changes) {
     const std::filesystem::path lock_file = BootLockFileOf(contents_file_);
     const bool locked = model_->BootBlockLocked();
     if (locked == lock_at_start_ && !dos_runtime::StampOf(lock_file)) return;
     if (saved_lock_.Holds(lock_file, locked)) return;
+    if (saved_lock_.ChangedOutside(lock_file, locked)) {
+        changes.changed_outside.push_back(lock_file);
+        return;
+    }
     lock_to_write_ = {uint8_t(locked ? 1 : 0)};
-    changes.push_back(
+    changes.writes.push_back(
         {{lock_file, lock_to_write_}, [this, lock_file, locked] { saved_lock_.Record(lock_file, locked); }});
 }
 

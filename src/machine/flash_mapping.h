@@ -52,7 +52,7 @@ public:
     // them since it was loaded or last saved, and the file is untouched).
     // The ID file is written once a rewrite has changed the ID cells, the
     // boot lock file once a run has locked or unlocked the boot block.
-    void AddChanges(std::vector<StateChange>& changes) override;
+    void AddChanges(StateChanges& changes) override;
 
     FlashModel& Model() { return *model_; }
 
@@ -67,8 +67,8 @@ private:
     std::array<uint8_t, 2> id_to_write_{};
     std::array<uint8_t, 1> lock_to_write_{};
 
-    void AddIdCells(std::vector<StateChange>& changes);
-    void AddBootLock(std::vector<StateChange>& changes);
+    void AddIdCells(StateChanges& changes);
+    void AddBootLock(StateChanges& changes);
 };
 
 // Physical address of the chip's offset 0: the chip ends at FFFFFFFFh.

@@ -3,6 +3,7 @@
 // rewritten). When the machine saves its state it asks each one for the
 // files whose contents differ from the device's, and writes them all
 // together.
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -18,10 +19,18 @@ struct StateChange {
     std::function<void()> written;
 };
 
+struct StateChanges {
+    std::vector<StateChange> writes;
+    // Files rewritten or replaced by someone else while the device's state
+    // stayed as it was loaded or last saved: that change is the newer, so
+    // they are left as they are.
+    std::vector<std::filesystem::path> changed_outside;
+};
+
 class PersistentDevice {
 public:
     virtual ~PersistentDevice() = default;
-    virtual void AddChanges(std::vector<StateChange>& changes) = 0;
+    virtual void AddChanges(StateChanges& changes) = 0;
 };
 
 }  // namespace romsmith::machine

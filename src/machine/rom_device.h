@@ -56,9 +56,9 @@ class RomFile final : public PersistentDevice {
 public:
     RomFile(std::filesystem::path path, const RomDevice& rom) : path_(std::move(path)), rom_(rom) {}
 
-    void AddChanges(std::vector<StateChange>& changes) override {
+    void AddChanges(StateChanges& changes) override {
         if (made_ || dos_runtime::StampOf(path_)) return;
-        changes.push_back({{path_, rom_.Contents()}, [this] { made_ = true; }});
+        changes.writes.push_back({{path_, rom_.Contents()}, [this] { made_ = true; }});
     }
 
 private:

@@ -32,6 +32,14 @@ public:
     bool Holds(const std::filesystem::path& path, const Version& version) const {
         return stamp_ && version_ && *version_ == version && dos_runtime::StampOf(path) == stamp_;
     }
+    // The state is still that version, but the file was rewritten or
+    // replaced by someone else since (a removed file is not: it is made
+    // again).
+    bool ChangedOutside(const std::filesystem::path& path, const Version& version) const {
+        if (!stamp_ || !version_ || !(*version_ == version)) return false;
+        const std::optional<dos_runtime::FileStamp> now = dos_runtime::StampOf(path);
+        return now && now != stamp_;
+    }
 
 private:
     std::optional<dos_runtime::FileStamp> stamp_;

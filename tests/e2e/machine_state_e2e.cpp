@@ -77,6 +77,40 @@ TEST_F(MachineState, ASecondRunOnABusyMachineIsRefusedAndTouchesNothing) {
     EXPECT_TRUE(ReadFile(Flash()) == image_) << "the machine is free again once the first run ended";
 }
 
+// An idle menu session whose flash or CMOS file is rewritten from outside
+// meanwhile writes nothing over it and says so; before, its end wrote the
+// state it had loaded over the new file.
+TEST_F(MachineState, AnIdleSessionLeavesAFileChangedFromOutside) {
+    const fs::path cmos = profile_.parent_path() / "cmos.bin";
+    WriteFile(profile_, ReadFile(profile_) + "\n[cmos]\ncontents = \"cmos.bin\"\n");
+    WriteFile(cmos, std::string(128, '\x11'));
+    struct Case {
+        const char* what;
+        fs::path file;
+        std::string outside;
+    };
+    const Case cases[] = {{"flash", Flash(), image_}, {"CMOS", cmos, std::string(128, '\x22')}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int keys = -1;
+        const pid_t idle = StartIdleSession(box_, profile_, &keys);
+        ASSERT_GT(idle, 0);
+        // The session draws its menu once it has loaded the machine.
+        for (int waited = 0; waited < kLimitMs && fs::file_size(box_.Root() / "stdout") == 0; waited += 10)
+            ::usleep(10000);
+        ASSERT_GT(fs::file_size(box_.Root() / "stdout"), 0u) << "the session never showed its menu";
+        WriteFile(c.file, c.outside);
+        ::close(keys);
+        Result ended = box_.Wait(idle);
+        EXPECT_EQ(ended.exit_code, 255) << ended.err;
+        EXPECT_TRUE(ReadFile(c.file) == c.outside) << "the session wrote its state over the file";
+        EXPECT_NE(ended.err.find(c.file.string() + ": changed outside this run, which left that state as it found it: "
+                                                   "not written over"),
+                  std::string::npos)
+            << ended.err;
+    }
+}
+
 // Several first runs at once on an empty data folder: each waits its turn,
 // the default machine is made once and whole.
 TEST(FirstUse, SeveralRunsAtOnceOnAnEmptyDataFolderAllSucceed) {

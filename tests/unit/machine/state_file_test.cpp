@@ -45,7 +45,7 @@ TEST(MachineState, SaveFailureIsReportedAsAValue) {
 // A save writes a state file only when the state differs from what the
 // file holds: a run that changed nothing leaves both files alone (no rewrite
 // of a 16 MB chip, no flush to the disk), a changed CMOS or chip is written,
-// and a file that was removed or replaced meanwhile is written again.
+// and a file that was removed meanwhile is written again.
 TEST(MachineState, SaveWritesWhatChangedOrWasTouched) {
     ScratchFolder folder;
     Profile profile = testing::MemoryProfile();
@@ -94,6 +94,28 @@ TEST(MachineState, SaveWritesWhatChangedOrWasTouched) {
     EXPECT_EQ(dos_runtime::ReadWholeFile(profile.flash.contents).value().size(), 256u * 1024)
         << "a removed file is written again";
     EXPECT_EQ(dos_runtime::ReadWholeFile(profile.cmos.contents).value().at(0x20), 0x5A);
+}
+
+// A file rewritten by someone else while its device's state stayed as it
+// was loaded is the newer: the save leaves it and names it. Once the
+// device's state changes, the run's state is written.
+TEST(MachineState, SaveLeavesAFileChangedOutsideWhileTheStateStayed) {
+    ScratchFolder folder;
+    Profile profile = testing::MemoryProfile();
+    profile.cmos.contents = folder / "cmos.bin";
+    ASSERT_TRUE(dos_runtime::WriteFileAtomically(profile.cmos.contents, Bytes(128, 0x11)).ok());
+    auto pc = testing::MakePc(profile);
+    std::ofstream(profile.cmos.contents, std::ios::binary) << std::string(128, '\x22');
+    ASSERT_TRUE(pc->SaveState().ok());
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.cmos.contents).value(), Bytes(128, 0x22));
+    EXPECT_EQ(pc->ChangedOutside(), std::vector<std::filesystem::path>{profile.cmos.contents});
+
+    pc->Out8(Port(0x70), 0x20);
+    pc->Out8(Port(0x71), 0x5A);
+    ASSERT_TRUE(pc->SaveState().ok());
+    EXPECT_TRUE(pc->ChangedOutside().empty());
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.cmos.contents).value().at(0x20), 0x5A);
+    EXPECT_EQ(dos_runtime::ReadWholeFile(profile.cmos.contents).value().at(0x21), 0x11) << "the run's state";
 }
 
 // A flash file of another size than the chip is not what the chip holds:
