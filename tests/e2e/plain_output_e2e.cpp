@@ -177,7 +177,7 @@ TEST(PlainOutput, TheFileSelectorShowsUtf8NamesCharacterByCharacter) {
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.rfind("  " + text, 0) == 0; });
     };
-    EXPECT_TRUE(shown("\xC3\x96RDNER ")) << run.out;              // Ö, the folder in upper case
+    EXPECT_TRUE(shown("\xC3\x96RDNER ")) << run.out;  // Ö, the folder in upper case
     // ï ü: no DOS name (a blank) and longer than the column, cut at both ends.
     EXPECT_TRUE(shown("b\xC3\xAFos \xC3\xBC~de.bin")) << run.out;
     EXPECT_TRUE(shown("euro?.bin")) << "one ? for a character without a glyph\n" << run.out;
