@@ -145,11 +145,13 @@ Result<void> WriteFilesTogether(std::span<const FileWrite> files) {
     for (const FileWrite& file : files) SyncFolder(file.path.parent_path());
     // The journal names each temporary and its file by their whole paths,
     // each ended by a zero byte: a name may hold any other byte.
+    const auto whole = [](const std::filesystem::path& path) {
+        std::error_code no_folder;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, no_folder);
+        return (no_folder ? path : absolute).string() + '\0';
+    };
     std::string journal;
-    for (size_t i = 0; i < files.size(); ++i) {
-        journal += std::filesystem::absolute(temporaries[i]).string() + '\0';
-        journal += std::filesystem::absolute(files[i].path).string() + '\0';
-    }
+    for (size_t i = 0; i < files.size(); ++i) journal += whole(temporaries[i]) + whole(files[i].path);
     const std::filesystem::path journal_path = JournalOf(files[0].path);
     const std::span<const uint8_t> journal_bytes(reinterpret_cast<const uint8_t*>(journal.data()), journal.size());
     if (Result<void> noted = WriteFileAtomically(journal_path, journal_bytes); !noted.ok())
