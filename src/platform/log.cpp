@@ -14,10 +14,14 @@ std::string TwoDigits(unsigned value) {
 }
 
 // A control code in a name or text (a line end in a file name) would start
-// a line of its own: it is written as the glyph the screen shows for it.
+// a line of its own: it is written as the glyph the screen shows for it. The
+// bell that ends many of the program's messages shows nothing there (it
+// beeps), and shows nothing here.
 void AppendShown(std::string& line, std::string_view text) {
+    constexpr uint8_t kBell = 0x07;
     for (const char c : text) {
         const auto code = uint8_t(c);
+        if (code == kBell) continue;
         if (code < 0x20 || code == 0x7F) {
             AppendUtf8(line, code);
         } else {

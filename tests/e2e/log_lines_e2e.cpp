@@ -38,5 +38,18 @@ TEST(LogLines, ControlCodesInANameNeverStartALine) {
         << log;
 }
 
+// The bell that ends the program's own messages beeps on the screen and
+// leaves no mark in the log.
+TEST(LogLines, TheBellOfAMessageLeavesNoMark) {
+    Sandbox box;
+    const fs::path profile = MachineWithChip(box, "BFB6", "");
+    Result run = box.Run(On(profile, {"-LOG", "-E", "missing.bin"}));
+    EXPECT_NE(run.exit_code, 0) << run.err;
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_NE(log.find("Unable to open file missing.bin !\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\u2022"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\a'), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace romsmith::e2e
