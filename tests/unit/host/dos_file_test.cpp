@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -360,6 +362,38 @@ TEST(DosErrorFromErrno, MapsHostErrorsToTheCodesDosGives) {
         SCOPED_TRACE(c.error_number);
         EXPECT_EQ(DosErrorFromErrno(c.error_number, c.direction), c.expected);
     }
+}
+
+// Only the layer's own temporaries whose process is gone are removed: a
+// replacement under way (this process's), a name that merely resembles
+// the pattern, and every other file stay.
+TEST(LeftTemporaries, OnlyThoseOfProcessesThatEndedAreRemoved) {
+    TemporaryFolder folder;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string ended = std::to_string(child), live = std::to_string(::getpid());
+    const std::vector<std::string> removed = {".s.bin.romsmith-" + ended + "-1", ".a.romsmith-" + ended + "-12"};
+    const std::vector<std::string> kept = {
+        ".s.bin.romsmith-" + live + "-1",  // a save under way
+        "s.bin.romsmith-" + ended + "-1",  // not hidden
+        ".romsmith-" + ended + "-1",       // no target name
+        ".s.bin.romsmith-" + ended + "-",  // no serial
+        ".s.bin.romsmith-" + ended + "-1x",
+        ".s.bin.romsmith--1",
+        ".s.bin.romsmith-99999999999-1",  // no process number
+        "s.bin",
+    };
+    for (const std::string& name : removed) std::ofstream(folder / name) << "x";
+    for (const std::string& name : kept) std::ofstream(folder / name) << "x";
+    RemoveLeftTemporaries(folder.path());
+    std::vector<std::string> present;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        present.push_back(entry.path().filename().string());
+    std::vector<std::string> expected = kept;
+    std::sort(present.begin(), present.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(present, expected);
 }
 
 }  // namespace
