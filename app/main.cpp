@@ -605,6 +605,7 @@ void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program
     if (run.options.archive) program.safety.archive = StoreInArchive;
     program.safety.dry_run = run.options.dry_run;
     program.safety.all_blocks = run.options.all_blocks;
+    program.safety.known_risk = run.options.known_risk;
     program.safety.twin = [&run](uint16_t jedec_id, std::vector<uint8_t> contents, HardwareAccess& hardware) {
         // On the emulated PC the twin of its own chip has that chip's faults
         // and follows the machine's clock.

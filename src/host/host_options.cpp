@@ -51,6 +51,8 @@ Result<ParsedCommandLine> ParseHostOptions(const std::vector<std::string>& words
             o.dry_run = true;
         } else if (word == "--all-blocks") {
             o.all_blocks = true;
+        } else if (word == "--known-risk") {
+            o.known_risk = true;
         } else if (TakeValue(word, "--read", value)) {
             // A flashrom user's words for the program's own options.
             if (value.empty()) return NeedsValue("--read");
@@ -144,6 +146,8 @@ std::string HostHelpText() {
            "                         the chip itself is not written\n"
            "  --all-blocks           write every erase block of the range, also those the\n"
            "                         chip already holds\n"
+           "  --known-risk           write a chip whose row is known to leave it half-written\n"
+           "                         (the chip list marks it); refused without it\n"
            "  --read=FILE            save the chip to FILE and quit (as -SAVE FILE -QUIT)\n"
            "  --write=FILE           flash FILE (as -E FILE)\n"
            "  --verify=FILE          compare the chip with FILE (a smaller file with the\n"

@@ -32,6 +32,7 @@ struct HostOptions {
     bool other_board = false;           // flash images whose identity differs from the board's
     bool dry_run = false;               // writes go to an emulated twin of the chip
     bool all_blocks = false;            // write every erase unit, not only those that differ
+    bool known_risk = false;            // write a chip whose row is known to leave it half-written
     std::optional<std::string> verify;  // compare the chip with this image, write nothing
     // When the chipset's flash write access is on; none: the backend's
     // own (the session on the emulated PC, each write on a real machine).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "flash/known_disagreements.h"
 #include "flash/write_range.h"
 #include "platform/conversions.h"
 #include "platform/cp437.h"
@@ -233,6 +234,11 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         hold_breaks.HeldUntil("the chip was found to hold the image: nothing was written");
         return true;
     }
+    if (Result<void> risk = CheckKnownRisk(); !risk.ok()) {
+        if (shell_.settings.EmergencyFile) shell_.output.ShowFatal(risk.message());
+        shell_.ShowStatus(risk.message());
+        return false;
+    }
     TellPlan(plan);
     if (!safety_.BeforeWrite()) {
         hold_breaks.HeldUntil("the backup step refused the write: nothing was written");
@@ -279,6 +285,20 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     safety_.ReportDryRun(!target_.LastWriteFailed);
     hold_breaks.Release();
     return true;
+}
+
+Result<void> FlashWriter::CheckKnownRisk() {
+    const uint16_t chip = safety_.ChipNumber();
+    const KnownDisagreement* known = FindKnownDisagreement(chip);
+    if (known == nullptr || !known->leaves_half_written) return {};
+    const std::string what = std::string(engine_.Chip.MakerName) + " " + std::string(engine_.Chip.ChipName) + " (" +
+                             HexWord(chip) + "): " + std::string(known->disagreement);
+    if (shell_.safety.known_risk) {
+        shell_.ReportOutcome("Written with --known-risk although " + what);
+        return {};
+    }
+    shell_.ReportOutcome("Write refused, nothing was written: " + what + "; --known-risk writes it anyway");
+    return Error("Write refused: a known fault of this chip's row; --known-risk writes it");
 }
 
 Result<void> FlashWriter::CheckFileImage(const ImageScan& image) {

@@ -88,6 +88,10 @@ private:
     // Logs and says how the bytes found at the chip offset differ from
     // those expected.
     void ReportDifferences(std::span<const uint8_t> expected, std::span<const uint8_t> found, uint32_t offset);
+    // A chip whose program row is known to leave it half-written is refused
+    // before anything is archived or erased, unless --known-risk; the error
+    // is the text shown.
+    Result<void> CheckKnownRisk();
     // The image checks; the error is the refusal text shown.
     Result<void> CheckFileImage(const ImageScan& image);
     // A mainboard image against the board it is to be written on (the chip

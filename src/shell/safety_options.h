@@ -36,6 +36,9 @@ struct SafetyOptions {
     bool other_board = false;
     // Every erase unit of a range is written, the unchanged ones too.
     bool all_blocks = false;
+    // A chip whose program row is known to leave it half-written is written
+    // all the same.
+    bool known_risk = false;
     // Writes go to a twin of the chip made by this factory.
     bool dry_run = false;
     ChipTwinFactory twin;

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "flash/known_disagreements.h"
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
 #include "machine/flash/chip_catalogue.h"
@@ -40,6 +41,25 @@ TEST(ProgramAndParts, EveryDisagreementIsARowWithItsReason) {
     for (const ModelDifference& d : kModelDifferences) {
         EXPECT_TRUE(program_ids.count(d.id)) << Hex(d.id) << " is no chip of the program's tables";
     }
+}
+
+// The program's own list of its known disagreements (the chip list marks
+// them, a write refuses the half-writing ones) names the chips this test
+// finds disagreeing, no more and no fewer. A half-written chip is one that
+// fails loudly after its erase took: the sector size is what differs.
+TEST(ProgramAndParts, TheProgramsListOfKnownDisagreementsNamesEachOne) {
+    std::set<uint16_t> listed, found;
+    for (const KnownDisagreement& known : KnownDisagreements()) {
+        listed.insert(known.chip_id);
+        const ModelDifference* difference = FindModelDifference(known.chip_id);
+        ASSERT_NE(difference, nullptr) << Hex(known.chip_id) << " is listed but does not disagree";
+        const bool half_written = difference->outcome == Outcome::FailsLoudly &&
+                                  difference->aspects == uint8_t(Aspect::SectorSize);
+        EXPECT_EQ(known.leaves_half_written, half_written) << Hex(known.chip_id) << ": " << difference->reason;
+    }
+    for (const ModelDifference& d : kModelDifferences) found.insert(d.id);
+    EXPECT_EQ(listed, found);
+    EXPECT_EQ(listed.size(), KnownDisagreements().size()) << "a chip listed twice";
 }
 
 }  // namespace
