@@ -147,7 +147,7 @@ std::string HostHelpText() {
            "  --all-blocks           write every erase block of the range, also those the\n"
            "                         chip already holds\n"
            "  --known-risk           write a chip whose row is known to leave it half-written\n"
-           "                         (the chip list marks it); refused without it\n"
+           "                         (refused without it)\n"
            "  --read=FILE            save the chip to FILE and quit (as -SAVE FILE -QUIT)\n"
            "  --write=FILE           flash FILE (as -E FILE)\n"
            "  --verify=FILE          compare the chip with FILE (a smaller file with the\n"

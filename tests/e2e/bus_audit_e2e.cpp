@@ -459,6 +459,9 @@ TEST_P(EveryCommandFamily, AWholeFlashWritesOnlyTheChipItsLocksAndTheGate) {
         profile = MachineWithChip(box, c.chip_id);
         allowed.config.push_back(South(0x4C));
     }
+    // A part whose row is known to leave it half-written (BF04) is written
+    // all the same: the chip starts erased, where its write takes.
+    words.push_back("--known-risk");
     AuditRun run = FlashAudited(box, profile, size, allowed, words);
     ASSERT_EQ(run.result.exit_code, 0) << run.result.err << run.log;
     EXPECT_NE(run.log.find("Flashing completed successfully"), std::string::npos) << run.log;

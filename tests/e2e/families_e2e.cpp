@@ -175,14 +175,15 @@ class PartDisagrees : public ::testing::TestWithParam<FamilyCase> {};
 
 // The part follows the record of the real chip where the program's row
 // disagrees with it: a flash over an older BIOS is refused by the program's
-// own verify and never reported as done.
+// own verify and never reported as done (the write the program refuses
+// for a half-written chip is asked for with --known-risk).
 TEST_P(PartDisagrees, AFlashOverAnOldBiosFailsLoudly) {
     const FamilyCase& c = GetParam();
     Sandbox box;
     fs::path profile = MachineWithChip(box, c.chip_id);
     WriteFile(FlashFileOf(profile, c.chip_id), RandomImage(c.size_kb * 1024, 5));
     WriteFile(box.Work() / "new.bin", RandomImage(c.size_kb * 1024, 6));
-    Result run = box.Run(On(profile, {"-LOG", "-E", "new.bin"}));
+    Result run = box.Run(On(profile, {"--known-risk", "-LOG", "-E", "new.bin"}));
     const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
     EXPECT_NE(run.exit_code, 0) << log;
     EXPECT_NE(log.find("Flashing failed"), std::string::npos) << log;
