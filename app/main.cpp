@@ -22,6 +22,8 @@
 #include "app/model_twin.h"
 #include "dos_runtime/run_lock.h"
 #include "dos_runtime/whole_file.h"
+#include "flash/maker_registry.h"
+#include "flash/makers/makers.h"
 #include "host/backup_archive.h"
 #include "host/dos_file.h"
 #include "host/host_options.h"
@@ -34,11 +36,14 @@
 #include "host/terminal_renderer.h"
 #include "machine/default_machine.h"
 #include "machine/emulated_machine.h"
+#include "machine/flash/chip_record.h"
 #include "machine/profile_loader.h"
 #include "machine/state_file.h"
 #include "platform/conversions.h"
 #include "platform/exit_chain.h"
+#include "shell/chip_table.h"
 #include "shell/command_line.h"
+#include "shell/message_catalogue.h"
 #include "shell/program.h"
 #include "ui/text_screen.h"
 
@@ -175,6 +180,27 @@ host::NativeOptions NativeOptionsOf(const std::vector<std::string>& program_word
 bool AsksForMonochrome(const std::vector<std::string>& program_words) {
     return std::any_of(program_words.begin(), program_words.end(),
                        [](const std::string& word) { return shell::NormalizeOption(word) == "MONO"; });
+}
+
+// --chips: the program's chips with what the record of real chips, the
+// emulated side's data, says of each part. Exit 6 when standard output
+// could not take it whole.
+int ListChipsWithRecord() {
+    MakerRegistry registry;
+    RegisterAllMakers(registry);
+    shell::MessageCatalogue catalogue;
+    shell::FillEnglish(catalogue);
+    const auto record_of = [](uint16_t chip_id) -> std::optional<shell::RecordedPart> {
+        const machine::RecordedChip* part = machine::BestRecordedChip(chip_id);
+        if (part == nullptr) return std::nullopt;
+        return shell::RecordedPart{part->name, part->tested};
+    };
+    for (const std::string& line : shell::ChipTable(registry, catalogue, record_of)) std::printf("%s\n", line.c_str());
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "romsmith: cannot write the standard output: %s\n", std::strerror(errno));
+        return exit_code::kOutputLost;
+    }
+    return exit_code::kSuccess;
 }
 
 // A run that only compares writes nothing: the words that write the chip
@@ -650,6 +676,7 @@ int main(int argc, char** argv) {
         std::printf("RomSmith %s\n", ROMSMITH_VERSION);
         return exit_code::kSuccess;
     }
+    if (parsed.host.chips) return ListChipsWithRecord();
     if (Result<void> alone = CheckVerifyWritesNothing(parsed.host, parsed.program_words); !alone.ok())
         return HostFailure(alone.error());
     static HostRun run;

@@ -24,7 +24,7 @@ _romsmith() {
     local before=${line%"$cur"}
     before=${before%"${before##*[![:space:]]}"}
     local prev=${before##*[[:space:]]}
-    local host="--help --version --machine= --keys= --screen= --screen-dump= --screen-trace= --trace=
+    local host="--help --version --chips --machine= --keys= --screen= --screen-dump= --screen-trace= --trace=
                 --realtime --lenient --strict --assume= --hardware= --no-archive --accept-image --other-board --dry-run --all-blocks --known-risk --write-gate=
                 --read= --write= --verify="
     local program="-H -? -E -SAVE -QUIT -CHIPLIST -FORCE -REPAIR -UNLOCK -CMOSS -CMOSR -CMOSC -PCIROM

@@ -1,9 +1,9 @@
 #pragma once
 // The chips whose row in the program's tables is known to disagree with the
 // independent record of the real part (docs/emulated-chips.md has each one
-// with what it does to a real chip). A write to a part the disagreement
-// leaves half-written is refused unless the user takes the risk
-// (--known-risk).
+// with what it does to a real chip). The chip list (--chips) marks them; a
+// write to a part the disagreement leaves half-written is refused unless the
+// user takes the risk (--known-risk).
 #include <cstdint>
 #include <span>
 #include <string_view>

@@ -27,6 +27,8 @@ Result<ParsedCommandLine> ParseHostOptions(const std::vector<std::string>& words
             o.help = true;
         } else if (word == "--version") {
             o.version = true;
+        } else if (word == "--chips") {
+            o.chips = true;
         } else if (word == "--realtime") {
             o.realtime = true;
         } else if (word == "--strict") {
@@ -119,6 +121,9 @@ std::string HostHelpText() {
            "Host options:\n"
            "  --help                 show this help and exit\n"
            "  --version              show the version and exit\n"
+           "  --chips                list every chip with its size, erase layout, command\n"
+           "                         family, what the record of real chips says of it and\n"
+           "                         the known disagreements, and exit\n"
            "  --machine=PATH         run on the emulated PC described by the profile PATH\n"
            "                         (default: the built-in machine in\n"
            "                         $XDG_DATA_HOME/romsmith/default/)\n"

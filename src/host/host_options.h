@@ -17,6 +17,7 @@ enum class WriteGateMode { Session, PerWrite };
 struct HostOptions {
     bool help = false;
     bool version = false;
+    bool chips = false;                  // the chip list with what the record says of each part
     std::optional<std::string> machine;  // profile path; none: the default machine
     std::optional<std::string> keys;     // key script file, or "@" and the script
     ScreenMode screen = ScreenMode::Automatic;

@@ -29,9 +29,7 @@ uint32_t WorkSizeOf(const FlashChip& chip, uint32_t chip_size) {
 
 }  // namespace
 
-std::string OrganisationText(const FlashEngine& engine, const MessageCatalogue& catalogue) {
-    if (engine.Status != WriteStatus::NoFailure) return catalogue.GetMessage(MessageId::OrganisationNotAvailable);
-    const FlashChip& chip = engine.Chip;
+std::string LayoutText(const FlashChip& chip, const MessageCatalogue& catalogue) {
     std::string text;
     uint32_t chunks = chip.ChunkSize ? chip.SizeBytes() / chip.ChunkSize : 0;
     switch (chip.Organisation()) {
@@ -58,9 +56,16 @@ std::string OrganisationText(const FlashEngine& engine, const MessageCatalogue& 
                    catalogue.GetMessage(MessageId::Bytes);
             break;
     }
-    text += " (";
-    text += chip.SizeKb % 1024 != 0 ? IntToText(chip.SizeKb) + "K)" : IntToText(chip.SizeKb / 1024) + "M)";
     return text;
+}
+
+std::string SizeText(uint16_t size_kb) {
+    return size_kb % 1024 != 0 ? IntToText(size_kb) + "K" : IntToText(size_kb / 1024) + "M";
+}
+
+std::string OrganisationText(const FlashEngine& engine, const MessageCatalogue& catalogue) {
+    if (engine.Status != WriteStatus::NoFailure) return catalogue.GetMessage(MessageId::OrganisationNotAvailable);
+    return LayoutText(engine.Chip, catalogue) + " (" + SizeText(engine.Chip.SizeKb) + ")";
 }
 
 void ChipReport::ReportChip(FlashTarget& target, uint32_t card_rom_size) {

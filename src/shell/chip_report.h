@@ -13,6 +13,10 @@ namespace romsmith::shell {
 // The text of status row 6 after its label: the organisation and the size,
 // or the hint that no chip answered.
 std::string OrganisationText(const FlashEngine& engine, const MessageCatalogue& catalogue);
+// How the chip is erased and written ("sectored: 64x4k", "2048 sectors of
+// 256 bytes"), and its size ("256K", "1M").
+std::string LayoutText(const FlashChip& chip, const MessageCatalogue& catalogue);
+std::string SizeText(uint16_t size_kb);
 
 class ChipReport {
 public:

@@ -247,7 +247,7 @@ std::string CommandLine::NearestOption(const std::string& word) {
     // A flashrom user's letters (in either case, as the program's options
     // are read): read, write, verify and the chip list.
     static constexpr std::pair<std::string_view, std::string_view> kFlashromWords[] = {
-        {"R", "--read=FILE"}, {"W", "--write=FILE"}, {"V", "--verify=FILE"}, {"L", "-CHIPLIST"}};
+        {"R", "--read=FILE"}, {"W", "--write=FILE"}, {"V", "--verify=FILE"}, {"L", "--chips"}};
     for (const auto& [letter, meant] : kFlashromWords) {
         if (name == letter) return std::string(meant);
     }

@@ -43,6 +43,7 @@ TEST(Completion, CompletesValuesFileNamesAndFolders) {
         {"romsmith --read=ne", "Tab", "> romsmith --read=new.bin X"},
         {"romsmith --write=bo", "Tab", "> romsmith --write=boards/X"},
         {"romsmith --ver", "Tab Tab", "--verify=  --version"},
+        {"romsmith --ch", "Tab", "> romsmith --chips X"},
         {"romsmith --verify=ne", "Tab", "> romsmith --verify=new.bin X"},
     };
     for (const Case& c : cases) {

@@ -32,7 +32,7 @@ TEST(Scripting, MistypedWordsAreRefusedUnlessLenient) {
         {{"-v", "x.bin", "-QUIT"},
          {"'-v' matches no option (did you mean --verify=FILE?)", "'x.bin' is no option's parameter"}},
         {{"-V", "-QUIT"}, {"'-V' matches no option (did you mean --verify=FILE?)"}},
-        {{"-L", "-QUIT"}, {"'-L' matches no option (did you mean -CHIPLIST?)"}},
+        {{"-L", "-QUIT"}, {"'-L' matches no option (did you mean --chips?)"}},
         {{"-FORCE", "BFB6", "-SAVE", "x.bin", "-PCIROM", "-QUIT", "extra"}, {"'extra' is no option's parameter"}},
         {{"-SAVE", "x.bin", "-CTFLASH", "300", "-QUIT"}, {}},
         {{"-E", "new.bin", "-H", "after"}, {}},  // the help ends the reading
