@@ -173,6 +173,18 @@ checks() { # checks MACHINE
         test "$(line "$log" "GUEST save size=")" = "GUEST save size=$(stat -c %s "$SEABIOS") sha256=$expected_sha"
     check "$machine: the save log ends with its end line" \
         test "$(line "$log" "GUEST save last-log-line:")" = "GUEST save last-log-line: $end_line"
+    check "$machine: --verify of the saved image ended with exit code 0" \
+        bash -c "grep -a -q 'GUEST verify-same rc=0' '$log' &&
+                 grep -a -q 'GUEST verify-same log: .*The chip holds saved.bin' '$log'"
+    check "$machine: --verify of a changed copy ended with exit code 7 and the verify detail" \
+        bash -c "grep -a -q 'GUEST verify-changed rc=7' '$log' &&
+                 grep -a -q 'GUEST verify-changed log: .*Verify FAILED at 00001000' '$log' &&
+                 grep -a -q 'GUEST verify-changed log: .*The chip does not hold /tmp/verify-changed.bin' '$log'"
+    check "$machine: --verify opened the gate for detection and closed it before the compare" \
+        in_order "$log" "GUEST verify-changed log: " "Flash write access on" "System ROM selected" \
+            "Flash write access off" "Comparing the chip with" "Exiting RomSmith..."
+    check "$machine: --verify opened the gate once only" \
+        test "$(grep -a -c 'GUEST verify-changed log: .*Flash write access on' "$log")" = 1
     check "$machine: -CMOSS saved 114 bytes" has "$log" "GUEST cmos size=114"
     check "$machine: -PCIROM -SAVE -QUIT ended with exit code 0" has "$log" "GUEST card rc=0"
     check "$machine: the card was chosen with the keys and its ROM mapped" has "$log" "PCI expansion ROM at 00:03:00 selected"
