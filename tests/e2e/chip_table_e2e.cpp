@@ -3,13 +3,13 @@
 // and the known disagreements of docs/emulated-chips.md marked.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/chip_facts.h"
 #include "support/run_program.h"
 
 namespace romsmith::e2e {
@@ -27,22 +27,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The chip numbers of the record file, each with what was tested of its rows.
 std::map<std::string, std::set<std::string>> RecordFile() {
-    std::ifstream in(SourceDir() / "tests/data/chip-facts.tsv");
     std::map<std::string, std::set<std::string>> ids;
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string> fields;
-        std::istringstream row(line);
-        std::string field;
-        while (std::getline(row, field, '\t')) fields.push_back(field);
+    for (const std::vector<std::string>& fields : testing_support::ReadChipFacts(SourceDir().string()))
         ids[fields[0] + fields[1]].insert(fields.back());
-    }
     return ids;
 }
 

@@ -3,13 +3,13 @@
 // row the record confirms best where variants share an ID.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "machine/flash/chip_catalogue.h"
+#include "support/chip_facts.h"
 
 namespace romsmith::machine {
 namespace {
@@ -43,17 +43,8 @@ int Confirmation(const std::string& tested) {
 
 // The best-confirmed row of each ID (the first of equally confirmed ones).
 std::map<uint16_t, RecordedChip> LoadRecord() {
-    std::ifstream in(std::string(ROMSMITH_SOURCE_DIR) + "/tests/data/chip-facts.tsv");
     std::map<uint16_t, RecordedChip> chips;
-    std::string line;
-    bool header = true;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        const std::vector<std::string> f = Split(line, '\t');
+    for (const std::vector<std::string>& f : testing_support::ReadChipFacts(ROMSMITH_SOURCE_DIR)) {
         if (f.size() < 13) continue;
         RecordedChip c{uint16_t(std::stoul(f[0] + f[1], nullptr, 16)), f[3], f[5], f[6], f[7], f[9], f[11], f[12]};
         const auto it = chips.find(c.id);
