@@ -226,21 +226,30 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     stage_ = "before the write began";
     BreakControl::Guard hold_breaks(shell_.breaks, [this] { return BreakPlace(); });
     // The chip is compared before anything is archived or erased: what it
-    // already holds is left alone, and an equal image writes nothing.
+    // already holds is left alone, and an equal image writes nothing. The
+    // compare reads the whole range with the write access open, as the write
+    // that follows in the same opening does: some chipsets decode the chip's
+    // lower part only while it is open (the PIIX4's extended BIOS decoding),
+    // and a closed one would show those units as erased.
+    std::optional<WriteGate::Range> open(std::in_place, gate_);
     WritePlan plan = PlanAgainstChip(source, offset, length);
     if (!plan.units.empty() && plan.ChangedUnits() == 0) {
+        open.reset();
         target_.LastWriteFailed = false;
         shell_.ReportOutcome("The chip already holds this image: nothing was written");
         hold_breaks.HeldUntil("the chip was found to hold the image: nothing was written");
         return true;
     }
     if (Result<void> risk = CheckKnownRisk(); !risk.ok()) {
+        open.reset();
+        hold_breaks.HeldUntil("the write was refused for a known fault of the chip's row: nothing was written");
         if (shell_.settings.EmergencyFile) shell_.output.ShowFatal(risk.message());
         shell_.ShowStatus(risk.message());
         return false;
     }
     TellPlan(plan);
     if (!safety_.BeforeWrite()) {
+        open.reset();
         hold_breaks.HeldUntil("the backup step refused the write: nothing was written");
         if (shell_.settings.EmergencyFile) shell_.output.ShowFatal(SafetyNet::kNotArchived);
         shell_.ShowStatus(SafetyNet::kNotArchived);
@@ -250,10 +259,14 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
     Console& screen = shell_.Screen();
     int retries = 0;
     for (;;) {
-        {
-            WriteGate::Range open(gate_);
-            target_.LastWriteFailed = !WriteAndVerify(plan, source);
+        if (!open) {
+            // A retry writes what differs now.
+            open.emplace(gate_);
+            plan = PlanAgainstChip(source, offset, length);
+            TellPlan(plan);
         }
+        target_.LastWriteFailed = !WriteAndVerify(plan, source);
+        open.reset();
         stage_ = "after the range was verified";
         hold_breaks.HeldUntil(target_.LastWriteFailed ? "the range was verified and found to differ"
                                                       : "the range was verified");
@@ -272,9 +285,6 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         if (emergency) shell_.speaker.SpeakerOff();
         shell_.ClearRowFrom(layout::kQuestion);
         if (answer != shell_.settings.YesKey) break;
-        // A retry writes what differs now.
-        plan = PlanAgainstChip(source, offset, length);
-        TellPlan(plan);
     }
     if (!target_.LastWriteFailed) {
         for (uint16_t frequency : std::initializer_list<uint16_t>{500, 1000, 1500}) shell_.speaker.Beep(frequency, 100);

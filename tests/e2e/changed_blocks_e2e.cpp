@@ -3,6 +3,7 @@
 // them changed, and the chip verifies whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,27 @@ TEST(ChangedBlocks, AllBlocksErasesEverySectorAndADryRunTellsTheSamePlan) {
     EXPECT_EQ(all.watch.erased.size(), 64u);
     EXPECT_TRUE(Has(all.result.out, "All 64 sectors written (--all-blocks)")) << all.result.out;
     EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == image);
+}
+
+// With the write access opened per write, the compare with the chip happens
+// in the write's own opening: the PIIX4 decodes the lower half of a 256 KB
+// chip only while it is open, and a compare with it closed read FFh there,
+// took a sector the image erases for one the chip already holds, skipped it
+// and failed the verification.
+TEST(ChangedBlocks, PerWriteTheLowerHalfIsComparedAsTheChipHoldsIt) {
+    Sandbox box;
+    const fs::path profile = MachineWithChip(box, "BFB6");
+    const std::string chip = RandomImage(kChipSize, 41);
+    WriteFile(FlashFileOf(profile, "BFB6"), chip);
+    std::string image = chip;
+    std::fill(image.begin(), image.begin() + kSector, '\xFF');  // sector 0 erased, the rest as the chip holds it
+    WriteFile(box.Work() / "new.bin", image);
+    ChangedRun run = FlashTraced(box, On(profile, {"--write-gate=per-write", "--assume=no", "-E", "new.bin"}));
+    EXPECT_EQ(run.result.exit_code, 0) << run.result.out << run.result.err;
+    EXPECT_TRUE(Has(run.result.out, "1 of 64 sectors changed")) << run.result.out;
+    EXPECT_EQ(run.watch.erased, std::vector<uint32_t>{0});
+    EXPECT_EQ(run.watch.programs, 0u) << "an erased sector needs no program";
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == image);
 }
 
 }  // namespace
