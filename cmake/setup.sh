@@ -102,6 +102,34 @@ romsmith_build_fuzzers() {
   cmake --build "$dir" --parallel "$(nproc)" --target romsmith_fuzzers >&2 || exit 2
 }
 
+# --- The 32-bit x86 build (build-i686/) ----------------------------------------
+# The program as a static i686 executable, and the unit tests built the
+# same way, so that what differs on a 32-bit processor (sizes, 64-bit
+# arithmetic, file offsets, times) is tested. Debian's multilib compiler
+# with the i386 libraries; toml++ as a header-only library.
+ROMSMITH_I686_PACKAGES="g++-multilib libc6-dev:i386 libncurses-dev:i386 libgtest-dev:i386 libgmock-dev:i386"
+
+romsmith_install_i686() {
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "The 32-bit build needs Debian's i386 packages. Run as root:" >&2
+      echo "  dpkg --add-architecture i386 && apt-get update && apt-get install -y $ROMSMITH_I686_PACKAGES" >&2
+      exit 2
+    fi
+    dpkg --add-architecture i386 || exit 2
+  fi
+  romsmith_install $ROMSMITH_I686_PACKAGES
+}
+
+# romsmith_build_i686 DIR TARGET...: needs romsmith_install_i686.
+romsmith_build_i686() {
+  local dir=$1; shift
+  romsmith_configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/i686.cmake" \
+    -DCMAKE_PROJECT_INCLUDE="$ROOT/cmake/static/static.cmake" -Dtomlplusplus_DIR="$ROOT/cmake/static" \
+    -DROMSMITH_BENCHMARKS=OFF >&2 || exit 2
+  cmake --build "$dir" --parallel "$(nproc)" --target "$@" >&2 || exit 2
+}
+
 # --- Optional: what the QEMU test (tests/qemu/run.sh) needs -------------------
 # Not part of the build. Installs the packages when they are missing and
 # this is root; returns 1 after a SKIP line when they cannot be had, so the

@@ -14,7 +14,7 @@ constexpr uint16_t kAmiBufferParagraphs = uint16_t(2 * BiosInterfaces::kAmiState
 std::optional<uint16_t> FindBiosSignature(std::span<const uint8_t> segment, std::string_view signature) {
     if (signature.size() != kSignatureLength) return std::nullopt;
     for (uint32_t i = 0; i <= kLastSignatureStart && i + kSignatureLength <= segment.size(); ++i) {
-        if (std::equal(signature.begin(), signature.end(), segment.begin() + i)) return uint16_t(i);
+        if (std::equal(signature.begin(), signature.end(), segment.begin() + ptrdiff_t(i))) return uint16_t(i);
     }
     return std::nullopt;
 }

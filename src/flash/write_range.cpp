@@ -192,7 +192,8 @@ VerifyOutcome CompareRange(std::span<const uint8_t> expected, std::span<const ui
                            WriteObserver& observer) {
     const uint32_t length = uint32_t(std::min(expected.size(), found.size()));
     return VerifyParts(length, chip_size, observer, [&](uint32_t start, uint32_t count) {
-        return std::equal(expected.begin() + start, expected.begin() + start + count, found.begin() + start);
+        const std::span<const uint8_t> part = expected.subspan(start, count);
+        return std::equal(part.begin(), part.end(), found.subspan(start).begin());
     });
 }
 

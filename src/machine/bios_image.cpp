@@ -263,7 +263,7 @@ std::vector<uint8_t> BuildBiosSegment(const BiosProfile& bios, uint32_t rom_size
 std::vector<uint8_t> BuildBiosImage(const BiosProfile& bios, uint32_t rom_size) {
     const std::vector<uint8_t> segment = BuildBiosSegment(bios, rom_size);
     if (rom_size <= kBiosSegmentSize) {
-        return std::vector<uint8_t>(segment.end() - rom_size, segment.end());
+        return std::vector<uint8_t>(segment.end() - ptrdiff_t(rom_size), segment.end());
     }
     std::vector<uint8_t> image(rom_size, 0xFF);
     const size_t module_end = rom_size - kBiosSegmentSize;

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/wide_unsigned.h"
+
 namespace romsmith::machine {
 
 class FixedDivisor {
@@ -16,7 +18,7 @@ public:
         : divisor_(divisor), shift_(divisor <= 1 ? 0u : 64u - unsigned(std::countl_zero(divisor - 1))) {
         // m = floor(2^64 x (2^shift - divisor) / divisor) + 1; shift is the
         // ceiling of log2(divisor), so the quotient stays below 2^64.
-        const unsigned __int128 excess = ((unsigned __int128)1 << shift_) - divisor;
+        const WideUnsigned excess = (WideUnsigned(1) << shift_) - divisor;
         multiplier_ = uint64_t((excess << 64) / divisor) + 1;
     }
 
@@ -24,7 +26,7 @@ public:
 
     uint64_t Divide(uint64_t dividend) const {
         if (shift_ == 0) return dividend;
-        const auto high = uint64_t(((unsigned __int128)multiplier_ * dividend) >> 64);
+        const auto high = uint64_t((WideUnsigned(multiplier_) * dividend) >> 64);
         return (high + ((dividend - high) >> 1)) >> (shift_ - 1);
     }
 

@@ -26,6 +26,10 @@ Result<void> HostRam::Reserve(const std::string& what, size_t size, const size_t
     // 2 MB more are reserved so that the part kept can start where the
     // offset lands on a 2 MB boundary; the rest is given back at once.
     const size_t reserved = large_pages_from ? size + kLargePage : size;
+    if (reserved < size) {
+        return Error("cannot reserve " + std::to_string(size / 1024) + " KB of " + what +
+                     ": more than the address space");
+    }
     void* p = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) {
         return Error("cannot reserve " + std::to_string(size / 1024) + " KB of " + what + ": " + std::strerror(errno));

@@ -1,5 +1,7 @@
 #include "machine/pit_speaker.h"
 
+#include "platform/wide_unsigned.h"
+
 namespace romsmith::machine {
 
 namespace {
@@ -9,7 +11,7 @@ constexpr uint64_t kRefreshCount = 18;
 
 uint64_t TicksBetween(Picoseconds from, Picoseconds to) {
     if (to <= from) return 0;
-    return uint64_t((unsigned __int128)(to - from) * PitChannel::kInputHz / kPerSecond);
+    return uint64_t(WideUnsigned(to - from) * PitChannel::kInputHz / kPerSecond);
 }
 }  // namespace
 

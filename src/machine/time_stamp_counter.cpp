@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/wide_unsigned.h"
+
 namespace romsmith::machine {
 
 namespace {
@@ -13,7 +15,7 @@ constexpr uint64_t kPerMicrosecond = dos_runtime::VirtualClock::kPerMicrosecond;
 uint64_t MulDiv(uint64_t value, uint64_t multiplier, uint64_t divisor) {
     uint64_t product;
     if (!__builtin_mul_overflow(value, multiplier, &product)) return product / divisor;
-    return uint64_t((unsigned __int128)value * multiplier / divisor);
+    return uint64_t(WideUnsigned(value) * multiplier / divisor);
 }
 
 }  // namespace
@@ -29,7 +31,7 @@ TimeStampCounter::Picoseconds TimeStampCounter::ClockStart(uint64_t clocks) cons
     if (!__builtin_mul_overflow(clocks, kPerMicrosecond, &scaled) && scaled <= UINT64_MAX - (mhz - 1)) {
         return per_mhz_.Divide(scaled + mhz - 1);
     }
-    return Picoseconds(((unsigned __int128)clocks * kPerMicrosecond + mhz - 1) / mhz);
+    return Picoseconds((WideUnsigned(clocks) * kPerMicrosecond + mhz - 1) / mhz);
 }
 
 TimeStampCounter::Picoseconds TimeStampCounter::ComputedWaitEnd(Picoseconds started, uint64_t ticks) {
@@ -37,12 +39,12 @@ TimeStampCounter::Picoseconds TimeStampCounter::ComputedWaitEnd(Picoseconds star
     const Picoseconds instant = ClockStart(clocks);
     if (!remembers_) return instant;
     const uint64_t mhz = per_mhz_.Divisor();
-    const unsigned __int128 exact = (unsigned __int128)clocks * kPerMicrosecond;
-    const unsigned __int128 reached = (unsigned __int128)instant * mhz;
+    const WideUnsigned exact = WideUnsigned(clocks) * kPerMicrosecond;
+    const WideUnsigned reached = WideUnsigned(instant) * mhz;
     // Remembered only where instant is the true boundary (ClockStart's
     // result did not overflow) and the step's product fits.
     if (reached >= exact && reached - exact < mhz) end_ = {instant, clocks, uint64_t(reached - exact)};
-    const unsigned __int128 length = (unsigned __int128)ticks * kPerMicrosecond;
+    const WideUnsigned length = WideUnsigned(ticks) * kPerMicrosecond;
     if (length / mhz <= UINT64_MAX / 2) step_ = {ticks, uint64_t(length / mhz), uint64_t(length % mhz)};
     return instant;
 }

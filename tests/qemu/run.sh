@@ -58,7 +58,7 @@ echo "QEMU test: building a static binary"
 # (ROMSMITH_TEST_HOOKS), which a shipped program never has.
 if [ ! -f "$WORK/build/build.ninja" ] || ! grep -q '^ROMSMITH_TEST_HOOKS:BOOL=ON' "$WORK/build/CMakeCache.txt"; then
     cmake -S "$ROOT" -B "$WORK/build" -G Ninja -DROMSMITH_BENCHMARKS=OFF -DROMSMITH_TEST_HOOKS=ON \
-        -DCMAKE_PROJECT_INCLUDE="$HERE/cmake/static.cmake" -Dtomlplusplus_DIR="$HERE/cmake" \
+        -DCMAKE_PROJECT_INCLUDE="$ROOT/cmake/static/static.cmake" -Dtomlplusplus_DIR="$ROOT/cmake/static" \
         > "$WORK/cmake.log" 2>&1 || die "cmake failed (see $WORK/cmake.log)"
 fi
 cmake --build "$WORK/build" --target romsmith > "$WORK/build.log" 2>&1 || die "build failed (see $WORK/build.log)"

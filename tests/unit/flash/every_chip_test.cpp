@@ -85,7 +85,7 @@ TEST_P(EveryChip, IsDetectedAndTakesAWholeRandomImage) {
     }
     EXPECT_TRUE(failures.empty()) << failures.size() << " failing calls, first " << failures[0];
     std::vector<uint8_t> expected = old_contents;
-    std::copy(image.begin(), image.end(), expected.end() - size);
+    std::copy(image.begin(), image.end(), expected.end() - ptrdiff_t(size));
     const std::optional<uint32_t> differs = FirstDifference(pc.ChipContents(), expected);
     EXPECT_FALSE(differs.has_value()) << "first difference at " << std::hex << *differs;
     EXPECT_TRUE(verified.Passed()) << verified.differing << " of " << verified.compared << " parts differ";

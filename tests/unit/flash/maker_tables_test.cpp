@@ -288,8 +288,9 @@ TEST(ProgramCall, WritesOneChunkOfItsChipAndNothingPastIt) {
         const std::vector<uint8_t> cells = pc.ChipContents();
         const auto written = std::mismatch(cells.begin(), cells.begin() + 512, image.begin()).first;
         EXPECT_EQ(written - cells.begin(), ptrdiff_t(c.chunk)) << "bytes programmed by one call";
-        EXPECT_TRUE(std::all_of(cells.begin() + c.chunk, cells.begin() + 512, [](uint8_t b) { return b == 0xFF; }))
-            << "a byte past the chunk was written";
+        EXPECT_TRUE(std::all_of(cells.begin() + ptrdiff_t(c.chunk), cells.begin() + 512, [](uint8_t b) {
+            return b == 0xFF;
+        })) << "a byte past the chunk was written";
     }
 }
 

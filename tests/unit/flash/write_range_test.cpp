@@ -63,7 +63,7 @@ TEST_P(PartialRange, ErasesTheTouchedUnitsAndKeepsTheBytesOutside) {
     EXPECT_TRUE(record.failures.empty()) << record.failures.size() << " failing calls, first " << record.failures[0];
     EXPECT_EQ(EraseOffsets(record), c.erased);
     std::vector<uint8_t> expected = old;
-    std::copy(image.begin(), image.end(), expected.begin() + c.offset);
+    std::copy(image.begin(), image.end(), expected.begin() + ptrdiff_t(c.offset));
     const std::optional<uint32_t> differs = FirstDifference(pc.ChipContents(), expected);
     EXPECT_FALSE(differs.has_value()) << "first difference at " << std::hex << *differs;
     ASSERT_FALSE(record.phases.empty());

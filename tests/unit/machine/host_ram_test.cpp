@@ -56,14 +56,28 @@ TEST(HostRam, ReservingAgainStartsFromZeros) {
     EXPECT_EQ(ram.data(), nullptr);
 }
 
+// Sizes no address space holds, on 64-bit and 32-bit hosts alike; with
+// large pages, the 2 MB of room above the size would wrap around.
 TEST(HostRam, RefusalNamesTheMemory) {
-    HostRam ram;
-    const Result<void> reserved = ram.Reserve("extended memory", SIZE_MAX / 2);
-    ASSERT_FALSE(reserved.ok());
-    const std::string& error = reserved.message();
-    EXPECT_NE(error.find("cannot reserve"), std::string::npos) << error;
-    EXPECT_NE(error.find("extended memory"), std::string::npos) << error;
-    EXPECT_EQ(ram.data(), nullptr);
+    const size_t from = 0;
+    const struct {
+        const char* what;
+        size_t size;
+        const size_t* large_pages_from;
+    } cases[] = {
+        {"all but the last page", SIZE_MAX - 4095, nullptr},
+        {"with large pages, the room above wraps", SIZE_MAX - 1024 * 1024, &from},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostRam ram;
+        const Result<void> reserved = ram.Reserve("extended memory", c.size, c.large_pages_from);
+        ASSERT_FALSE(reserved.ok());
+        const std::string& error = reserved.message();
+        EXPECT_NE(error.find("cannot reserve"), std::string::npos) << error;
+        EXPECT_NE(error.find("extended memory"), std::string::npos) << error;
+        EXPECT_EQ(ram.data(), nullptr);
+    }
 }
 
 }  // namespace

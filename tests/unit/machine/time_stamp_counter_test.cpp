@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/wide_unsigned.h"
+
 namespace romsmith::machine {
 namespace {
 
 using Picoseconds = TimeStampCounter::Picoseconds;
-constexpr unsigned __int128 kPerMicrosecond = 1'000'000;
+constexpr WideUnsigned kPerMicrosecond = 1'000'000;
 
 // The counter's definition, in plain 128-bit arithmetic.
-uint64_t ClocksAt(uint64_t mhz, Picoseconds t) { return uint64_t(t * (unsigned __int128)mhz / kPerMicrosecond); }
+uint64_t ClocksAt(uint64_t mhz, Picoseconds t) { return uint64_t(t * WideUnsigned(mhz) / kPerMicrosecond); }
 Picoseconds ClockStart(uint64_t mhz, uint64_t clocks) {
     return Picoseconds((clocks * kPerMicrosecond + mhz - 1) / mhz);
 }

@@ -1,4 +1,4 @@
-# toml++ as a header-only library, for the static build of the QEMU test:
+# toml++ as a header-only library, for the static builds (cmake/static):
 # Debian ships it compiled as a shared library only, which a static binary
 # cannot link.
 if(NOT TARGET tomlplusplus::tomlplusplus)
