@@ -12,21 +12,21 @@ constexpr uint32_t kRomEnable = 1u;
 
 uint32_t ProbeRomSize(HardwareAccess& hardware, PciConfig& pci, uint8_t bus, uint8_t device, uint8_t function) {
     InterruptGuard no_interrupts(hardware.machine());
-    hardware.OpenConfigRegister(bus, DevFn::Of(device, function), kCommandRegister);
     hardware.OpenConfigRegister(bus, DevFn::Of(device, function), kRomRegister);
-    const uint32_t command = pci.PciRead32(bus, device, function, kCommandRegister);
-    pci.PciWrite32(bus, device, function, kCommandRegister, command | kMemorySpaceEnable);
+    // The enable bit stays clear while the register holds a sizing pattern:
+    // with it set, and the function's memory decode on, the ROM would answer
+    // over the system flash at the top of 4 GB and then over RAM at 0. The
+    // command register stays as it is.
     const uint32_t rom = pci.PciRead32(bus, device, function, kRomRegister);
-    pci.PciWrite32(bus, device, function, kRomRegister, 0xFFFFFFFF);
+    pci.PciWrite32(bus, device, function, kRomRegister, ~kRomEnable);
     const uint32_t all_ones = pci.PciRead32(bus, device, function, kRomRegister);
-    pci.PciWrite32(bus, device, function, kRomRegister, kRomEnable);
-    const uint32_t enable_only = pci.PciRead32(bus, device, function, kRomRegister);
-    pci.PciWrite32(bus, device, function, kCommandRegister, command);
+    pci.PciWrite32(bus, device, function, kRomRegister, 0);
+    const uint32_t zeros = pci.PciRead32(bus, device, function, kRomRegister);
     pci.PciWrite32(bus, device, function, kRomRegister, rom);
 
     // The address bits the register implements are those that follow the
     // writes; they must run unbroken from the lowest one up to bit 31.
-    const uint32_t mask = all_ones ^ enable_only;
+    const uint32_t mask = (all_ones ^ zeros) & ~kRomEnable;
     for (unsigned bit = 1; bit < 32; ++bit) {
         const uint32_t lowest = 1u << bit;
         if ((mask & lowest) == 0) continue;
@@ -39,6 +39,8 @@ void ExpansionRomMapping::EnableMemoryDecode(uint8_t bus, uint8_t device, uint8_
     bus_ = bus;
     device_ = device;
     function_ = function;
+    hardware_.OpenConfigRegister(bus, DevFn::Of(device, function), kCommandRegister);
+    hardware_.OpenConfigRegister(bus, DevFn::Of(device, function), kRomRegister);
     saved_.SavedPciCommand = pci_.PciRead32(bus, device, function, kCommandRegister);
     pci_.PciWrite32(bus, device, function, kCommandRegister, saved_.SavedPciCommand | kMemorySpaceEnable);
     saved_.SavedPciRomBar = pci_.PciRead32(bus, device, function, kRomRegister);

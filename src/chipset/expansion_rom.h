@@ -10,9 +10,10 @@
 namespace romsmith {
 
 // Bytes the function's expansion ROM register decodes, 0 when it decodes
-// none. Its command and ROM registers are written back before the function
-// returns; interrupts are off throughout, as the ROM briefly decodes at the
-// probe addresses (the top of 4 GB, then 0).
+// none. The ROM register is sized with its enable bit clear, so the ROM
+// never decodes at the sizing patterns, and written back before the
+// function returns; the command register is not touched. Interrupts are off
+// throughout.
 uint32_t ProbeRomSize(HardwareAccess& hardware, PciConfig& pci, uint8_t bus, uint8_t device, uint8_t function);
 
 // The mapped function's registers before they were changed.
@@ -25,10 +26,11 @@ struct PciCardMapping {
 // One function's expansion ROM, mapped at an address and put back.
 class ExpansionRomMapping {
 public:
-    explicit ExpansionRomMapping(PciConfig& pci) : pci_(pci) {}
+    ExpansionRomMapping(HardwareAccess& hardware, PciConfig& pci) : hardware_(hardware), pci_(pci) {}
 
-    // Saves the function's command and ROM registers and turns its memory
-    // decode on; the ROM itself is not decoded yet.
+    // Names the function's command and ROM registers to the machine, saves
+    // them and turns its memory decode on; the ROM itself is not decoded
+    // yet.
     void EnableMemoryDecode(uint8_t bus, uint8_t device, uint8_t function);
     // Puts the command register back when the ROM is not to be mapped after
     // all.
@@ -42,6 +44,7 @@ public:
     const PciCardMapping& Saved() const { return saved_; }
 
 private:
+    HardwareAccess& hardware_;
     PciConfig& pci_;
     uint8_t bus_ = 0, device_ = 0, function_ = 0;
     PciCardMapping saved_;

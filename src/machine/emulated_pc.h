@@ -123,6 +123,9 @@ public:
     // place of the built-in answer for that vector or address.
     void SetInterruptHandler(uint8_t vector, InterruptHandler handler);
     void SetFarCallHandler(uint16_t segment, uint16_t offset, InterruptHandler handler);
+    // A device model's own record of what the real part would suffer from
+    // (two devices answering the same cycles), among the machine's faults.
+    void RecordFault(std::string what) { faults_.Record(std::move(what)); }
     // The flash ROM mapped at the top of 4 GB until a chip model replaces it
     // (UnmapDevice, then MapDevice of the model).
     dos_runtime::MemoryDevice& FlashRom();

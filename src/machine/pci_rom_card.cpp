@@ -1,6 +1,7 @@
 #include "machine/pci_rom_card.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace romsmith::machine {
 
@@ -14,6 +15,10 @@ constexpr uint32_t kMemorySpace = 1u << 1;
 constexpr uint32_t kRomEnable = 1u << 0;
 // The ROM register's address field starts at 2 KB.
 constexpr uint32_t kRomAddressBits = 0xFFFFF800;
+// Memory every PC decodes itself: RAM and the legacy ranges below 1 MB,
+// and the boot flash below 4 GB.
+constexpr uint64_t kLowMemoryEnd = 0x100000;
+constexpr uint64_t kBootFlashBegin = 0xFF000000;
 
 // Pattern A: STE10/100 and ADMtek.
 constexpr uint8_t kARegister = 0xA0;
@@ -358,6 +363,18 @@ void PciRomCard::AfterWrite(uint8_t reg, unsigned width) {
     Remap();
 }
 
+void PciRomCard::RecordDecodeConflict(uint32_t rom) {
+    const uint64_t end = uint64_t(rom) + rom_size_;
+    const char* over = rom < kLowMemoryEnd     ? "the memory below 1 MB"
+                       : end > kBootFlashBegin ? "the boot flash"
+                                               : nullptr;
+    if (!over) return;
+    char text[128];
+    std::snprintf(text, sizeof text, "PCI card %04X:%04X decodes its expansion ROM at %08X-%08llX, over %s", Vendor(),
+                  Device(), rom, (unsigned long long)(end - 1), over);
+    pc_.RecordFault(text);
+}
+
 std::optional<uint8_t> PciRomCard::FirstBar(bool io) const {
     for (uint8_t reg = kFirstBar; reg < kFirstBar + 24; reg = uint8_t(reg + 4)) {
         const uint32_t bar = Get(reg);
@@ -376,7 +393,10 @@ void PciRomCard::Remap() {
         rom = rom_register & kRomAddressBits & ~(rom_size_ - 1);
     if (rom != rom_at_) {
         if (rom_at_) pc_.UnmapDevice(*rom_window_);
-        if (rom) pc_.MapDevice(PhysAddr(*rom), rom_size_, *rom_window_);
+        if (rom) {
+            pc_.MapDevice(PhysAddr(*rom), rom_size_, *rom_window_);
+            RecordDecodeConflict(*rom);
+        }
         rom_at_ = rom;
     }
 

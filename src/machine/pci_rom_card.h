@@ -8,7 +8,12 @@
 //   the enable bit writable, the rest reading 0, so a write of FFFFFFFFh
 //   reads back the size. The ROM decodes at its address while the enable
 //   bit and the command register's memory-space bit are both set; the chip
-//   sees the low address bits (a chip smaller than the ROM repeats).
+//   sees the low address bits (a chip smaller than the ROM repeats). A ROM
+//   decoded below 1 MB (RAM, the BIOS segment, the option ROMs) or in the
+//   16 MB below 4 GB (the boot flash the chipset decodes) answers the same
+//   cycles as the memory there: the machine records it as a fault. Sizing
+//   the register with the enable bit set does that (FFFFFFFFh places the
+//   ROM at the top of 4 GB, 00000001h at 0).
 // - Base-address registers from the profile: an I/O range of 256 ports
 //   (decoded while the command's I/O-space bit is set) and 4 KB memory
 //   ranges; the command register as the BIOS left it (I/O and memory space
@@ -112,6 +117,7 @@ private:
     class Registers;
 
     void Remap();
+    void RecordDecodeConflict(uint32_t rom);
     std::optional<uint8_t> FirstBar(bool io) const;
 
     EmulatedPc& pc_;

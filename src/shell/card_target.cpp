@@ -23,7 +23,12 @@ std::string LocationText(uint8_t bus, uint8_t device, uint8_t function) {
 }  // namespace
 
 CardTarget::CardTarget(ShellContext& shell, FlashEngine& engine)
-    : shell_(shell), engine_(engine), pci_(shell.hardware), pci_cards_(engine, pci_), ct_(engine), rom_(pci_) {}
+    : shell_(shell),
+      engine_(engine),
+      pci_(shell.hardware),
+      pci_cards_(engine, pci_),
+      ct_(engine),
+      rom_(shell.hardware, pci_) {}
 
 bool CardTarget::SelectCardTarget() {
     const Settings& settings = shell_.settings;

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/recording_machine.h"
@@ -30,12 +31,14 @@ public:
         if (port.value == 0xCF8) address_ = value & 0xFC;
         if (port.value == 0xCFC) {
             const uint8_t reg = uint8_t(address_);
+            writes.push_back({reg, value});
             regs[reg] = reg == 0x30 ? (regs[reg] & ~rom_writable_) | (value & rom_writable_) : value;
         }
     }
 
     std::map<uint8_t, uint32_t> regs{{0x00, 0x12348086}, {0x04, 0x0005}, {0x30, 0x00000000}};
     std::vector<bool> flags;
+    std::vector<std::pair<uint8_t, uint32_t>> writes;  // register, value
 
 private:
     uint32_t rom_writable_;
@@ -77,6 +80,28 @@ TEST(ProbeRomSize, ARegisterReadingAllOnesAfterBothWritesIsNoRom) {
     machine.regs[0x30] = 0xFFFFFFFF;
     // Writes do not stick: both reads give FFFFFFFFh, so the mask is 0.
     EXPECT_EQ(ProbeRomSize(hardware, pci, 0, 3, 0), 0u);
+}
+
+// With its enable bit set a sizing pattern would make the ROM answer at the
+// top of 4 GB (over the system flash) and at 0 (over RAM) while the memory
+// decode is on: the probe keeps the bit clear and leaves the command alone.
+TEST(ProbeRomSize, TheRomIsNeverEnabledWhileItsRegisterIsSized) {
+    for (uint32_t before : {0x00000000u, 0xFEBC0000u, 0xFEBC0001u}) {
+        SCOPED_TRACE(::testing::Message() << "register 30h before: " << std::hex << before);
+        OneFunctionMachine machine(0xFFFE0001);
+        HardwareAccess hardware(machine);
+        PciConfig pci(hardware);
+        machine.regs[0x04] = 0x0007;
+        machine.regs[0x30] = before;
+        EXPECT_EQ(ProbeRomSize(hardware, pci, 0, 3, 0), 0x20000u);
+        ASSERT_FALSE(machine.writes.empty());
+        for (size_t i = 0; i + 1 < machine.writes.size(); ++i) {
+            EXPECT_EQ(machine.writes[i].first, 0x30) << "only the ROM register is written";
+            EXPECT_EQ(machine.writes[i].second & 1, 0u) << "write " << i << ": " << machine.writes[i].second;
+        }
+        EXPECT_EQ(machine.writes.back(), (std::pair<uint8_t, uint32_t>{0x30, before})) << "put back last";
+        EXPECT_EQ(machine.regs[0x04], 0x0007u);
+    }
 }
 
 }  // namespace

@@ -75,6 +75,35 @@ TEST(PciRomCard, TheRomDecodesWhileMemorySpaceAndItsEnableBitAreOn) {
     EXPECT_FALSE(m.Card().RomWindow());
 }
 
+// Two devices answering the same cycles: a ROM decoded over the memory
+// below 1 MB or over the boot flash below 4 GB.
+TEST(PciRomCard, ARomDecodedOverTheSystemsOwnMemoryIsAFault) {
+    struct Case {
+        uint32_t rom_register;
+        const char* fault;  // empty: none
+    };
+    const Case cases[] = {
+        {0xFFFFFFFF, "at FFFE0000-FFFFFFFF, over the boot flash"},
+        {0x00000001, "at 00000000-0001FFFF, over the memory below 1 MB"},
+        {0x000E0001, "over the memory below 1 MB"},
+        {0xFF000001, "over the boot flash"},
+        {0xFEFE0001, ""},
+        {kRom | 1, ""},
+        {0xFFFFFFFE, ""},  // the enable bit clear: nothing decoded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.rom_register);
+        CardPc m({CardAt(0, kDev, 0, 0x8086, 0x1229, 128, 0xBFB4, {Mem(0xE0001000)})});
+        const uint64_t before = m.pc->Faults().count;
+        m.SetConfig(0, kDev, 0, 0x30, c.rom_register);
+        EXPECT_EQ(m.pc->Faults().count, before + (*c.fault ? 1 : 0));
+        if (*c.fault) {
+            EXPECT_NE(m.pc->Faults().last.find(c.fault), std::string::npos) << m.pc->Faults().last;
+            EXPECT_NE(m.pc->Faults().last.find("8086:1229"), std::string::npos) << m.pc->Faults().last;
+        }
+    }
+}
+
 TEST(PciRomCard, BaseRegistersAndCommandAsTheBiosLeftThem) {
     CardPc m({CardAt(0, kDev, 0, 0x10EC, 0x8139, 128, 0xBFB5, {Io(0xD800), Mem(0xE0001000)})});
     EXPECT_EQ(m.Config(0, kDev, 0, 0x10), 0x0000D801u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,14 @@ using testing::ProgramEnded;
 using testing_support::CardAt;
 using testing_support::CardPc;
 using testing_support::Io;
+using testing_support::Mem;
 
 constexpr uint8_t kEnter = 0x0D, kEscape = 0x1B;
 
 // The emulated PC, with kernel drivers bound to some of its functions as a
-// Linux machine has them.
+// Linux machine has them, and the confinement of a real machine's backend
+// watched: a configuration write to a register not named before
+// (Machine::OpenConfigRegister) would be refused there.
 class DriverMachine final : public testing_pc::ForwardingMachine {
 public:
     using ForwardingMachine::ForwardingMachine;
@@ -33,7 +37,20 @@ public:
         auto it = drivers.find({bus, devfn.value});
         return it == drivers.end() ? std::string() : it->second;
     }
+    void OpenConfigRegister(uint8_t bus, DevFn devfn, uint8_t reg) override {
+        opened.insert(0x80000000u | uint32_t(bus) << 16 | uint32_t(devfn.value) << 8 | (reg & 0xFCu));
+    }
+    void Out32(Port port, uint32_t value) override {
+        if (port.value == 0xCF8) address_ = value & 0xFFFFFFFCu;
+        if (port.value == 0xCFC && !opened.count(address_)) unnamed_writes.push_back(address_);
+        ForwardingMachine::Out32(port, value);
+    }
     std::map<std::pair<uint8_t, uint8_t>, std::string> drivers;
+    std::set<uint32_t> opened;             // configuration addresses named
+    std::vector<uint32_t> unnamed_writes;  // configuration addresses written unnamed
+
+private:
+    uint32_t address_ = 0;
 };
 
 // The shell's card selection on an emulated PC with cards; keys come from
@@ -224,6 +241,35 @@ TEST(CardSelection, AFunctionADriverOwnsIsProbedOnlyWhenNamed) {
     EXPECT_EQ(named.Select({'1', kEnter}), std::nullopt);
     EXPECT_EQ(named.target.Cards().Count, 1);
     EXPECT_EQ(named.m.Card(0).Get(0x30), 0x80000001u);
+}
+
+// Cards whose memory decode the BIOS left on: sized with the enable bit
+// set, each would answer over the boot flash at the top of 4 GB, then over
+// RAM at 0, which the cards' model records as a fault.
+TEST(CardSelection, TheScanNeverDecodesARomOverTheSystemsMemory) {
+    CardShell s({CardAt(0, 0x0B, 0, 0x8086, 0x1229, 64, 0xBFB4, {Mem(0xE0001000)}),
+                 CardAt(0, 0x0C, 0, 0x10EC, 0x8139, 128, 0xBFB5, {Io(0xD800), Mem(0xE0002000)})});
+    const uint32_t command = s.Reg(s.m.Card(1), 0x04);
+    ASSERT_NE(command & 0x02, 0u) << "memory decode on, as the BIOS left it";
+    EXPECT_EQ(s.Select({'1', kEnter}), std::nullopt);
+    EXPECT_EQ(s.target.Cards().Count, 2);
+    EXPECT_EQ(s.m.pc->Faults().count, 0u) << s.m.pc->Faults().last;
+    EXPECT_EQ(s.Reg(s.m.Card(1), 0x04), command) << "the card not chosen keeps its command register";
+    EXPECT_EQ(s.Reg(s.m.Card(1), 0x30), 0u);
+    EXPECT_EQ(s.Reg(s.m.Card(0), 0x30), 0x80000001u);
+}
+
+// On a real machine only named registers are written: the scan's sizing,
+// the chosen card's mapping and its undoing each name theirs first.
+TEST(CardSelection, EveryConfigurationWriteIsToARegisterNamedFirst) {
+    CardShell s(
+        {CardAt(0, 0x0B, 0, 0x8086, 0x1229, 64, 0xBFB4, {Mem(0xE0001000)}), CardAt(0, 0x0C, 0, 0x10EC, 0x8139, 128)});
+    EXPECT_EQ(s.Select({'2', kEnter}), std::nullopt);
+    EXPECT_EQ(s.Reg(s.m.Card(1), 0x30), 0x80000001u);
+    s.target.RestorePciCard();
+    EXPECT_EQ(s.Reg(s.m.Card(1), 0x30), 0u);
+    EXPECT_GT(s.machine.opened.size(), 0u);
+    EXPECT_TRUE(s.machine.unnamed_writes.empty()) << std::hex << s.machine.unnamed_writes.front();
 }
 
 TEST(CardSelection, SmscCardIsReleasedWithItsBitRestored) {
