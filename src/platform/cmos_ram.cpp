@@ -33,6 +33,9 @@ void CmosRam::WriteUpper(uint8_t index, uint8_t value) {
 }
 
 uint8_t CmosRam::DetectCmosSize() {
+    // The probe writes cells that the BIOS checksums: nothing may end the
+    // run between a write and its undoing.
+    SignalHold held(hardware_.machine());
     uint8_t a = ReadRegister(0x10);
     uint8_t b = ReadRegister(0x50);
     if (a == b) {

@@ -21,6 +21,18 @@ struct DelayCalibration {
     uint16_t LoopsPerMicrosecond = 0;     // calibration-loop iterations per microsecond
 };
 
+// Machine::HoldSignals for the guard's life.
+class SignalHold {
+public:
+    explicit SignalHold(Machine& machine) : machine_(machine) { machine_.HoldSignals(); }
+    ~SignalHold() { machine_.ReleaseSignals(); }
+    SignalHold(const SignalHold&) = delete;
+    SignalHold& operator=(const SignalHold&) = delete;
+
+private:
+    Machine& machine_;
+};
+
 // Interrupts off for the guard's scope; on leaving it the interrupt flag is
 // restored as it was found.
 class InterruptGuard {

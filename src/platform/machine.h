@@ -142,6 +142,12 @@ public:
     // when it cannot, and the chip is then not written.
     virtual bool EnterTimedSection() { return true; }
     virtual void LeaveTimedSection() {}
+    // Around a few accesses that change a byte and put it back at once
+    // (the CMOS size probe). A DOS PC runs them unbroken; a machine shared
+    // with an operating system holds its signals back meanwhile, so none
+    // comes between the change and its undoing. Pairs do not nest.
+    virtual void HoldSignals() {}
+    virtual void ReleaseSignals() {}
     // The ports a chipset method or board step is about to use (an
     // index/data pair, an output port), named once the program has
     // identified the method or board. A DOS PC has every port open; a

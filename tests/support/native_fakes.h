@@ -1,7 +1,9 @@
 #pragma once
 // Stand-ins for the native backend's hardware layers: ports and physical
 // memory that exist only in the test, and record what reached them.
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@ public:
     Result<void> Out(uint16_t port, uint32_t value, unsigned width) override {
         if (!access_refusal.empty()) return Error(access_refusal);
         accesses.push_back({true, port, value, width});
+        if (on_output) on_output(accesses.back());
         return {};
     }
     bool Touched(uint16_t port) const {
@@ -47,6 +50,7 @@ public:
     std::vector<PortRange> granted;
     std::vector<PortAccess> accesses;
     std::map<uint16_t, uint32_t> inputs;
+    std::function<void(const PortAccess&)> on_output;  // told of every output made
 };
 
 // Configuration space of a few functions: (bus, DevFn, doubleword register)
@@ -56,11 +60,12 @@ public:
     static uint32_t Key(uint8_t bus, DevFn devfn, uint8_t reg) {
         return uint32_t(bus) << 16 | uint32_t(devfn.value) << 8 | (reg & 0xFCu);
     }
-    std::optional<uint32_t> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) override {
+    Result<std::optional<uint32_t>> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) override {
+        if (failing.count(Key(bus, devfn, offset))) return Error("cannot read the fake's register");
         auto it = registers.find(Key(bus, devfn, offset));
-        if (it == registers.end()) return std::nullopt;
+        if (it == registers.end()) return std::optional<uint32_t>();
         const uint32_t mask = width == 4 ? 0xFFFFFFFFu : (1u << (8 * width)) - 1;
-        return (it->second >> (8 * (offset & 3))) & mask;
+        return std::optional<uint32_t>((it->second >> (8 * (offset & 3))) & mask);
     }
     Result<void> Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) override {
         writes.push_back({Key(bus, devfn, offset) | (offset & 3u), value, width});
@@ -80,6 +85,7 @@ public:
         bool operator==(const Written&) const = default;
     };
     std::map<uint32_t, uint32_t> registers;
+    std::set<uint32_t> failing;               // by Key: reads of these fail
     std::map<uint32_t, std::string> drivers;  // by Key with register 0
     std::vector<Written> writes;
 };

@@ -6,6 +6,7 @@
 // business with.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,12 +62,36 @@ private:
 
 // The ports that only a chipset method or a board step uses. Each opens
 // when the program names it, after it has identified the method or board
-// (Machine::OpenPorts); until then it is as closed as any other port.
+// (Machine::OpenPorts), and only on a machine whose bus 0 carries a
+// function of one of the vendors whose chipsets have them: elsewhere the
+// same ports are another device's (22h/23h is the interrupt mode register
+// of a machine with an APIC). Until then they are as closed as any other.
 struct MethodPorts {
     PortRange range;
     std::string_view user;
+    std::span<const uint16_t> vendors;  // PCI vendor IDs
 };
 std::span<const MethodPorts> MethodPortRanges();
+// The method ranges that hold wanted on a machine whose bus 0 carries
+// functions of these vendors.
+bool MethodPortsAllow(PortRange wanted, std::span<const uint16_t> bus_vendors);
+
+// The devices every PC has at fixed ports, which no card may share: the
+// DMA, interrupt and keyboard controllers, the timer, the serial and
+// parallel ports and the floppy controller. The name of the one the range
+// reaches; empty when none.
+std::string_view LegacyDeviceAt(PortRange range);
+
+// The I/O ranges of one Plug and Play device's sysfs "resources" file
+// ("io 0x3f2-0x3f5", "io 0x3f7"; "io disabled" and other kinds left out).
+std::vector<PortRange> ParsePnpResources(std::string_view text);
+struct PnpPorts {
+    std::string device;  // "00:05"
+    PortRange range;
+    bool operator==(const PnpPorts&) const = default;
+};
+// The first device whose ranges overlap range; nullopt when none.
+std::optional<PnpPorts> PnpDeviceAt(const std::vector<PnpPorts>& devices, PortRange range);
 
 // Reads a configuration doubleword of bus 0 (device and function as one
 // byte, register on a doubleword boundary).
@@ -85,6 +110,10 @@ struct MemoryWindow {
     PhysRange range;
     WindowAccess access = WindowAccess::ReadOnly;
     bool required = false;  // the backend refuses to start without it
+    // Refused where /proc/iomem shows a device's range (IomemMap::
+    // DeviceClaimant): a window that is the chipset's only where nothing
+    // else was placed there.
+    bool unclaimed_only = false;
 };
 
 // 4 MB at the top of 4 GB hold the flash chip of any size the program
@@ -99,8 +128,15 @@ enum class CtFlasherTarget { No, Yes };
 std::vector<MemoryWindow> FixedMemoryWindows(CtFlasherTarget ct);
 
 // Empty when the window may be mapped; else why not. A window must lie
-// below 4 GB and, rounded to whole pages, pass IomemMap::MapRefusal.
+// below 4 GB and, rounded to whole pages, pass IomemMap::MapRefusal (and,
+// where it asks for that, have no device's range in it).
 Result<void> CheckWindow(const MemoryWindow& window, const IomemMap& iomem);
+
+// The c't Flasher window in whole pages: writable only where the memory
+// map shows no ROM or RAM (a video BIOS, an adapter's option ROM, System
+// RAM), read-only there; neighbouring pages of one kind are one window.
+// A read-only window is returned as it is.
+std::vector<MemoryWindow> CtWindowPieces(const MemoryWindow& window, const IomemMap& iomem);
 
 // One line of a PCI device's sysfs "resource" file.
 struct PciResource {

@@ -43,8 +43,9 @@ class ConfigSpace {
 public:
     virtual ~ConfigSpace() = default;
     // width 1, 2 or 4 at offset (aligned to the width); nullopt when the
-    // function does not exist or the kernel refuses the read.
-    virtual std::optional<uint32_t> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) = 0;
+    // function does not exist; an error when it does and the read failed
+    // (the kernel refused it, or gave fewer bytes).
+    virtual Result<std::optional<uint32_t>> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) = 0;
     // Writes the register, or says why not.
     virtual Result<void> Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) = 0;
     // The name of the kernel driver bound to the function; empty: none.

@@ -1,5 +1,6 @@
 #include "host/native/iomem.h"
 
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -28,6 +29,22 @@ bool IsNeverMapped(const IomemEntry& entry) {
 }
 
 bool IsPciBusWindow(const IomemEntry& entry) { return entry.name.starts_with(kPciBus); }
+
+bool IsReservation(const IomemEntry& entry) {
+    return IsPciBusWindow(entry) || entry.name == "Reserved" || entry.name == "reserved" ||
+           entry.name.starts_with("pnp ");
+}
+
+// "0000:00:1f.0": domain, bus, device and function in hex.
+bool IsPciFunctionName(std::string_view name) {
+    constexpr std::string_view kForm = "hhhh:hh:hh.h";
+    if (name.size() != kForm.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const bool hex = std::isxdigit(static_cast<unsigned char>(name[i])) != 0;
+        if (kForm[i] == 'h' ? !hex : name[i] != kForm[i]) return false;
+    }
+    return true;
+}
 
 std::optional<uint64_t> ParseHexNumber(std::string_view text) {
     uint64_t value = 0;
@@ -68,6 +85,20 @@ Result<void> IomemMap::MapRefusal(PhysRange range) const {
 std::string IomemMap::Claimant(PhysRange range) const {
     for (const IomemEntry& entry : entries_) {
         if (!IsPciBusWindow(entry) && entry.range.Overlaps(range)) return entry.name;
+    }
+    return {};
+}
+
+std::string IomemMap::DeviceClaimant(PhysRange range) const {
+    for (const IomemEntry& entry : entries_) {
+        if (!IsReservation(entry) && entry.range.Overlaps(range)) return entry.name;
+    }
+    return {};
+}
+
+std::string IomemMap::DriverClaimant(PhysRange range) const {
+    for (const IomemEntry& entry : entries_) {
+        if (!IsReservation(entry) && !IsPciFunctionName(entry.name) && entry.range.Overlaps(range)) return entry.name;
     }
     return {};
 }

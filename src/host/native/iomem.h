@@ -55,6 +55,15 @@ public:
     // The name of the first entry other than a PCI bus window that the
     // range overlaps: the device or driver that claims it; empty when none.
     std::string Claimant(PhysRange range) const;
+    // The name of the first entry the range overlaps that is a device's
+    // own: neither a PCI bus window, nor the firmware's "Reserved", nor a
+    // Plug and Play reservation of the board's resources ("pnp 00:07");
+    // empty when none.
+    std::string DeviceClaimant(PhysRange range) const;
+    // The same, leaving out a PCI function's own range too ("0000:00:1f.0",
+    // which the kernel reserves for a bridge's register blocks): what a
+    // driver or ACPI claims.
+    std::string DriverClaimant(PhysRange range) const;
     // The first entry whose name begins with prefix ("ACPI PM1a_EVT_BLK"
     // for "ACPI"); empty when none.
     std::string ClaimedByPrefix(std::string_view prefix) const;

@@ -124,16 +124,25 @@ std::string SysfsConfigSpace::Driver(uint8_t bus, DevFn devfn) {
     return link.substr(link.find_last_of('/') + 1);
 }
 
-std::optional<uint32_t> SysfsConfigSpace::Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) {
-    const int fd = ::open(Path(bus, devfn).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+Result<std::optional<uint32_t>> SysfsConfigSpace::Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) {
+    const std::string path = Path(bus, devfn);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::optional<uint32_t>();
+        return Error("cannot open " + path + ": " + std::strerror(errno));
+    }
     uint8_t bytes[4] = {};
     const ssize_t got = ::pread(fd, bytes, width, off_t(offset));
+    const int error = errno;
     ::close(fd);
-    if (got != ssize_t(width)) return std::nullopt;
+    if (got != ssize_t(width)) {
+        char at[64];
+        std::snprintf(at, sizeof at, " at register %02X: ", offset);
+        return Error("cannot read " + path + at + (got < 0 ? std::strerror(error) : "the kernel gave fewer bytes"));
+    }
     uint32_t value = 0;
     for (unsigned i = 0; i < width; ++i) value |= uint32_t(bytes[i]) << (8 * i);
-    return value;
+    return std::optional<uint32_t>(value);
 }
 
 Result<void> SysfsConfigSpace::Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) {

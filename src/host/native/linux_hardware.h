@@ -29,7 +29,7 @@ private:
 class SysfsConfigSpace final : public ConfigSpace {
 public:
     explicit SysfsConfigSpace(std::string root = "/sys/bus/pci/devices") : root_(std::move(root)) {}
-    std::optional<uint32_t> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) override;
+    Result<std::optional<uint32_t>> Read(uint8_t bus, DevFn devfn, uint8_t offset, unsigned width) override;
     Result<void> Write(uint8_t bus, DevFn devfn, uint8_t offset, uint32_t value, unsigned width) override;
     // The last part of the function's "driver" link.
     std::string Driver(uint8_t bus, DevFn devfn) override;

@@ -87,6 +87,26 @@ private:
     dos_runtime::FaultLog& faults_;
 };
 
+// The gate's record, refused while a configuration register read has
+// failed: the method would record the all-ones of the failed read as the
+// closed state, and open the gate from it. A refused record leaves the
+// register closed and unwritten.
+class NativeMachine::CheckedGateRecord final : public GateRecordStore {
+public:
+    CheckedGateRecord(GateRecordStore& store, const std::set<uint32_t>& unread) : store_(store), unread_(unread) {}
+    std::optional<std::string> Load() override { return store_.Load(); }
+    Result<void> Store(std::string_view text) override {
+        if (!unread_.empty())
+            return Error("a configuration register could not be read, so its closed state is not known");
+        return store_.Store(text);
+    }
+    void Remove() override { store_.Remove(); }
+
+private:
+    GateRecordStore& store_;
+    const std::set<uint32_t>& unread_;
+};
+
 NativeMachine::NativeMachine(NativeSetup setup)
     : setup_(std::move(setup)),
       cpu_(NativeCpu(), faults_),
@@ -95,6 +115,7 @@ NativeMachine::NativeMachine(NativeSetup setup)
           keyboard_clock_, a20_, [] {}, ctrl_break_) {}
 
 NativeMachine::~NativeMachine() {
+    if (signals_held_) ReleaseSignals();
     card_window_.reset();
     windows_.clear();
     if (extended_) ::munmap(extended_, extended_bytes_);
@@ -132,7 +153,16 @@ Result<void> NativeMachine::Start() {
     memory_.MapHost(kVideoBase, kVideoSize, video_.data(), dos_runtime::HostAccess::ReadWrite);
     memory_.MapHost(kExtendedBase, uint32_t(extended_bytes_), extended_, dos_runtime::HostAccess::ReadWrite);
 
+    if (setup_.gate_record) checked_record_ = std::make_unique<CheckedGateRecord>(*setup_.gate_record, config_unread_);
+    std::vector<MemoryWindow> windows;
     for (const MemoryWindow& window : FixedMemoryWindows(setup_.ct_target)) {
+        if (window.name == "c't Flasher window") {
+            for (const MemoryWindow& piece : CtWindowPieces(window, setup_.iomem)) windows.push_back(piece);
+        } else {
+            windows.push_back(window);
+        }
+    }
+    for (const MemoryWindow& window : windows) {
         Result<std::unique_ptr<dos_runtime::MemoryDevice>> mapped = MapWindow(window);
         if (!mapped.ok()) {
             if (window.required) return mapped.error();
@@ -163,14 +193,29 @@ Result<void> NativeMachine::OpenCtFlasherPort() {
         return Error(
             "-CTFLASH needs the card's port on a real machine (for example -CTFLASH 300): searching "
             "200h-3FFh would read other devices' ports");
-    char text[160];
+    // Every page select writes the port: it must be nobody else's, whether
+    // or not a driver has claimed it.
+    const PortRange port{setup_.ct_port, setup_.ct_port};
+    char text[200];
+    if (const std::string_view device = LegacyDeviceAt(port); !device.empty()) {
+        std::snprintf(text, sizeof text, "port %04X, given with -CTFLASH, belongs to %.*s", setup_.ct_port,
+                      int(device.size()), device.data());
+        return Error(text);
+    }
+    if (const std::optional<PnpPorts> pnp = PnpDeviceAt(setup_.pnp_ports, port)) {
+        std::snprintf(text, sizeof text,
+                      "port %04X, given with -CTFLASH, is in the range %04X-%04X of the Plug and Play device %s "
+                      "(/sys/bus/pnp/devices)",
+                      setup_.ct_port, pnp->range.first, pnp->range.last, pnp->device.c_str());
+        return Error(text);
+    }
     const std::string claimant = setup_.ioports.Claimant({setup_.ct_port, uint64_t(setup_.ct_port) + 1});
     if (!claimant.empty()) {
         std::snprintf(text, sizeof text, "port %04X, given with -CTFLASH, is claimed by \"%s\" in /proc/ioports",
                       setup_.ct_port, claimant.c_str());
         return Error(text);
     }
-    setup_.allowed.Add({setup_.ct_port, setup_.ct_port}, 1);
+    setup_.allowed.Add(port, 1);
     return {};
 }
 
@@ -189,6 +234,34 @@ void NativeMachine::SetUpBiosDataArea() {
     word(0x480, 0x001E);  // keyboard buffer start and end
     word(0x482, 0x003E);
     conventional_[0x484] = 24;
+}
+
+void NativeMachine::RefusePort(const char* what, uint16_t port, unsigned width) {
+    // A port open at another width (a byte register written as a
+    // doubleword) says so: the wider access would reach the ports after it.
+    const bool other_width = setup_.allowed.Allows(port, 1) || setup_.allowed.Allows(port, 2) ||
+                             setup_.allowed.Allows(port, 4);
+    const char* size = width == 1 ? "byte" : width == 2 ? "word" : "doubleword";
+    char text[128];
+    if (other_width) {
+        std::snprintf(text, sizeof text, "%s port %04X as a %s, a width it is not open for", what, port, size);
+    } else {
+        std::snprintf(text, sizeof text, "%s port %04X, which is not on the allow-list", what, port);
+    }
+    faults_.Record(text);
+}
+
+void NativeMachine::HoldSignals() {
+    if (signals_held_) return;
+    sigset_t all;
+    sigfillset(&all);
+    signals_held_ = pthread_sigmask(SIG_BLOCK, &all, &signals_before_hold_) == 0;
+}
+
+void NativeMachine::ReleaseSignals() {
+    if (!signals_held_) return;
+    signals_held_ = false;
+    pthread_sigmask(SIG_SETMASK, &signals_before_hold_, nullptr);
 }
 
 void NativeMachine::Refuse(const char* format, uint32_t value) {
@@ -214,8 +287,18 @@ void NativeMachine::SetKeySource(dos_runtime::KeySource* source) {
 
 std::vector<PortRange> NativeMachine::BoardPorts() {
     return BoardPortRanges([this](uint8_t devfn, uint8_t reg) {
-        return setup_.config->Read(0, DevFn(devfn), reg, 4).value_or(0xFFFFFFFFu);
+        const Result<std::optional<uint32_t>> read = setup_.config->Read(0, DevFn(devfn), reg, 4);
+        return read.ok() ? read->value_or(0xFFFFFFFFu) : 0xFFFFFFFFu;
     });
+}
+
+std::vector<uint16_t> NativeMachine::BusZeroVendors() {
+    std::vector<uint16_t> vendors;
+    for (unsigned devfn = 0; devfn < 256; ++devfn) {
+        const Result<std::optional<uint32_t>> id = setup_.config->Read(0, DevFn(uint8_t(devfn)), 0x00, 4);
+        if (id.ok() && id->has_value() && (**id & 0xFFFF) != 0xFFFF) vendors.push_back(uint16_t(**id));
+    }
+    return vendors;
 }
 
 bool NativeMachine::EnterTimedSection() {
@@ -239,8 +322,8 @@ void NativeMachine::OpenConfigRegister(uint8_t bus, DevFn devfn, uint8_t reg) {
     // The PIIX4 board step moves the power-management I/O base, which the
     // kernel's ACPI drives while it claims those ports: refused, and so are
     // the outputs the step would reach at the new base.
-    const bool pm_base = (reg & 0xFCu) == kPiixPmBaseRegister &&
-                         setup_.config->Read(bus, devfn, 0x00, 4) == kPiixPowerManagement;
+    const Result<std::optional<uint32_t>> id = setup_.config->Read(bus, devfn, 0x00, 4);
+    const bool pm_base = (reg & 0xFCu) == kPiixPmBaseRegister && id.ok() && *id == kPiixPowerManagement;
     if (pm_base && !setup_.ioports.ClaimedByPrefix("ACPI").empty()) {
         piix_pm_in_use_ = true;
         faults_.Record("the PIIX4 board step would move the power-management I/O base, which ACPI uses (" +
@@ -256,7 +339,15 @@ uint32_t NativeMachine::ConfigIn(uint16_t port, unsigned width) {
     if ((config_address_ & kConfigEnable) == 0) return ones;
     const uint8_t bus = uint8_t(config_address_ >> 16), devfn = uint8_t(config_address_ >> 8);
     const uint8_t offset = uint8_t((config_address_ & 0xFC) + (port - kConfigData));
-    return setup_.config->Read(bus, DevFn(devfn), offset, width).value_or(ones);
+    const uint32_t key = uint32_t(bus) << 16 | uint32_t(devfn) << 8 | (offset & 0xFCu);
+    const Result<std::optional<uint32_t>> read = setup_.config->Read(bus, DevFn(devfn), offset, width);
+    if (!read.ok()) {
+        config_unread_.insert(key);
+        faults_.Record(read.message());
+        return ones;
+    }
+    config_unread_.erase(key);
+    return read->value_or(ones);
 }
 
 void NativeMachine::ConfigOut(uint16_t port, uint32_t value, unsigned width) {
@@ -268,8 +359,9 @@ void NativeMachine::ConfigOut(uint16_t port, uint32_t value, unsigned width) {
     if ((config_address_ & kConfigEnable) == 0) return;
     const uint8_t bus = uint8_t(config_address_ >> 16), devfn = uint8_t(config_address_ >> 8);
     const uint8_t reg = uint8_t(config_address_ & 0xFC);
+    const uint32_t key = uint32_t(bus) << 16 | uint32_t(devfn) << 8 | reg;
     char text[160];
-    if (!config_writable_.count(uint32_t(bus) << 16 | uint32_t(devfn) << 8 | reg)) {
+    if (!config_writable_.count(key)) {
         std::snprintf(text, sizeof text,
                       "configuration write to %02X:%02X.%X register %02X, which no identified method, board step "
                       "or chosen card names",
@@ -277,9 +369,19 @@ void NativeMachine::ConfigOut(uint16_t port, uint32_t value, unsigned width) {
         faults_.Record(text);
         return;
     }
+    if (config_unread_.count(key)) {
+        std::snprintf(text, sizeof text,
+                      "configuration write to %02X:%02X.%X register %02X not made: its last read failed", bus,
+                      devfn >> 3, devfn & 7, reg);
+        faults_.Record(text);
+        return;
+    }
     const uint8_t offset = uint8_t(reg + (port - kConfigData));
-    if (Result<void> written = setup_.config->Write(bus, DevFn(devfn), offset, value, width); !written.ok())
+    if (Result<void> written = setup_.config->Write(bus, DevFn(devfn), offset, value, width); !written.ok()) {
         faults_.Record(written.message());
+        return;
+    }
+    if (config_write_listener_) config_write_listener_(bus, DevFn(devfn), reg, value);
 }
 
 void NativeMachine::OpenPorts(Port first, uint16_t count) {
@@ -295,17 +397,31 @@ void NativeMachine::OpenPorts(Port first, uint16_t count) {
     for (uint32_t port = wanted.first; port <= wanted.last; ++port)
         open = open && setup_.allowed.Allows(uint16_t(port), 1);
     if (open) return;
-    bool known = false;
-    for (const MethodPorts& method : MethodPortRanges()) known = known || method.range.Contains(wanted);
+    // A method's ports only on a chipset of the vendors that have that
+    // method; the outputs of the PIIX4 step not while ACPI holds its base.
+    bool known = MethodPortsAllow(wanted, BusZeroVendors());
     if (piix_pm_in_use_ && kPiixOutputs.Contains(wanted)) known = false;
+    bool board = false;
     if (!known) {
-        for (const PortRange& board : BoardPorts()) known = known || board.Contains(wanted);
+        for (const PortRange& range : BoardPorts()) board = board || range.Contains(wanted);
     }
-    if (!known) {
-        std::snprintf(text, sizeof text, "ports %04X-%04X asked for, which no chipset method or board step uses",
+    if (!known && !board) {
+        std::snprintf(text, sizeof text,
+                      "ports %04X-%04X asked for, which no chipset method or board step of this machine uses",
                       wanted.first, wanted.last);
         faults_.Record(text);
         return;
+    }
+    // A board step's outputs lie in a block of the chipset that a driver
+    // (gpio_ich, the kernel's ACPI) may drive.
+    if (board) {
+        if (const std::string claimant = setup_.ioports.DriverClaimant({wanted.first, uint64_t(wanted.last) + 1});
+            !claimant.empty()) {
+            std::snprintf(text, sizeof text, "ports %04X-%04X of the board step are claimed by \"%s\" in /proc/ioports",
+                          wanted.first, wanted.last, claimant.c_str());
+            faults_.Record(text);
+            return;
+        }
     }
     if (Result<void> granted = setup_.ports->Grant(wanted); !granted.ok()) {
         faults_.Record(granted.message());
@@ -320,7 +436,7 @@ uint32_t NativeMachine::PortIn(uint16_t port, unsigned width) {
         return keyboard_.In(port, width) & 0xFF;
     }
     if (!setup_.allowed.Allows(port, width)) {
-        Refuse("input from port %04X, which is not on the allow-list", port);
+        RefusePort("input from", port, width);
         return width == 1 ? 0xFF : width == 2 ? 0xFFFF : 0xFFFFFFFFu;
     }
     if (ThroughConfigSpace(port, width)) return ConfigIn(port, width);
@@ -335,7 +451,7 @@ void NativeMachine::PortOut(uint16_t port, uint32_t value, unsigned width) {
     // echo among them) would reach the keyboard Linux is reading.
     if (port == kKeyboardData || port == kKeyboardStatus) return;
     if (!setup_.allowed.Allows(port, width)) {
-        Refuse("output to port %04X, which is not on the allow-list", port);
+        RefusePort("output to", port, width);
         return;
     }
     if (ThroughConfigSpace(port, width)) return ConfigOut(port, value, width);

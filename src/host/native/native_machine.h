@@ -21,6 +21,8 @@
 // clock. No Windows and no EMS. The interrupt flag, CR0 and the cache flush
 // are the program's own bookkeeping: a user process cannot mask interrupts
 // or switch the caches, and the /dev/mem maps are uncached instead.
+#include <signal.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -62,6 +64,9 @@ struct NativeSetup {
     PortAllowList allowed = PortAllowList::Fixed();
     // The kernel's map of I/O ports (/proc/ioports): what drivers claim.
     IomemMap ioports;
+    // The I/O ranges of the Plug and Play devices the firmware describes
+    // (/sys/bus/pnp/devices/*/resources), claimed by a driver or not.
+    std::vector<PnpPorts> pnp_ports;
     CtFlasherTarget ct_target = CtFlasherTarget::No;
     // The c't Flasher's page register as the command line names it; 0: none.
     uint16_t ct_port = 0;
@@ -147,7 +152,12 @@ public:
     void LeaveTimedSection() override;
     // Configuration writes reach only the registers named here.
     void OpenConfigRegister(uint8_t bus, DevFn devfn, uint8_t reg) override;
-    GateRecordStore* GateRecord() override { return setup_.gate_record.get(); }
+    // The record, which keeps nothing while a configuration read has
+    // failed: the value read then is no register's closed state.
+    GateRecordStore* GateRecord() override { return checked_record_.get(); }
+    // Blocks every signal that can be blocked, and puts the mask back.
+    void HoldSignals() override;
+    void ReleaseSignals() override;
 
     // --- Host side ----------------------------------------------------------------
     // Not owned; nullptr: a key wait ends as Ctrl-Break.
@@ -159,6 +169,11 @@ public:
     // Runs when the restart is refused or fails: the exit chain, which
     // closes the write gates and ends the log. Does not return.
     void SetRestartFailed(std::function<void()> step) { restart_failed_ = std::move(step); }
+    // Told of every configuration write that reached the kernel, after it,
+    // with the register (on a doubleword boundary) and the value written.
+    void SetConfigWriteListener(std::function<void(uint8_t bus, DevFn devfn, uint8_t reg, uint32_t value)> listener) {
+        config_write_listener_ = std::move(listener);
+    }
     // What was refused: ports and addresses outside the allow-list, far calls
     // into the BIOS.
     const dos_runtime::FaultLog& Faults() const { return faults_; }
@@ -167,6 +182,7 @@ public:
 
 private:
     class RefusedSpace;
+    class CheckedGateRecord;
     // The host's key source, after whose wait the keyboard's clock is set
     // to the time the key came: the wait lasted real time.
     class ClockedKeySource final : public dos_runtime::KeySource {
@@ -188,9 +204,11 @@ private:
     uint32_t ConfigIn(uint16_t port, unsigned width);
     void ConfigOut(uint16_t port, uint32_t value, unsigned width);
     std::vector<PortRange> BoardPorts();
+    std::vector<uint16_t> BusZeroVendors();
     void SyncKeyboardClock();
     void SetUpBiosDataArea();
     void Refuse(const char* format, uint32_t value);
+    void RefusePort(const char* what, uint16_t port, unsigned width);
 
     NativeSetup setup_;
     dos_runtime::FaultLog faults_;
@@ -215,10 +233,18 @@ private:
     ClockedKeySource key_source_{*this};
     std::function<void()> before_restart_;
     std::function<void()> restart_failed_;
+    std::function<void(uint8_t, DevFn, uint8_t, uint32_t)> config_write_listener_;
     // Configuration mechanism #1 in software: the address the program
     // wrote to CF8h, and the registers it may write (bus, DevFn, register).
     uint32_t config_address_ = 0;
     std::set<uint32_t> config_writable_;
+    // Registers (same form) whose last read failed: a write to one could
+    // only be made from a value never read, so none is made until a read
+    // succeeds.
+    std::set<uint32_t> config_unread_;
+    std::unique_ptr<GateRecordStore> checked_record_;
+    sigset_t signals_before_hold_{};
+    bool signals_held_ = false;
     bool piix_pm_in_use_ = false;  // the PIIX4 step's base move was refused
     bool timed_refused_ = false;
 };

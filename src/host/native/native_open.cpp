@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,7 @@ namespace romsmith::host {
 namespace {
 
 constexpr const char* kPciDevices = "/sys/bus/pci/devices";
+constexpr const char* kPnpDevices = "/sys/bus/pnp/devices";
 // One lock for the whole machine, whatever the user's data folder or the
 // working folder: /run is root's own and lasts until the next boot.
 constexpr const char* kRunLockFile = "/run/romsmith.lock";
@@ -33,6 +35,23 @@ std::vector<PciResource> ReadCardResources(uint8_t bus, DevFn devfn) {
     std::ostringstream text;
     text << in.rdbuf();
     return ParsePciResources(text.str());
+}
+
+// Every Plug and Play device's I/O ranges, whatever its state and whether
+// or not a driver has it.
+std::vector<PnpPorts> ReadPnpPorts() {
+    namespace fs = std::filesystem;
+    std::vector<PnpPorts> ports;
+    std::error_code error;
+    for (fs::directory_iterator it(kPnpDevices, error), end; !error && it != end; it.increment(error)) {
+        std::ifstream in(it->path() / "resources");
+        if (!in) continue;
+        std::ostringstream text;
+        text << in.rdbuf();
+        for (const PortRange& range : ParsePnpResources(text.str()))
+            ports.push_back({it->path().filename().string(), range});
+    }
+    return ports;
 }
 
 Error RebootMachine() {
@@ -52,6 +71,8 @@ Result<std::unique_ptr<NativeMachine>> OpenNativeMachine(const NativeOptions& op
 
     Result<dos_runtime::RunLock> locked = dos_runtime::LockMachineFile(kRunLockFile, dos_runtime::kRunLockPatience);
     if (!locked.ok()) return locked.error();
+    // Again under the lock: a driver bound while this run waited for it.
+    TRY(RacingDriverRefusal(FindRacingDrivers()));
 
     Result<IomemMap> iomem = ReadIomem();
     if (!iomem.ok()) return iomem.error();
@@ -75,6 +96,7 @@ Result<std::unique_ptr<NativeMachine>> OpenNativeMachine(const NativeOptions& op
     setup.config = std::make_unique<SysfsConfigSpace>(kPciDevices);
     setup.iomem = std::move(iomem).value();
     setup.ioports = std::move(ioports).value();
+    setup.pnp_ports = ReadPnpPorts();
     setup.ct_target = options.ct_target;
     setup.ct_port = options.ct_port;
     setup.card_resources = ReadCardResources;

@@ -1,6 +1,8 @@
 #include "host/native/allow_list.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,15 @@ TEST(NativeAllowList, FixedPortsAndTheirWidths) {
         {0x0CF9, 2, false},
         {0x0070, 1, true},
         {0x0073, 1, true},
+        // The fixed devices are byte registers: a wider access would reach
+        // the registers after them too.
+        {0x0070, 4, false},
+        {0x0070, 2, false},
+        {0x0072, 2, false},
+        {0x002E, 2, false},
+        {0x004E, 2, false},
+        {0x0042, 2, false},
+        {0x0061, 4, false},
         {0x0074, 1, false},
         {0x002E, 1, true},
         {0x002F, 1, true},
@@ -107,6 +118,89 @@ TEST(NativeAllowList, MethodPortsAreTheOnesTheStepsUse) {
                             PortRange{0x6134, 0x6138}, PortRange{0xCF9, 0xCF9}, PortRange{0x92, 0x92}}) {
         EXPECT_FALSE(known(other)) << std::hex << other.first;
     }
+}
+
+// Each pair opens only on a machine of the vendors whose chipsets use it:
+// elsewhere 22h/23h is the interrupt mode register of an APIC machine.
+TEST(NativeAllowList, MethodPortsOpenOnlyForTheirChipsetsVendors) {
+    struct Case {
+        PortRange wanted;
+        std::vector<uint16_t> vendors;  // on bus 0
+        bool allowed;
+    };
+    const Case cases[] = {
+        {{0x22, 0x23}, {0x10B9, 0x1234}, true},  // ALi
+        {{0x22, 0x22}, {0x1039}, true},          // SiS
+        {{0x23, 0x23}, {0x1080}, true},          // Cypress
+        {{0x22, 0x23}, {0x8086}, false},         // an Intel machine: the IMCR
+        {{0x22, 0x23}, {0x1106, 0x1022}, false}, {{0x22, 0x23}, {}, false},
+        {{0xA8, 0xA9}, {0x1106}, true},          {{0xA8, 0xA9}, {0x10B9}, false},
+        {{0x24, 0x24}, {0x1066}, true},          {{0x26, 0x26}, {0x8086}, false},
+        {{0xC6F, 0xC6F}, {0x1166}, true},        {{0xC6F, 0xC6F}, {0x1106}, false},
+        {{0x370, 0x370}, {0x1106}, true},        {{0x84D, 0x84D}, {0x8086}, false},
+        {{0x6134, 0x6137}, {0x8086}, true},      {{0x6134, 0x6137}, {0x1106}, false},
+        {{0x25, 0x25}, {0x10B9, 0x1066}, false},  // no method's port at all
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MethodPortsAllow(c.wanted, c.vendors), c.allowed)
+            << std::hex << c.wanted.first << "-" << c.wanted.last << " with " << c.vendors.size() << " vendors";
+    }
+}
+
+// What /sys/bus/pnp/devices/*/resources shows: the floppy controller, the
+// root bridge with its forwarding windows, a device switched off.
+TEST(NativeAllowList, PlugAndPlayResourcesGiveTheDevicesPorts) {
+    EXPECT_EQ(ParsePnpResources("state = active\nio 0x3f2-0x3f5\nio 0x3f7\nirq 6\ndma 2\n"),
+              (std::vector<PortRange>{{0x3F2, 0x3F5}, {0x3F7, 0x3F7}}));
+    EXPECT_EQ(ParsePnpResources("state = active\n"
+                                "io 0x0-0xcf7 window\n"
+                                "io 0xcf8-0xcff\n"
+                                "io 0xd00-0xffff window\n"
+                                "mem 0x000a0000-0x000bffff window\n"),
+              (std::vector<PortRange>{{0xCF8, 0xCFF}}));
+    EXPECT_EQ(ParsePnpResources("state = disabled\nio disabled\nio 0x70-0x71\nirq 8"),
+              (std::vector<PortRange>{{0x70, 0x71}}));
+    EXPECT_TRUE(ParsePnpResources("").empty());
+    EXPECT_TRUE(ParsePnpResources("io 0x3f5-0x3f2\nio 0x10000-0x10007\nio 0xzz\n").empty());
+
+    const std::vector<PnpPorts> devices = {
+        {"00:05", {0x3F2, 0x3F5}}, {"00:05", {0x3F7, 0x3F7}}, {"00:0c", {0x300, 0x31F}}};
+    EXPECT_EQ(PnpDeviceAt(devices, {0x3F4, 0x3F4}), (PnpPorts{"00:05", {0x3F2, 0x3F5}}));
+    EXPECT_EQ(PnpDeviceAt(devices, {0x310, 0x310})->device, "00:0c");
+    EXPECT_EQ(PnpDeviceAt(devices, {0x3F6, 0x3F6}), std::nullopt);
+    EXPECT_EQ(PnpDeviceAt(devices, {0x320, 0x320}), std::nullopt);
+}
+
+// The c't window where a QEMU guest's video BIOS and option ROMs lie, and
+// where a board's RAM reaches into it: read-only there, in whole pages.
+TEST(NativeAllowList, TheCtWindowIsWritableOnlyWhereNoRomOrRamIs) {
+    const MemoryWindow ct = FixedMemoryWindows(CtFlasherTarget::Yes)[1];
+    ASSERT_EQ(ct.name, "c't Flasher window");
+    auto pieces = [&](std::string_view iomem) {
+        std::vector<std::pair<PhysRange, WindowAccess>> out;
+        for (const MemoryWindow& w : CtWindowPieces(ct, ParseIomem(iomem).value())) {
+            EXPECT_EQ(w.name, ct.name);
+            out.push_back({w.range, w.access});
+        }
+        return out;
+    };
+    using Piece = std::pair<PhysRange, WindowAccess>;
+    constexpr WindowAccess ro = WindowAccess::ReadOnly, rw = WindowAccess::ReadWrite;
+    EXPECT_EQ(pieces("000c0000-000c93ff : Video ROM\n"
+                     "000c9800-000ca3ff : Adapter ROM\n"
+                     "000ca800-000cadff : Adapter ROM\n"
+                     "000a0000-000dffff : PCI Bus 0000:00\n"
+                     "000f0000-000fffff : System ROM\n"),
+              (std::vector<Piece>{{{0xC0000, 0xCB000}, ro}, {{0xCB000, 0xE0000}, rw}}));
+    EXPECT_EQ(pieces("000d0000-000d7fff : Adapter ROM\n000d8000-000dffff : System RAM\n"),
+              (std::vector<Piece>{{{0xC0000, 0xD0000}, rw}, {{0xD0000, 0xE0000}, ro}}));
+    EXPECT_EQ(pieces("000a0000-000bffff : PCI Bus 0000:00\n"), (std::vector<Piece>{{{0xC0000, 0xE0000}, rw}}));
+    // Not the target: read-only as it is.
+    const MemoryWindow read_only = FixedMemoryWindows(CtFlasherTarget::No)[1];
+    const std::vector<MemoryWindow> kept = CtWindowPieces(read_only, ParseIomem("").value());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].range, (PhysRange{0xC0000, 0xE0000}));
+    EXPECT_EQ(kept[0].access, ro);
 }
 
 // A bus-0 configuration space of a few functions.

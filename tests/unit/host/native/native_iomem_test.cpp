@@ -168,6 +168,56 @@ TEST(NativeIomem, TheClaimantOfAnIoPort) {
     for (const Case& c : cases) EXPECT_EQ(ioports.Claimant({c.port, c.port + 1}), c.claimant) << std::hex << c.port;
 }
 
+// Who holds a range, for the checks that let a board step's outputs or a
+// lock-register window be used only where no device or driver is there.
+TEST(NativeIomem, DeviceAndDriverClaimants) {
+    const IomemMap ioports = Map(
+        "0000-0cf7 : PCI Bus 0000:00\n"
+        "  0400-047f : pnp 00:07\n"
+        "    0400-0403 : ACPI PM1a_EVT_BLK\n"
+        "  0480-04bf : 0000:00:1f.0\n"
+        "    0480-04bf : gpio_ich\n"
+        "  0500-053f : 0000:00:1f.0\n"
+        "  0600-067f : pnp 00:07\n"
+        "  0700-070f : reserved\n"
+        "0d00-ffff : PCI Bus 0000:00\n"
+        "  e000-e01f : 0000:00:1d.0\n");
+    struct Case {
+        uint64_t port;
+        std::string_view device, driver;
+    };
+    const Case cases[] = {
+        {0x0400, "ACPI PM1a_EVT_BLK", "ACPI PM1a_EVT_BLK"},
+        {0x0410, "", ""},  // the board's reservation alone
+        {0x048E, "0000:00:1f.0", "gpio_ich"},
+        {0x050E, "0000:00:1f.0", ""},  // the bridge's own block, no driver
+        {0x0650, "", ""},
+        {0x0708, "", ""},
+        {0xE010, "0000:00:1d.0", ""},
+        {0x0900, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ioports.DeviceClaimant({c.port, c.port + 1}), c.device) << std::hex << c.port;
+        EXPECT_EQ(ioports.DriverClaimant({c.port, c.port + 1}), c.driver) << std::hex << c.port;
+    }
+}
+
+// The lock-register windows are the firmware hub's only where the memory
+// map has no device there.
+TEST(NativeIomem, LockRegisterWindowsAreRefusedWhereADeviceIs) {
+    const std::vector<MemoryWindow> windows = FixedMemoryWindows(CtFlasherTarget::No);
+    const MemoryWindow& locks = windows[3];
+    ASSERT_EQ(locks.name, "lock registers");
+    EXPECT_TRUE(CheckWindow(locks, Map("ff000000-ffffffff : Reserved\n")).ok());
+    EXPECT_TRUE(CheckWindow(locks, Map("f0000000-ffffffff : PCI Bus 0000:00\n  ff800000-ffbfffff : pnp 00:0a\n")).ok());
+    const Result<void> bar = CheckWindow(locks, Map("f0000000-feffffff : PCI Bus 0000:00\nff000000-ffffffff : PCI Bus "
+                                                    "0000:00\n  ffa00000-ffa0ffff : 0000:00:02.0\n"));
+    ASSERT_FALSE(bar.ok());
+    EXPECT_EQ(bar.message(), "lock registers: 0000:00:02.0 has a range there in /proc/iomem");
+    // The flash window itself is not asked about claimants.
+    EXPECT_TRUE(CheckWindow(windows[2], Map("fff00000-ffffffff : 0000:00:1f.0\n")).ok());
+}
+
 TEST(NativeIomem, FixedWindowsFitAQemuGuest) {
     const IomemMap map = Map(kQemuPcIomem);
     for (const MemoryWindow& window : FixedMemoryWindows(CtFlasherTarget::No)) {

@@ -1,11 +1,13 @@
 #include "host/native/native_machine.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "host/key.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
 #include "host/native/busy_wait.h"
+#include "platform/cmos_ram.h"
 #include "platform/extended_memory.h"
 #include "platform/hardware_access.h"
 #include "platform/keyboard.h"
@@ -167,6 +169,8 @@ TEST(NativeMachine, ConfigurationCyclesGoThroughTheKernel) {
 TEST(NativeMachine, AMethodOpensOnlyThePortsSuchStepsUse) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = **fake.created;
+    // An ALi host bridge: its chipsets' index/data pair is 22h/23h.
+    fake.config->registers[testing::FakeConfigSpace::Key(0, DevFn::Of(0, 0), 0x00)] = 0x154110B9;
     const size_t granted = fake.ports->granted.size();
     m.OpenPorts(Port(0x22), 1);
     m.OpenPorts(Port(0x23), 1);
@@ -197,10 +201,28 @@ TEST(NativeMachine, AMethodOpensOnlyThePortsSuchStepsUse) {
     EXPECT_EQ(m.In8(Port(0x92)), 0xFF);
 }
 
-TEST(NativeMachine, ABoardPortWhoseBaseTheChipsetHoldsOpensWhenTheStepNamesIt) {
+// On an Intel machine 22h/23h is the interrupt mode register of the APIC,
+// and no ALi, SiS or Cypress method is there to use them.
+TEST(NativeMachine, AMethodsPortsStayClosedOnAnotherVendorsChipset) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = **fake.created;
-    // ICH LPC bridge at 1Fh.0 with its general-purpose outputs at 500h.
+    fake.config->registers[testing::FakeConfigSpace::Key(0, DevFn::Of(0, 0), 0x00)] = 0x29C08086;
+    fake.config->registers[testing::FakeConfigSpace::Key(0, DevFn::Of(0x1F, 0), 0x00)] = 0x29188086;
+    const size_t granted = fake.ports->granted.size();
+    for (uint16_t port :
+         {uint16_t(0x22), uint16_t(0x23), uint16_t(0xA8), uint16_t(0x24), uint16_t(0xC6F), uint16_t(0x370)}) {
+        m.OpenPorts(Port(port), 1);
+        EXPECT_NE(m.Faults().last.find("no chipset method or board step of this machine uses"), std::string::npos)
+            << m.Faults().last;
+    }
+    EXPECT_EQ(fake.ports->granted.size(), granted);
+    m.Out8(Port(0x22), 0x70);
+    EXPECT_FALSE(fake.ports->Touched(0x22));
+}
+
+// An ICH LPC bridge at 1Fh.0 with its general-purpose outputs at 500h,
+// the board step's output byte at 50Eh reading 3Ch.
+void PlaceIchOutputs(FakeMachine& fake) {
     using testing::FakeConfigSpace;
     const DevFn lpc = DevFn::Of(0x1F, 0);
     fake.config->registers[FakeConfigSpace::Key(0, lpc, 0x00)] = 0x24C08086;
@@ -208,6 +230,12 @@ TEST(NativeMachine, ABoardPortWhoseBaseTheChipsetHoldsOpensWhenTheStepNamesIt) {
     fake.config->registers[FakeConfigSpace::Key(0, lpc, 0x58)] = 0x00000501;
     fake.config->registers[FakeConfigSpace::Key(0, lpc, 0x5C)] = 0x00000010;
     fake.ports->inputs[0x50E] = 0x3C;
+}
+
+TEST(NativeMachine, ABoardPortWhoseBaseTheChipsetHoldsOpensWhenTheStepNamesIt) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = **fake.created;
+    PlaceIchOutputs(fake);
     EXPECT_EQ(m.In8(Port(0x50E)), 0xFF);  // closed until the step names it
     m.Out32(Port(0xCF8), 0x8000F85C);
     m.OpenPorts(Port(0x50E), 1);
@@ -215,6 +243,37 @@ TEST(NativeMachine, ABoardPortWhoseBaseTheChipsetHoldsOpensWhenTheStepNamesIt) {
     EXPECT_EQ(m.In32(Port(0xCF8)), 0x8000F85Cu);  // the program's address stays
     m.OpenPorts(Port(0x50F), 1);                  // the next port is not the board's
     EXPECT_EQ(m.In8(Port(0x50F)), 0xFF);
+}
+
+// The outputs a board step drives are refused while a driver claims them
+// in /proc/ioports; the bridge's own reservation of its block is none.
+TEST(NativeMachine, ABoardPortThatADriverClaimsStaysClosed) {
+    struct Case {
+        const char* ioports;
+        const char* refusal;  // empty: opened
+    };
+    const Case cases[] = {
+        {"0000-0cf7 : PCI Bus 0000:00\n  0500-053f : 0000:00:1f.0\n    0500-053f : gpio_ich\n", "gpio_ich"},
+        {"0000-0cf7 : PCI Bus 0000:00\n  0500-057f : pnp 00:07\n    0500-050f : ACPI GPE0_BLK\n", "ACPI GPE0_BLK"},
+        {"0000-0cf7 : PCI Bus 0000:00\n  0500-053f : 0000:00:1f.0\n", ""},
+        {"0000-0cf7 : PCI Bus 0000:00\n  0500-057f : pnp 00:07\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ioports);
+        FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No,
+                                           [&](NativeSetup& s) { s.ioports = ParseIomem(c.ioports).value(); });
+        NativeMachine& m = **fake.created;
+        PlaceIchOutputs(fake);
+        m.OpenPorts(Port(0x50E), 1);
+        if (*c.refusal) {
+            EXPECT_EQ(m.In8(Port(0x50E)), 0xFF);
+            EXPECT_FALSE(fake.ports->Touched(0x50E));
+            EXPECT_EQ(m.Faults().count, 2u);
+        } else {
+            EXPECT_EQ(m.In8(Port(0x50E)), 0x3C);
+            EXPECT_EQ(m.Faults().count, 0u) << m.Faults().last;
+        }
+    }
 }
 
 TEST(NativeMachine, ThePiix4StepIsRefusedWhileAcpiUsesThePowerManagementPorts) {
@@ -244,6 +303,91 @@ TEST(NativeMachine, ThePiix4StepIsRefusedWhileAcpiUsesThePowerManagementPorts) {
     }
 }
 
+// A gate change reads the register, sets a bit and writes it back: after
+// a failed read that would write all ones into the chipset. The write is
+// not made, and the gate's record keeps nothing, until a read succeeds.
+TEST(NativeMachine, AFailedConfigurationReadWritesNothing) {
+    using testing::FakeConfigSpace;
+    struct MemoryRecord final : GateRecordStore {
+        std::optional<std::string> Load() override { return text; }
+        Result<void> Store(std::string_view t) override {
+            text = std::string(t);
+            return {};
+        }
+        void Remove() override { text.reset(); }
+        std::optional<std::string> text;
+    };
+    auto* record = new MemoryRecord;
+    FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [&](NativeSetup& s) {
+        s.gate_record = std::unique_ptr<GateRecordStore>(record);
+    });
+    NativeMachine& m = **fake.created;
+    const DevFn isa = DevFn::Of(7, 0);
+    const uint32_t key = FakeConfigSpace::Key(0, isa, 0x4C);
+    fake.config->registers[key] = 0x0003004D;
+    fake.config->failing.insert(key);
+    m.OpenConfigRegister(0, isa, 0x4C);
+    m.Out32(Port(0xCF8), 0x80003800u | 0x4C);
+    const uint32_t read = m.In32(Port(0xCFC));
+    EXPECT_EQ(read, 0xFFFFFFFFu);
+    EXPECT_NE(m.Faults().last.find("cannot read"), std::string::npos) << m.Faults().last;
+    ASSERT_NE(m.GateRecord(), nullptr);
+    const Result<void> kept = m.GateRecord()->Store("4C 0003004D");
+    ASSERT_FALSE(kept.ok());
+    EXPECT_NE(kept.message().find("could not be read"), std::string::npos) << kept.message();
+    EXPECT_FALSE(record->text);
+    m.Out32(Port(0xCFC), read | 0x00C00000);
+    EXPECT_TRUE(fake.config->writes.empty());
+    EXPECT_EQ(fake.config->registers[key], 0x0003004Du);
+    EXPECT_NE(m.Faults().last.find("register 4C not made: its last read failed"), std::string::npos) << m.Faults().last;
+
+    // Once the register reads again, the step goes on as usual.
+    fake.config->failing.clear();
+    EXPECT_EQ(m.In32(Port(0xCFC)), 0x0003004Du);
+    EXPECT_TRUE(m.GateRecord()->Store("4C 0003004D").ok());
+    m.Out32(Port(0xCFC), 0x00C3004D);
+    EXPECT_EQ(fake.config->registers[key], 0x00C3004Du);
+}
+
+TEST(NativeMachine, FixedPortsTakeOnlyTheirWidth) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = **fake.created;
+    fake.ports->accesses.clear();
+    m.Out32(Port(0x70), 0);
+    EXPECT_EQ(m.Faults().last, "output to port 0070 as a doubleword, a width it is not open for");
+    m.Out16(Port(0x42), 0);
+    EXPECT_EQ(m.Faults().last, "output to port 0042 as a word, a width it is not open for");
+    EXPECT_EQ(m.In16(Port(0x2E)), 0xFFFF);
+    EXPECT_EQ(m.Faults().last, "input from port 002E as a word, a width it is not open for");
+    EXPECT_TRUE(fake.ports->accesses.empty());
+    m.Out8(Port(0x70), 0x10);
+    EXPECT_EQ(fake.ports->accesses.size(), 1u);
+}
+
+// The CMOS size probe writes cells the BIOS checksums and puts them back:
+// no signal is taken in between.
+TEST(NativeMachine, TheCmosSizeProbeRunsWithSignalsHeld) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = **fake.created;
+    auto blocked = [] {
+        sigset_t now;
+        pthread_sigmask(SIG_BLOCK, nullptr, &now);
+        return sigismember(&now, SIGTERM) == 1 && sigismember(&now, SIGINT) == 1 && sigismember(&now, SIGTSTP) == 1;
+    };
+    ASSERT_FALSE(blocked());
+    std::vector<bool> held;
+    fake.ports->on_output = [&](const testing::PortAccess& access) {
+        if (access.port == 0x71 || access.port == 0x73) held.push_back(blocked());
+    };
+    fake.ports->inputs[0x71] = 0x26;
+    fake.ports->inputs[0x73] = 0x00;
+    HardwareAccess hardware(m);
+    EXPECT_EQ(CmosRam(hardware).DetectCmosSize(), 127);
+    ASSERT_FALSE(held.empty());
+    for (bool h : held) EXPECT_TRUE(h);
+    EXPECT_FALSE(blocked()) << "the mask as it was afterwards";
+}
+
 TEST(NativeMachine, PageLoadsAreTimedOrRefused) {
     int entered = 0, left = 0;
     FakeMachine fake = MakeFakeMachine(testing::kQemuPcIomem, CtFlasherTarget::No, [&](NativeSetup& s) {
@@ -268,18 +412,20 @@ TEST(NativeMachine, PageLoadsAreTimedOrRefused) {
 }
 
 TEST(NativeMachine, TheCtFlasherPortComesFromTheCommandLine) {
+    // No floppy driver loaded: the firmware's Plug and Play description
+    // still places the floppy controller at 3F2h-3F5h and 3F7h.
     constexpr std::string_view kIoports =
         "0000-0cf7 : PCI Bus 0000:00\n"
         "  0000-001f : dma1\n"
         "  0070-0077 : rtc0\n"
-        "  03f2-03f2 : floppy\n"
-        "  03f4-03f5 : floppy\n"
+        "  0330-0331 : mpu401\n"
         "  03f8-03ff : serial\n"
         "0cf8-0cff : PCI conf1\n";
     auto ct_at = [&](uint16_t port) {
         return [port, kIoports](NativeSetup& s) {
             s.ct_port = port;
             s.ioports = ParseIomem(kIoports).value();
+            s.pnp_ports = {{"00:05", {0x3F2, 0x3F5}}, {"00:05", {0x3F7, 0x3F7}}, {"00:0c", {0x2A0, 0x2BF}}};
         };
     };
     struct Case {
@@ -288,8 +434,20 @@ TEST(NativeMachine, TheCtFlasherPortComesFromTheCommandLine) {
     };
     const Case cases[] = {
         {0x0000, "-CTFLASH needs the card's port"},
-        {0x03F4, "claimed by \"floppy\""},
-        {0x03F8, "claimed by \"serial\""},
+        // Refused outright, whatever the kernel shows there.
+        {0x03F4, "port 03F4, given with -CTFLASH, belongs to the floppy controller"},
+        {0x03F0, "belongs to the floppy controller"},
+        {0x03F8, "belongs to the serial port"},
+        {0x0378, "belongs to the parallel port"},
+        {0x02F8, "belongs to the second serial port"},
+        {0x0061, "belongs to the keyboard controller"},
+        {0x0040, "belongs to the timer"},
+        {0x0081, "belongs to the DMA page registers"},
+        {0x00A0, "belongs to the second interrupt controller"},
+        // A device the firmware describes, with no driver.
+        {0x02A8, "is in the range 02A0-02BF of the Plug and Play device 00:0c"},
+        // A driver's claim.
+        {0x0330, "claimed by \"mpu401\""},
         {0x0300, ""},
     };
     for (const Case& c : cases) {

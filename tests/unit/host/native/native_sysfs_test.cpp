@@ -37,16 +37,26 @@ TEST(NativeSysfs, ConfigurationSpaceIsReadAndWrittenAtTheRegistersOffset) {
     };
     for (const Case& c : {Case{0x00, 4, 0x70008086}, Case{0x02, 2, 0x7000}, Case{0x4E, 1, 0x03},
                           Case{0x4C, 4, 0x0003004D}, Case{0xFC, 4, 0}}) {
-        EXPECT_EQ(config.Read(0, isa, c.offset, c.width), c.value) << std::hex << int(c.offset);
+        const Result<std::optional<uint32_t>> read = config.Read(0, isa, c.offset, c.width);
+        ASSERT_TRUE(read.ok()) << read.message();
+        EXPECT_EQ(*read, c.value) << std::hex << int(c.offset);
     }
-    // Absent functions and registers past the file read as missing.
-    EXPECT_EQ(config.Read(0, DevFn::Of(3, 0), 0, 4), std::nullopt);
-    EXPECT_EQ(config.Read(1, isa, 0, 4), std::nullopt);
-    EXPECT_EQ(config.Read(0, isa, 0xFE, 4), std::nullopt);
+    // Absent functions read as missing.
+    for (auto [bus, at] : {std::pair<uint8_t, DevFn>{0, DevFn::Of(3, 0)}, {1, isa}}) {
+        const Result<std::optional<uint32_t>> absent = config.Read(bus, at, 0, 4);
+        ASSERT_TRUE(absent.ok()) << absent.message();
+        EXPECT_EQ(*absent, std::nullopt);
+    }
+    // A register the kernel gives fewer bytes of (past the file, or past
+    // the 64 bytes another user sees) is a failed read, not a missing one.
+    const Result<std::optional<uint32_t>> short_read = config.Read(0, isa, 0xFE, 4);
+    ASSERT_FALSE(short_read.ok());
+    EXPECT_NE(short_read.message().find("0000:00:07.0/config at register FE"), std::string::npos)
+        << short_read.message();
 
     EXPECT_TRUE(config.Write(0, isa, 0x4C, 0x0043004D, 4).ok());
     EXPECT_TRUE(config.Write(0, isa, 0x4F, 0x12, 1).ok());
-    EXPECT_EQ(config.Read(0, isa, 0x4C, 4), 0x1243004Du);
+    EXPECT_EQ(config.Read(0, isa, 0x4C, 4).value(), 0x1243004Du);
     EXPECT_EQ(sys.ReadFile("0000:00:07.0/config").size(), 256u);
     const Result<void> refused = config.Write(0, DevFn::Of(3, 0), 0x30, 1, 4);
     ASSERT_FALSE(refused.ok());
