@@ -419,6 +419,7 @@ std::vector<PortWrite> TakeTestPortWrites(std::vector<std::string>& words) {
 }
 void RunTestPortWrites(host::NativeMachine& native, const std::vector<PortWrite>& writes) {
     for (const PortWrite& write : writes) {
+        const uint64_t refused = native.Faults().count;
         if (write.width == 4) {
             native.Out32(Port(write.port), 0);
         } else if (write.width == 2) {
@@ -426,7 +427,36 @@ void RunTestPortWrites(host::NativeMachine& native, const std::vector<PortWrite>
         } else {
             native.Out8(Port(write.port), 0);
         }
+        const char* size = write.width == 4 ? "doubleword" : write.width == 2 ? "word" : "byte";
+        const std::string outcome = native.Faults().count > refused ? "refused: " + native.Faults().last : "made";
+        std::fprintf(stderr, "romsmith test: %s write to port %04X: %s\n", size, write.port, outcome.c_str());
     }
+}
+
+// --test-config-readback: after every configuration write of the backend
+// to a function's expansion ROM register, the register and the command
+// register as the kernel reads them back, on standard error, so the guest
+// can show what a card held at each step of the scan.
+bool TakeTestConfigReadback(std::vector<std::string>& words) {
+    const size_t before = words.size();
+    std::erase(words, std::string("--test-config-readback"));
+    return words.size() != before;
+}
+void ReportRomRegisterWrites(host::NativeMachine& native) {
+    native.SetConfigWriteListener([](uint8_t bus, DevFn devfn, uint8_t reg, uint32_t value) {
+        if (reg != 0x30) return;
+        char path[64];
+        std::snprintf(path, sizeof path, "/sys/bus/pci/devices/0000:%02x:%02x.%x/config", bus, devfn.Device(),
+                      devfn.Function());
+        uint32_t rom = 0, command = 0;
+        if (FILE* config = std::fopen(path, "rb")) {
+            if (std::fseek(config, 0x04, SEEK_SET) != 0 || std::fread(&command, 4, 1, config) != 1) command = ~0u;
+            if (std::fseek(config, 0x30, SEEK_SET) != 0 || std::fread(&rom, 4, 1, config) != 1) rom = ~0u;
+            std::fclose(config);
+        }
+        std::fprintf(stderr, "romsmith test: %02X:%02X.%X register 30 written %08X, reads %08X, command %04X\n", bus,
+                     devfn.Device(), devfn.Function(), value, rom, command & 0xFFFF);
+    });
 }
 }  // namespace
 #endif
@@ -659,6 +689,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> words(argv + 1, argv + argc);
 #ifdef ROMSMITH_TEST_HOOKS
     const std::vector<PortWrite> test_port_writes = TakeTestPortWrites(words);
+    const bool test_config_readback = TakeTestConfigReadback(words);
 #endif
     Result<host::ParsedCommandLine> read = host::ParseHostOptions(words);
     if (!read.ok()) {
@@ -689,6 +720,7 @@ int main(int argc, char** argv) {
     }
 #ifdef ROMSMITH_TEST_HOOKS
     if (run.native) RunTestPortWrites(*run.native, test_port_writes);
+    if (run.native && test_config_readback) ReportRomRegisterWrites(*run.native);
 #endif
     if (Result<void> ready = SetUpScreen(run, parsed.program_words); !ready.ok()) return HostFailure(ready.error());
     if (Result<void> ready = SetUpKeys(run); !ready.ok()) {

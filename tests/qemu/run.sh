@@ -268,9 +268,17 @@ checks() { # checks MACHINE
         bash -c "grep -a -q 'GUEST drivers rc=2' '$log' && grep -a -q 'GUEST drivers stderr: .*rtc_cmos is bound to .* unbind' '$log'"
     check "$machine: -CTFLASH without a port was refused (exit code 2)" \
         bash -c "grep -a -q 'GUEST ctflash rc=2' '$log' && grep -a -q \"GUEST ctflash stderr: .*-CTFLASH needs the card's port\" '$log'"
-    check "$machine: the test build's writes to CFBh (doubleword) and CF9h were refused and counted" \
+    check "$machine: the test build's writes to CFBh and 70h (doublewords) and CF9h were refused and counted" \
         bash -c "grep -a -q 'GUEST hook rc=0' '$log' &&
-                 grep -a -q 'GUEST hook stderr: romsmith: the native backend refused 2 accesses; the last: output to port 0CF9, which is not on the allow-list' '$log'"
+                 grep -a -q 'GUEST hook stderr: romsmith: the native backend refused 3 accesses; the last: output to port 0CF9, which is not on the allow-list' '$log'"
+    check "$machine: a doubleword to the CMOS index 70h was refused by the test hook" \
+        has "$log" "GUEST hook stderr: romsmith test: doubleword write to port 0070: refused: output to port 0070 as a doubleword, a width it is not open for"
+    check "$machine: -CTFLASH 3F4 without the floppy driver was refused (exit code 2)" \
+        bash -c "grep -a -q 'GUEST ctflash-floppy driver: absent' '$log' && grep -a -q 'GUEST ctflash-floppy rc=2' '$log' &&
+                 grep -a -q 'GUEST ctflash-floppy stderr: .*port 03F4, given with -CTFLASH, belongs to the floppy controller' '$log'"
+    check "$machine: the card scan sized the card's ROM register with its enable bit clear (read back through sysfs)" \
+        bash -c "grep -a -q 'GUEST scan stderr: romsmith test: 00:03.0 register 30 written FFFFFFFE, reads FFFF0000' '$log' &&
+                 ! grep -a -E -q 'GUEST scan stderr: romsmith test: .* reads [0-9A-F]{7}[13579BDF],' '$log'"
     check "$machine: the card scan left the bridge alone" \
         has "$log" "PCI function 00:05:00 has a type-01 header (a bridge): not probed"
     check "$machine: the card scan ended on Escape (exit code 0)" has "$log" "GUEST scan rc=0"
