@@ -35,13 +35,6 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
-void SyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // A hint that a large buffer not yet touched may come in large pages: the
 // kernel then maps a 16 MB flash file's buffer in a few faults instead of
 // thousands. Without the hint the buffer works the same.
@@ -53,6 +46,13 @@ void AdviseLargePages(void* start, size_t length) {
 }
 
 }  // namespace
+
+void SyncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 void EarlyWriteBack::Wrote(int descriptor, size_t count) {
     unstarted_ += count;

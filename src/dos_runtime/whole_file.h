@@ -19,6 +19,10 @@ namespace romsmith::dos_runtime {
 // the error names the file and the reason.
 Result<void> WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
+// Flushes a folder's names (a file just linked, renamed or removed) to the
+// disk; a folder that cannot be opened is left as it is.
+void SyncFolder(const std::filesystem::path& folder);
+
 // One file of a write-back and its new contents.
 struct FileWrite {
     std::filesystem::path path;

@@ -62,7 +62,7 @@ std::string ArchiveFileName(const ArchiveName& name, unsigned copy) {
     std::snprintf(chip, sizeof chip, "%04X", unsigned(name.chip_id));
     std::string text = std::string(stamp) + "_" + name.target + "_" + chip;
     if (copy > 1) text += "-" + std::to_string(copy);
-    return text + name.suffix + ".bin";
+    return text + name.suffix + name.extension;
 }
 
 Result<fs::path> StoreArchive(const fs::path& folder, const ArchiveName& name, std::span<const uint8_t> image) {
@@ -93,6 +93,7 @@ Result<fs::path> StoreArchive(const fs::path& folder, const ArchiveName& name, s
         fs::path target = folder / ArchiveFileName(name, copy);
         if (::link(temporary.data(), target.c_str()) == 0) {
             ::unlink(temporary.data());
+            dos_runtime::SyncFolder(folder);
             return target;
         }
         if (errno != EEXIST) {

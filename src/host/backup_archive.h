@@ -18,7 +18,8 @@ struct ArchiveName {
     std::tm local_time{};
     std::string target;  // "system", "pci-00-0B-0", "ct"
     uint16_t chip_id = 0;
-    std::string suffix;  // before ".bin", e.g. "_dryrun"
+    std::string suffix;  // before the extension, e.g. "_dryrun"
+    std::string extension = ".bin";
 };
 
 // "2026-12-24T23-40-05_system_BFB6.bin"; copy 2 and later add "-2", "-3"...
