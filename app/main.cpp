@@ -26,6 +26,7 @@
 #include "flash/makers/makers.h"
 #include "host/backup_archive.h"
 #include "host/dos_file.h"
+#include "host/flash_journal.h"
 #include "host/host_options.h"
 #include "host/key_script.h"
 #include "host/key_sources.h"
@@ -215,6 +216,27 @@ Result<void> CheckVerifyWritesNothing(const host::HostOptions& options, const st
     return {};
 }
 
+// --restore is a flash of its own: the words that write the chip otherwise,
+// or compare it, are refused with it before anything runs.
+Result<void> CheckRestoreAlone(const host::HostOptions& options, const std::vector<std::string>& program_words) {
+    if (!options.restore) return {};
+    if (options.verify) return Error("--restore flashes the chip: --verify cannot go with it");
+    for (const std::string& word : program_words) {
+        const std::string option = shell::NormalizeOption(word);
+        if (option == "E" || option == "REPAIR" || option == "UNLOCK")
+            return Error("--restore flashes the chip's archive: " + word + " cannot go with it");
+    }
+    return {};
+}
+
+// The flash journal lies beside the archives, in a folder of its own:
+// $XDG_DATA_HOME/romsmith/flash-journal (else ~/.local/share/romsmith/...).
+Result<std::filesystem::path> FlashJournalFolder() {
+    Result<std::filesystem::path> data = machine::DefaultMachineFolder();
+    if (!data.ok()) return data.error();
+    return data->parent_path() / "flash-journal";
+}
+
 // Images kept before a write go beside the default machine's folder:
 // $XDG_DATA_HOME/romsmith/backups (else ~/.local/share/romsmith/backups).
 Result<std::string> StoreInArchive(const shell::ArchiveRequest& request) {
@@ -248,6 +270,7 @@ host::RunInputs InputsOfRun(const machine::Profile* profile, const host::HostOpt
     }
     Result<std::filesystem::path> data = machine::DefaultMachineFolder();
     if (data.ok()) inputs.AddFolder(data->parent_path() / "backups");
+    if (Result<std::filesystem::path> journal = FlashJournalFolder(); journal.ok()) inputs.AddFolder(*journal);
     return inputs;
 }
 
@@ -294,6 +317,10 @@ struct HostRun {
     host::HostOptions options;
     host::RunInputs inputs;
     host::RunSummary summary;
+    // Which machine the flash journal's entries are of: the emulated
+    // machine's folder, or this real machine.
+    std::string journal_machine;
+    std::unique_ptr<host::FlashJournalFolder> journal;
 
     // A wait of a second or more is the program letting the user read a
     // message: the terminal shows it for as long (up to two seconds of the
@@ -484,6 +511,7 @@ Result<void> OpenNativeBackend(HostRun& run, const std::vector<std::string>& pro
     if (!opened.ok()) return Error("--hardware=native refused: " + opened.message());
     run.native = std::move(opened).value();
     run.machine = run.native.get();
+    run.journal_machine = "this real machine";
     for (const std::string& note : run.native->Notes()) std::fprintf(stderr, "romsmith: %s\n", note.c_str());
     return {};
 }
@@ -511,6 +539,7 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
     run.inputs = InputsOfRun(&*profile, run.options, program_words);
     TRY(CheckHostOutputs(run.options, run.inputs));
     run.machine_line = "Machine: " + profile->name + " (" + std::filesystem::absolute(profile->file).string() + ")";
+    run.journal_machine = std::filesystem::absolute(profile->file).lexically_normal().parent_path().string();
     machine::EmulatedMachineOptions emulated;
     emulated.trace = run.options.trace;
     emulated.realtime = run.options.realtime;
@@ -538,6 +567,15 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
     run.pc = run.emulated->pc.get();
     run.machine = run.pc;
     return {};
+}
+
+// The journal of this machine's flashes, read before the program starts;
+// none when there is no data folder to keep it in.
+void OpenFlashJournal(HostRun& run) {
+    Result<std::filesystem::path> folder = FlashJournalFolder();
+    if (!folder.ok()) return;
+    run.journal = std::make_unique<host::FlashJournalFolder>(*folder, run.journal_machine);
+    run.journal->OnEntryWritten([&run](const std::string& entry) { run.summary.SetFlashJournalEntry(entry); });
 }
 
 // NO_COLOR (no-color.org): present and not empty.
@@ -662,6 +700,8 @@ void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program
     program.safety.dry_run = run.options.dry_run;
     program.safety.all_blocks = run.options.all_blocks;
     program.safety.known_risk = run.options.known_risk;
+    program.safety.journal = run.journal.get();
+    program.safety.restore = run.options.restore;
     program.safety.twin = [&run](uint16_t jedec_id, std::vector<uint8_t> contents, HardwareAccess& hardware) {
         // On the emulated PC the twin of its own chip has that chip's faults
         // and follows the machine's clock.
@@ -710,6 +750,8 @@ int main(int argc, char** argv) {
     if (parsed.host.chips) return ListChipsWithRecord();
     if (Result<void> alone = CheckVerifyWritesNothing(parsed.host, parsed.program_words); !alone.ok())
         return HostFailure(alone.error());
+    if (Result<void> alone = CheckRestoreAlone(parsed.host, parsed.program_words); !alone.ok())
+        return HostFailure(alone.error());
     static HostRun run;
     run.options = parsed.host;
     const bool native = run.options.backend == host::Backend::Native;
@@ -722,6 +764,7 @@ int main(int argc, char** argv) {
     if (run.native) RunTestPortWrites(*run.native, test_port_writes);
     if (run.native && test_config_readback) ReportRomRegisterWrites(*run.native);
 #endif
+    OpenFlashJournal(run);
     if (Result<void> ready = SetUpScreen(run, parsed.program_words); !ready.ok()) return HostFailure(ready.error());
     if (Result<void> ready = SetUpKeys(run); !ready.ok()) {
         run.renderer.Stop();

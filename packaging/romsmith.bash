@@ -26,7 +26,7 @@ _romsmith() {
     local prev=${before##*[[:space:]]}
     local host="--help --version --chips --machine= --keys= --screen= --screen-dump= --screen-trace= --trace=
                 --realtime --lenient --strict --assume= --hardware= --no-archive --accept-image --other-board --dry-run --all-blocks --known-risk --write-gate=
-                --read= --write= --verify="
+                --read= --write= --verify= --restore"
     local program="-H -? -E -SAVE -QUIT -CHIPLIST -FORCE -REPAIR -UNLOCK -CMOSS -CMOSR -CMOSC -PCIROM
                    -CTFLASH -BASE -AMI -ASUS -LOG -MONO -REBOOT"
     COMPREPLY=()

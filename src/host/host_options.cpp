@@ -55,6 +55,8 @@ Result<ParsedCommandLine> ParseHostOptions(const std::vector<std::string>& words
             o.all_blocks = true;
         } else if (word == "--known-risk") {
             o.known_risk = true;
+        } else if (word == "--restore") {
+            o.restore = true;
         } else if (TakeValue(word, "--read", value)) {
             // A flashrom user's words for the program's own options.
             if (value.empty()) return NeedsValue("--read");
@@ -158,6 +160,8 @@ std::string HostHelpText() {
            "  --verify=FILE          compare the chip with FILE (a smaller file with the\n"
            "                         chip's top) and write nothing; exit 0 when equal,\n"
            "                         7 when they differ\n"
+           "  --restore              flash back the archive of the chip as it was before\n"
+           "                         an unfinished flash (a power cut, a killed run)\n"
            "  --write-gate=per-write open the chipset's flash write access only for each\n"
            "                         write (default on a real machine)\n"
            "  --write-gate=session   keep it open from target selection to the end of the\n"

@@ -35,6 +35,7 @@ struct HostOptions {
     bool all_blocks = false;            // write every erase unit, not only those that differ
     bool known_risk = false;            // write a chip whose row is known to leave it half-written
     std::optional<std::string> verify;  // compare the chip with this image, write nothing
+    bool restore = false;               // flash back the archive of an unfinished flash
     // When the chipset's flash write access is on; none: the backend's
     // own (the session on the emulated PC, each write on a real machine).
     std::optional<WriteGateMode> write_gate;

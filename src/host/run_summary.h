@@ -15,6 +15,10 @@ public:
     void SetMachine(std::string line) { machine_ = std::move(line); }
     void AddOutcome(std::string_view line) { outcomes_.emplace_back(line); }
     void AddWarning(std::string_view line) { warnings_.emplace_back(line); }
+    // The flash journal entry the run wrote last (begun or finished); kept
+    // for the machine-readable result, not in the summary's text.
+    void SetFlashJournalEntry(std::string path) { flash_journal_entry_ = std::move(path); }
+    const std::string& FlashJournalEntry() const { return flash_journal_entry_; }
 
     // The summary's lines, each ended by a line end, for the exit code the
     // run ends with.
@@ -24,6 +28,7 @@ private:
     std::string machine_;
     std::vector<std::string> outcomes_;
     std::vector<std::string> warnings_;
+    std::string flash_journal_entry_;
 };
 
 // What an exit code means, in a few words (README's table of exit codes).

@@ -221,7 +221,7 @@ std::string FlashWriter::BreakPlace() const {
     return place;
 }
 
-bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) {
+bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length, const FlashedImage& image) {
     // The archive is the first step of the write: a break waits for it too.
     stage_ = "before the write began";
     BreakControl::Guard hold_breaks(shell_.breaks, [this] { return BreakPlace(); });
@@ -237,6 +237,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         open.reset();
         target_.LastWriteFailed = false;
         shell_.ReportOutcome("The chip already holds this image: nothing was written");
+        safety_.ChipVerified();
         hold_breaks.HeldUntil("the chip was found to hold the image: nothing was written");
         return true;
     }
@@ -248,11 +249,11 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         return false;
     }
     TellPlan(plan);
-    if (!safety_.BeforeWrite()) {
+    if (const char* refusal = safety_.RefuseWrite(&image)) {
         open.reset();
         hold_breaks.HeldUntil("the backup step refused the write: nothing was written");
-        if (shell_.settings.EmergencyFile) shell_.output.ShowFatal(SafetyNet::kNotArchived);
-        shell_.ShowStatus(SafetyNet::kNotArchived);
+        if (shell_.settings.EmergencyFile) shell_.output.ShowFatal(refusal);
+        shell_.ShowStatus(refusal);
         return false;
     }
     if (length > 0 && length < target_.ChipSize) SayWhatTheWriteLeaves(offset, length);
@@ -287,6 +288,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length) 
         if (answer != shell_.settings.YesKey) break;
     }
     if (!target_.LastWriteFailed) {
+        safety_.ChipVerified();
         for (uint16_t frequency : std::initializer_list<uint16_t>{500, 1000, 1500}) shell_.speaker.Beep(frequency, 100);
         shell_.ReportOutcome("Flashing completed successfully");
     }
@@ -392,8 +394,10 @@ Result<bool> FlashWriter::FlashImageFile(DosFile& file, uint32_t file_size, Boot
         shell_.speaker.Beep(1000, 500);
     }
     uint32_t offset = target_.ChipSize - file_size;
-    if (including_boot_block) return FlashRange(target_.FileImage, offset, file_size);
-    return FlashKeepingBootBlock(offset, file_size);
+    const FlashedImage flashed = DescribeImage(shell_.hardware.machine(), WholePath(file.Name()), target_.FileImage,
+                                               file_size);
+    if (including_boot_block) return FlashRange(target_.FileImage, offset, file_size, flashed);
+    return FlashKeepingBootBlock(offset, file_size, flashed);
 }
 
 Result<bool> FlashWriter::CompareImageFile(DosFile& file, uint32_t file_size) {
@@ -502,11 +506,11 @@ bool FlashWriter::LoadImage(DosFile& file, uint32_t file_size, ImageScan& image)
 
 // The image's boot block is left out when the chip's is the same; when they
 // differ, the user says whether to go on and whether to flash it too.
-bool FlashWriter::FlashKeepingBootBlock(uint32_t offset, uint32_t file_size) {
+bool FlashWriter::FlashKeepingBootBlock(uint32_t offset, uint32_t file_size, const FlashedImage& image) {
     uint32_t boot_block_start = target_.ChipSize - kBootBlockSize;
     uint32_t without = file_size > kBootBlockSize ? file_size - kBootBlockSize : 0;
     if (engine_.Bus.CompareBlock(ChipOffset(boot_block_start), target_.FileImage + boot_block_start, kBootBlockSize)) {
-        return FlashRange(target_.FileImage, offset, without);
+        return FlashRange(target_.FileImage, offset, without, image);
     }
     Console& screen = shell_.Screen();
     screen.SetTextColor(colour::kLightRed);
@@ -522,7 +526,7 @@ bool FlashWriter::FlashKeepingBootBlock(uint32_t offset, uint32_t file_size) {
     screen.Write(shell_.Message(MessageId::BootBlockMismatchFlashIncluding));
     char including = shell_.AskYesNo();
     shell_.ClearRowFrom(layout::kWideQuestion);
-    return FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without);
+    return FlashRange(target_.FileImage, offset, including == shell_.settings.YesKey ? file_size : without, image);
 }
 
 }  // namespace romsmith::shell

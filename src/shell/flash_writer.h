@@ -49,8 +49,9 @@ public:
     // question (the gate closed again on a per-write gate) and log lines; sets
     // LastWriteFailed. First the safety net: when it refuses, nothing is
     // written, LastWriteFailed is kept and the answer is false (in
-    // emergency mode the run ends there).
-    bool FlashRange(PhysAddr source, uint32_t offset, uint32_t length);
+    // emergency mode the run ends there). The image is what the flash
+    // journal names.
+    bool FlashRange(PhysAddr source, uint32_t offset, uint32_t length, const FlashedImage& image);
     // Reads file_size bytes of the opened file into FileImage, checks them
     // and flashes them, ending at the chip's last byte. The size is the one
     // the caller checked: a file cut short since then fails to read and
@@ -122,7 +123,7 @@ private:
     // said on row 20, in the transcript and the log, once; the verification
     // goes on against the bytes read.
     void TellIfImageChanged();
-    bool FlashKeepingBootBlock(uint32_t offset, uint32_t file_size);
+    bool FlashKeepingBootBlock(uint32_t offset, uint32_t file_size, const FlashedImage& image);
 
     // Where a break that arrives now finds the flash: before its write, in
     // it, after it; empty at a question, which says the break itself.

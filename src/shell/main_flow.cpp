@@ -139,6 +139,21 @@ void MainFlow::EmergencyFlash() {
     exits_.End(exit_code::kSuccess);
 }
 
+void MainFlow::SelectRestore() {
+    const std::string chip = "chip " + HexWord(safety_.ChipNumber()) + " of " + safety_.TargetText();
+    const FlashRecord* flash = safety_.RestorePoint();
+    if (!flash)
+        shell_.output.ShowFatal("--restore: no unfinished flash of " + chip + " on this machine: nothing was written");
+    if (flash->archive.empty()) {
+        shell_.output.ShowFatal("--restore: the unfinished flash of " + flash->started + " took no archive of " + chip +
+                                " (--no-archive): nothing was written");
+    }
+    shell_.ReportOutcome("Restoring " + chip + " as it was before the flash of " + flash->started + " from " +
+                         flash->archive);
+    // From here on an ordinary flash of that file, with every check of -E.
+    shell_.settings.EmergencyFile = flash->archive;
+}
+
 void MainFlow::VerifyOnly(const std::string& name) {
     shell_.LogLine("Comparing the chip with " + name);
     if (engine_.Status != WriteStatus::NoFailure) shell_.output.ShowFatal(shell_.Message(MessageId::UnknownFlashChip));
@@ -181,6 +196,8 @@ void MainFlow::Redetect() {
 void MainFlow::Run(bool cmos_options_failed) {
     Settings& settings = shell_.settings;
     Console& screen = shell_.Screen();
+    // A flash that broke off is told first: the chip may be half-written.
+    safety_.TellUnfinishedFlashes();
     if (settings.OptCmos && !settings.EmergencyFile && !settings.SaveFileName && !shell_.verify_file)
         exits_.End(cmos_options_failed ? exit_code::kFatal : exit_code::kSuccess);
 
@@ -212,6 +229,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     if (shell_.verify_file) VerifyOnly(*shell_.verify_file);
     if (settings.OptQuit) exits_.End(exit_code::kSuccess);
     if (settings.OptRepair || settings.OptUnlock) SendChipSequence();
+    if (shell_.safety.restore) SelectRestore();
     if (settings.EmergencyFile) EmergencyFlash();
 
     start_directory_ = shell_.files.CurrentDirectory().path;
@@ -239,7 +257,7 @@ void MainFlow::IdentifyChipset() {
 // -REPAIR or -UNLOCK: the chip's sequence is sent and the run ends.
 void MainFlow::SendChipSequence() {
     const Settings& settings = shell_.settings;
-    if (!safety_.BeforeWrite()) shell_.output.ShowFatal(SafetyNet::kNotArchived);
+    if (const char* refusal = safety_.RefuseWrite(nullptr)) shell_.output.ShowFatal(refusal);
     if (settings.OptRepair) {
         {
             WriteGate::Range open(gate_);

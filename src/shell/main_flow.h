@@ -69,6 +69,9 @@ private:
     // 0: before the chip is known).
     void RefuseBaseUnlessFlash(uint32_t chip_size);
     void EmergencyFlash();
+    // --restore: the archive of the chip's oldest unfinished flash becomes
+    // the emergency flash's image; without one the run ends (exit code 1).
+    void SelectRestore();
     // Opens an image to be placed against the chip's top and returns its
     // size; a file that cannot be opened or placed, or is empty, ends the run
     // (when_empty says what was not done).

@@ -1,6 +1,7 @@
 #include "shell/menu_operations.h"
 
 #include "platform/conversions.h"
+#include "shell/safety_net.h"
 #include "shell/screen_layout.h"
 
 namespace romsmith::shell {
@@ -149,7 +150,9 @@ void MenuOperations::FlashBootBlock() {
     }
     shell_.hardware.machine().WriteBlock(transfer_buffer_, block);
     shell_.LogLine("Flashing BootBlock from " + name);
-    bool flashed = writer_.FlashRange(transfer_buffer_, target_.ChipSize - kBootBlockSize, kBootBlockSize);
+    bool flashed = writer_.FlashRange(
+        transfer_buffer_, target_.ChipSize - kBootBlockSize, kBootBlockSize,
+        DescribeImage(shell_.hardware.machine(), WholePath(name), transfer_buffer_, kBootBlockSize));
     if (flashed && hooks_.enable_backup_flash) hooks_.enable_backup_flash(true);
     (void)shell_.files.Close(file);
     shell_.ReportIoError();
@@ -162,7 +165,10 @@ void MenuOperations::FlashBackupImage() {
     shell_.ClearRowFrom(layout::kQuestion);
     if (answer != shell_.settings.YesKey) return;
     shell_.LogLine("Flashing backup BIOS to Flash ROM");
-    if (writer_.FlashRange(target_.BackupImage, 0, target_.ChipSize) && hooks_.enable_backup_flash)
+    const FlashedImage backup = DescribeImage(shell_.hardware.machine(),
+                                              "the backup image (the chip as read at the start)", target_.BackupImage,
+                                              target_.ChipSize);
+    if (writer_.FlashRange(target_.BackupImage, 0, target_.ChipSize, backup) && hooks_.enable_backup_flash)
         hooks_.enable_backup_flash(false);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The guard every write to a chip passes first: before the first write
 // since the backup image was read, that image is archived; a backup that
-// cannot be stored stops the write before anything reaches the chip.
+// cannot be stored stops the write before anything reaches the chip. Then
+// the flash journal's entry: written before the flash, finished when the
+// chip verifies.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "flash/flash_engine.h"
 #include "platform/result.h"
@@ -33,10 +36,22 @@ inline constexpr uint32_t kCommandReach = 0x10000u;
 // chip may be reached there.
 Result<void> CheckChipBase(uint32_t base, uint32_t chip_size, uint32_t window_start = kFlashWindowStart);
 
+// What a flash writes, as its journal entry names it.
+struct FlashedImage {
+    std::string name;  // the file's whole path, or what in memory is written
+    uint32_t size = 0;
+    uint32_t crc32 = 0;
+};
+
+// The image's bytes in memory, named and summed for the journal.
+FlashedImage DescribeImage(Machine& machine, std::string name, PhysAddr at, uint32_t size);
+// A file's name as the journal keeps it: its whole path (the name as given
+// when it has none).
+std::string WholePath(const std::string& name);
+
 class SafetyNet {
 public:
-    SafetyNet(ShellContext& shell, FlashEngine& engine, FlashTarget& target)
-        : shell_(shell), engine_(engine), target_(target) {}
+    SafetyNet(ShellContext& shell, FlashEngine& engine, FlashTarget& target);
 
     // The backup image holds what the chip held just now (read at start or
     // at a redetection): the next write archives it again. In a dry run the
@@ -53,13 +68,27 @@ public:
     // the chip was not written.
     void ReportDryRun(std::optional<bool> verified);
 
-    // True when the write may go ahead. False when the backup could not be
-    // archived: the log says why, and nothing may be written.
-    bool BeforeWrite();
-
-    // The text the status row or the fatal message shows when BeforeWrite
-    // refused.
+    // Before a write: the backup archived (once per backup read) and, for
+    // a flash, its journal entry written. Null when the write may go
+    // ahead; else the log has said why, nothing may be written, and the
+    // text is what the status row or the fatal message shows.
+    const char* RefuseWrite(const FlashedImage* flash);
     static constexpr const char* kNotArchived = "Backup could not be archived: nothing was written";
+    static constexpr const char* kNotJournaled = "Flash journal entry could not be written: nothing was written";
+
+    // The unfinished flashes the journal holds of this machine, and the
+    // entries it could not read, said before anything else: on the
+    // screen's message row, in the transcript, the log and the summary.
+    void TellUnfinishedFlashes();
+    // The chip verified (or already held what a flash would write): every
+    // unfinished flash of this target and chip is finished.
+    void ChipVerified();
+    // --restore: the oldest unfinished flash of this target and chip, whose
+    // archive holds the chip as it was before the flashes that broke off;
+    // none when there is no such flash.
+    const FlashRecord* RestorePoint() const;
+    // "the mainboard", "the PCI card at 00:0B.0", "the c't card".
+    std::string TargetText() const;
 
     // "system", "pci-BB-DD-F" or "ct", as archive names carry it.
     std::string TargetName() const;
@@ -71,6 +100,15 @@ private:
     FlashEngine& engine_;
     FlashTarget& target_;
     bool archived_ = false;
+    std::string archive_;    // the archive of this backup; empty: none taken
+    std::string own_entry_;  // the entry of this run's flash until the chip verifies
+    // The journal's unfinished flashes, those this run began included.
+    std::vector<FlashRecord> unfinished_;
+    // The journal entry of the flash about to begin, unless one of this
+    // run is still open (a retry, the backup flashed back after a failed
+    // flash), in a dry run or without a journal.
+    Result<void> BeginFlash(const FlashedImage& image);
+
     ChipTwin* twin_ = nullptr;                // on the bus during a dry run
     std::unique_ptr<FlashRoute> real_route_;  // the route the twin stands in for
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The host's guards around every write to a chip, beyond the program's own
 // questions: the archive of the backup image taken before the first write,
+// the flash journal that finds a broken-off flash again,
 // the image checks (and the user's leave to skip them), and the dry run that
 // sends every write to an emulated twin of the chip.
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "flash/chip_twin.h"
+#include "platform/flash_journal.h"
 #include "platform/result.h"
 
 namespace romsmith::shell {
@@ -42,6 +44,11 @@ struct SafetyOptions {
     // Writes go to a twin of the chip made by this factory.
     bool dry_run = false;
     ChipTwinFactory twin;
+    // The flash journal of this machine; none: flashes are not journalled.
+    FlashJournal* journal = nullptr;
+    // --restore: the archive of the oldest unfinished flash of the chip is
+    // flashed back.
+    bool restore = false;
     // Where a chip base given on the command line may lie (up to 4 GB).
     uint32_t flash_window_start = 0xFF000000u;
 };

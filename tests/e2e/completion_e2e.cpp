@@ -45,6 +45,7 @@ TEST(Completion, CompletesValuesFileNamesAndFolders) {
         {"romsmith --ver", "Tab Tab", "--verify=  --version"},
         {"romsmith --ch", "Tab", "> romsmith --chips X"},
         {"romsmith --verify=ne", "Tab", "> romsmith --verify=new.bin X"},
+        {"romsmith --rest", "Tab", "> romsmith --restore X"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
