@@ -1,6 +1,7 @@
 #include "host/backup_archive.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,6 +52,20 @@ Result<void> WriteImage(int fd, size_t size, const ImagePieces& read) {
     return {};
 }
 
+// Gives the written file its name unless that name is taken (EEXIST);
+// 0 or the error. link() never replaces; a file system without hard links
+// (FAT, where a boot image keeps its archive) refuses it with EPERM, and
+// there rename with RENAME_NOREPLACE gives the same guarantee.
+int PlaceWithoutReplacing(const char* temporary, const fs::path& target) {
+    if (::link(temporary, target.c_str()) == 0) {
+        ::unlink(temporary);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return errno;
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    return errno;
+}
+
 }  // namespace
 
 std::string ArchiveFileName(const ArchiveName& name, unsigned copy) {
@@ -88,16 +103,16 @@ Result<fs::path> StoreArchive(const fs::path& folder, const ArchiveName& name, s
         ::unlink(temporary.data());
         return Error("cannot write " + temporary_path.string() + ": " + written.message());
     }
-    // link() never replaces: an existing archive of the same name stays.
+    // An existing archive of the same name stays.
     for (unsigned copy = 1; copy <= kMaxCopies; ++copy) {
         fs::path target = folder / ArchiveFileName(name, copy);
-        if (::link(temporary.data(), target.c_str()) == 0) {
-            ::unlink(temporary.data());
+        const int error = PlaceWithoutReplacing(temporary.data(), target);
+        if (error == 0) {
             dos_runtime::SyncFolder(folder);
             return target;
         }
-        if (errno != EEXIST) {
-            Error refused("cannot create " + target.string() + ": " + ErrnoText(errno));
+        if (error != EEXIST) {
+            Error refused("cannot create " + target.string() + ": " + ErrnoText(error));
             ::unlink(temporary.data());
             return refused;
         }
