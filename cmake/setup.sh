@@ -134,7 +134,9 @@ romsmith_build_i686() {
 # Not part of the build. Installs the packages when they are missing and
 # this is root; returns 1 after a SKIP line when they cannot be had, so the
 # caller goes on without the QEMU test.
-ROMSMITH_QEMU_PACKAGES="qemu-system-x86 busybox-static cpio seabios"
+# The boot image test also writes a FAT disk (dosfstools) and reads it
+# (mtools).
+ROMSMITH_QEMU_PACKAGES="qemu-system-x86 busybox-static cpio seabios dosfstools mtools"
 
 romsmith_install_qemu() {
   local missing=()

@@ -22,19 +22,13 @@ HERE=$ROOT/tests/qemu
 WORK=${ROMSMITH_QEMU_WORK:-$ROOT/build/qemu}
 BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-900}
 TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-1200}
-# The chip the flash answers as: Intel 28F002-T, 256 KB, Intel commands.
-MAKER_CODE=0x89
-DEVICE_CODE=0x7c
-CHIP_TEXT="Intel 28F002-T"
 MACHINES=${QEMU_MACHINES:-pc q35}
 # The guest's clock: the time-stamp counter, which TCG reads cheaply, so a
 # busy wait on clock_gettime costs microseconds, not a trip to the HPET.
 GUEST_CLOCK=${QEMU_GUEST_CLOCK-clocksource=tsc tsc=reliable}
 
-START=$(date +%s)
-skip() { echo "SKIP: QEMU test: $*"; exit 0; }
-die() { echo "QEMU test: $*" >&2; exit 1; }
-elapsed() { echo $(( $(date +%s) - START )); }
+TEST_NAME="QEMU test"
+. "$HERE/common.sh"
 
 if [ "${1:-}" = --install ]; then
     . "$ROOT/cmake/setup.sh"
@@ -46,7 +40,6 @@ for tool in qemu-system-x86_64 cpio dpkg-deb apt-get cmake ninja cc; do
 done
 BUSYBOX=/bin/busybox
 file -L "$BUSYBOX" 2>/dev/null | grep -q 'statically linked' || skip "no static busybox (busybox-static)"
-SEABIOS=/usr/share/seabios/bios-256k.bin
 [ -f "$SEABIOS" ] || skip "no SeaBIOS image (seabios)"
 [ -f /usr/lib/x86_64-linux-gnu/libc.a ] || skip "no static C library (libc6-dev)"
 
@@ -90,13 +83,9 @@ fi
 echo "QEMU test: kernel $(basename "$KERNEL")"
 
 # --- the images ---------------------------------------------------------------------
-# The new image differs from SeaBIOS in every byte and has no FFh byte: the
-# emulated flash clears only 4 KB per erase, and a program overwrites, so
-# only a byte that is programmed lands (the program skips FFh bytes).
 IMAGES=$WORK/images
 mkdir -p "$IMAGES"
-tr '\000-\375\376\377' '\001-\376\000\001' < "$SEABIOS" > "$IMAGES/new.bin"
-if LC_ALL=C grep -q $'\xff' "$IMAGES/new.bin"; then die "the new image has an FFh byte"; fi
+make_new_image "$IMAGES/new.bin"
 # The network card's expansion ROM: 64 KB, a ROM header and a pattern.
 { printf '\x55\xaa\x80'; head -c 65533 "$SEABIOS"; } > "$IMAGES/card.rom"
 
@@ -116,13 +105,6 @@ chmod 755 "$ROOTFS/init" "$ROOTFS/romsmith" "$ROOTFS/drop_boot_capability"
 (cd "$ROOTFS" && find . | sort | cpio -o -H newc --quiet) > "$WORK/initramfs.cpio" || die "cpio failed"
 
 # --- the guests ---------------------------------------------------------------------
-passed=0
-failed=0
-check() { # check DESCRIPTION COMMAND...
-    local what=$1; shift
-    if "$@"; then echo "  ok    $what"; passed=$((passed + 1)); else echo "  FAIL  $what"; failed=$((failed + 1)); fi
-}
-has() { grep -a -qF -- "$2" "$1"; }
 # in_order LOG PREFIX TEXT...: lines starting with PREFIX hold the texts in
 # that order (each after the one before).
 in_order() {
