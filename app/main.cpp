@@ -2,8 +2,11 @@
 // the program. Every way out of the program passes through the exit chain,
 // whose last step here writes the machine's state back and restores the
 // terminal.
+#include <poll.h>
 #include <signal.h>
 #include <sys/auxv.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <ctime>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +185,23 @@ host::NativeOptions NativeOptionsOf(const std::vector<std::string>& program_word
 bool AsksForMonochrome(const std::vector<std::string>& program_words) {
     return std::any_of(program_words.begin(), program_words.end(),
                        [](const std::string& word) { return shell::NormalizeOption(word) == "MONO"; });
+}
+
+// Why standard output lost something during a run, or nothing when it took
+// it all. The write that failed may lie far back, its errno long
+// overwritten since: a pipe whose reader went away, or a file at the size
+// limit, is asked again.
+std::optional<std::string> StandardOutputFault() {
+    if (std::fflush(stdout) != 0) return std::string(std::strerror(errno));
+    if (!std::ferror(stdout)) return std::nullopt;
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&out, 1, 0) == 1 && (out.revents & POLLERR) != 0) return std::string(std::strerror(EPIPE));
+    struct stat file {};
+    rlimit size_limit{};
+    if (::fstat(STDOUT_FILENO, &file) == 0 && S_ISREG(file.st_mode) && ::getrlimit(RLIMIT_FSIZE, &size_limit) == 0 &&
+        size_limit.rlim_cur != RLIM_INFINITY && rlim_t(file.st_size) >= size_limit.rlim_cur)
+        return std::string(std::strerror(EFBIG));
+    return std::string("a write failed");
 }
 
 // --chips: the program's chips with what the record of real chips, the
@@ -364,8 +385,8 @@ struct HostRun {
     int Finish(int code) {
         bool output_lost = false;
         auto report = [](const std::string& error) { std::fprintf(stderr, "romsmith: %s\n", error.c_str()); };
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            report(std::string("cannot write the standard output: ") + std::strerror(errno));
+        if (const std::optional<std::string> fault = StandardOutputFault()) {
+            report("cannot write the standard output: " + *fault);
             output_lost = true;
         }
         bool state_lost = false;

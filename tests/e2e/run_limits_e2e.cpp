@@ -58,7 +58,7 @@ TEST_F(RunLimits, AReaderThatGoesAwayEndsNothingButTheOutput) {
     ::close(ends[0]);  // as head does after its lines
     Result run = box_.Wait(pid);
     EXPECT_EQ(run.exit_code, 6) << run.err;
-    EXPECT_NE(run.err.find("cannot write the standard output"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot write the standard output: Broken pipe"), std::string::npos) << run.err;
     EXPECT_NE(ReadFile(box_.Work() / "ROMSMITH.LOG").find("Flashing completed successfully"), std::string::npos);
     ExpectLogEnded();
     EXPECT_TRUE(ReadFile(Flash()) == image_) << "the flash was not finished";
