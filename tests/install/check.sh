@@ -27,7 +27,9 @@ if command -v man > /dev/null; then
                    "REAL MACHINES" FILES "EXIT STATUS" EXAMPLES; do
         grep -q "^$section\$" <<< "$page" || fail "man page without section $section"
     done
-    for option in --screen=plain --hardware=emulated --hardware=native; do
+    # Every host option --help lists, and the values it names.
+    help_options=$("$SCRATCH/prefix/bin/romsmith" --help | sed -n 's/^  \(--[a-z-]*=\{0,1\}[a-z-]*\).*/\1/p')
+    for option in --screen=plain $help_options; do
         grep -q -- "$option" <<< "$page" || fail "man page does not describe $option"
     done
 else
