@@ -333,6 +333,7 @@ struct HostRun {
     std::string machine_line;
     std::chrono::steady_clock::time_point last_refresh;
     std::unique_ptr<dos_runtime::KeySource> keys;
+    host::TerminalKeySource* terminal_keys = nullptr;  // keys, when they come from the terminal
     host::ScreenTrace screen_trace;
     std::string screen_trace_error;  // the first entry that could not be written
     host::HostOptions options;
@@ -357,6 +358,7 @@ struct HostRun {
             if (now - last_refresh > std::chrono::milliseconds(50)) {
                 renderer.Refresh();
                 last_refresh = now;
+                TakeTypedBreak();
             }
         }
         if (waited < kReadingWait) return;
@@ -365,6 +367,13 @@ struct HostRun {
             uint64_t ms = std::min<uint64_t>(waited / VirtualClock::kPerMillisecond, 2000);
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         }
+        TakeTypedBreak();
+    }
+
+    // Ctrl-C typed while no key is awaited (the chip being written) is the
+    // machine's Ctrl-Break as a signal's is: the work under way holds it.
+    void TakeTypedBreak() {
+        if (terminal_keys != nullptr && terminal_keys->TakeTypedBreak() && pc) pc->RequestCtrlBreak();
     }
 
     host::OutputPolicy OutputPolicy() const {
@@ -639,7 +648,9 @@ Result<void> SetUpKeys(HostRun& run) {
         if (!script.ok()) return script.error();
         run.keys = std::make_unique<host::ScriptKeySource>(std::move(script).value(), before_wait);
     } else if (run.terminal) {
-        run.keys = std::make_unique<host::TerminalKeySource>(run.renderer, before_wait);
+        auto terminal_keys = std::make_unique<host::TerminalKeySource>(run.renderer, before_wait);
+        run.terminal_keys = terminal_keys.get();
+        run.keys = std::move(terminal_keys);
     } else {
         run.keys = std::make_unique<host::StdinKeySource>(STDIN_FILENO, before_wait,
                                                           [] { return g_end_requested != 0; });

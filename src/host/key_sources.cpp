@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 #include <utility>
+#include <vector>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -172,6 +173,35 @@ std::optional<dos_runtime::KeyStroke> TerminalKeySource::NextKey() {
             case TerminalInput::Kind::Refuse: renderer_.Bell(); break;
         }
     }
+}
+
+bool TerminalKeySource::TakeTypedBreak() {
+    if (!renderer_.Running()) return false;
+    struct Typed {
+        bool function_key;
+        wint_t code;
+    };
+    std::vector<Typed> kept;
+    bool typed_break = false;
+    nodelay(stdscr, TRUE);
+    wint_t code = 0;
+    for (int result = get_wch(&code); result != ERR; result = get_wch(&code)) {
+        const bool function_key = result == KEY_CODE_YES;
+        if (ClassifyTerminalInput(function_key, unsigned(code)).kind == TerminalInput::Kind::Break)
+            typed_break = true;
+        else
+            kept.push_back({function_key, code});
+    }
+    nodelay(stdscr, FALSE);
+    // Each key given back goes in front of the others: the last one first.
+    for (auto typed = kept.rbegin(); typed != kept.rend(); ++typed) {
+        if (typed->function_key)
+            ungetch(int(typed->code));
+        else
+            unget_wch(wchar_t(typed->code));
+    }
+    if (typed_break) why_no_key_ = "Ctrl-Break (Ctrl-C)";
+    return typed_break;
 }
 
 }  // namespace romsmith::host

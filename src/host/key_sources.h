@@ -84,6 +84,9 @@ public:
     // Waits for a key; nullopt for Ctrl-C or when the terminal's input ends.
     std::optional<dos_runtime::KeyStroke> NextKey() override;
     std::string WhyNoKey() const override { return why_no_key_; }
+    // Between key waits (while the chip is written): true when a Ctrl-C is
+    // among what was typed meanwhile; the other keys stay for the next wait.
+    bool TakeTypedBreak();
 
 private:
     bool EscapeSequenceFollows();

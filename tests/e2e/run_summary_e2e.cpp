@@ -103,6 +103,28 @@ TEST(RunSummary, SaysWhatTheRunDidBelowThePrompt) {
     }
 }
 
+// Ctrl-C typed at the terminal while the chip is written is the program's
+// Ctrl-Break as a signal is: held until the range was verified, then said
+// and exit code 255. Before, the key lay unread until the run ended with
+// exit code 0, the break lost without a word.
+TEST(RunSummary, CtrlCTypedDuringAFlashIsHeldAndSaid) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (./run-tests installs it)";
+    Sandbox box;
+    const std::string image = RandomImage(256 * 1024, 5);
+    WriteFile(box.Work() / "new.bin", image);
+    TmuxSession session(box, std::string(ROMSMITH_BINARY) + " -LOG --realtime -E new.bin", 80, 24);
+    ASSERT_TRUE(session.WaitFor("Flashing in progress", 30000)) << session.Screen();
+    session.Keys("C-c");
+    ASSERT_TRUE(session.WaitFor("EXIT=", 30000)) << session.Screen();
+    const std::string screen = session.Screen();
+    EXPECT_TRUE(Has(screen, "  warning: Ctrl-Break (Ctrl-C) arrived while ")) << screen;
+    EXPECT_TRUE(Has(screen, "  exit code 255: Ctrl-Break, a signal, or the keys ran out\nEXIT=255")) << screen;
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_TRUE(Has(log, "Flashing completed successfully")) << log;
+    EXPECT_TRUE(Has(log, "Ctrl-Break (Ctrl-C) arrived while ")) << log;
+    EXPECT_TRUE(ReadFile(box.Data() / "romsmith" / "default" / "flash.bin") == image) << "the flash was not finished";
+}
+
 TEST(RunSummary, ThePlainTranscriptHasNone) {
     Sandbox box;
     Result run = box.Run({"-SAVE", "t.bin", "-QUIT"});
