@@ -36,6 +36,7 @@
 #include "host/key_sources.h"
 #include "host/native/native_open.h"
 #include "host/run_inputs.h"
+#include "host/run_result.h"
 #include "host/run_summary.h"
 #include "host/screen_dump.h"
 #include "host/terminal_renderer.h"
@@ -305,6 +306,7 @@ Result<void> CheckHostOutputs(const host::HostOptions& options, const host::RunI
     for (const auto& [option, path] : outputs) {
         if (*path) TRY(host::CheckHostOutput(option, **path, inputs));
     }
+    if (options.json) TRY(host::CheckRunResultOutput(*options.json, inputs));
     return {};
 }
 
@@ -343,6 +345,9 @@ struct HostRun {
     // machine's folder, or this real machine.
     std::string journal_machine;
     std::unique_ptr<host::FlashJournalFolder> journal;
+    host::ResultMachine result_machine;
+    // --json was found to name no input: from here on every end writes it.
+    bool result_writable = false;
 
     // A wait of a second or more is the program letting the user read a
     // message: the terminal shows it for as long (up to two seconds of the
@@ -432,8 +437,21 @@ struct HostRun {
         }
         if (state_lost) code = exit_code::kStateNotSaved;
         if (output_lost && code == exit_code::kSuccess) code = exit_code::kOutputLost;
+        if (!WriteResult(code) && code == exit_code::kSuccess) code = exit_code::kOutputLost;
         ShowEnd(code);
         return code;
+    }
+
+    // The run's result for --json, with the code the run ends with; false
+    // when it could not be written.
+    bool WriteResult(int code) {
+        if (!options.json || !result_writable) return true;
+        const std::string json = host::RunResultJson(summary, result_machine, ROMSMITH_VERSION, code,
+                                                     std::chrono::system_clock::now());
+        Result<void> written = host::WriteRunResult(*options.json, json);
+        if (written.ok()) return true;
+        std::fprintf(stderr, "romsmith: %s\n", written.message().c_str());
+        return false;
     }
 
     // What the program drew stays visible as on DOS, and below it what the
@@ -537,6 +555,8 @@ Result<void> OpenNativeBackend(HostRun& run, const std::vector<std::string>& pro
         return Error("--hardware=native refused: started set-user-ID or with raised privileges (AT_SECURE)");
     run.inputs = InputsOfRun(nullptr, run.options, program_words);
     TRY(CheckHostOutputs(run.options, run.inputs));
+    run.result_machine.native = true;
+    run.result_writable = true;
     Result<std::unique_ptr<host::NativeMachine>> opened = host::OpenNativeMachine(NativeOptionsOf(program_words));
     if (!opened.ok()) return Error("--hardware=native refused: " + opened.message());
     run.native = std::move(opened).value();
@@ -568,6 +588,9 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
     TRY(lock_state_files());
     run.inputs = InputsOfRun(&*profile, run.options, program_words);
     TRY(CheckHostOutputs(run.options, run.inputs));
+    run.result_machine.name = profile->name;
+    run.result_machine.profile = std::filesystem::absolute(profile->file).string();
+    run.result_writable = true;
     run.machine_line = "Machine: " + profile->name + " (" + std::filesystem::absolute(profile->file).string() + ")";
     run.journal_machine = std::filesystem::absolute(profile->file).lexically_normal().parent_path().string();
     machine::EmulatedMachineOptions emulated;
@@ -587,6 +610,7 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
                          saved.message().c_str());
         }
         const int code = saved.ok() ? exit_code::kPowerFailed : exit_code::kStateNotSaved;
+        (void)run.WriteResult(code);
         run.ShowEnd(code);
         std::fflush(nullptr);
         ::_exit(code);
@@ -719,6 +743,8 @@ void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program
     };
     program.outcome = [&run](std::string_view text) { run.summary.AddOutcome(text); };
     program.note_warning = [&run](std::string_view text) { run.summary.AddWarning(text); };
+    program.verify_detail = [&run](const VerifyDetail& detail) { run.summary.AttachVerify(detail); };
+    program.facts_source = [&run](std::function<RunFacts()> source) { run.summary.SetFactsSource(std::move(source)); };
     program.break_cause = [&run] { return BreakCause(run.keys.get()); };
     run.summary.SetMachine(program.machine_line);
     program.lenient = run.options.lenient;
@@ -728,7 +754,13 @@ void SetUpProgram(shell::ProgramHost& program, HostRun& run, const char* program
     program.mono = ColourRefused();
     program.safety.accept_image = run.options.accept_image;
     program.safety.other_board = run.options.other_board;
-    if (run.options.archive) program.safety.archive = StoreInArchive;
+    if (run.options.archive) {
+        program.safety.archive = [&run](const shell::ArchiveRequest& request) {
+            Result<std::string> stored = StoreInArchive(request);
+            if (stored.ok()) run.summary.SetArchive(*stored);
+            return stored;
+        };
+    }
     program.safety.dry_run = run.options.dry_run;
     program.safety.all_blocks = run.options.all_blocks;
     program.safety.known_risk = run.options.known_risk;
@@ -787,20 +819,26 @@ int main(int argc, char** argv) {
     static HostRun run;
     run.options = parsed.host;
     const bool native = run.options.backend == host::Backend::Native;
+    // A refusal after the outputs were checked is a result too.
+    const auto refused = [](const Error& error) {
+        const int code = HostFailure(error);
+        (void)run.WriteResult(code);
+        return code;
+    };
     if (Result<void> opened = native ? OpenNativeBackend(run, parsed.program_words)
                                      : OpenEmulatedBackend(run, parsed.program_words);
         !opened.ok()) {
-        return HostFailure(opened.error());
+        return refused(opened.error());
     }
 #ifdef ROMSMITH_TEST_HOOKS
     if (run.native) RunTestPortWrites(*run.native, test_port_writes);
     if (run.native && test_config_readback) ReportRomRegisterWrites(*run.native);
 #endif
     OpenFlashJournal(run);
-    if (Result<void> ready = SetUpScreen(run, parsed.program_words); !ready.ok()) return HostFailure(ready.error());
+    if (Result<void> ready = SetUpScreen(run, parsed.program_words); !ready.ok()) return refused(ready.error());
     if (Result<void> ready = SetUpKeys(run); !ready.ok()) {
         run.renderer.Stop();
-        return HostFailure(ready.error());
+        return refused(ready.error());
     }
     SetUpSignals(run);
     ExitChain& exits = SetUpExits(run);

@@ -1,7 +1,7 @@
 # Shared by ./romsmith and ./run-tests: install what is missing, then build.
 # Sourced, not run; expects ROOT to be the checkout.
 
-ROMSMITH_PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libtomlplusplus-dev"
+ROMSMITH_PACKAGES="g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev libtomlplusplus-dev nlohmann-json3-dev"
 # What the lint tests of ./run-tests need (cmake/run-clang-tidy.sh and
 # cmake/check-format.sh), beside the build's packages.
 ROMSMITH_LINT_PACKAGES="clang-tidy clang-format"

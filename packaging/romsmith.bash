@@ -24,7 +24,7 @@ _romsmith() {
     local before=${line%"$cur"}
     before=${before%"${before##*[![:space:]]}"}
     local prev=${before##*[[:space:]]}
-    local host="--help --version --chips --machine= --keys= --screen= --screen-dump= --screen-trace= --trace=
+    local host="--help --version --chips --machine= --keys= --screen= --screen-dump= --screen-trace= --trace= --json=
                 --realtime --lenient --strict --assume= --hardware= --no-archive --accept-image --other-board --dry-run --all-blocks --known-risk --write-gate=
                 --read= --write= --verify= --restore"
     local program="-H -? -E -SAVE -QUIT -CHIPLIST -FORCE -REPAIR -UNLOCK -CMOSS -CMOSR -CMOSC -PCIROM
@@ -41,7 +41,7 @@ _romsmith() {
             --assume) values="yes no" ;;
             --hardware) values="emulated native" ;;
             --write-gate) values="session per-write" ;;
-            --machine | --keys | --screen-dump | --screen-trace | --trace | --read | --write | --verify)
+            --machine | --keys | --screen-dump | --screen-trace | --trace | --json | --read | --write | --verify)
                 _romsmith_files "$prefix" "$value"
                 return ;;
             *) return ;;

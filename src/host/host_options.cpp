@@ -79,6 +79,9 @@ Result<ParsedCommandLine> ParseHostOptions(const std::vector<std::string>& words
         } else if (TakeValue(word, "--screen-trace", value)) {
             if (value.empty()) return NeedsValue("--screen-trace");
             o.screen_trace = value;
+        } else if (TakeValue(word, "--json", value)) {
+            if (value.empty()) return NeedsValue("--json");
+            o.json = value;
         } else if (TakeValue(word, "--trace", value)) {
             if (value.empty()) return NeedsValue("--trace");
             o.trace = value;
@@ -137,6 +140,8 @@ std::string HostHelpText() {
            "  --screen-dump=FILE     write the final screen to FILE at exit\n"
            "  --screen-trace=FILE    append the screen to FILE at every key wait\n"
            "  --trace=FILE           write the bus trace to FILE\n"
+           "  --json=FILE            write the run's result to FILE as one JSON object when\n"
+           "                         the run ends, also a failed or broken one\n"
            "  --realtime             pace the emulated machine's waits to the wall clock\n"
            "  --lenient              pass over program words that match no option, with a\n"
            "                         warning, as on DOS (default: refused, exit code 2)\n"

@@ -24,6 +24,7 @@ struct HostOptions {
     std::optional<std::string> screen_dump;
     std::optional<std::string> screen_trace;
     std::optional<std::string> trace;
+    std::optional<std::string> json;  // the run's result as one JSON object, written when it ends
     bool realtime = false;
     bool lenient = false;  // program words that match no option are passed over, not refused
     Assume assume = Assume::Ask;

@@ -23,7 +23,7 @@ std::string RunSummary::Text(int exit_code) const {
     std::string text = "romsmith: ";
     text += machine_.empty() ? "the run ended" : machine_;
     text += '\n';
-    for (const std::string& line : outcomes_) text += "  " + line + '\n';
+    for (const RunOutcome& outcome : outcomes_) text += "  " + outcome.line + '\n';
     for (const std::string& line : warnings_) text += "  warning: " + line + '\n';
     text += "  exit code " + std::to_string(exit_code) + ": " + std::string(ExitCodeMeaning(exit_code)) + '\n';
     return text;

@@ -169,12 +169,17 @@ bool FlashWriter::WriteAndVerify(const WritePlan& plan, PhysAddr source) {
 }
 
 void FlashWriter::SayVerification(const VerifyOutcome& verified) {
+    last_verify_ = VerifyDetail{};
+    last_verify_.compared = verified.compared;
+    last_verify_.differing = verified.differing;
     if (verified.Passed()) {
         shell_.SayOutcome("Verification passed");
+        shell_.output.NoteVerify(last_verify_);
         return;
     }
     shell_.SayOutcome("Verification failed: " + IntToText(int32_t(verified.differing)) + " of " +
                       IntToText(int32_t(verified.compared)) + " parts differ");
+    shell_.output.NoteVerify(last_verify_);
 }
 
 void FlashWriter::ReportMismatch(PhysAddr source, uint32_t offset, uint32_t length) {
@@ -196,9 +201,28 @@ void FlashWriter::ReportDifferences(std::span<const uint8_t> expected, std::span
                                     uint32_t offset) {
     std::optional<uint32_t> base;
     if (engine_.Bus.ChipPlaced()) base = engine_.Bus.ChipBase().value;
+    NoteDifferences(expected, found, offset, base);
     for (const std::string& line :
          VerifyReport(expected, found, offset, base, EraseBlockEnds(engine_.Chip, target_.ChipSize)))
         shell_.Report(line);
+}
+
+// Where the last verification first differs and by how many bytes, for
+// the run's result, beside the counts of parts its outcome line says.
+void FlashWriter::NoteDifferences(std::span<const uint8_t> expected, std::span<const uint8_t> found, uint32_t offset,
+                                  std::optional<uint32_t> base) {
+    VerifyDetail& detail = last_verify_;
+    detail.bytes_differing = 0;
+    detail.first_difference.reset();
+    detail.first_difference_address.reset();
+    const size_t length = std::min(expected.size(), found.size());
+    for (size_t i = 0; i < length; ++i) {
+        if (expected[i] == found[i]) continue;
+        if (detail.bytes_differing++ == 0) detail.first_difference = offset + uint32_t(i);
+    }
+    if (!detail.first_difference) return;
+    if (base) detail.first_difference_address = *base + *detail.first_difference;
+    shell_.output.NoteVerify(detail);
 }
 
 // A write of part of the chip (an image smaller than the chip, a flash

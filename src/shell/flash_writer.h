@@ -93,6 +93,9 @@ private:
     // before anything is archived or erased, unless --known-risk; the error
     // is the text shown.
     Result<void> CheckKnownRisk();
+    // Where they first differ and by how many bytes, for the run's result.
+    void NoteDifferences(std::span<const uint8_t> expected, std::span<const uint8_t> found, uint32_t offset,
+                         std::optional<uint32_t> base);
     // The image checks; the error is the refusal text shown.
     Result<void> CheckFileImage(const ImageScan& image);
     // A mainboard image against the board it is to be written on (the chip
@@ -137,7 +140,8 @@ private:
     PhysAddr transfer_buffer_;
     std::function<RunningBoard()> running_board_;
     WriteStep step_;
-    std::string_view stage_;  // outside a write: where the flash is
+    VerifyDetail last_verify_;  // of the last verification, for the run's result
+    std::string_view stage_;    // outside a write: where the flash is
     // The image file a flash takes its bytes from, while FlashImageFile runs.
     struct ImageSource {
         std::string name;

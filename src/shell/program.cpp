@@ -6,6 +6,7 @@
 #include "flash/flash_routes.h"
 #include "flash/maker_registry.h"
 #include "flash/makers/makers.h"
+#include "flash/write_range.h"
 #include "platform/cmos_ram.h"
 #include "platform/extended_memory.h"
 #include "platform/file_layer.h"
@@ -85,6 +86,44 @@ ChipsetServices ServicesOf(ChipsetSupport& chipset) {
                            }};
 }
 
+// The erase blocks of the chip, those of one size in a row taken together.
+std::vector<EraseBlockRun> LayoutRuns(const FlashChip& chip, uint32_t chip_size) {
+    std::vector<EraseBlockRun> runs;
+    const std::vector<uint32_t> ends = EraseBlockEnds(chip, chip_size);
+    for (size_t i = 0; i + 1 < ends.size(); ++i) {
+        const uint32_t size = ends[i + 1] - ends[i];
+        if (runs.empty() || runs.back().size != size) runs.push_back({0, size});
+        ++runs.back().count;
+    }
+    return runs;
+}
+
+std::optional<std::string> UnlessEmpty(std::string text) {
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+// What the run has found of the chip and the board so far.
+RunFacts FactsOf(MainFlow& flow, ChipsetSupport& chipset) {
+    RunFacts facts;
+    FlashEngine& engine = flow.Engine();
+    if (engine.Status == WriteStatus::NoFailure && engine.Chip.SizeKb != 0) {
+        ChipFacts chip;
+        chip.maker_id = engine.Ids.MakerId;
+        chip.device_id = engine.Ids.DeviceId;
+        chip.maker = engine.Chip.MakerName;
+        chip.name = engine.Chip.ChipName;
+        chip.size = flow.Target().ChipSize;
+        chip.layout = LayoutRuns(engine.Chip, chip.size);
+        facts.chip = std::move(chip);
+    }
+    facts.chipset = UnlessEmpty(chipset.ChipsetName());
+    const BiosIdBytes& id = chipset.Identity().BiosId;
+    facts.bios_id = UnlessEmpty(std::string(id.data(), std::find(id.begin(), id.end(), '\0')));
+    facts.dmi_board = UnlessEmpty(chipset.Identity().DmiBoardText);
+    return facts;
+}
+
 // What follows the command line: extended memory, the flash engine and its
 // routes, the chipset, then the main flow with the menus behind it.
 [[noreturn]] void RunMainFlow(ProgramHost& host, ShellContext& shell, MakerRegistry& registry,
@@ -105,6 +144,7 @@ ChipsetServices ServicesOf(ChipsetSupport& chipset) {
     ConsoleKit kit(console, shell.keyboard, host.machine, host.files);
     InteractiveMode interactive(shell, flow, cmos_operations, cmos, kit, flow.TransferBuffer());
     flow.SetInteractiveMode([&interactive] { interactive.Run(); });
+    if (host.facts_source) host.facts_source([&flow, &chipset] { return FactsOf(flow, chipset); });
     flow.Run(cmos_operations.AnyFailed());
 }
 
@@ -154,6 +194,7 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
                                      [&speaker](uint16_t frequency) { speaker.SpeakerOn(frequency); }},
                        settings);
     output.SetOutcomeSink(host.outcome);
+    output.SetVerifySink(host.verify_detail);
     exits.Add([&console, &console_out] {
         console.Transcribe().Release();
         console_out.Flush();

@@ -12,6 +12,7 @@
 #include "platform/exit_chain.h"
 #include "platform/file_layer.h"
 #include "platform/machine.h"
+#include "platform/run_facts.h"
 #include "shell/safety_options.h"
 #include "shell/shell_context.h"
 #include "ui/text_screen.h"
@@ -52,6 +53,12 @@ struct ProgramHost {
     // A warning of the run that the transcript and the log say themselves
     // (a break held until a write was verified), kept for the run's end.
     std::function<void(std::string_view)> note_warning;
+    // The detail of the verification the last outcome line reports; none:
+    // kept nowhere.
+    std::function<void(const VerifyDetail&)> verify_detail;
+    // Given, once the chip and the board are found, where the run's facts
+    // can be read until it ends; none: kept nowhere.
+    std::function<void(std::function<RunFacts()>)> facts_source;
     // What brought a break: "Ctrl-Break (SIGINT)", "input ended", "the key
     // script ended"; none: "Ctrl-Break".
     std::function<std::string()> break_cause;

@@ -8,6 +8,7 @@
 
 #include "platform/exit_chain.h"
 #include "platform/log.h"
+#include "platform/run_facts.h"
 #include "shell/settings.h"
 #include "ui/console.h"
 #include "ui/console_out.h"
@@ -46,6 +47,11 @@ public:
         if (outcome_) outcome_(text);
     }
     void SetOutcomeSink(std::function<void(std::string_view)> sink) { outcome_ = std::move(sink); }
+    // The detail of the verification the last outcome line reports.
+    void NoteVerify(const VerifyDetail& detail) {
+        if (verify_) verify_(detail);
+    }
+    void SetVerifySink(std::function<void(const VerifyDetail&)> sink) { verify_ = std::move(sink); }
 
     void SetPagingDisabled(bool disabled) { paging_disabled_ = disabled; }
     bool PagingDisabled() const { return paging_disabled_; }
@@ -62,6 +68,7 @@ private:
     bool paging_disabled_ = false;
     int paged_lines_ = 0;
     std::function<void(std::string_view)> outcome_;
+    std::function<void(const VerifyDetail&)> verify_;
 };
 
 }  // namespace romsmith::shell

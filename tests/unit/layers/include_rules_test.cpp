@@ -49,6 +49,7 @@ const std::vector<LibraryRule>& LibraryRules() {
         {std::regex(R"(^n?curses(w)?\.h$|^ncursesw?/)"),
          {"src/host/terminal_renderer.cpp", "src/host/key_sources.cpp"}},
         {std::regex(R"(^toml\+\+/)"), {"src/machine/profile_loader.cpp", "src/machine/profile_reading/"}},
+        {std::regex(R"(^nlohmann/)"), {"src/host/run_result.cpp"}},
     };
     return rules;
 }
@@ -249,6 +250,8 @@ INSTANTIATE_TEST_SUITE_P(Libraries, LibraryRuleCases,
                                            LibraryCase{"src/machine/profile_reading.cpp", "toml++/toml.h", false},
                                            LibraryCase{"src/machine/emulated_pc.cpp", "toml++/toml.hpp", false},
                                            LibraryCase{"app/main.cpp", "toml++/toml.h", false},
+                                           LibraryCase{"src/host/run_result.cpp", "nlohmann/json.hpp", true},
+                                           LibraryCase{"src/host/run_summary.cpp", "nlohmann/json.hpp", false},
                                            LibraryCase{"src/shell/program.cpp", "vector", true},
                                            LibraryCase{"src/host/dos_file.cpp", "sys/stat.h", true}));
 
