@@ -188,11 +188,23 @@ constexpr MethodRow kMethods[] = {
     {.method = North::CypressOld, .prefix = "Cypress old method: ", .steps = kCypressOld},
 
     {.method = South::Intel, .prefix = "Intel method: ", .steps = kIntel},
-    {.method = South::IntelPiix, .prefix = "Intel method: ", .steps = kIntelPiix},
-    {.method = South::IntelPiix4, .prefix = "Intel method: ", .steps = kIntelPiix4, .after = BoardPiixGpo},
-    {.method = South::IntelPiix4With430Tx, .prefix = "Intel method: ", .steps = kIntelPiix4},
-    {.method = South::IntelSio, .prefix = "Intel method: ", .steps = kIntelSio},
-    {.method = South::Intel8xx, .prefix = "Intel 8xx method: ", .steps = kIntel8xx, .after = BoardIchGpio},
+    // XBCS: the extended BIOS range FFF80000h-FFFDFFFFh and the top 128 KB.
+    {.method = South::IntelPiix, .prefix = "Intel method: ", .steps = kIntelPiix, .decoded_kb = 512},
+    // The PIIX4's 1-Meg extended BIOS range adds FFF00000h-FFF7FFFFh.
+    {.method = South::IntelPiix4,
+     .prefix = "Intel method: ",
+     .steps = kIntelPiix4,
+     .after = BoardPiixGpo,
+     .decoded_kb = 1024},
+    {.method = South::IntelPiix4With430Tx, .prefix = "Intel method: ", .steps = kIntelPiix4, .decoded_kb = 1024},
+    // UBCSA: the extended BIOS range FFF80000h-FFFDFFFFh and the top 128 KB.
+    {.method = South::IntelSio, .prefix = "Intel method: ", .steps = kIntelSio, .decoded_kb = 512},
+    // FWH_DEC_EN1 with every range on: the 4 MB FFC00000h-FFFFFFFFh.
+    {.method = South::Intel8xx,
+     .prefix = "Intel 8xx method: ",
+     .steps = kIntel8xx,
+     .after = BoardIchGpio,
+     .decoded_kb = 4096},
     {.method = South::Vt8233, .prefix = "VT8233 method: ", .steps = kVt8233, .after = BoardVt8233},
     {.method = South::ViaAmd, .prefix = "VIA/AMD method: ", .steps = kViaAmd, .after = BoardVia686Gpo},
     {.method = South::ViaAmdExtended, .prefix = "VIA/AMD method: ", .steps = kViaAmdExtended, .after = BoardVia686Gpo},
@@ -215,7 +227,9 @@ constexpr MethodRow kMethods[] = {
     {.method = South::Cypress, .prefix = "Cypress method: ", .changed_lines = false, .steps = kCypress},
     {.method = South::Nforce1, .prefix = "nForce method: ", .changed_lines = false, .steps = kNforce1},
     {.method = South::Nforce2, .prefix = "nForce method: ", .changed_lines = false, .steps = kNforce2},
-    {.method = South::Intel9xx, .prefix = "Intel 9xx method: ", .steps = kIntel9xx},
+    // FWH_DEC_EN1 with every range on: FFC00000h-FFFFFFFFh, and 8 MB lower
+    // down for the firmware hubs of the other IDs.
+    {.method = South::Intel9xx, .prefix = "Intel 9xx method: ", .steps = kIntel9xx, .decoded_kb = 4096},
 
     {.method = Lpc::IteLpc, .prefix = "ITE LPC method: ", .steps = kIteLpc},
     {.method = Lpc::WinbondLpc, .prefix = "Winbond LPC method: ", .steps = kWinbondLpc},
@@ -229,6 +243,11 @@ const MethodRow* FindMethodRow(MethodCode method) {
     for (const MethodRow& row : kMethods)
         if (row.method == method) return &row;
     return nullptr;
+}
+
+uint32_t DecodedFlashBytes(const ChipsetInfo& chipset) {
+    const MethodRow* row = FindMethodRow(chipset.SouthMethod);
+    return row ? uint32_t(row->decoded_kb) * 1024 : 0;
 }
 
 }  // namespace romsmith

@@ -91,6 +91,9 @@ struct MethodRow {
     MethodExtra before = MethodExtra::None;
     std::span<const MethodStep> steps;
     MethodExtra after = MethodExtra::None;
+    // The flash range the bridge decodes once the steps have run, as KB
+    // below 4 GB, from its data sheet; 0 where the program does not know it.
+    uint16_t decoded_kb = 0;
 
     constexpr MethodSlot Slot() const { return MethodSlot(method.index()); }
 };
@@ -98,5 +101,8 @@ struct MethodRow {
 std::span<const MethodRow> MethodTable();
 // The row of a code; nullptr for None and for a code without a method.
 const MethodRow* FindMethodRow(MethodCode method);
+// Bytes below 4 GB that the identified south bridge decodes for the flash
+// while its method has write access on; 0 when not known.
+uint32_t DecodedFlashBytes(const ChipsetInfo& chipset);
 
 }  // namespace romsmith

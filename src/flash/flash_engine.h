@@ -43,7 +43,7 @@ struct FlashEngine {
     FlashEngine(const FlashEngine&) = delete;
     FlashEngine& operator=(const FlashEngine&) = delete;
 
-    ChipContext Context() { return ChipContext{Bus, Chip, Status}; }
+    ChipContext Context() { return ChipContext{Bus, Chip, Status, AnswerUnproven}; }
     // True while a maker has accepted the chip; no erase or program routine
     // runs otherwise.
     bool ChipKnown() const { return Registry.Current() != nullptr; }
@@ -55,6 +55,10 @@ struct FlashEngine {
     MakerRegistry& Registry;
     FlashChip Chip;
     WriteStatus Status = WriteStatus::NoFailure;
+    // Set by a write range before its first erase or program call: the
+    // routine of a family that can tell checks on its first command that a
+    // chip answers, and clears it (WriteStatus::NoChip when none does).
+    bool AnswerUnproven = false;
     // The chip is 512 KB or larger (the c't Flasher route addresses smaller
     // chips differently).
     bool LargeChip = false;

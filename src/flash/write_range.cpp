@@ -39,31 +39,43 @@ public:
         : engine_(engine), plan_(plan), source_(source), buffers_(buffers), observer_(observer) {}
 
     void Run() {
+        engine_.Status = WriteStatus::NoFailure;
+        engine_.AnswerUnproven = true;
+        RunUnits();
+        engine_.AnswerUnproven = false;
+    }
+
+private:
+    void RunUnits() {
         // Blanking overwrites every byte: the bytes outside the range are
         // taken from the chip before it.
         const bool merged_first = plan_.BlankingCalls() != 0 && !plan_.units.empty() && plan_.units.front().Partial();
         if (merged_first) Merge(plan_.units.front());
-        if (plan_.BlankingCalls() != 0) Blank();
+        if (plan_.BlankingCalls() != 0 && !Blank()) return;
         observer_.PhaseStarted(WritePhase::Writing, plan_.ProgramCalls());
         for (const WriteUnit& unit : plan_.units) {
             if (unit.unchanged) {
                 observer_.Skipped(ChipOffset(unit.start), unit.size / plan_.chunk);
                 continue;
             }
+            // Once a call has failed, the range is no good whatever follows:
+            // the observer may end it at this unit (for a break).
+            if (failed_ && observer_.StopAfterFailure()) return;
             // The present contents are read before the unit is erased.
             if (unit.Partial() && !merged_first) Merge(unit);
-            if (unit.erase) Erase(unit.start);
+            if (unit.erase && !Erase(unit.start)) return;
             const PhysAddr from = unit.Partial() ? buffers_.work : source_ + (unit.start - plan_.offset);
             for (uint32_t p = 0; p < unit.size / plan_.chunk; ++p)
-                Program(unit.start + p * plan_.chunk, from + p * plan_.chunk);
+                if (!Program(unit.start + p * plan_.chunk, from + p * plan_.chunk)) return;
         }
     }
 
-private:
-    void Blank() {
+    bool Blank() {
         observer_.PhaseStarted(WritePhase::Blanking, plan_.BlankingCalls());
         engine_.Bus.Hardware().FillPhys(buffers_.zeros, plan_.chunk, 0);
-        for (uint32_t p = 0; p < plan_.BlankingCalls(); ++p) Program(p * plan_.chunk, buffers_.zeros);
+        for (uint32_t p = 0; p < plan_.BlankingCalls(); ++p)
+            if (!Program(p * plan_.chunk, buffers_.zeros)) return false;
+        return true;
     }
 
     void Merge(const WriteUnit& unit) {
@@ -72,14 +84,22 @@ private:
                                         unit.count);
     }
 
-    void Erase(uint32_t offset) {
+    // False when no chip answers: nothing of the range is written after it.
+    bool Erase(uint32_t offset) {
         RunEraseBlock(engine_, ChipOffset(offset));
         observer_.Erased(ChipOffset(offset), engine_.Status);
+        return Judge();
     }
 
-    void Program(uint32_t offset, PhysAddr from) {
+    bool Program(uint32_t offset, PhysAddr from) {
         RunProgramChunk(engine_, ChipOffset(offset), from);
         observer_.Programmed(ChipOffset(offset), engine_.Status);
+        return Judge();
+    }
+
+    bool Judge() {
+        if (engine_.Status != WriteStatus::NoFailure) failed_ = true;
+        return engine_.Status != WriteStatus::NoChip;
     }
 
     FlashEngine& engine_;
@@ -87,6 +107,7 @@ private:
     PhysAddr source_;
     const WriteBuffers& buffers_;
     WriteObserver& observer_;
+    bool failed_ = false;
 };
 
 }  // namespace

@@ -86,6 +86,11 @@ public:
     // An unchanged unit passed over: its program_calls count as done.
     virtual void Skipped(ChipOffset unit_start, uint32_t program_calls) = 0;
     virtual void PartVerified(PartCheck check) = 0;
+    // Asked before each further erase unit once a call of the range has
+    // failed: true ends the range there (a break that came meanwhile, so
+    // that a chip failing every unit does not hold the run for its whole
+    // poll budget).
+    virtual bool StopAfterFailure() { return false; }
 
 protected:
     ~WriteObserver() = default;
@@ -100,6 +105,9 @@ struct WriteBuffers {
 // Writes the plan's range from source (the range's first byte) with the
 // processor's caches off: blanking first where the plan has it, then each
 // unit erased and programmed chunk by chunk; an unchanged unit is skipped.
+// A call that finds no chip answering (WriteStatus::NoChip, left in the
+// engine's status) ends the range at once; so does the observer's
+// StopAfterFailure.
 void WriteRange(FlashEngine& engine, const WritePlan& plan, PhysAddr source, const WriteBuffers& buffers,
                 WriteObserver& observer);
 

@@ -218,6 +218,13 @@ bool EmulatedPc::Reachable(uint32_t address, uint64_t count, const char* what) {
     return false;
 }
 
+Result<void> EmulatedPc::Readable(PhysAddr base, uint32_t size) {
+    if (size == 0 || cpu_.FlatDataSegment() || uint64_t(base.value) + size <= kRealModeReach) return {};
+    char text[96];
+    std::snprintf(text, sizeof text, "%08X lies beyond the real-mode reach without the flat data segment", base.value);
+    return Error(text);
+}
+
 // In flat real mode every address is reachable; the check of the 64 KB
 // limit stays out of the way of the flash cycles, all made in that mode.
 uint8_t EmulatedPc::Read8(PhysAddr address) {

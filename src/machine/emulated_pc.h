@@ -103,6 +103,10 @@ public:
     bool OpenDosDevice(std::string_view name) override;
     bool TakeCtrlBreak() override;
     [[noreturn]] void Restart() override;
+    // Every address is on the bus, as on a DOS PC; only reads that the
+    // processor would refuse (above its real-mode reach without the flat
+    // data segment, which count a fault) are not.
+    Result<void> Readable(PhysAddr base, uint32_t size) override;
 
     // --- Plugging devices in -------------------------------------------------
     // A device mapped over other memory covers it until unmapped. The

@@ -135,6 +135,16 @@ public:
         (void)devfn;
         return {};
     }
+    // Whether reads of [base, base + size) reach what the machine opened to
+    // the program; the error says why not. A DOS PC reaches every address
+    // (where nothing answers, the bus reads FFh); a machine that confines
+    // the program refuses space it did not open, whose reads would be FFh
+    // from nothing: a chip read there fails instead.
+    virtual Result<void> Readable(PhysAddr base, uint32_t size) {
+        (void)base;
+        (void)size;
+        return {};
+    }
     // Around a page load of a page-write chip, whose bytes must all reach
     // the chip within its byte-load window (150 us on the AT29C and W29C
     // parts). A DOS PC runs the program alone; a machine shared with an

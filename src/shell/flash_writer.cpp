@@ -76,6 +76,13 @@ public:
         EnterUnit(unit_ + 1);
         Advance(program_calls, WriteStatus::NoFailure);
     }
+    // A break ends a range that has failed at its next unit: the write is
+    // lost anyway, and a chip failing every unit would hold the run for
+    // each unit's whole poll budget.
+    bool StopAfterFailure() override {
+        NoticeBreak();
+        return shell_.breaks.Pending();
+    }
     void PartVerified(PartCheck check) override {
         const char cell = check == PartCheck::OutsideRange ? progress::kEmptyCell
                           : check == PartCheck::Equal      ? progress::kFullCell
@@ -159,6 +166,7 @@ bool FlashWriter::WriteAndVerify(const WritePlan& plan, PhysAddr source) {
     ProgressCells progress(shell_, plan, step_);
     WriteRange(engine_, plan, source, {target_.WorkBuffer, transfer_buffer_ + kZeroChunkPlace}, progress);
     progress.End();
+    if (engine_.Status == WriteStatus::NoChip) return false;
     shell_.LogLine("Flashing " + IntToText(int32_t(length)) + "b long BIOS image to " + IntToText(int32_t(offset)));
     TellIfImageChanged();
     const VerifyOutcome verified = VerifyRange(engine_, source, offset, length, target_.ChipSize, progress);
@@ -296,6 +304,10 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length, 
         hold_breaks.HeldUntil(target_.LastWriteFailed ? "the range was verified and found to differ"
                                                       : "the range was verified");
         if (!target_.LastWriteFailed) break;
+        if (engine_.Status == WriteStatus::NoChip) {
+            ReportNoChip();
+            break;
+        }
         screen.SetTextColor(colour::kLightRed);
         screen.MoveTo(layout::kWideQuestion);
         const bool emergency = shell_.settings.EmergencyFile.has_value();
@@ -335,6 +347,20 @@ Result<void> FlashWriter::CheckKnownRisk() {
     }
     shell_.ReportOutcome("Write refused, nothing was written: " + what + "; --known-risk writes it anyway");
     return Error("Write refused: a known fault of this chip's row; --known-risk writes it");
+}
+
+void FlashWriter::ReportNoChip() {
+    const std::string where = engine_.Bus.ChipPlaced() ? HexLong(engine_.Bus.ChipBase().value) : "its route";
+    const std::string text = "No chip answers at " + where +
+                             ": the status read after the first command shows nothing there; the write was stopped";
+    // A batch run ends here, through the exit procedures.
+    if (shell_.settings.EmergencyFile) {
+        ClearProgressArea(shell_.Screen());
+        shell_.ReportOutcome("Flashing failed");
+        shell_.output.ShowFatal(text);
+    }
+    shell_.ReportOutcome(text);
+    shell_.ShowStatus(text, layout::kMessageLine);
 }
 
 Result<void> FlashWriter::CheckFileImage(const ImageScan& image) {

@@ -96,6 +96,9 @@ private:
     // Where they first differ and by how many bytes, for the run's result.
     void NoteDifferences(std::span<const uint8_t> expected, std::span<const uint8_t> found, uint32_t offset,
                          std::optional<uint32_t> base);
+    // The range stopped at its first command, where no chip answered: said
+    // with the chip's base; a batch run ends there (exit code 1).
+    void ReportNoChip();
     // The image checks; the error is the refusal text shown.
     Result<void> CheckFileImage(const ImageScan& image);
     // A mainboard image against the board it is to be written on (the chip

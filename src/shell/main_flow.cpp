@@ -10,6 +10,7 @@ namespace romsmith::shell {
 namespace {
 constexpr uint16_t kTransferParagraphs = kTransferBufferSize / 16;
 constexpr const char* kNotRestarted = "The machine was not restarted because its flash failed.";
+constexpr const char* kRestartLeftOut = "Dry run: the restart (-REBOOT) was left out";
 }  // namespace
 
 MainFlow::MainFlow(ShellContext& shell, ExtendedMemory& memory, FlashEngine& engine, ChipsetServices chipset,
@@ -64,8 +65,26 @@ void MainFlow::SelectTarget() {
 void MainFlow::RefuseBaseUnlessFlash(uint32_t chip_size) {
     const Settings& settings = shell_.settings;
     if (!settings.BaseOverride || settings.OptPciRom || settings.OptCtFlash) return;
-    Result<void> base = CheckChipBase(*settings.BaseOverride, chip_size, shell_.safety.flash_window_start);
+    const uint32_t decoded = shell_.safety.chipset_decoded_window && chipset_.decoded_flash_bytes
+                                 ? chipset_.decoded_flash_bytes()
+                                 : 0;
+    Result<void> base = CheckChipBase(*settings.BaseOverride, chip_size, shell_.safety.flash_window_start, decoded);
     if (!base.ok()) shell_.output.ShowFatal(base.message());
+}
+
+void MainFlow::ReadBackupImage() {
+    // A chip the machine cannot reach would read as FFh from nothing: a
+    // backup of that is no backup.
+    if (engine_.Bus.FlatRouteInstalled() && engine_.Bus.ChipPlaced()) {
+        const PhysAddr base = engine_.Bus.ChipBase();
+        Result<void> readable = shell_.hardware.machine().Readable(base, target_.ChipSize);
+        if (!readable.ok())
+            shell_.output.ShowFatal("Backup refused: could not read the chip at " + HexLong(base.value) + ": " +
+                                    readable.message());
+    }
+    engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
+    gate_.TargetRead();
+    safety_.BackupRead();
 }
 
 void MainFlow::IdentifyChip() {
@@ -135,7 +154,13 @@ void MainFlow::EmergencyFlash() {
         }
         exits_.End(exit_code::kFlashFailed);
     }
-    if (settings.OptReboot) shell_.hardware.machine().Restart();
+    // A dry run wrote nothing that a restart would start: it ends through
+    // the exit procedures instead.
+    if (settings.OptReboot && safety_.DryRun()) {
+        shell_.ReportOutcome(kRestartLeftOut);
+    } else if (settings.OptReboot) {
+        shell_.hardware.machine().Restart();
+    }
     exits_.End(exit_code::kSuccess);
 }
 
@@ -188,9 +213,7 @@ void MainFlow::Redetect() {
     report_.ReportChip(target_, cards_.CardRomSize());
     shell_.LogLine("Welcome back");
     report_.ShowMemoryLine();
-    engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
-    gate_.TargetRead();
-    safety_.BackupRead();
+    ReadBackupImage();
 }
 
 void MainFlow::Run(bool cmos_options_failed) {
@@ -215,9 +238,7 @@ void MainFlow::Run(bool cmos_options_failed) {
     SelectTarget();
     IdentifyChip();
     RefuseBaseUnlessFlash(target_.ChipSize);
-    engine_.Bus.ReadBlock(ChipOffset(0), target_.BackupImage, target_.ChipSize);
-    gate_.TargetRead();
-    safety_.BackupRead();
+    ReadBackupImage();
 
     if (settings.SaveFileName) {
         // The backup on disk is what keeps the old BIOS safe: a run that

@@ -28,6 +28,9 @@ struct ChipsetServices {
     std::function<std::string()> chipset_name;
     // False when switching off could not show the gate closed.
     std::function<bool(bool on)> set_flash_write_access;
+    // Bytes below 4 GB the identified chipset decodes for its flash; 0 when
+    // not known.
+    std::function<uint32_t()> decoded_flash_bytes;
     // DMI board information and, where it applies, the Award BIOS ID.
     std::function<void()> identify_board;
     // What identify_board found.
@@ -68,6 +71,9 @@ private:
     // Ends the run when the command line's chip base is not flash (chip_size
     // 0: before the chip is known).
     void RefuseBaseUnlessFlash(uint32_t chip_size);
+    // The chip read into BackupImage, as the safety net then takes it; the
+    // run ends (exit code 1) when the machine cannot reach the chip there.
+    void ReadBackupImage();
     void EmergencyFlash();
     // --restore: the archive of the chip's oldest unfinished flash becomes
     // the emergency flash's image; without one the run ends (exit code 1).

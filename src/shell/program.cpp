@@ -74,6 +74,7 @@ ChipsetServices ServicesOf(ChipsetSupport& chipset) {
     return ChipsetServices{[&chipset] { return chipset.IdentifyChipset(); },
                            [&chipset] { return chipset.ChipsetName(); },
                            [&chipset](bool on) { return chipset.SetFlashWriteAccess(on); },
+                           [&chipset] { return DecodedFlashBytes(chipset.Info()); },
                            [&chipset, starts_with_award] {
                                chipset.ClearBiosId();
                                bool found = chipset.FindDmiBoardInfo();
@@ -207,7 +208,10 @@ void RunProgram(ProgramHost& host, const std::vector<std::string>& words) {
         if (host.note_warning) host.note_warning(text);
     });
     shell.safety = host.safety;
-    if (host.real_machine) shell.safety.flash_window_start = kRealFlashWindowStart;
+    if (host.real_machine) {
+        shell.safety.flash_window_start = kRealFlashWindowStart;
+        shell.safety.chipset_decoded_window = true;
+    }
     shell.assumed_answer = host.assume;
     shell.write_gate = host.write_gate;
     shell.verify_file = host.verify_file;

@@ -50,12 +50,17 @@ uint16_t SafetyNet::ChipNumber() const {
     return uint16_t(engine_.Ids.MakerId << 8 | engine_.Ids.DeviceId);
 }
 
-Result<void> CheckChipBase(uint32_t base, uint32_t chip_size, uint32_t window_start) {
+Result<void> CheckChipBase(uint32_t base, uint32_t chip_size, uint32_t window_start, uint32_t decoded_bytes) {
     const uint64_t top = 0x100000000ull;
     const uint64_t needed = chip_size == 0 ? kCommandReach : chip_size;
+    std::string window_name = "the flash window ";
+    if (decoded_bytes != 0 && top - decoded_bytes > window_start) {
+        window_start = uint32_t(top - decoded_bytes);
+        window_name = "the flash range the chipset decodes, ";
+    }
     const std::string window = HexLong(window_start) + "-FFFFFFFF";
     if (base < window_start)
-        return Error("Chip base " + HexLong(base) + " is not flash: it lies outside the flash window " + window);
+        return Error("Chip base " + HexLong(base) + " is not flash: it lies outside " + window_name + window);
     if (base + needed > top)
         return Error("Chip base " + HexLong(base) + " leaves no room below 4 GB for " +
                      (chip_size == 0 ? std::string("the chip") : "a " + std::to_string(chip_size / 1024) + " KB chip"));

@@ -33,8 +33,11 @@ inline constexpr uint32_t kCommandReach = 0x10000u;
 // Why a chip base given on the command line is not flash (it lies in RAM,
 // in the video or BIOS segments, or below the flash window), or cannot hold
 // a chip of chip_size bytes (0: not known yet) below 4 GB; empty when the
-// chip may be reached there.
-Result<void> CheckChipBase(uint32_t base, uint32_t chip_size, uint32_t window_start = kFlashWindowStart);
+// chip may be reached there. decoded_bytes: the top bytes below 4 GB that
+// the chipset decodes for its flash, which narrow the window further (0:
+// not known).
+Result<void> CheckChipBase(uint32_t base, uint32_t chip_size, uint32_t window_start = kFlashWindowStart,
+                           uint32_t decoded_bytes = 0);
 
 // What a flash writes, as its journal entry names it.
 struct FlashedImage {

@@ -51,6 +51,9 @@ struct SafetyOptions {
     bool restore = false;
     // Where a chip base given on the command line may lie (up to 4 GB).
     uint32_t flash_window_start = 0xFF000000u;
+    // The window narrows further to the flash range the identified chipset
+    // decodes (a real machine; the emulated boards decode all of it).
+    bool chipset_decoded_window = false;
 };
 
 }  // namespace romsmith::shell

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <regex>
 
@@ -370,6 +371,68 @@ TEST(DryRun, AResultThatCannotBeStoredEndsWithExitCode1) {
     EXPECT_TRUE(Has(log, "Dry run: the chip was not written")) << log;
     EXPECT_TRUE(Has(log, "Exiting RomSmith...")) << log;
     EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == old_image);
+}
+
+}  // namespace
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+// -REBOOT after a dry run: nothing was written that a restart would start,
+// so the run ends through the exit procedures and says the restart was left
+// out; before, the machine was restarted (a reset, without them).
+TEST(DryRun, LeavesTheRestartOutAndEndsThroughTheExitProcedures) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "BFB6");
+    const std::string old_image = RandomImage(256 * 1024, 41);
+    WriteFile(FlashFileOf(profile, "BFB6"), old_image);
+    WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 42));
+    Result run = box.Run(On(profile, {"--dry-run", "-LOG", "-E", "new.bin", "-REBOOT"}));
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_TRUE(Has(log, "Dry run: verification passed")) << log;
+    EXPECT_TRUE(Has(log, "Dry run: the restart (-REBOOT) was left out")) << log;
+    EXPECT_TRUE(Has(run.out, "Dry run: the restart (-REBOOT) was left out")) << run.out;
+    EXPECT_TRUE(Has(log, "Exiting RomSmith...")) << log;
+    EXPECT_TRUE(Has(log, std::string(78, '-'))) << log;
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == old_image);
+}
+
+}  // namespace
+}  // namespace romsmith::e2e
+
+namespace romsmith::e2e {
+namespace {
+
+// A forced Intel chip at a base where no chip answers (the emulated board
+// decodes FF000000-FFFFFFFF, its chip is the top 256 KB): the first command's
+// status shows a floating bus, and the flash fails there with the base named,
+// through the exit procedures. Before, every block was erased four times and
+// every chunk tried, and the run ended at the retry question of a failed
+// verification; where the window reads 00h, each block took 4 x 65 s.
+TEST(NoChip, AnEmptyWindowFailsTheFlashAtItsFirstCommand) {
+    Sandbox box;
+    const std::string old_image = StartDefaultMachine(box);
+    WriteFile(box.Work() / "new.bin", RandomImage(old_image.size(), 8));
+    fs::path trace = box.Root() / "trace.txt";
+    const auto started = std::chrono::steady_clock::now();
+    Result run = box.Run({"-LOG", "-BASE", "FFF00000", "-FORCE", "897C", "-E", "new.bin", "--trace=" + trace.string()});
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_TRUE(Has(log, "No chip answers at FFF00000: the status read after the first command shows nothing there"))
+        << log;
+    EXPECT_TRUE(Has(log, "Flashing failed")) << log;
+    EXPECT_TRUE(Has(log, "Exiting RomSmith...")) << log;
+    EXPECT_TRUE(Has(log, std::string(78, '-'))) << log;
+    EXPECT_TRUE(Has(run.out, "No chip answers at FFF00000")) << run.out;
+    const std::string cycles = ReadFile(trace);
+    EXPECT_TRUE(Has(cycles, "MW8 FFF00000 70")) << "the status was asked for";
+    EXPECT_FALSE(Has(cycles, "MW8 FFF00000 D0")) << "no erase was started";
+    EXPECT_FALSE(Has(cycles, "MW8 FFF00000 40")) << "no byte was programmed";
+    EXPECT_LT(seconds, 20.0) << "the run took the poll budgets";
+    EXPECT_TRUE(ReadFile(box.DefaultMachine() / "flash.bin") == old_image);
 }
 
 }  // namespace

@@ -200,7 +200,17 @@ checks() { # checks MACHINE
         bash -c "grep -a -q 'GUEST ram rc=1' '$log' && grep -a -q 'GUEST ram log: .*Chip base 00100000 is not flash' '$log'"
     check "$machine: -BASE FF800000 (the lock registers) was refused (exit code 1)" \
         bash -c "grep -a -q 'GUEST fwh rc=1' '$log' &&
-                 grep -a -q 'GUEST fwh log: .*Chip base FF800000 is not flash: it lies outside the flash window FFC00000-FFFFFFFF' '$log'"
+                 grep -a -q 'GUEST fwh log: .*Chip base FF800000 is not flash: it lies outside the flash \(window\|range the chipset decodes,\) FF[0-9A-F]*-FFFFFFFF' '$log'"
+    check "$machine: -BASE FFC00000, where no chip is, was refused or failed within seconds (exit code 1)" \
+        bash -c "grep -a -q 'GUEST nochip rc=1' '$log' &&
+                 grep -a -q 'GUEST nochip log: .*\(Chip base FFC00000 is not flash\|No chip answers at FFC00000\)' '$log' &&
+                 grep -a -q 'GUEST nochip seconds=[0-9] \|GUEST nochip seconds=[1-5][0-9] ' '$log'"
+    check "$machine: that run left the gate closed" \
+        bash -c "grep -a -q 'GUEST nochip seconds=.* gate at the end: \(closed\|none\)' '$log'"
+    check "$machine: and its log ends with its end line" \
+        test "$(line "$log" "GUEST nochip last-log-line:")" = "GUEST nochip last-log-line: $end_line"
+    check "$machine: -SAVE of a window that is not flash ended with exit code 1 and no file" \
+        bash -c "grep -a -q 'GUEST refusedsave rc=1' '$log' && grep -a -q 'GUEST refusedsave file: none' '$log'"
     check "$machine: after them the chip still holds SeaBIOS" \
         test "$(line "$log" "GUEST unchanged sha256=")" = "GUEST unchanged sha256=$expected_sha"
     check "$machine: nothing was archived before the real flash" has "$log" "GUEST archives before the flash: 0"
@@ -268,16 +278,23 @@ checks() { # checks MACHINE
         bash -c "grep -a -q 'GUEST reboot rc=1' '$log' && grep -a -q 'GUEST reboot stderr: .*PID namespace of its own' '$log'"
     check "$machine: that run's log ends with its end line" \
         test "$(line "$log" "GUEST reboot last-log-line:")" = "GUEST reboot last-log-line: $end_line"
-    check "$machine: -REBOOT without CAP_SYS_BOOT was refused after the dry run's flash (exit code 1)" \
+    check "$machine: --dry-run -E -REBOOT left the restart out (exit code 0)" \
+        bash -c "grep -a -q 'GUEST dryreboot rc=0' '$log' && ! grep -a -q 'GUEST dryreboot stderr: .*restarted' '$log'"
+    check "$machine: that run said so and ended through the exit procedures" \
+        in_order "$log" "GUEST dryreboot log: " "Dry run: verification passed" \
+            "Dry run: the restart (-REBOOT) was left out" "Exiting RomSmith..." "Turning off logging"
+    check "$machine: and its log ends with its end line" \
+        test "$(line "$log" "GUEST dryreboot last-log-line:")" = "GUEST dryreboot last-log-line: $end_line"
+    check "$machine: -REBOOT without CAP_SYS_BOOT was refused (exit code 1)" \
         bash -c "grep -a -q 'GUEST nocap rc=1' '$log' &&
                  grep -a -q 'GUEST nocap stderr: .*-REBOOT needs CAP_SYS_BOOT, which this process does not hold' '$log'"
-    check "$machine: that run closed the gate after the write and ended through the exit procedures" \
+    check "$machine: that run closed the gate and ended through the exit procedures" \
         in_order "$log" "GUEST nocap log: " "Flash write access on" "Flash write access off" \
-            "Dry run: verification passed" "Exiting RomSmith..." "Turning off logging"
+            "The chip already holds this image" "Exiting RomSmith..." "Turning off logging"
     check "$machine: and its log ends with its end line" \
         test "$(line "$log" "GUEST nocap last-log-line:")" = "GUEST nocap last-log-line: $end_line"
     check "$machine: no other access was refused" \
-        bash -c "! grep -a -v 'GUEST drivers\|GUEST ctflash\|GUEST reboot\|GUEST erased\|GUEST hook\|GUEST second\|GUEST nocap' '$log' |
+        bash -c "! grep -a -v 'GUEST drivers\|GUEST ctflash\|GUEST reboot\|GUEST erased\|GUEST hook\|GUEST second\|GUEST nocap\|GUEST nochip\|GUEST refusedsave' '$log' |
                  grep -a -q 'refused'"
     case $machine in
         pc) check "pc: chipset identified as Intel Natoma 440FX" has "$log" "Chipset detected: Intel Natoma 440FX" ;;

@@ -50,5 +50,9 @@ void WaitWhile(ChipContext& chip, ChipOffset at, uint32_t max_waits, uint32_t wa
 constexpr bool Bit7Set(uint8_t status) { return (status & 0x80) != 0; }
 constexpr bool SameBit7(uint8_t a, uint8_t b) { return ((a ^ b) & 0x80) == 0; }
 constexpr bool SameBit6(uint8_t a, uint8_t b) { return ((a ^ b) & 0x40) == 0; }
+// An Intel-style status register after a command that no suspend command
+// followed: bits 6 (erase suspended), 2 (program suspended, reserved on the
+// older parts) and 0 (reserved) read 0.
+constexpr bool IntelStatusPossible(uint8_t status) { return (status & 0x45) == 0; }
 
 }  // namespace romsmith

@@ -171,6 +171,7 @@ Result<void> NativeMachine::Start() {
         }
         memory_.MapDevice(uint32_t(window.range.begin), uint32_t(window.range.size()), **mapped);
         windows_.push_back(std::move(mapped).value());
+        window_ranges_.push_back(window.range);
     }
 
     xms_ = std::make_unique<dos_runtime::XmsDriver>(memory_, a20_, kExtendedBase + kHighMemoryArea, kXmsKb);
@@ -528,6 +529,17 @@ void NativeMachine::Restart() {
     std::_Exit(1);
 }
 
+Result<void> NativeMachine::Readable(PhysAddr base, uint32_t size) {
+    const PhysRange wanted{base.value, uint64_t(base.value) + size};
+    if (card_range_.Contains(wanted)) return {};
+    for (const PhysRange& range : window_ranges_)
+        if (range.Contains(wanted)) return {};
+    char text[128];
+    std::snprintf(text, sizeof text, "%08X-%08llX lies outside the windows mapped for this run", base.value,
+                  (unsigned long long)(wanted.end - 1));
+    return Error(text);
+}
+
 Result<void> NativeMachine::FirmwareCallable() { return Error(std::string(kNoFirmwareCalls)); }
 
 std::optional<PhysAddr> NativeMachine::PlaceExpansionRom(uint8_t bus, DevFn devfn, uint32_t rom_size) {
@@ -535,6 +547,7 @@ std::optional<PhysAddr> NativeMachine::PlaceExpansionRom(uint8_t bus, DevFn devf
     if (card_window_) {
         memory_.UnmapDevice(*card_window_);
         card_window_.reset();
+        card_range_ = {};
     }
     const PhysRange process_memory{0, uint64_t(kExtendedBase) + extended_bytes_};
     // Mapped at page granularity, so the place must not share a page with
@@ -568,6 +581,7 @@ std::optional<PhysAddr> NativeMachine::PlaceExpansionRom(uint8_t bus, DevFn devf
     }
     memory_.MapDevice(uint32_t(window.range.begin), rom_size, **mapped);
     card_window_ = std::move(mapped).value();
+    card_range_ = window.range;
     return PhysAddr(uint32_t(place->begin));
 }
 

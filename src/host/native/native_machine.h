@@ -142,6 +142,8 @@ public:
 
     Result<void> FirmwareCallable() override;
     std::optional<PhysAddr> PlaceExpansionRom(uint8_t bus, DevFn devfn, uint32_t rom_size) override;
+    // Only inside one mapped window (the fixed ones, the card's ROM).
+    Result<void> Readable(PhysAddr base, uint32_t size) override;
     // Opens the range when it lies within the ports of a method or board
     // step (MethodPortRanges, and the board ports a chipset register
     // places); refuses and records any other.
@@ -220,6 +222,9 @@ private:
     size_t extended_bytes_ = 0;
     std::vector<std::unique_ptr<dos_runtime::MemoryDevice>> windows_;
     std::unique_ptr<dos_runtime::MemoryDevice> card_window_;
+    // Where the windows above lie.
+    std::vector<PhysRange> window_ranges_;
+    PhysRange card_range_;
     std::unique_ptr<RefusedSpace> refused_space_;
 
     dos_runtime::CpuModel cpu_;

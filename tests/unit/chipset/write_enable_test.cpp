@@ -662,6 +662,32 @@ TEST(FlashWriteAccess, Piix4DecodesTheWholeChipOnlyWhileAccessIsOn) {
     EXPECT_EQ(b.pc->Read8(lowest), 0xFF);
 }
 
+// What each Intel bridge decodes for its flash once its method has run, from
+// the data sheets (PIIX3 XBCS, PIIX4 XBCS, ICH FWH_DEC_EN1); bridges whose
+// decoding the program does not know answer 0.
+TEST(FlashWriteAccess, TheDecodedFlashRangeFollowsTheSouthMethod) {
+    struct Case {
+        SouthMethodCode method;
+        uint32_t bytes;
+    };
+    const Case cases[] = {
+        {SouthMethodCode::IntelPiix, 512 * 1024},
+        {SouthMethodCode::IntelSio, 512 * 1024},
+        {SouthMethodCode::IntelPiix4, 1024 * 1024},
+        {SouthMethodCode::IntelPiix4With430Tx, 1024 * 1024},
+        {SouthMethodCode::Intel8xx, 4096 * 1024},
+        {SouthMethodCode::Intel9xx, 4096 * 1024},
+        {SouthMethodCode::Intel, 0},
+        {SouthMethodCode::ViaAmd, 0},
+        {SouthMethodCode::None, 0},
+    };
+    for (const Case& c : cases) {
+        ChipsetInfo info;
+        info.SouthMethod = c.method;
+        EXPECT_EQ(DecodedFlashBytes(info), c.bytes) << std::hex << uint16_t(c.method);
+    }
+}
+
 // A bridge whose firmware locks the BIOS write enable (the ICH's BIOS lock
 // enable, set before the program starts): the method's bit does not stick,
 // the log says so, the flow goes on, and the restore puts back what was.

@@ -167,7 +167,7 @@ TEST(ChipRoutines, LockedFirmwareHubRefusesWithoutTheWrapper) {
     FlashPc pc({.id = 0x202C});
     FlashChip chip = pc.Force();
     chip.LockRegisters = LockGroup::None;
-    ChipContext context{pc.Bus(), chip, pc.Engine().Status};
+    ChipContext context{pc.Bus(), chip, pc.Engine().Status, pc.Engine().AnswerUnproven};
     EraseBlock(context, ChipOffset(0x20000));
     EXPECT_EQ(pc.Engine().Status, WriteStatus::EraseFailure);
 }

@@ -114,7 +114,8 @@ TEST(LockWrapped, OpensWithTheMaskRunsTheRoutineAndClosesInTheSameOrder) {
     FlashBus bus(hardware);
     const FlashChip chip = Chip(0x1F, 0xEE, "AT49LH004/3.3V (LPC/FWH)");
     WriteStatus status = WriteStatus::ProgramFailure;
-    ChipContext context{bus, chip, status};
+    bool answer_unproven = false;
+    ChipContext context{bus, chip, status, answer_unproven};
     machine.memory[0xFFBF0002] = 0x03;
     machine.memory[0xFF7F4002] = 0x07;
 

@@ -44,6 +44,20 @@ TEST(Layout, FlashFileSitsBelowFourGigabytesAndShadowsTheBiosSegment) {
     EXPECT_TRUE(pc->Compare(PhysAddr(0xFFFF0000), PhysAddr(0xF0000), 0x10000));
 }
 
+// A chip read is refused only where the processor itself would refuse it
+// (a fault): above its real-mode reach until the flat data segment is
+// loaded. A window where nothing answers is on the bus, as on a DOS PC.
+TEST(Layout, ReadsThatWouldFaultAreNotReadable) {
+    auto pc = MakePc(MemoryProfile());
+    EXPECT_TRUE(pc->Readable(PhysAddr(0xF0000), 0x10000).ok());
+    Result<void> high = pc->Readable(PhysAddr(0xFFFC0000), 0x40000);
+    ASSERT_FALSE(high.ok());
+    EXPECT_NE(high.message().find("FFFC0000 lies beyond the real-mode reach"), std::string::npos) << high.message();
+    pc->LoadFlatDataSegment(true);
+    EXPECT_TRUE(pc->Readable(PhysAddr(0xFFFC0000), 0x40000).ok());
+    EXPECT_TRUE(pc->Readable(PhysAddr(0xFF000000), 0x40000).ok()) << "no chip there: the bus reads FFh";
+}
+
 // The machine of the profile put together, whose missing state files its
 // first save makes: none exists before.
 std::unique_ptr<EmulatedMachine> AssembledAndSaved(const Profile& profile) {

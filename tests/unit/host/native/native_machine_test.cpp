@@ -556,6 +556,31 @@ TEST(NativeMachine, MemoryReachesTheWindowsAndProcessMemory) {
     EXPECT_NE(m.Faults().last.find("80000000"), std::string::npos);
 }
 
+// A chip read is allowed only inside one mapped window: elsewhere its bytes
+// would be the FFh of the refused space, and a backup of them no backup.
+TEST(NativeMachine, OnlyAMappedWindowIsReadable) {
+    FakeMachine fake = MakeFakeMachine();
+    NativeMachine& m = **fake.created;
+    struct Case {
+        uint32_t base, size;
+        bool readable;
+    };
+    const Case cases[] = {
+        {0xFFFC0000, 0x40000, true},   // the system chip at the top
+        {0xFFC00000, 0x400000, true},  // the whole flash window
+        {0xFF800000, 0x10000, true},   // lock registers, mapped as such
+        {0xFF000000, 0x40000, false},  // below the lock registers
+        {0x80000000, 0x10000, false},  // the card place, no card chosen
+        {0xFEFF0000, 0x20000, false},  // reaches into a window from outside
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.base);
+        Result<void> readable = m.Readable(PhysAddr(c.base), c.size);
+        EXPECT_EQ(readable.ok(), c.readable);
+        if (!c.readable) EXPECT_NE(readable.message().find("outside the windows mapped"), std::string::npos);
+    }
+}
+
 TEST(NativeMachine, XmsAndFlatRealModeSucceed) {
     FakeMachine fake = MakeFakeMachine();
     NativeMachine& m = **fake.created;
@@ -617,6 +642,7 @@ TEST(NativeMachine, ExpansionRomIsPlacedWhereTheMemoryMapIsFree) {
         EXPECT_EQ(window->access, WindowAccess::ReadWrite);
         fake.memory->contents[0x80000000][0] = 0x55;
         EXPECT_EQ(m.Read8(PhysAddr(0x80000000)), 0x55);
+        EXPECT_TRUE(m.Readable(PhysAddr(0x80000000), 0x20000).ok()) << "the card's ROM is mapped now";
         fake.ports->inputs[0xC010] = 0x42;
         EXPECT_EQ(m.In8(Port(0xC010)), 0x42);  // the card's I/O range is open now
     }
