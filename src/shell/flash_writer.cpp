@@ -301,13 +301,14 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length, 
         target_.LastWriteFailed = !WriteAndVerify(plan, source);
         open.reset();
         stage_ = "after the range was verified";
-        hold_breaks.HeldUntil(target_.LastWriteFailed ? "the range was verified and found to differ"
-                                                      : "the range was verified");
-        if (!target_.LastWriteFailed) break;
-        if (engine_.Status == WriteStatus::NoChip) {
+        if (target_.LastWriteFailed && engine_.Status == WriteStatus::NoChip) {
+            hold_breaks.HeldUntil("no chip answered the range's first command");
             ReportNoChip();
             break;
         }
+        hold_breaks.HeldUntil(target_.LastWriteFailed ? "the range was verified and found to differ"
+                                                      : "the range was verified");
+        if (!target_.LastWriteFailed) break;
         screen.SetTextColor(colour::kLightRed);
         screen.MoveTo(layout::kWideQuestion);
         const bool emergency = shell_.settings.EmergencyFile.has_value();
