@@ -246,6 +246,17 @@ checks() { # checks MACHINE
     check "$machine: and closed it to the method's closed value, no record left" \
         bash -c "grep -a -q 'GUEST found-open .* reads [0-9A-F]*, the closed value' '$log' &&
                  grep -a -q 'GUEST found-open record: removed' '$log'"
+    check "$machine: a flash killed after its journal entry was written left the entry unfinished" \
+        bash -c "grep -a -q 'GUEST journal-killed rc=137' '$log' && ! grep -a -q 'GUEST journal-killed entry: none' '$log'"
+    check "$machine: the next run named the unfinished flash and its archive" \
+        bash -c "grep -a -q 'GUEST journal-told log: .*Unfinished flash found: begun .* on the mainboard, chip .*the chip as it was is in ' '$log'"
+    local journal_archive
+    journal_archive=$(line "$log" "GUEST journal archive sha256=")
+    check "$machine: --restore flashed the archive back and the chip holds it (exit code 0)" \
+        bash -c "grep -a -q 'GUEST journal-restore rc=0' '$log' && [ '$journal_archive' != 'GUEST journal archive sha256=' ] &&
+                 [ '$(line "$log" "GUEST journal-after sha256=")' = 'GUEST journal-after ${journal_archive#GUEST journal archive }' ]"
+    check "$machine: after it the entry is finished and no run names it" \
+        bash -c "grep -a -q 'GUEST journal-after entry: 1 finished' '$log' && ! grep -a -q 'GUEST journal-after log: .*Unfinished flash' '$log'"
     check "$machine: -E of the image the chip holds wrote nothing (exit code 0)" \
         bash -c "grep -a -q 'GUEST again rc=0' '$log' &&
                  grep -a -q 'GUEST again log: .*The chip already holds this image: nothing was written' '$log' &&
