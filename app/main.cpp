@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -312,12 +313,9 @@ Result<void> CheckHostOutputs(const host::HostOptions& options, const host::RunI
 
 // A state file that someone else rewrote while this run left its state as
 // it found it is not written over; the run says so.
-void ReportChangedOutside(const machine::EmulatedPc& pc) {
-    for (const std::filesystem::path& file : pc.ChangedOutside()) {
-        std::fprintf(stderr,
-                     "romsmith: %s: changed outside this run, which left that state as it found it: not written over\n",
-                     file.c_str());
-    }
+void ReportChangedOutside(const machine::EmulatedPc& pc, const std::function<void(const std::string&)>& report) {
+    for (const std::filesystem::path& file : pc.ChangedOutside())
+        report(file.string() + ": changed outside this run, which left that state as it found it: not written over");
 }
 
 // Everything the host owns for one run, torn down by Finish.
@@ -392,13 +390,21 @@ struct HostRun {
         if (!appended.ok() && screen_trace_error.empty()) screen_trace_error = appended.message();
     }
 
+    // A fault of the run's end, on standard error. While the program's
+    // screen holds the terminal, what is written there is drawn over and
+    // goes with that screen: the summary below it says the fault too.
+    void ReportAtEnd(const std::string& error) {
+        std::fprintf(stderr, "romsmith: %s\n", error.c_str());
+        if (renderer.Running()) summary.AddWarning(error);
+    }
+
     // Last step of every way out: the machine's files, the traces and the
     // screen dump, the terminal, then what the program drew stays visible as
     // on DOS. Returns the exit code: a machine state that could not be
     // written back, or an output that was lost, is never a success.
     int Finish(int code) {
         bool output_lost = false;
-        auto report = [](const std::string& error) { std::fprintf(stderr, "romsmith: %s\n", error.c_str()); };
+        const std::function<void(const std::string&)> report = [this](const std::string& error) { ReportAtEnd(error); };
         if (const std::optional<std::string> fault = StandardOutputFault()) {
             report("cannot write the standard output: " + *fault);
             output_lost = true;
@@ -406,7 +412,7 @@ struct HostRun {
         bool state_lost = false;
         if (pc) {
             Result<void> saved = pc->SaveState();
-            ReportChangedOutside(*pc);
+            ReportChangedOutside(*pc, report);
             if (!saved.ok()) {
                 report(saved.message());
                 report("the machine's state was not written back");
@@ -600,7 +606,7 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
         // The power is gone: the machine's files are written as the cut left
         // them, and the run ends with no exit procedure.
         Result<void> saved = run.pc->SaveState();
-        ReportChangedOutside(*run.pc);
+        ReportChangedOutside(*run.pc, [&run](const std::string& error) { run.ReportAtEnd(error); });
         if (run.options.screen_dump) (void)host::WriteScreenDump(run.screen, *run.options.screen_dump);
         run.renderer.Stop();
         std::fprintf(stderr, "romsmith: the emulated machine lost its power\n");

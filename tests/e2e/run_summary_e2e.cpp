@@ -125,6 +125,28 @@ TEST(RunSummary, CtrlCTypedDuringAFlashIsHeldAndSaid) {
     EXPECT_TRUE(ReadFile(box.Data() / "romsmith" / "default" / "flash.bin") == image) << "the flash was not finished";
 }
 
+// The end of a run at a terminal writes the machine's state back while the
+// program's screen still holds the terminal: what could not be written was
+// said on standard error there and wiped with that screen, leaving "exit
+// code 5" without its reason. The summary now carries it.
+TEST(RunSummary, AStateNotWrittenBackIsSaidBelowThePrompt) {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (./run-tests installs it)";
+    Sandbox box;
+    WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 5));
+    ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0) << "the default machine made";
+    // The flash file (256 KB) is beyond the file size limit.
+    TmuxSession session(box, "(ulimit -f 200; " + std::string(ROMSMITH_BINARY) + " --no-archive -E new.bin)", 80, 24);
+    ASSERT_TRUE(session.WaitFor("EXIT=", 30000)) << session.Screen();
+    const std::string screen = session.Screen();
+    std::string unwrapped = screen;
+    std::erase(unwrapped, '\n');
+    EXPECT_TRUE(Has(unwrapped, "flash.bin: cannot write: File too large; no file was replaced")) << screen;
+    EXPECT_TRUE(Has(screen,
+                    "  warning: the machine's state was not written back\n"
+                    "  exit code 5: the machine's state could not be written back\nEXIT=5"))
+        << screen;
+}
+
 TEST(RunSummary, ThePlainTranscriptHasNone) {
     Sandbox box;
     Result run = box.Run({"-SAVE", "t.bin", "-QUIT"});
