@@ -303,6 +303,7 @@ bool FlashWriter::FlashRange(PhysAddr source, uint32_t offset, uint32_t length, 
         stage_ = "after the range was verified";
         if (target_.LastWriteFailed && engine_.Status == WriteStatus::NoChip) {
             hold_breaks.HeldUntil("no chip answered the range's first command");
+            safety_.NothingWritten();
             ReportNoChip();
             break;
         }

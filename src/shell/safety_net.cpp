@@ -212,6 +212,17 @@ void SafetyNet::ChipVerified() {
     own_entry_.clear();
 }
 
+void SafetyNet::NothingWritten() {
+    FlashJournal* journal = shell_.safety.journal;
+    if (!journal || own_entry_.empty()) return;
+    if (Result<void> finished = journal->Finish(own_entry_); !finished.ok()) {
+        shell_.ReportOutcome("Flash journal entry not marked finished: " + finished.message());
+        return;
+    }
+    std::erase_if(unfinished_, [this](const FlashRecord& flash) { return flash.entry == own_entry_; });
+    own_entry_.clear();
+}
+
 const FlashRecord* SafetyNet::RestorePoint() const {
     const std::string target = TargetName();
     const uint16_t chip = ChipNumber();

@@ -86,6 +86,10 @@ public:
     // The chip verified (or already held what a flash would write): every
     // unfinished flash of this target and chip is finished.
     void ChipVerified();
+    // The flash stopped before its first erase or program (no chip
+    // answered its first command): its own entry is finished, so no later
+    // run takes the archive of an empty window for the chip as it was.
+    void NothingWritten();
     // --restore: the oldest unfinished flash of this target and chip, whose
     // archive holds the chip as it was before the flashes that broke off;
     // none when there is no such flash.

@@ -214,6 +214,22 @@ TEST_F(FlashJournal, AFlashWhoseEntryCannotBeWrittenWritesNothing) {
     EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == old_) << "the chip is untouched";
 }
 
+// A flash that stops at its first command because no chip answers there
+// wrote nothing: its archive (what the empty window read) is never offered
+// as the chip as it was.
+TEST_F(FlashJournal, AFlashWhereNoChipAnsweredLeavesNothingUnfinished) {
+    ASSERT_EQ(box_.Run({"-QUIT"}).exit_code, 0);
+    WriteFile(box_.Work() / "new.bin", image_);
+    Result cut = box_.Run({"-BASE", "FFF00000", "-FORCE", "897C", "-E", "new.bin"});
+    ASSERT_EQ(cut.exit_code, 1) << cut.out << cut.err;
+    ASSERT_NE(cut.out.find("No chip answers at FFF00000"), std::string::npos) << cut.out;
+    std::vector<fs::path> entries = EntriesIn(JournalFolder(box_));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(ValueOf(ReadFile(entries[0]), "finished"), "") << ReadFile(entries[0]);
+    Result next = box_.Run({"-QUIT"});
+    EXPECT_EQ(next.out.find("Unfinished flash"), std::string::npos) << next.out;
+}
+
 // An entry that something else cut short or changed is named and passed
 // over: it is never taken for a flash to restore.
 TEST_F(FlashJournal, ADamagedEntryIsIgnoredWithANote) {
