@@ -80,7 +80,9 @@ TEST(KnownRisk, KnownRiskWritesItAndTheRecordedFaultShows) {
         EXPECT_TRUE(Has(run.out, "Written with --known-risk although " + kDisagreement)) << run.out;
         EXPECT_TRUE(Has(run.out, c.said)) << run.out;
         EXPECT_FALSE(NothingArchived(box)) << "the chip as it was is archived first";
-        if (c.exit_code == 0) EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BF04")) == image);
+        if (c.exit_code == 0) {
+            EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BF04")) == image);
+        }
     }
 }
 

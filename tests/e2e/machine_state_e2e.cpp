@@ -305,7 +305,9 @@ TEST(RefusedProfile, MakesNoStateFile) {
         EXPECT_EQ(run.exit_code, 2) << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_EQ(NamesIn(folder), expected);
-        if (!c.ct_file.empty()) EXPECT_EQ(ReadFile(folder / "card-ct.ct.bin"), c.ct_file) << "left as it was";
+        if (!c.ct_file.empty()) {
+            EXPECT_EQ(ReadFile(folder / "card-ct.ct.bin"), c.ct_file) << "left as it was";
+        }
         fs::remove(folder / "card-ct.ct.bin");
     }
     WriteFile(profile, lines);
@@ -378,7 +380,9 @@ TEST(SharedStateFile, ASecondMachineOnTheSameFileIsRefused) {
             << refused.err;
         ::close(keys);
         EXPECT_EQ(box.Wait(idle).exit_code, 255);
-        if (c.size > 0) EXPECT_TRUE(ReadFile(shared) == held);
+        if (c.size > 0) {
+            EXPECT_TRUE(ReadFile(shared) == held);
+        }
     }
 }
 

@@ -117,7 +117,9 @@ TEST_F(RunLimits, OutOfMemoryEndsWithAMessageAndExitCode1) {
         const std::string flash = ReadFile(FlashFileOf(profile, "BFB6"));
         EXPECT_TRUE(flash == old_ || flash == image_) << "the flash file is whole";
         const std::vector<std::string> lines = LogLines(ReadFile(box.Work() / "ROMSMITH.LOG"));
-        if (!lines.empty()) EXPECT_EQ(lines.back(), testing_support::kLogEndLine);
+        if (!lines.empty()) {
+            EXPECT_EQ(lines.back(), testing_support::kLogEndLine);
+        }
         if (run.err.find("out of memory") == std::string::npos) continue;
         ++ran_out;
         EXPECT_EQ(run.exit_code, 1) << run.err;

@@ -39,7 +39,9 @@ TEST(Utf8Names, ATypedNameIsCreatedWithTheBytesTyped) {
         EXPECT_EQ(run.exit_code, 0) << run.err;
         const fs::path saved = box.Work() / c.created;
         EXPECT_TRUE(fs::exists(saved)) << run.out;
-        if (fs::exists(saved)) EXPECT_EQ(fs::file_size(saved), kChipSize);
+        if (fs::exists(saved)) {
+            EXPECT_EQ(fs::file_size(saved), kChipSize);
+        }
         const std::string trace = ReadFile(box.Root() / "trace.txt");
         EXPECT_TRUE(Holds(trace, "Image file name: " + c.created)) << "one glyph per character\n" << trace;
         EXPECT_TRUE(Holds(ReadFile(box.Work() / "ROMSMITH.LOG"), "BIOS image saved to file " + c.created));

@@ -23,7 +23,9 @@ inline void ReplaceOnce(std::string& text, const std::string& from, const std::s
 // Writes the P2B's BIOS to box.Work() / name. The default machine is made
 // on the way if it was not there.
 inline void WriteOtherBoardImage(const Sandbox& box, const std::string& name) {
-    if (!fs::exists(box.DefaultMachine() / "profile.toml")) ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+    if (!fs::exists(box.DefaultMachine() / "profile.toml")) {
+        ASSERT_EQ(box.Run({"-QUIT"}).exit_code, 0);
+    }
     std::string profile = ReadFile(box.DefaultMachine() / "profile.toml");
     ReplaceOnce(profile, "award_id = \"\"", "award_id = \"2A69KA1B\"");
     ReplaceOnce(profile, "-2A69KG0JC-00", "-2A69KA1BC-00");

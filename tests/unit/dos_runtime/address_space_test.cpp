@@ -338,7 +338,9 @@ TEST(AddressSpaceDirectReads, AChangeBetweenTwoReadsShowsInTheSecond) {
         EXPECT_EQ(space.Read8(kAt), c.second);
         EXPECT_EQ(device.reads > asked, c.device_reads);
         trace.Flush();
-        if (c.change == Change::TracingOn) EXPECT_EQ(out.str(), "MR8 00050010 11\n");
+        if (c.change == Change::TracingOn) {
+            EXPECT_EQ(out.str(), "MR8 00050010 11\n");
+        }
         trace.SetOutput(nullptr);
     }
 }

@@ -36,7 +36,9 @@ TEST(HostRam, ReadsZeroKeepsWritesAndPlacesTheLargePageOffset) {
             continue;
         }
         EXPECT_EQ(ram.size(), c.size);
-        if (c.large_pages) EXPECT_EQ((uintptr_t(ram.data()) + c.from) % kLargePage, 0u);
+        if (c.large_pages) {
+            EXPECT_EQ((uintptr_t(ram.data()) + c.from) % kLargePage, 0u);
+        }
         EXPECT_TRUE(std::all_of(ram.data(), ram.data() + c.size, [](uint8_t b) { return b == 0; }));
         ram[0] = 0x5A;
         ram[c.size - 1] = 0xA5;

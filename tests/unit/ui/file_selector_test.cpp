@@ -396,7 +396,9 @@ TEST(ChooseShownForms, NamesOfOneFolderNeverLookTheSame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string> shown = ShownForms(c.names);
-        if (!c.shown.empty()) EXPECT_EQ(shown, c.shown);
+        if (!c.shown.empty()) {
+            EXPECT_EQ(shown, c.shown);
+        }
         std::set<std::string> distinct(shown.begin(), shown.end());
         EXPECT_EQ(distinct.size(), shown.size()) << ::testing::PrintToString(shown);
         for (const std::string& form : shown) EXPECT_LE(form.size(), file_selector::kNameWidth) << form;

@@ -577,7 +577,9 @@ TEST(NativeMachine, OnlyAMappedWindowIsReadable) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.base);
         Result<void> readable = m.Readable(PhysAddr(c.base), c.size);
         EXPECT_EQ(readable.ok(), c.readable);
-        if (!c.readable) EXPECT_NE(readable.message().find("outside the windows mapped"), std::string::npos);
+        if (!c.readable) {
+            EXPECT_NE(readable.message().find("outside the windows mapped"), std::string::npos);
+        }
     }
 }
 
