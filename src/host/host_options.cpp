@@ -172,6 +172,7 @@ std::string HostHelpText() {
            "  --write-gate=session   keep it open from target selection to the end of the\n"
            "                         run (default on the emulated PC)\n"
            "\n"
+           "NO_COLOR set (and not empty) in the environment draws the screen as -MONO does.\n"
            "The program's own options (-E, -SAVE, -CHIPLIST, ...) are listed by: romsmith -H\n";
 }
 

@@ -13,6 +13,7 @@ TEST(HostOptions, HelpVersionAndUnknownWords) {
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_NE(help.out.find("--machine=PATH"), std::string::npos);
     EXPECT_NE(help.out.find("romsmith -H"), std::string::npos);
+    EXPECT_NE(help.out.find("NO_COLOR"), std::string::npos) << "the environment that changes the screen";
 
     Result version = box.Run({"--version"});
     EXPECT_EQ(version.exit_code, 0);
