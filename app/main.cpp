@@ -48,6 +48,7 @@
 #include "machine/state_file.h"
 #include "platform/conversions.h"
 #include "platform/exit_chain.h"
+#include "platform/log.h"
 #include "shell/chip_table.h"
 #include "shell/command_line.h"
 #include "shell/message_catalogue.h"
@@ -297,9 +298,34 @@ host::RunInputs InputsOfRun(const machine::Profile* profile, const host::HostOpt
     return inputs;
 }
 
+// Every file the run writes: the host's outputs, the log, and the files
+// that -SAVE and -CMOSS name.
+std::vector<host::RunOutput> OutputsOfRun(const host::HostOptions& options,
+                                          const std::vector<std::string>& program_words) {
+    std::vector<host::RunOutput> outputs;
+    const std::pair<const char*, const std::optional<std::string>*> host_outputs[] = {
+        {"--trace", &options.trace},
+        {"--screen-dump", &options.screen_dump},
+        {"--screen-trace", &options.screen_trace},
+        {"--json", &options.json}};
+    for (const auto& [option, path] : host_outputs) {
+        if (*path) outputs.push_back({.option = option, .path = **path});
+    }
+    for (size_t i = 0; i < program_words.size(); ++i) {
+        const std::string option = shell::NormalizeOption(program_words[i]);
+        if (option == "LOG") outputs.push_back({.option = program_words[i], .path = Log::kFileName});
+        const bool names_a_file = i + 1 < program_words.size() && !program_words[i + 1].starts_with('-');
+        if ((option == "SAVE" || option == "CMOSS") && names_a_file) {
+            outputs.push_back({.option = program_words[i], .path = program_words[i + 1]});
+        }
+    }
+    return outputs;
+}
+
 // The host's own outputs are checked before the run starts: none may land
-// on an input or wait for a reader.
-Result<void> CheckHostOutputs(const host::HostOptions& options, const host::RunInputs& inputs) {
+// on an input or on another output, or wait for a reader.
+Result<void> CheckHostOutputs(const host::HostOptions& options, const host::RunInputs& inputs,
+                              const std::vector<std::string>& program_words) {
     const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
         {"--trace", &options.trace},
         {"--screen-dump", &options.screen_dump},
@@ -308,7 +334,7 @@ Result<void> CheckHostOutputs(const host::HostOptions& options, const host::RunI
         if (*path) TRY(host::CheckHostOutput(option, **path, inputs));
     }
     if (options.json) TRY(host::CheckRunResultOutput(*options.json, inputs));
-    return {};
+    return host::CheckOutputsApart(OutputsOfRun(options, program_words));
 }
 
 // A state file that someone else rewrote while this run left its state as
@@ -560,7 +586,7 @@ Result<void> OpenNativeBackend(HostRun& run, const std::vector<std::string>& pro
     if (::getauxval(AT_SECURE) != 0)
         return Error("--hardware=native refused: started set-user-ID or with raised privileges (AT_SECURE)");
     run.inputs = InputsOfRun(nullptr, run.options, program_words);
-    TRY(CheckHostOutputs(run.options, run.inputs));
+    TRY(CheckHostOutputs(run.options, run.inputs, program_words));
     run.result_machine.native = true;
     run.result_writable = true;
     Result<std::unique_ptr<host::NativeMachine>> opened = host::OpenNativeMachine(NativeOptionsOf(program_words));
@@ -593,7 +619,7 @@ Result<void> OpenEmulatedBackend(HostRun& run, const std::vector<std::string>& p
     host::RemoveLeftTemporaries(profile->file.parent_path());
     TRY(lock_state_files());
     run.inputs = InputsOfRun(&*profile, run.options, program_words);
-    TRY(CheckHostOutputs(run.options, run.inputs));
+    TRY(CheckHostOutputs(run.options, run.inputs, program_words));
     run.result_machine.name = profile->name;
     run.result_machine.profile = std::filesystem::absolute(profile->file).string();
     run.result_writable = true;

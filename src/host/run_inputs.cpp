@@ -77,4 +77,18 @@ Result<void> CheckHostOutput(const std::string& option, const std::filesystem::p
     return Error(option + "=" + path.string() + ": is " + kind + ", not a file to write: nothing done");
 }
 
+Result<void> CheckOutputsApart(const std::vector<RunOutput>& outputs) {
+    for (size_t later = 1; later < outputs.size(); ++later) {
+        for (size_t earlier = 0; earlier < later; ++earlier) {
+            RunInputs one;
+            one.Add(outputs[earlier].path);
+            if (one.Named(outputs[later].path)) {
+                return Error(outputs[later].option + " " + outputs[later].path.string() + " names the file that " +
+                             outputs[earlier].option + " " + outputs[earlier].path.string() + " writes: nothing done");
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace romsmith::host

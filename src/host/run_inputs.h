@@ -40,4 +40,15 @@ private:
 // FIFO that nobody reads are refused before the run starts.
 Result<void> CheckHostOutput(const std::string& option, const std::filesystem::path& path, const RunInputs& inputs);
 
+// One file the run writes, and the option that asks for it.
+struct RunOutput {
+    std::string option;
+    std::filesystem::path path;
+};
+
+// No two outputs of a run may name one file under any spelling: the later
+// would replace the earlier (a screen dump over the log, a trace over a
+// saved image).
+Result<void> CheckOutputsApart(const std::vector<RunOutput>& outputs);
+
 }  // namespace romsmith::host

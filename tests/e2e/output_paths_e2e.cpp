@@ -112,5 +112,29 @@ TEST_F(OutputPaths, OutputsThatCannotBeWrittenAreRefusedBeforeTheRun) {
     }
 }
 
+// Two outputs of one run on one file: the later would replace the earlier
+// (a screen dump over the log, a trace over the saved image). Refused with
+// exit 2 before the run; what was there is kept.
+TEST_F(OutputPaths, TwoOutputsOnOneFileAreRefused) {
+    WriteFile(box_.Work() / "ROMSMITH.LOG", "an older run's log\r\n");
+    WriteFile(box_.Work() / "kept.bin", "kept");
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"a screen dump over the log", {"-LOG", "--screen-dump=ROMSMITH.LOG", "-E", "new.bin"}},
+        {"a trace over the saved image", {"--trace=kept.bin", "-SAVE", "kept.bin", "-QUIT"}},
+        {"the result over the saved CMOS", {"--json=./kept.bin", "-CMOSS", "kept.bin", "-QUIT"}},
+        {"a screen trace over the screen dump", {"--screen-trace=kept.bin", "--screen-dump=kept.bin", "-QUIT"}},
+    };
+    const std::vector<std::string> before = Inputs();
+    for (const auto& [what, words] : cases) {
+        SCOPED_TRACE(what);
+        Result run = box_.RunWithin(On(profile_, words), kLimitMs);
+        EXPECT_EQ(run.exit_code, 2) << run.err;
+        EXPECT_NE(run.err.find("names the file that"), std::string::npos) << run.err;
+        EXPECT_TRUE(Inputs() == before) << "the run went on";
+        EXPECT_EQ(ReadFile(box_.Work() / "ROMSMITH.LOG"), "an older run's log\r\n");
+        EXPECT_EQ(ReadFile(box_.Work() / "kept.bin"), "kept");
+    }
+}
+
 }  // namespace
 }  // namespace romsmith::e2e
