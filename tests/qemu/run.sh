@@ -61,6 +61,10 @@ file "$BINARY" | grep -q 'statically linked' || die "$BINARY is not statically l
 DROP_BOOT=$WORK/drop_boot_capability
 cc -static -O2 -Wall -Wextra -Werror -o "$DROP_BOOT" "$HERE/drop_boot_capability.c" > "$WORK/helper.log" 2>&1 ||
     die "the helper did not build (see $WORK/helper.log)"
+# The host's check of the guest's --json result against the schema.
+CHECK_RESULT=$WORK/check_result
+c++ -std=c++20 -O1 -Wall -Wextra -Werror -I "$ROOT/tests" -o "$CHECK_RESULT" "$HERE/check_result.cpp" \
+    > "$WORK/check_result.log" 2>&1 || die "the result check did not build (see $WORK/check_result.log)"
 
 # --- a Debian kernel, unpacked from its package without installing it -----------
 KERNEL=$(ls "$WORK"/kernel/boot/vmlinuz-* 2>/dev/null | sort -V | tail -n 1)
@@ -167,6 +171,15 @@ checks() { # checks MACHINE
             "Flash write access off" "Comparing the chip with" "Exiting RomSmith..."
     check "$machine: --verify opened the gate once only" \
         test "$(grep -a -c 'GUEST verify-changed log: .*Flash write access on' "$log")" = 1
+    grep -a "^GUEST json result: " "$log" | tr -d '\r' | sed 's/^GUEST json result: //' > "$WORK/$machine.result.json"
+    check "$machine: --json of a comparison that differs: exit code 7, written whole to the schema" \
+        bash -c "grep -a -q 'GUEST json rc=7' '$log' &&
+                 '$CHECK_RESULT' '$ROOT/docs/result.schema.json' '$WORK/$machine.result.json'"
+    check "$machine: --json names the native backend, the chip and where the chip first differs" \
+        bash -c "grep -q '\"backend\": \"native\"' '$WORK/$machine.result.json' &&
+                 grep -q '\"exit_code\": 7' '$WORK/$machine.result.json' &&
+                 grep -q '\"first_difference\": 4096' '$WORK/$machine.result.json' &&
+                 grep -q '\"name\": \"${CHIP_TEXT#* } ' '$WORK/$machine.result.json'"
     check "$machine: -CMOSS saved 114 bytes" has "$log" "GUEST cmos size=114"
     check "$machine: -PCIROM -SAVE -QUIT ended with exit code 0" has "$log" "GUEST card rc=0"
     check "$machine: the card was chosen with the keys and its ROM mapped" has "$log" "PCI expansion ROM at 00:03:00 selected"
