@@ -480,7 +480,7 @@ struct HostRun {
         if (!options.json || !result_writable) return true;
         const std::string json = host::RunResultJson(summary, result_machine, ROMSMITH_VERSION, code,
                                                      std::chrono::system_clock::now());
-        Result<void> written = host::WriteRunResult(*options.json, json);
+        Result<void> written = host::WriteRunResult(*options.json, json, OutputPolicy());
         if (written.ok()) return true;
         std::fprintf(stderr, "romsmith: %s\n", written.message().c_str());
         return false;

@@ -79,7 +79,7 @@ bool IsTemporaryOf(const std::filesystem::path& file, const std::string& name) {
 // Writes bytes to a new temporary file beside path and flushes it to the
 // disk; it has the permissions of the file it will replace. Returns its
 // name; on failure nothing is left.
-Result<std::string> Stage(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+Result<std::string> Stage(const std::filesystem::path& path, std::span<const uint8_t> bytes, mode_t new_mode = 0644) {
     std::string temporary = (path.parent_path() / (HiddenPrefix(path) + "XXXXXX")).string();
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return Error(Describe(path, "cannot create a temporary file", errno));
@@ -90,7 +90,7 @@ Result<std::string> Stage(const std::filesystem::path& path, std::span<const uin
         return Error(Describe(path, what, error));
     };
     struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0644;
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : new_mode;
     if (!WriteAll(fd, bytes)) return fail("cannot write");
     if (::fchmod(fd, mode) != 0) return fail("cannot set permissions");
     if (::fsync(fd) != 0) return fail("cannot flush to disk");
@@ -111,8 +111,8 @@ constexpr const char* kNothingReplaced = "; no file was replaced: every one hold
 
 }  // namespace
 
-Result<void> WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
-    Result<std::string> temporary = Stage(path, bytes);
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes, mode_t new_mode) {
+    Result<std::string> temporary = Stage(path, bytes, new_mode);
     if (!temporary.ok()) return temporary.error();
     if (::rename(temporary->c_str(), path.c_str()) != 0) {
         const int error = errno;

@@ -3,6 +3,8 @@
 // PC's state files and the host's own inputs (key scripts) come through
 // here. A file is replaced atomically: a crash or a full disk during a save
 // leaves either the old or the new contents, never a torn file.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,8 +18,10 @@ namespace romsmith::dos_runtime {
 
 // Writes bytes to a temporary file in the folder of path, flushes it to the
 // disk and renames it over path. On failure the old file is left as it was;
-// the error names the file and the reason.
-Result<void> WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// the error names the file and the reason. A file that was not there is
+// made with new_mode; a replaced one keeps its permissions.
+Result<void> WriteFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes,
+                                 mode_t new_mode = 0644);
 
 // Flushes a folder's names (a file just linked, renamed or removed) to the
 // disk; a folder that cannot be opened is left as it is.

@@ -77,9 +77,10 @@ std::string RunResultJson(const RunSummary& summary, const ResultMachine& machin
     return result.dump(2, ' ', false, json::error_handler_t::replace) + '\n';
 }
 
-Result<void> WriteRunResult(const std::filesystem::path& path, const std::string& json_text) {
+Result<void> WriteRunResult(const std::filesystem::path& path, const std::string& json_text, OutputPolicy policy) {
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(json_text.data()), json_text.size());
-    Result<void> written = dos_runtime::WriteFileAtomically(path, bytes);
+    Result<void> written = dos_runtime::WriteFileAtomically(path, bytes,
+                                                            policy == OutputPolicy::RealMachine ? 0600 : 0644);
     if (!written.ok()) return Error("--json: " + written.message());
     return {};
 }

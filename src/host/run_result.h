@@ -11,6 +11,7 @@
 
 #include "host/run_inputs.h"
 #include "host/run_summary.h"
+#include "host/screen_dump.h"
 #include "platform/result.h"
 
 namespace romsmith::host {
@@ -26,8 +27,9 @@ std::string RunResultJson(const RunSummary& summary, const ResultMachine& machin
                           int exit_code, std::chrono::system_clock::time_point ended);
 
 // Replaces path with the text as a whole (a temporary beside it, renamed
-// over it): a reader sees the old file or the whole new one.
-Result<void> WriteRunResult(const std::filesystem::path& path, const std::string& json);
+// over it): a reader sees the old file or the whole new one. On a real
+// machine a new file is readable by its owner only, as the program's are.
+Result<void> WriteRunResult(const std::filesystem::path& path, const std::string& json, OutputPolicy policy);
 
 // CheckHostOutput for --json, which is renamed into place: only a file, or
 // a name not yet taken, can take it.

@@ -59,6 +59,15 @@ TEST(WholeFile, ReplacementKeepsThePermissions) {
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// A real machine's outputs are its owner's alone when they are new.
+TEST(WholeFile, ANewFileTakesTheModeAsked) {
+    ScratchFolder folder;
+    const auto path = folder / "result.json";
+    ASSERT_TRUE(WriteFileAtomically(path, Bytes(4, 1), 0600).ok());
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST(WholeFile, FolderThatVanishedIsAnError) {
     ScratchFolder folder;
     const auto path = folder / "gone" / "cmos.bin";
