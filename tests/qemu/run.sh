@@ -275,6 +275,18 @@ checks() { # checks MACHINE
                  grep -a -q 'GUEST again log: .*The chip already holds this image: nothing was written' '$log' &&
                  ! grep -a -q 'GUEST again log: .*Flashing [0-9]*b long' '$log'"
     check "$machine: -E of the image the chip holds archived nothing" has "$log" "GUEST again archives: unchanged"
+    check "$machine: an image one block apart wrote that block and verified (exit code 0)" \
+        bash -c "grep -a -q 'GUEST changed rc=0' '$log' &&
+                 grep -a -q 'GUEST changed out: 1 of 5 blocks changed' '$log' &&
+                 grep -a -q 'GUEST changed out: Verification passed' '$log' &&
+                 grep -a -q 'GUEST changed-back rc=0' '$log' &&
+                 grep -a -q 'GUEST changed-back out: 1 of 5 blocks changed' '$log'"
+    check "$machine: --json told that flash: native backend, its verification, archive, journal, exit code 0" \
+        bash -c "grep -a -q 'GUEST changed json: .*\"backend\": \"native\"' '$log' &&
+                 grep -a -q 'GUEST changed json: .*\"outcome\": \"Verification passed\"' '$log' &&
+                 grep -a -q 'GUEST changed json:   \"archive\": \"/run/romsmith/data/romsmith/backups/.*_system_897C.bin\"' '$log' &&
+                 grep -a -q 'GUEST changed json:   \"journal\": \"/run/romsmith/data/romsmith/flash-journal/.*_system_897C.flash-journal\"' '$log' &&
+                 grep -a -q 'GUEST changed json:   \"exit_code\": 0,' '$log'"
     check "$machine: the host's flash file now equals the new image" cmp -s "$flash" "$IMAGES/new.bin"
     check "$machine: every PCI configuration register reads its old value" has "$log" "GUEST config restored"
     check "$machine: the method's registers read their old values" \
