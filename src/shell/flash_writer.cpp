@@ -150,15 +150,17 @@ WritePlan FlashWriter::PlanAgainstChip(PhysAddr source, uint32_t offset, uint32_
     return plan;
 }
 
+// Kept for the summary and the run's result too: at a terminal the
+// transcript is not shown, and how much a flash wrote is part of its outcome.
 void FlashWriter::TellPlan(const WritePlan& plan) {
     const std::string noun = UnitNoun(engine_.Chip);
     const std::string changed = IntToText(int32_t(plan.ChangedUnits()));
     if (noun == "chip")
-        shell_.Say("The chip erases only as a whole: all of it is written");
+        shell_.SayOutcome("The chip erases only as a whole: all of it is written");
     else if (shell_.safety.all_blocks)
-        shell_.Say("All " + IntToText(int32_t(plan.units.size())) + " " + noun + " written (--all-blocks)");
+        shell_.SayOutcome("All " + IntToText(int32_t(plan.units.size())) + " " + noun + " written (--all-blocks)");
     else
-        shell_.Say(changed + " of " + IntToText(int32_t(plan.units.size())) + " " + noun + " changed");
+        shell_.SayOutcome(changed + " of " + IntToText(int32_t(plan.units.size())) + " " + noun + " changed");
 }
 
 bool FlashWriter::WriteAndVerify(const WritePlan& plan, PhysAddr source) {

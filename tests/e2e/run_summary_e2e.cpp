@@ -28,8 +28,8 @@ TEST(RunSummary, SaysWhatTheRunDidBelowThePrompt) {
     const Case cases[] = {
         {"verified flash",
          program + " -E new.bin",
-         {default_machine, "  Flashing image file new.bin", "  Backup image archived to ", "  Verification passed",
-          "  Flashing completed successfully", "  exit code 0: the program ended by itself"},
+         {default_machine, "  Flashing image file new.bin", "  64 of 64 sectors changed", "  Backup image archived to ",
+          "  Verification passed", "  Flashing completed successfully", "  exit code 0: the program ended by itself"},
          "EXIT=0"},
         {"failed flash, full screen",
          program + " --machine=" + faulty + " --keys=@N -E new.bin",
