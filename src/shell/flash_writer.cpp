@@ -353,10 +353,28 @@ Result<void> FlashWriter::CheckKnownRisk() {
     return Error("Write refused: a known fault of this chip's row; --known-risk writes it");
 }
 
+// A window that reads one value at its bottom and top is empty; one that
+// holds varied bytes has something there that took no command: a ROM, or a
+// chip whose write cycles do not reach it.
+bool FlashWriter::WindowReadsOneValue() {
+    constexpr uint32_t kSample = 256;
+    const uint32_t size = target_.ChipSize;
+    const uint8_t first = engine_.Bus.ReadByte(ChipOffset(0));
+    for (uint32_t i = 0; i < kSample && i < size; ++i) {
+        if (engine_.Bus.ReadByte(ChipOffset(i)) != first) return false;
+        if (engine_.Bus.ReadByte(ChipOffset(size - 1 - i)) != first) return false;
+    }
+    return true;
+}
+
 void FlashWriter::ReportNoChip() {
     const std::string where = engine_.Bus.ChipPlaced() ? HexLong(engine_.Bus.ChipBase().value) : "its route";
-    const std::string text = "No chip answers at " + where +
-                             ": the status read after the first command shows nothing there; the write was stopped";
+    const std::string why = WindowReadsOneValue()
+                                ? "shows nothing there"
+                                : "is the byte that was there before (a ROM, or a chip that write protection or its "
+                                  "write enable keeps from taking commands)";
+    const std::string text = "No chip answers at " + where + ": the status read after the first command " + why +
+                             "; the write was stopped";
     // A batch run ends here, through the exit procedures.
     if (shell_.settings.EmergencyFile) {
         ClearProgressArea(shell_.Screen());

@@ -99,6 +99,7 @@ private:
     // The range stopped at its first command, where no chip answered: said
     // with the chip's base; a batch run ends there (exit code 1).
     void ReportNoChip();
+    bool WindowReadsOneValue();
     // The image checks; the error is the refusal text shown.
     Result<void> CheckFileImage(const ImageScan& image);
     // A mainboard image against the board it is to be written on (the chip

@@ -29,9 +29,6 @@ std::string LastGateWrite(const std::string& trace) {
 struct FaultCase {
     const char* name;
     const char* flash_lines;
-    // A chip that ignores writes cannot be switched into ID mode either, so
-    // detection finds nothing: such a chip is written as a forced one.
-    bool forced;
 };
 
 class EmergencyFaults : public ::testing::TestWithParam<FaultCase> {};
@@ -47,7 +44,6 @@ TEST_P(EmergencyFaults, VerificationFailsAsksToRetryWithAToneAndEndsWithCode3) {
     // Y retries once, then N gives up.
     std::vector<std::string> words = {
         "-LOG", "-E", "new.bin", "--keys=@Y N", "--screen-trace=" + screens.string(), "--trace=" + trace.string()};
-    if (GetParam().forced) words.insert(words.begin(), {"-FORCE", "BFB6"});
     Result run = box.Run(On(profile, words));
     EXPECT_EQ(run.exit_code, 3) << run.err;
     std::string shown = ReadFile(screens);
@@ -63,17 +59,43 @@ TEST_P(EmergencyFaults, VerificationFailsAsksToRetryWithAToneAndEndsWithCode3) {
     // The continuous 1000 Hz tone: timer 2 divisor 04A9h.
     EXPECT_NE(bus.find("OUT8 0042 A9\nOUT8 0042 04\n"), std::string::npos);
     EXPECT_EQ(LastGateWrite(bus), "00000000") << "the write gate is closed at exit";
-    if (std::string(GetParam().name) == "write_protect") {
-        EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == before) << "a protected chip keeps its contents";
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, EmergencyFaults,
-                         ::testing::Values(FaultCase{"program_fails", "program_fails_at = [0x100]\n", false},
-                                           FaultCase{"stuck_bits", "stuck_zero_bits = [[0x2000, 0xFF]]\n", false},
-                                           FaultCase{"write_protect", "write_protect = true\n", true},
-                                           FaultCase{"erase_fails", "erase_fails_at = [0x3000]\n", false}),
+                         ::testing::Values(FaultCase{"program_fails", "program_fails_at = [0x100]\n"},
+                                           FaultCase{"stuck_bits", "stuck_zero_bits = [[0x2000, 0xFF]]\n"},
+                                           FaultCase{"erase_fails", "erase_fails_at = [0x3000]\n"}),
                          [](const auto& instance) { return std::string(instance.param.name); });
+
+// A chip that ignores every write cycle (its write enable never reaches it)
+// cannot be put into ID mode, so it is forced; its first erase command shows
+// no status, only the byte that was there before. The flash stops there with
+// the base named and both possible reasons, through the exit procedures,
+// without a second attempt or a retry question.
+TEST(WriteProtectedChip, StopsTheFlashAtItsFirstCommand) {
+    Sandbox box;
+    fs::path profile = MachineWithChip(box, "BFB6", "write_protect = true\n");
+    std::string before = RandomImage(256 * 1024, 4);
+    WriteFile(FlashFileOf(profile, "BFB6"), before);
+    WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 5));
+    fs::path screens = box.Root() / "screens.txt", trace = box.Root() / "trace.txt";
+    Result run = box.Run(On(profile, {"-FORCE", "BFB6", "-LOG", "-E", "new.bin", "--keys=@Y N",
+                                      "--screen-trace=" + screens.string(), "--trace=" + trace.string()}));
+    EXPECT_EQ(run.exit_code, 1) << run.err;
+    const std::string text =
+        "No chip answers at FFFC0000: the status read after the first command is the byte that was there before";
+    std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+    EXPECT_NE(log.find(text), std::string::npos) << log;
+    EXPECT_NE(run.out.find("No chip answers at FFFC0000"), std::string::npos) << run.out;
+    EXPECT_NE(log.find("Flashing failed"), std::string::npos);
+    EXPECT_NE(log.find(std::string(78, '-')), std::string::npos) << "the log is closed";
+    EXPECT_EQ(ReadFile(screens).find("RETRY WRITE OPERATION"), std::string::npos) << "nothing to retry";
+    std::string bus = ReadFile(trace);
+    EXPECT_EQ(CountOf(bus, "MW8 FFFC0000 30\n"), 1u) << "one sector erase command, no second attempt";
+    EXPECT_EQ(bus.find("MW8 FFFC5555 A0\n"), std::string::npos) << "no byte was programmed";
+    EXPECT_EQ(LastGateWrite(bus), "00000000") << "the write gate is closed at exit";
+    EXPECT_TRUE(ReadFile(FlashFileOf(profile, "BFB6")) == before) << "a protected chip keeps its contents";
+}
 
 struct EndCase {
     const char* name;

@@ -1,6 +1,7 @@
 // Every chip fault of a machine profile, against every way the program
 // writes the chip, on one chip of each organisation. Whatever the fault, the
-// flash ends verified or with the failure on the screen and in the log; the
+// flash ends verified or with the failure on the screen and in the log (a
+// chip that shows at the first command that it takes none stops there); the
 // chip holds what a chip with that fault can hold; the backup saved before
 // is untouched; the write gate is closed at exit and the log is complete
 // (except after a power failure, which no program survives).
@@ -34,23 +35,27 @@ struct ChipCase {
     uint32_t size;
     uint32_t erase_unit;  // from the datasheet: what one erase clears
     bool whole_chip;      // no Advanced submenu (the boot block cannot be written alone)
+    // From the datasheet: an erase command makes the chip toggle bit 6 from
+    // read to read at once, so a chip that takes no write cycle is seen at
+    // the first command and the range stops there.
+    bool toggles_at_once;
 };
 
 const ChipCase kChips[] = {
-    {"sectored", "BFB6", 256 * 1024, 4096, false},
-    {"page_write", "BF07", 128 * 1024, 128, false},
-    {"whole_chip", "DA8C", 256 * 1024, 256 * 1024, true},
-    {"whole_chip_zero_first", "89B4", 128 * 1024, 128 * 1024, true},
-    {"sector_write", "BF22", 128 * 1024, 128, false},
+    {"sectored", "BFB6", 256 * 1024, 4096, false, true},
+    {"page_write", "BF07", 128 * 1024, 128, false, false},
+    {"whole_chip", "DA8C", 256 * 1024, 256 * 1024, true, true},
+    {"whole_chip_zero_first", "89B4", 128 * 1024, 128 * 1024, true, false},
+    {"sector_write", "BF22", 128 * 1024, 128, false, true},
 };
 
 // Parts that have a boot block lockout, one per organisation that has such
 // parts (neither the 12-volt bulk-erase parts nor the SST sector-write parts
 // have one). Their erase units play no part in a lock.
 const ChipCase kLockableChips[] = {
-    {"sectored", "DA0B", 256 * 1024, 0, false},    // W49F002U
-    {"page_write", "DA45", 256 * 1024, 0, false},  // W29C020
-    {"whole_chip", "DA8C", 256 * 1024, 0, true},   // W49F020
+    {"sectored", "DA0B", 256 * 1024, 0, false, true},     // W49F002U
+    {"page_write", "DA45", 256 * 1024, 0, false, false},  // W29C020
+    {"whole_chip", "DA8C", 256 * 1024, 0, true, true},    // W49F020
 };
 
 const char* FaultName(Fault f) {
@@ -265,12 +270,17 @@ bool MustFail(Fault f, Method m, const ChipCase& c, const Images& im) {
     return false;
 }
 
+// A write-protected chip that shows at its first command that it took
+// none: every flash stops there, with no retry question.
+bool StopsAtFirstCommand(Fault f, const ChipCase& c) { return f == Fault::WriteProtect && c.toggles_at_once; }
+
 // The keys of one run. first_fails: the image flash made before a backup
-// flash fails; fails: the flash under test fails.
-std::string KeysFor(Method m, Fault f, bool first_fails, bool fails) {
+// flash fails; fails: the flash under test fails; asks: a failed flash asks
+// whether to retry.
+std::string KeysFor(Method m, Fault f, bool first_fails, bool fails, bool asks = true) {
     std::string k;
     auto answer_retry = [&](bool failed) {
-        if (failed) k += " N";
+        if (failed && asks) k += " N";
     };
     switch (m) {
         case Method::Emergency: answer_retry(fails); return k.empty() ? "" : "@" + k.substr(1);
@@ -315,12 +325,6 @@ std::string StartLineOf(Method m) {
         case Method::BackupImage: return "Flashing backup BIOS to Flash ROM";
     }
     return "";
-}
-
-size_t CountOf(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
 }
 
 class FaultMatrix : public ::testing::TestWithParam<Cell> {
@@ -405,11 +409,12 @@ TEST_P(FaultMatrix, EndsVerifiedOrWithAClearFailure) {
         cut = (before + good.trace.chip_writes) / 2;
         ASSERT_GT(cut, 1000u);
     }
-    const bool first_fails = !power && MustFail(cell.fault, Method::MenuIncluding, c, images_);
-    const bool fails = !power && MustFail(cell.fault, cell.method, c, images_);
+    const bool stops = StopsAtFirstCommand(cell.fault, c);
+    const bool first_fails = stops || (!power && MustFail(cell.fault, Method::MenuIncluding, c, images_));
+    const bool fails = stops || (!power && MustFail(cell.fault, cell.method, c, images_));
     fs::path profile = Machine(FaultLines(cell.fault, c, cut));
     Run run = RunCell(profile, power ? KeysFor(cell.method, cell.fault, false, false)
-                                     : KeysFor(cell.method, cell.fault, first_fails, fails));
+                                     : KeysFor(cell.method, cell.fault, first_fails, fails, !stops));
     std::vector<std::string> log = LogLines(run.log);
     while (!log.empty() && log.back().empty()) log.pop_back();
     SCOPED_TRACE(run.result.err + run.dump);
@@ -450,8 +455,16 @@ TEST_P(FaultMatrix, EndsVerifiedOrWithAClearFailure) {
 
     // The verdict: on the screen, in the log and in the exit code.
     size_t questions = CountOf(run.screens, "FLASH DATA VERIFICATION ERROR. RETRY WRITE OPERATION [Y/N]?");
-    size_t expected_questions = size_t(fails) + (cell.method == Method::BackupImage ? size_t(first_fails) : 0);
+    size_t expected_questions = stops ? 0
+                                      : size_t(fails) + (cell.method == Method::BackupImage ? size_t(first_fails) : 0);
     EXPECT_EQ(questions, expected_questions);
+    const size_t stopped_flashes = CountOf(run.log, "No chip answers at FFF");
+    EXPECT_EQ(stopped_flashes, stops ? (cell.method == Method::BackupImage ? 2u : 1u) : 0u) << run.log;
+    if (stops) {
+        EXPECT_NE(run.log.find("the status read after the first command is the byte that was there before"),
+                  std::string::npos)
+            << "the window holds data: something is there that takes no command";
+    }
     ASSERT_FALSE(log.empty());
     const auto verdict = std::find_if(log.rbegin(), log.rend(), [](const std::string& line) {
         return line == "Flashing completed successfully" || line == "Flashing failed";
@@ -459,7 +472,7 @@ TEST_P(FaultMatrix, EndsVerifiedOrWithAClearFailure) {
     ASSERT_NE(verdict, log.rend()) << run.log;
     EXPECT_EQ(*verdict, fails ? "Flashing failed" : "Flashing completed successfully");
     if (cell.method == Method::Emergency) {
-        EXPECT_EQ(run.result.exit_code, fails ? 3 : 0);
+        EXPECT_EQ(run.result.exit_code, stops ? 1 : fails ? 3 : 0);
         // A good end is heard: three rising beeps (500, 1000, 1500 Hz).
         std::vector<uint16_t> rising = {1193182 / 500, 1193182 / 1000, 1193182 / 1500};
         bool beeped = std::search(run.trace.tone_divisors.begin(), run.trace.tone_divisors.end(), rising.begin(),

@@ -214,14 +214,17 @@ checks() { # checks MACHINE
     check "$machine: -BASE FF800000 (the lock registers) was refused (exit code 1)" \
         bash -c "grep -a -q 'GUEST fwh rc=1' '$log' &&
                  grep -a -q 'GUEST fwh log: .*Chip base FF800000 is not flash: it lies outside the flash \(window\|range the chipset decodes,\) FF[0-9A-F]*-FFFFFFFF' '$log'"
-    check "$machine: -BASE FFC00000, where no chip is, was refused or failed within seconds (exit code 1)" \
-        bash -c "grep -a -q 'GUEST nochip rc=1' '$log' &&
-                 grep -a -q 'GUEST nochip log: .*\(Chip base FFC00000 is not flash\|No chip answers at FFC00000\)' '$log' &&
-                 grep -a -q 'GUEST nochip seconds=[0-9] \|GUEST nochip seconds=[1-5][0-9] ' '$log'"
-    check "$machine: that run left the gate closed" \
-        bash -c "grep -a -q 'GUEST nochip seconds=.* gate at the end: \(closed\|none\)' '$log'"
-    check "$machine: and its log ends with its end line" \
-        test "$(line "$log" "GUEST nochip last-log-line:")" = "GUEST nochip last-log-line: $end_line"
+    local run
+    for run in nochip nochipjedec; do
+        check "$machine: $run: -BASE FFC00000, where no chip is, was refused or failed within seconds (exit code 1)" \
+            bash -c "grep -a -q 'GUEST $run rc=1' '$log' &&
+                     grep -a -q 'GUEST $run log: .*\(Chip base FFC00000 is not flash\|No chip answers at FFC00000\)' '$log' &&
+                     grep -a -q 'GUEST $run seconds=[0-9] \|GUEST $run seconds=[1-5][0-9] ' '$log'"
+        check "$machine: $run: that run left the gate closed" \
+            bash -c "grep -a -q 'GUEST $run seconds=.* gate at the end: \(closed\|none\)' '$log'"
+        check "$machine: $run: and its log ends with its end line" \
+            test "$(line "$log" "GUEST $run last-log-line:")" = "GUEST $run last-log-line: $end_line"
+    done
     check "$machine: -SAVE of a window that is not flash ended with exit code 1 and no file" \
         bash -c "grep -a -q 'GUEST refusedsave rc=1' '$log' && grep -a -q 'GUEST refusedsave file: none' '$log'"
     check "$machine: after them the chip still holds SeaBIOS" \

@@ -47,6 +47,13 @@ inline size_t Count(const std::vector<std::string>& lines, const std::string& li
     return size_t(std::count(lines.begin(), lines.end(), line));
 }
 
+// How many times what occurs in text, overlaps counted.
+inline size_t CountOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 // True when the wanted lines all appear, in this order, others between them.
 inline bool LoggedInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
     auto at = lines.begin();

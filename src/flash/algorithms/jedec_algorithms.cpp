@@ -2,6 +2,8 @@
 // embedded algorithm in the chip, and its progress shown by data polling
 // (bit 7 reads the complement of the data until the byte is written) and
 // toggle polling (bit 6 changes on every read while the chip is busy).
+#include <array>
+
 #include "flash/algorithms/polling.h"
 #include "flash/algorithms/shared_algorithms.h"
 #include "flash/jedec_commands.h"
@@ -42,6 +44,43 @@ bool ToggleSettled(ChipContext& chip, ChipOffset offset) {
     return budget != 0;
 }
 
+// The first page of a write range that is to change something. A page
+// write shows no status while the chip loads it, and a short write may be
+// over before the first poll, so the page itself is the evidence: one that
+// reads after the first attempt just as before, and one value throughout
+// (what a window without a chip reads), was taken by no chip. A page of
+// varied bytes that did not change (a locked boot block) is left to the
+// verification.
+class FirstPageWatch {
+public:
+    FirstPageWatch(ChipContext& chip, ChipOffset offset, PhysAddr source) : chip_(chip), offset_(offset) {
+        if (!chip.AnswerUnproven) return;
+        bool changes = false;
+        for (uint32_t i = 0; i < chip.ChunkSize(); ++i) {
+            before_[i] = chip.Read(offset + i);
+            changes = changes || before_[i] != chip.SourceByte(source, i);
+        }
+        armed_ = changes;
+    }
+    // After the first attempt's polls; false when nothing took the page.
+    bool PageTaken() {
+        if (!armed_) return true;
+        armed_ = false;
+        chip_.AnswerUnproven = false;
+        for (uint32_t i = 0; i < chip_.ChunkSize(); ++i) {
+            if (before_[i] != before_[0] || chip_.Read(offset_ + i) != before_[i]) return true;
+        }
+        chip_.Fail(WriteStatus::NoChip);
+        return false;
+    }
+
+private:
+    ChipContext& chip_;
+    ChipOffset offset_;
+    bool armed_ = false;
+    std::array<uint8_t, kMaxChunkSize> before_{};
+};
+
 }  // namespace
 
 void JedecByteProgram(ChipContext& chip, ChipOffset offset, PhysAddr source) {
@@ -76,10 +115,15 @@ void JedecSectorEraseWith(ChipContext& chip, ChipOffset offset, uint8_t erase_co
     // the contents of one that finished.
     bool settled = false;
     for (int attempt = 0; attempt < kAttempts && !settled; ++attempt) {
+        FirstCommandWatch watch(chip, offset, erase_command);
         JedecCommand(chip.Bus, kEraseSetup);
         chip.Write(kJedecAddress1, 0xAA);
         chip.Write(kJedecAddress2, 0x55);
         chip.Write(offset, erase_command);
+        if (!watch.CommandTaken()) {
+            JedecCommand(chip.Bus, kReset);
+            return;
+        }
         settled = ToggleSettled(chip, offset);
         JedecCommand(chip.Bus, kReset);
     }
@@ -89,8 +133,13 @@ void JedecSectorEraseWith(ChipContext& chip, ChipOffset offset, uint8_t erase_co
 void JedecChipErase(ChipContext& chip, ChipOffset offset) {
     bool erased = false;
     for (int attempt = 0; attempt < kAttempts && !erased; ++attempt) {
+        FirstCommandWatch watch(chip, offset, kChipErase);
         JedecCommand(chip.Bus, kEraseSetup);
         JedecCommand(chip.Bus, kChipErase);
+        if (!watch.CommandTaken()) {
+            JedecCommand(chip.Bus, kReset);
+            return;
+        }
         // Bit 3 shows that the erase has begun; then bit 7 (done) or bit 5
         // (the chip's own time limit) ends the wait.
         WaitWhile(chip, offset, kEraseStartWaits, kEraseStartWaitUs,
@@ -109,6 +158,7 @@ void ProgramPage(ChipContext& chip, ChipOffset offset, PhysAddr source, const Pa
     const uint8_t expected = chip.SourceByte(source, size - 1) & 0x80;
     bool programmed = false;
     Machine& machine = chip.Bus.Hardware().machine();
+    FirstPageWatch watch(chip, offset, source);
     for (int attempt = 0; attempt < timing.Attempts && !programmed; ++attempt) {
         if (!machine.EnterTimedSection()) {
             chip.Fail(WriteStatus::ProgramFailure);
@@ -120,6 +170,7 @@ void ProgramPage(ChipContext& chip, ChipOffset offset, PhysAddr source, const Pa
         chip.Wait(timing.WriteWaitUs);
         const PollResult poll = Poll(chip, last, timing.Polls, timing.PollWaitUs, PollOrder::ReadThenWait,
                                      [expected](uint8_t status) { return (status & 0x80) == expected; });
+        if (!watch.PageTaken()) return;
         if (poll.BudgetUsedUp) chip.Fail(WriteStatus::ProgramFailure);
         programmed = (chip.Read(last) & 0x80) == expected;
     }

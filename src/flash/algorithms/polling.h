@@ -47,6 +47,41 @@ void WaitWhile(ChipContext& chip, ChipOffset at, uint32_t max_waits, uint32_t wa
     }
 }
 
+// The first erase command of a write range, on the families whose status
+// shows at once that a chip took a command: while the chip's algorithm runs,
+// bit 6 changes from read to read, and a protected sector still toggles for
+// the time the chip takes to look at it. Two reads right after the command
+// that agree with each other, and show the byte read there before it or the
+// command's own last byte (RAM keeps what is written), come from no chip (a
+// floating bus, a window reading 00h, a ROM, RAM) or from one whose write
+// cycles are blocked: the range stops there (NoChip) instead of polling for
+// its whole budget. Later commands of the range are not watched.
+class FirstCommandWatch {
+public:
+    FirstCommandWatch(ChipContext& chip, ChipOffset at, uint8_t last_command_byte)
+        : chip_(chip), at_(at), command_(last_command_byte), armed_(chip.AnswerUnproven) {
+        if (armed_) before_ = chip.Read(at);
+    }
+    // Right after the command; false when nothing took it.
+    bool CommandTaken() {
+        if (!armed_) return true;
+        armed_ = false;
+        chip_.AnswerUnproven = false;
+        const uint8_t first = chip_.Read(at_);
+        const uint8_t second = chip_.Read(at_);
+        if (second != first || (first != before_ && first != command_)) return true;
+        chip_.Fail(WriteStatus::NoChip);
+        return false;
+    }
+
+private:
+    ChipContext& chip_;
+    ChipOffset at_;
+    uint8_t command_;
+    bool armed_;
+    uint8_t before_ = 0;
+};
+
 constexpr bool Bit7Set(uint8_t status) { return (status & 0x80) != 0; }
 constexpr bool SameBit7(uint8_t a, uint8_t b) { return ((a ^ b) & 0x80) == 0; }
 constexpr bool SameBit6(uint8_t a, uint8_t b) { return ((a ^ b) & 0x40) == 0; }

@@ -22,8 +22,13 @@ constexpr uint32_t kPagePollWaitUs = 10;
 }  // namespace
 
 void AtmelChipErase(ChipContext& chip, ChipOffset) {
+    FirstCommandWatch watch(chip, kArrayStart, 0x10);
     JedecCommand(chip.Bus, 0x80);
     JedecCommand(chip.Bus, 0x10);
+    if (!watch.CommandTaken()) {
+        JedecCommand(chip.Bus, 0xF0);
+        return;
+    }
     const PollResult poll = Poll(chip, kArrayStart, kChipErasePolls, kChipErasePollWaitUs, PollOrder::WaitThenRead,
                                  Bit7Set);
     if (poll.BudgetUsedUp) chip.Fail(WriteStatus::EraseFailure);

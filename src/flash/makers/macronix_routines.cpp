@@ -96,9 +96,11 @@ void MacronixPulseProgram(ChipContext& chip, ChipOffset offset, PhysAddr source)
 void MacronixBlockErase(ChipContext& chip, ChipOffset offset) {
     bool erased = false;
     for (int attempt = 0; attempt < kAttempts && !erased; ++attempt) {
+        FirstCommandWatch watch(chip, offset, kBlockEraseConfirm);
         chip.Write(offset, kBlockEraseSetup);
         chip.Write(offset, kBlockEraseConfirm);
         chip.Wait(kBlockEraseStartUs);
+        if (!watch.CommandTaken()) break;
         ToggleSettle(chip, offset, kEraseToggleBudget, kEraseToggleWaitUs);
         erased = Bit7Set(chip.Read(offset));
     }

@@ -98,10 +98,15 @@ void Sst28SectorWrite(ChipContext& chip, ChipOffset offset, PhysAddr source) {
 void Sst29SectorWrite(ChipContext& chip, ChipOffset offset, PhysAddr source) {
     bool erased = false;
     for (int attempt = 0; attempt < kSst29EraseAttempts && !erased; ++attempt) {
+        FirstCommandWatch watch(chip, offset, kSst29SectorErase);
         JedecCommand(chip.Bus, 0x80);
         chip.Write(kJedecAddress1, 0xAA);
         chip.Write(kJedecAddress2, 0x55);
         chip.Write(offset, kSst29SectorErase);
+        if (!watch.CommandTaken()) {
+            JedecCommand(chip.Bus, 0xF0);
+            return;
+        }
         WaitWhile(chip, offset, kSst29EraseStartWaits, kSst29EraseStartWaitUs,
                   [](uint8_t status) { return (status & 0x08) == 0; });
         WaitWhile(chip, offset, kSst29EraseWaits, kSst29EraseWaitUs,

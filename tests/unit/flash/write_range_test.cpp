@@ -107,15 +107,20 @@ TEST(WriteRange, BlanksTheWholeChipBeforeItsErase) {
 }
 
 TEST(WriteRange, TellsTheObserverOfEveryFailingCall) {
+    // One cell in every 128 bytes of the range will not take its byte, so
+    // every program call fails, whatever the chip's chunk size.
+    constexpr uint32_t kFrom = 0x3000, kLength = 0x2000, kStep = 0x80;
     machine::FlashFaults faults;
-    faults.write_protect = true;
+    for (uint32_t at = kFrom; at < kFrom + kLength; at += kStep) faults.program_fails_at.push_back(at);
     const std::vector<uint8_t> old = RandomBytes(0x40000, 9);
     FlashPc pc({.id = 0xBFB6, .faults = faults, .contents = old});
     const FlashChip& chip = pc.Force();
-    pc.Put(kImage, RandomBytes(0x2000, 10));
+    std::vector<uint8_t> image = RandomBytes(kLength, 10);
+    for (uint32_t at = 0; at < kLength; at += kStep) image[at] = 0x00;  // never skipped as erased
+    pc.Put(kImage, image);
 
     WriteRecord record;
-    WriteRange(pc.Engine(), PlanWrite(chip, 0x40000, 0x3000, 0x2000), kImage, {kWork, kScratch}, record);
+    WriteRange(pc.Engine(), PlanWrite(chip, 0x40000, kFrom, kLength), kImage, {kWork, kScratch}, record);
 
     // Two 4 KB sectors, both erase calls told; every program call reports its
     // failure, and the write goes on to the end (the verification decides).
@@ -126,8 +131,11 @@ TEST(WriteRange, TellsTheObserverOfEveryFailingCall) {
         ++programs;
         EXPECT_EQ(call.status, WriteStatus::ProgramFailure) << call;
     }
-    EXPECT_EQ(programs, 0x2000u / chip.ChunkSize);
-    EXPECT_EQ(pc.ChipContents(), old);
+    EXPECT_EQ(programs, kLength / chip.ChunkSize);
+    const std::vector<uint8_t> chip_now = pc.ChipContents();
+    EXPECT_TRUE(std::equal(chip_now.begin(), chip_now.begin() + kFrom, old.begin())) << "below the range";
+    EXPECT_TRUE(std::equal(chip_now.begin() + kFrom + kLength, chip_now.end(), old.begin() + kFrom + kLength))
+        << "above the range";
 }
 
 TEST(VerifyRange, ComparesThePartsOfTheRangeAndNamesTheOneThatDiffers) {
