@@ -5,11 +5,15 @@
 # command_words FILE: the first line of FILE split at blanks, as a DOS
 # command line is, in WORDS (one space before each word; quotes, $, `, ;,
 # | and * are the program's characters, not the shell's), and POWEROFF=yes
-# when its last word is --poweroff, the image's own word, taken out. Use
-# WORDS unquoted with filename expansion off (set -f).
+# when its last word is --poweroff, the image's own word, taken out. The
+# byte-order mark that Windows editors put before a file's first line is
+# not part of the first word. Use WORDS unquoted with filename expansion
+# off (set -f).
 command_words() {
-    local line word last
+    local line word last bom
     line=$(head -n 1 "$1" | tr -d '\r')
+    bom=$(printf '\357\273\277')
+    line=${line#"$bom"}
     WORDS=
     POWEROFF=no
     last=

@@ -47,6 +47,9 @@ case_of '\t-SAVE  OLD.BIN\t-QUIT   --poweroff  \r\n-E NEW.BIN\r\n' '[-SAVE][OLD.
 case_of '--poweroff -LOG\n' '[--poweroff][-LOG] poweroff=no'
 case_of '--poweroff' ' poweroff=yes'
 case_of '' ' poweroff=no'
+# A file saved by Notepad: a byte-order mark before the first word.
+case_of '\357\273\277-LOG -E NEW.BIN --poweroff\r\n' '[-LOG][-E][NEW.BIN] poweroff=yes'
+case_of '\357\273\277\r\n' ' poweroff=no'
 case_of '-E *.BIN ?EW.BIN' '[-E][*.BIN][?EW.BIN] poweroff=no'
 case_of '-SAVE "OLD FILE.BIN" '"'"'A B'"'"' --keys=@\\\\e\n' "[-SAVE][\"OLD][FILE.BIN\"]['A][B'][--keys=@\\\\e] poweroff=no"
 # Shell syntax in the line stays the program's words, and runs nothing.
