@@ -15,13 +15,16 @@
 # Prints "SKIP: ..." and exits 0 when the tools are missing. Exits 1 when a
 # check failed. Bounded: each boot by QEMU_BOOT_TIMEOUT seconds (900: three
 # whole flashes of about two minutes each under TCG, longer on a loaded
-# machine), the whole test by QEMU_TOTAL_TIMEOUT (1200).
+# machine), the whole test by QEMU_TOTAL_TIMEOUT (1200). A guest whose console
+# is silent for QEMU_STALL_TIMEOUT seconds (300) has stalled: its tasks are
+# dumped, and it boots once more.
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 HERE=$ROOT/tests/qemu
 WORK=${ROMSMITH_QEMU_WORK:-$ROOT/build/qemu}
 BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-900}
 TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-1200}
+STALL_TIMEOUT=${QEMU_STALL_TIMEOUT:-300}
 MACHINES=${QEMU_MACHINES:-pc q35}
 # The guest's clock: the time-stamp counter, which TCG reads cheaply, so a
 # busy wait on clock_gettime costs microseconds, not a trip to the HPET.
@@ -120,13 +123,16 @@ in_order() {
 }
 line() { grep -a -F -- "$2" "$1" | head -n 1 | tr -d '\r'; }
 
-# Each guest runs in the background; both fit the time bound together.
-boot() { # boot MACHINE
-    local machine=$1 log=$WORK/$1.console flash=$WORK/$1.flash.bin
+# One boot of a guest, bounded by LIMIT seconds. Its console is watched: a
+# guest that prints nothing for STALL_TIMEOUT seconds has stopped (seen
+# under TCG now and then, every task asleep and no timer armed), since no
+# step of the guest is silent for so long. Its tasks are then dumped to the
+# console by SysRq over the serial line (a break, then a key), for the record,
+# and the guest is stopped; $WORK/MACHINE.stalled says so.
+boot_once() { # boot_once MACHINE LIMIT
+    local machine=$1 limit=$2 log=$WORK/$1.console flash=$WORK/$1.flash.bin input=$WORK/$1.input
     cp "$SEABIOS" "$flash"
-    local left=$(( TOTAL_TIMEOUT - $(elapsed) ))
-    local limit=$(( BOOT_TIMEOUT < left ? BOOT_TIMEOUT : left ))
-    [ "$limit" -gt 10 ] || { echo "out of time" > "$log"; echo 124 > "$WORK/$machine.rc"; return; }
+    rm -f "$input" "$WORK/$machine.stalled" && mkfifo "$input" || { echo 124 > "$WORK/$machine.rc"; return; }
     local t0=$(date +%s)
     timeout --kill-after=10 "$limit" qemu-system-x86_64 -machine "$machine" -accel tcg -m 512M -smp 1 \
         -nographic -no-reboot -nic none \
@@ -136,10 +142,55 @@ boot() { # boot MACHINE
         -device e1000,addr=03.0,romfile="$IMAGES/card.rom" \
         -device pci-bridge,addr=05.0,chassis_nr=1 \
         -kernel "$KERNEL" -initrd "$WORK/initramfs.cpio" \
-        -append "console=ttyS0 panic=-1 quiet $GUEST_CLOCK romsmith_qemu_guest=1" \
-        < /dev/null > "$log" 2>&1
+        -append "console=ttyS0 panic=-1 quiet sysrq_always_enabled $GUEST_CLOCK romsmith_qemu_guest=1" \
+        < "$input" > "$log" 2>&1 &
+    local qemu=$! keys size=-1 now silent=0
+    # The serial line's input, kept open: QEMU's monitor escape (Ctrl-A) and
+    # the keys go through it.
+    exec {keys}> "$input"
+    while kill -0 "$qemu" 2> /dev/null; do
+        sleep 5
+        now=$(stat -c %s "$log" 2> /dev/null || echo 0)
+        if [ "$now" = "$size" ]; then silent=$((silent + 5)); else silent=0 size=$now; fi
+        [ "$silent" -ge "$STALL_TIMEOUT" ] || continue
+        echo "stalled after $(( $(date +%s) - t0 )) s, $silent s without output" > "$WORK/$machine.stalled"
+        # SysRq 7 lets the dump past "quiet"'s console level, then t dumps.
+        local request
+        for request in 7 t; do
+            printf '\001b' >&"$keys"
+            sleep 1
+            printf '%s' "$request" >&"$keys"
+            sleep 2
+        done
+        sleep 10
+        kill "$qemu" 2> /dev/null
+        break
+    done
+    wait "$qemu"
     echo $? > "$WORK/$machine.rc"
+    exec {keys}>&-
+    rm -f "$input"
     echo $(( $(date +%s) - t0 )) > "$WORK/$machine.seconds"
+}
+
+# Each guest runs in the background; both fit the time bound together. A
+# guest that stalled boots once more, on a fresh flash; the stalled console
+# is kept beside the new one.
+boot() { # boot MACHINE
+    local machine=$1 attempt left limit
+    for attempt in 1 2; do
+        left=$(( TOTAL_TIMEOUT - $(elapsed) ))
+        limit=$(( BOOT_TIMEOUT < left ? BOOT_TIMEOUT : left ))
+        if [ "$limit" -le 10 ]; then
+            echo "out of time" >> "$WORK/$machine.console"
+            echo 124 > "$WORK/$machine.rc"
+            return
+        fi
+        boot_once "$machine" "$limit"
+        [ -f "$WORK/$machine.stalled" ] && [ "$attempt" = 1 ] || return
+        mv "$WORK/$machine.console" "$WORK/$machine.stalled-console"
+        mv "$WORK/$machine.stalled" "$WORK/$machine.stalled-once"
+    done
 }
 
 checks() { # checks MACHINE
@@ -148,9 +199,19 @@ checks() { # checks MACHINE
     rc=$(cat "$WORK/$machine.rc" 2>/dev/null || echo none)
     seconds=$(cat "$WORK/$machine.seconds" 2>/dev/null || echo "?")
     echo "QEMU test: $machine guest ran $seconds s (qemu exit $rc), console in $log"
+    if [ -f "$WORK/$machine.stalled-once" ]; then
+        echo "QEMU test: $machine guest's first boot $(cat "$WORK/$machine.stalled-once"); it booted again." \
+            "Its console, with the tasks SysRq showed: $WORK/$machine.stalled-console"
+        grep -a "^GUEST" "$WORK/$machine.stalled-console" | tail -n 1 | sed "s/^/  $machine stalled after: /"
+        # The tasks of the guest's own scripts and of the program, with their
+        # call traces, from SysRq's dump.
+        tr -d '\r' < "$WORK/$machine.stalled-console" | awk -v machine="$machine" '
+            /task:/ { show = match($0, /task:(init|sh|romsmith|sed|grep|usleep|sleep) /) }
+            show && (/task:|RIP:|\+0x/) && shown < 100 { print "  " machine " stalled: " $0; shown++ }'
+    fi
     expected_sha=$(sha256sum "$SEABIOS" | cut -d' ' -f1)
     end_line=$(printf -- '-%.0s' {1..78})
-    check "$machine: guest powered off by itself" test "$rc" = 0
+    check "$machine: guest powered off by itself" test "$rc" = 0 -a ! -f "$WORK/$machine.stalled"
     check "$machine: guest checks passed (QEMU, marker)" has "$log" "GUEST guest ok"
     check "$machine: -SAVE -QUIT ended with exit code 0" has "$log" "GUEST save rc=0"
     check "$machine: chip identified as $CHIP_TEXT" has "$log" "Flash ROM chip detected: $CHIP_TEXT"
@@ -368,7 +429,7 @@ phases() { # phases MACHINE LOG
         END { if (out != "") printf "  %s: -E phases: %s\n", machine, out }'
 }
 
-rm -f "$WORK"/*.rc "$WORK"/*.seconds
+rm -f "$WORK"/*.rc "$WORK"/*.seconds "$WORK"/*.stalled "$WORK"/*.stalled-once "$WORK"/*.stalled-console
 for machine in $MACHINES; do boot "$machine" & done
 wait
 for machine in $MACHINES; do checks "$machine"; done
