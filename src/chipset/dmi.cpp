@@ -9,6 +9,7 @@ namespace romsmith {
 
 namespace {
 
+constexpr uint32_t kSegmentBase = 0xF0000;  // the physical address of the segment's first byte
 constexpr uint32_t kLastEntryPoint = 0xFFE0;
 constexpr uint32_t kEntryPointLength = 15;
 constexpr uint8_t kLongestRow = 80;
@@ -95,9 +96,12 @@ DmiParse ParseDmi(std::span<const uint8_t> segment) {
     if (!result.found) return result;
 
     result.table_address = Word(segment, entry + 0x08) | uint32_t(Word(segment, entry + 0x0A)) << 16;
-    const size_t table_offset = Word(segment, entry + 0x08);
     const uint16_t count = Word(segment, entry + 0x0C);
     result.info.revision = segment[entry + 0x0E];
+    // Later firmware builds the table in memory above 1 MB: it is not in the
+    // segment, and the address's low word would name unrelated bytes there.
+    if (result.table_address < kSegmentBase || result.table_address - kSegmentBase >= segment.size()) return result;
+    const size_t table_offset = result.table_address - kSegmentBase;
     // A table said to run past the segment ends where the segment does.
     size_t length = Word(segment, entry + 0x06);
     if (table_offset >= segment.size()) length = 0;

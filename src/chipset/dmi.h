@@ -25,7 +25,8 @@ struct DmiInfo {
 
 // The walk over a copy of segment F000h: no byte outside the segment, the
 // table or the structure being read is looked at, whatever the bytes say.
-// Empty when no entry point with a good checksum exists.
+// Empty when no entry point with a good checksum exists; without strings
+// when the entry point places the table outside the segment.
 struct DmiParse {
     bool found = false;
     DmiInfo info;

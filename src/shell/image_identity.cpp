@@ -22,7 +22,6 @@ constexpr size_t kSegmentSize = 0x10000;
 constexpr size_t kIdTextOffset = 0xEC71;
 constexpr size_t kIdTextLength = AwardBiosId::kTextLength;
 constexpr size_t kShortestId = 4;
-constexpr uint32_t kSegmentBase = 0xF0000;
 
 struct MakerSignature {
     std::string_view text;
@@ -105,10 +104,10 @@ std::string DmiBoardOf(std::span<const uint8_t> image) {
     std::vector<uint8_t> segment(kSegmentSize, 0xFF);
     const size_t taken = std::min(image.size(), kSegmentSize);
     std::copy(image.end() - std::ptrdiff_t(taken), image.end(), segment.end() - std::ptrdiff_t(taken));
+    // A table elsewhere (built in memory at start) is not in the image: its
+    // strings stay empty.
     const DmiParse parse = ParseDmi(segment);
-    // A table elsewhere (built in memory at start) is not in the image.
-    if (!parse.found || parse.table_address < kSegmentBase || parse.table_address >= kSegmentBase + kSegmentSize)
-        return {};
+    if (!parse.found) return {};
     return BoardText(parse.info);
 }
 

@@ -16,15 +16,15 @@ struct Segment {
     Bytes bytes = Bytes(0x10000, 0);
 
     void Entry(size_t at, uint16_t table_offset, uint16_t length, uint16_t count, uint8_t revision = 0x21,
-               bool good_checksum = true) {
+               bool good_checksum = true, uint16_t table_high = 0x000F) {
         const char anchor[] = "_DMI_";
         for (size_t i = 0; i < 5; ++i) bytes[at + i] = uint8_t(anchor[i]);
         bytes[at + 6] = uint8_t(length);
         bytes[at + 7] = uint8_t(length >> 8);
         bytes[at + 8] = uint8_t(table_offset);
         bytes[at + 9] = uint8_t(table_offset >> 8);
-        bytes[at + 10] = 0x0F;
-        bytes[at + 11] = 0x00;
+        bytes[at + 10] = uint8_t(table_high);
+        bytes[at + 11] = uint8_t(table_high >> 8);
         bytes[at + 12] = uint8_t(count);
         bytes[at + 13] = uint8_t(count >> 8);
         bytes[at + 14] = revision;
@@ -158,6 +158,24 @@ TEST(ParseDmi, TheStructureCountStopsTheWalk) {
     const DmiParse parse = ParseDmi(s.bytes);
     EXPECT_EQ(parse.info.DmiBiosVendor, "Vendor");
     EXPECT_EQ(parse.info.DmiBoardText(), "");
+}
+
+// Newer firmware builds the table above 1 MB (SeaBIOS at the top of RAM):
+// the bytes of the segment at the address's low word are not the table,
+// whatever they hold.
+TEST(ParseDmi, ATableOutsideTheSegmentIsNotReadFromIt) {
+    const Bytes board = Board("MSI", "MS-6380", "2.0");
+    for (uint16_t high : {uint16_t(0x7FFE), uint16_t(0x000E), uint16_t(0x0010)}) {
+        SCOPED_TRACE(high);
+        Segment s;
+        s.Entry(0x0000, 0x0100, uint16_t(board.size()), 1, 0x28, true, high);
+        s.Put(0x0100, board);
+        const DmiParse parse = ParseDmi(s.bytes);
+        ASSERT_TRUE(parse.found);
+        EXPECT_EQ(parse.table_address, uint32_t(high) << 16 | 0x0100);
+        EXPECT_EQ(parse.info.revision, 0x28);
+        EXPECT_EQ(parse.info.DmiBoardText(), "");
+    }
 }
 
 TEST(ParseDmi, ATableAtTheTopOfTheSegmentEndsWithIt) {
