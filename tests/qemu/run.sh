@@ -15,9 +15,10 @@
 # Prints "SKIP: ..." and exits 0 when the tools are missing. Exits 1 when a
 # check failed. Bounded: each boot by QEMU_BOOT_TIMEOUT seconds (900: three
 # whole flashes of about two minutes each under TCG, longer on a loaded
-# machine), the whole test by QEMU_TOTAL_TIMEOUT (1200). A guest whose console
-# is silent for QEMU_STALL_TIMEOUT seconds (300) has stalled: its tasks are
-# dumped, and it boots once more.
+# machine), the whole test by QEMU_TOTAL_TIMEOUT (1200). A guest console silent
+# for QEMU_WAKE_AFTER seconds (30) has its serial port woken; one silent for
+# QEMU_STALL_TIMEOUT seconds (300) has stalled: its tasks are dumped, and it
+# boots once more.
 set -u
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 HERE=$ROOT/tests/qemu
@@ -25,6 +26,7 @@ WORK=${ROMSMITH_QEMU_WORK:-$ROOT/build/qemu}
 BOOT_TIMEOUT=${QEMU_BOOT_TIMEOUT:-900}
 TOTAL_TIMEOUT=${QEMU_TOTAL_TIMEOUT:-1200}
 STALL_TIMEOUT=${QEMU_STALL_TIMEOUT:-300}
+WAKE_AFTER=${QEMU_WAKE_AFTER:-30}
 MACHINES=${QEMU_MACHINES:-pc q35}
 # The guest's clock: the time-stamp counter, which TCG reads cheaply, so a
 # busy wait on clock_gettime costs microseconds, not a trip to the HPET.
@@ -123,12 +125,16 @@ in_order() {
 }
 line() { grep -a -F -- "$2" "$1" | head -n 1 | tr -d '\r'; }
 
-# One boot of a guest, bounded by LIMIT seconds. Its console is watched: a
-# guest that prints nothing for STALL_TIMEOUT seconds has stopped (seen
-# under TCG now and then, every task asleep and no timer armed), since no
-# step of the guest is silent for so long. Its tasks are then dumped to the
-# console by SysRq over the serial line (a break, then a key), for the record,
-# and the guest is stopped; $WORK/MACHINE.stalled says so.
+# One boot of a guest, bounded by LIMIT seconds, with its console watched.
+# Under TCG the guest's serial port now and then loses its transmit
+# interrupt: the console's output stops, and whatever writes to it (the
+# guest's script) sleeps for good, every task asleep and no timer armed.
+# Any interrupt of the port sends the rest, so after WAKE_AFTER seconds of
+# silence, and every WAKE_AFTER seconds while it lasts, a blank goes to the
+# port's input, which the guest neither reads nor echoes. A console silent
+# for STALL_TIMEOUT seconds all the same has stalled: its tasks are dumped
+# by SysRq over the serial line (a break, then a key), for the record, the
+# guest is stopped and $WORK/MACHINE.stalled says so.
 boot_once() { # boot_once MACHINE LIMIT
     local machine=$1 limit=$2 log=$WORK/$1.console flash=$WORK/$1.flash.bin input=$WORK/$1.input
     cp "$SEABIOS" "$flash"
@@ -144,22 +150,26 @@ boot_once() { # boot_once MACHINE LIMIT
         -kernel "$KERNEL" -initrd "$WORK/initramfs.cpio" \
         -append "console=ttyS0 panic=-1 quiet sysrq_always_enabled $GUEST_CLOCK romsmith_qemu_guest=1" \
         < "$input" > "$log" 2>&1 &
-    local qemu=$! keys size=-1 now silent=0
-    # The serial line's input, kept open: QEMU's monitor escape (Ctrl-A) and
-    # the keys go through it.
+    local qemu=$! keys size=-1 now silent=0 woken=0 request
+    # The serial line's input, kept open: the blanks, QEMU's monitor escape
+    # (Ctrl-A) and SysRq's keys go through it. A guest that has just ended
+    # closes it: a write then fails instead of ending this watch.
     exec {keys}> "$input"
+    trap '' PIPE
     while kill -0 "$qemu" 2> /dev/null; do
         sleep 5
         now=$(stat -c %s "$log" 2> /dev/null || echo 0)
         if [ "$now" = "$size" ]; then silent=$((silent + 5)); else silent=0 size=$now; fi
+        if [ "$silent" -gt 0 ] && [ $((silent % WAKE_AFTER)) -eq 0 ]; then
+            printf ' ' >&"$keys" 2> /dev/null && woken=$((woken + 1))
+        fi
         [ "$silent" -ge "$STALL_TIMEOUT" ] || continue
         echo "stalled after $(( $(date +%s) - t0 )) s, $silent s without output" > "$WORK/$machine.stalled"
         # SysRq 7 lets the dump past "quiet"'s console level, then t dumps.
-        local request
         for request in 7 t; do
-            printf '\001b' >&"$keys"
+            printf '\001b' >&"$keys" 2> /dev/null
             sleep 1
-            printf '%s' "$request" >&"$keys"
+            printf '%s' "$request" >&"$keys" 2> /dev/null
             sleep 2
         done
         sleep 10
@@ -169,8 +179,10 @@ boot_once() { # boot_once MACHINE LIMIT
     wait "$qemu"
     echo $? > "$WORK/$machine.rc"
     exec {keys}>&-
+    trap - PIPE
     rm -f "$input"
     echo $(( $(date +%s) - t0 )) > "$WORK/$machine.seconds"
+    echo "$woken" > "$WORK/$machine.woken"
 }
 
 # Each guest runs in the background; both fit the time bound together. A
@@ -198,7 +210,8 @@ checks() { # checks MACHINE
     local rc seconds expected_sha end_line
     rc=$(cat "$WORK/$machine.rc" 2>/dev/null || echo none)
     seconds=$(cat "$WORK/$machine.seconds" 2>/dev/null || echo "?")
-    echo "QEMU test: $machine guest ran $seconds s (qemu exit $rc), console in $log"
+    echo "QEMU test: $machine guest ran $seconds s (qemu exit $rc), console in $log;" \
+        "its serial port was woken $(cat "$WORK/$machine.woken" 2>/dev/null || echo 0) times after a silence"
     if [ -f "$WORK/$machine.stalled-once" ]; then
         echo "QEMU test: $machine guest's first boot $(cat "$WORK/$machine.stalled-once"); it booted again." \
             "Its console, with the tasks SysRq showed: $WORK/$machine.stalled-console"
@@ -323,6 +336,9 @@ checks() { # checks MACHINE
     check "$machine: and closed it to the method's closed value, no record left" \
         bash -c "grep -a -q 'GUEST found-open .* reads [0-9A-F]*, the closed value' '$log' &&
                  grep -a -q 'GUEST found-open record: removed' '$log'"
+    check "$machine: then the image went back onto the chip, verified (exit code 0)" \
+        bash -c "grep -a -q 'GUEST unrecorded-back rc=0' '$log' &&
+                 grep -a -q 'GUEST unrecorded-back log: .*Flashing completed successfully' '$log'"
     check "$machine: a flash killed after its journal entry was written left the entry unfinished" \
         bash -c "grep -a -q 'GUEST journal-killed rc=137' '$log' && ! grep -a -q 'GUEST journal-killed entry: none' '$log'"
     check "$machine: the next run named the unfinished flash and its archive" \
@@ -429,7 +445,7 @@ phases() { # phases MACHINE LOG
         END { if (out != "") printf "  %s: -E phases: %s\n", machine, out }'
 }
 
-rm -f "$WORK"/*.rc "$WORK"/*.seconds "$WORK"/*.stalled "$WORK"/*.stalled-once "$WORK"/*.stalled-console
+rm -f "$WORK"/*.rc "$WORK"/*.seconds "$WORK"/*.woken "$WORK"/*.stalled "$WORK"/*.stalled-once "$WORK"/*.stalled-console
 for machine in $MACHINES; do boot "$machine" & done
 wait
 for machine in $MACHINES; do checks "$machine"; done
