@@ -31,6 +31,10 @@ public:
             pending_ = true;
             return;
         }
+        // Keys that ran out end the run as a Ctrl-Break would, which the
+        // transcript and the log would otherwise not tell from one.
+        const std::string cause = Cause();
+        if (!cause.starts_with(kCtrlBreak) && report_) report_("No key: " + cause + "; the run ends as at Ctrl-Break");
         end_program_();
     }
     bool Held() const { return held_ > 0; }

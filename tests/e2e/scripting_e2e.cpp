@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/colour_escapes.h"
+#include "support/log_lines.h"
 #include "support/tmux_session.h"
 
 namespace romsmith::e2e {
@@ -144,6 +145,44 @@ TEST(Scripting, AQuestionNoKeyReachedSaysWhy) {
         EXPECT_TRUE(Has(run.out, c.answer_line)) << run.out;
         EXPECT_FALSE(Has(run.out, "]? N\n")) << run.out;
         EXPECT_FALSE(Has(run.out, "arrived")) << "a break at a question is no break held by a write\n" << run.out;
+    }
+}
+
+// A key wait that is no question (the menus, a file name) and that no key
+// reached ends the run as a Ctrl-Break does: the transcript and the log say
+// why, once. A question says it on its own row and nothing more.
+TEST(Scripting, AKeyWaitNoKeyReachedEndsTheRunSayingWhy) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        const char* line;  // empty: no such line
+    };
+    const Case cases[] = {
+        {"input ended in the menus", {"-LOG"}, "No key: input ended; the run ends as at Ctrl-Break"},
+        {"the key script ended in the menus",
+         {"-LOG", "--keys=@DOWN"},
+         "No key: the key script ended; the run ends as at Ctrl-Break"},
+        {"the key script ended in a file name",
+         {"-LOG", "--keys=@DOWN ENTER \"new\""},
+         "No key: the key script ended; the run ends as at Ctrl-Break"},
+        {"input ended at the retry question", {"-LOG", "-E", "new.bin"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        fs::path profile = MachineWithChip(box, "BFB6", "program_fails_at = [0x30000]\n");
+        WriteFile(box.Work() / "new.bin", RandomImage(256 * 1024, 19));
+        Result run = box.Run(On(profile, c.words));  // standard input: /dev/null
+        EXPECT_EQ(run.exit_code, 255) << run.err;
+        const std::string log = ReadFile(box.Work() / "ROMSMITH.LOG");
+        if (*c.line == '\0') {
+            EXPECT_FALSE(Has(run.out, "No key:")) << run.out;
+            EXPECT_FALSE(Has(log, "No key:")) << log;
+            continue;
+        }
+        EXPECT_EQ(CountOf(run.out, c.line), 1u) << run.out;
+        EXPECT_EQ(CountOf(log, std::string(c.line) + "\r\n"), 1u) << log;
+        EXPECT_LT(log.find(c.line), log.find("Exiting RomSmith...")) << "said before the exit procedures";
     }
 }
 
