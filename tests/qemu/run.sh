@@ -336,9 +336,11 @@ checks() { # checks MACHINE
     check "$machine: and closed it to the method's closed value, no record left" \
         bash -c "grep -a -q 'GUEST found-open .* reads [0-9A-F]*, the closed value' '$log' &&
                  grep -a -q 'GUEST found-open record: removed' '$log'"
-    check "$machine: then the image went back onto the chip, verified (exit code 0)" \
+    # The kill may land before the block was erased: then the chip still
+    # holds the image and the run says so.
+    check "$machine: then the chip holds the image again (exit code 0)" \
         bash -c "grep -a -q 'GUEST unrecorded-back rc=0' '$log' &&
-                 grep -a -q 'GUEST unrecorded-back log: .*Flashing completed successfully' '$log'"
+                 grep -a -q 'GUEST unrecorded-back log: .*\(Flashing completed successfully\|The chip already holds this image\)' '$log'"
     check "$machine: a flash killed after its journal entry was written left the entry unfinished" \
         bash -c "grep -a -q 'GUEST journal-killed rc=137' '$log' && ! grep -a -q 'GUEST journal-killed entry: none' '$log'"
     check "$machine: the next run named the unfinished flash and its archive" \
